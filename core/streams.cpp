@@ -1,0 +1,104 @@
+#include "core/streams.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/errors.h"
+
+namespace zt {
+
+namespace {
+constexpr int64_t kChunk = 1 << 20;  // 1 MiB
+}
+
+void TStream::ReadBuffer(void* buffer, int64_t n) {
+  if (n < 0 || Read(buffer, n) != n) throw EReadError();
+}
+
+void TStream::CopyFrom(TStream& src, int64_t n) {
+  if (n < 0 || src.Remaining() < n) throw EReadError();
+  if (auto* mem = dynamic_cast<TMemoryStream*>(&src)) {
+    // straight from the source buffer: no intermediate copy
+    Write(mem->Memory() + mem->Position(), n);
+    mem->SetPosition(mem->Position() + n);
+    return;
+  }
+  std::vector<uint8_t> buf(static_cast<size_t>(std::min(n, kChunk)));
+  while (n > 0) {
+    const int64_t k = std::min(n, kChunk);
+    src.ReadBuffer(buf.data(), k);
+    Write(buf.data(), k);
+    n -= k;
+  }
+}
+
+int64_t TMemoryStream::Read(void* buffer, int64_t n) {
+  if (n <= 0 || pos_ >= Size()) return 0;
+  const int64_t k = std::min(n, Size() - pos_);
+  std::memcpy(buffer, data_.data() + pos_, static_cast<size_t>(k));
+  pos_ += k;
+  return k;
+}
+
+void TMemoryStream::Write(const void* buffer, int64_t n) {
+  if (n <= 0) return;
+  const int64_t end = pos_ + n;
+  if (end > Size()) data_.resize(static_cast<size_t>(end));
+  std::memcpy(data_.data() + pos_, buffer, static_cast<size_t>(n));
+  pos_ = end;
+}
+
+void TMemoryStream::SetPosition(int64_t pos) { pos_ = std::max<int64_t>(0, pos); }
+
+void TMemoryStream::SetSize(int64_t n) {
+  data_.resize(static_cast<size_t>(std::max<int64_t>(0, n)));
+  if (pos_ > Size()) pos_ = Size();
+}
+
+void TMemoryStream::LoadFromFile(const std::string& fileName) {
+  TFileStream f(fileName, TFileStream::Mode::Read);
+  data_.resize(static_cast<size_t>(f.Size()));
+  f.ReadBuffer(data_.data(), f.Size());
+  pos_ = 0;
+}
+
+void TMemoryStream::SaveToFile(const std::string& fileName) const {
+  TFileStream f(fileName, TFileStream::Mode::Create);
+  f.Write(data_.data(), Size());
+}
+
+TFileStream::TFileStream(const std::string& fileName, Mode mode) : name_(fileName) {
+  const char* m = mode == Mode::Read ? "rb" : mode == Mode::Create ? "wb" : "r+b";
+  f_ = std::fopen(fileName.c_str(), m);
+  if (!f_) throw EInOutError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+}
+
+TFileStream::~TFileStream() {
+  if (f_) std::fclose(f_);
+}
+
+int64_t TFileStream::Read(void* buffer, int64_t n) {
+  if (n <= 0) return 0;
+  return static_cast<int64_t>(std::fread(buffer, 1, static_cast<size_t>(n), f_));
+}
+
+void TFileStream::Write(const void* buffer, int64_t n) {
+  if (n <= 0) return;
+  if (std::fwrite(buffer, 1, static_cast<size_t>(n), f_) != static_cast<size_t>(n))
+    throw EWriteError("Stream write error: " + name_);
+}
+
+int64_t TFileStream::Position() const { return static_cast<int64_t>(std::ftell(f_)); }
+
+void TFileStream::SetPosition(int64_t pos) { std::fseek(f_, static_cast<long>(pos), SEEK_SET); }
+
+int64_t TFileStream::Size() const {
+  const long cur = std::ftell(f_);
+  std::fseek(f_, 0, SEEK_END);
+  const long end = std::ftell(f_);
+  std::fseek(f_, cur, SEEK_SET);
+  return end;
+}
+
+}  // namespace zt

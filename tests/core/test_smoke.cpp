@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "core/saving.h"
+
+TEST(Smoke, Builds) { SUCCEED(); }
