@@ -182,6 +182,11 @@ std::unique_ptr<TMemoryStream> TIOStream::GetZippedStream() {
   z_stream z{};
   int rc = deflateInit2(&z, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
   if (rc != Z_OK) throw EZlibError(ZMessage(z, rc));
+  // Released on every path: a failing source read or allocation must not leak the compressor.
+  struct Guard {
+    z_stream* z;
+    ~Guard() { deflateEnd(z); }
+  } guard{&z};
 
   const int64_t size = stream_->Size();
   auto out = std::make_unique<TMemoryStream>();
@@ -201,10 +206,7 @@ std::unique_ptr<TMemoryStream> TIOStream::GetZippedStream() {
         z.avail_out = static_cast<uInt>(kChunk);
       }
       rc = deflate(&z, flush);
-      if (rc == Z_STREAM_ERROR) {
-        deflateEnd(&z);
-        throw EZlibError(ZMessage(z, rc));
-      }
+      if (rc == Z_STREAM_ERROR) throw EZlibError(ZMessage(z, rc));
     } while (z.avail_in > 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
   };
 
@@ -229,7 +231,6 @@ std::unique_ptr<TMemoryStream> TIOStream::GetZippedStream() {
   }
   pump(nullptr, 0, Z_FINISH);
   obuf.resize(static_cast<size_t>(z.total_out));
-  deflateEnd(&z);
   out->SetPosition(0);
   return out;
 }
@@ -288,6 +289,15 @@ std::unique_ptr<TMemoryStream> TIOStream::DecompressStream(TMemoryStream& packed
     const int64_t got = inflateInto(obuf.data() + have, step);
     have += got;
     if (got < step) throw EReadError();
+  }
+  // Run on to the end of the zlib stream so that its checksum is checked: damaged data that
+  // still happens to inflate (a flipped bit can even turn the trailer into more deflate data)
+  // must not pass for a document.  Inflated bytes after the N are discarded.
+  if (!ended) {
+    std::vector<uint8_t> scratch(64 * 1024);
+    while (!ended)
+      if (inflateInto(scratch.data(), static_cast<int64_t>(scratch.size())) == 0 && !ended)
+        throw EZlibError("zlib error: unexpected end of the compressed data");
   }
   out->SetPosition(0);
   return out;

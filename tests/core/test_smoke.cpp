@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "core/saving.h"
-
-TEST(Smoke, Builds) { SUCCEED(); }
