@@ -1,0 +1,241 @@
+#include "chem/ecp.h"
+
+#include <set>
+
+#include "chem/elements.h"
+#include "core/format.h"
+
+namespace zt {
+
+namespace {
+
+constexpr double kEcpVersion = 1.5;
+
+template <class T>
+void SetEcpVersions(T& obj) {
+  obj.SetVersion(kEcpVersion);
+  obj.SetMinCompatableVersion(kEcpVersion);
+}
+
+// The shell letter of an angular momentum; "?" outside 0..12.
+std::string ShellLetter(int l) {
+  static const char* const kLetters = "SPDFGHIJKLMNO";
+  return l >= 0 && l <= 12 ? std::string(1, kLetters[l]) : std::string("?");
+}
+
+// The angular momentum of an ECP shell type: the two negative codes of combined blocks map to
+// 1 and 0, other negative codes to -1, the rest stay as they are.
+int EcpShellTypeToL(int t) {
+  if (t == -4) return 1;
+  if (t == -3) return 0;
+  return t < 0 ? -1 : t;
+}
+
+std::string BlockName(const TRLItem& block, const TRLItem& local) {
+  if (&block == &local)  // the first block marked local; a second one prints as a projection
+    return ShellLetter(local.ShellType) + " POTENTIAL";
+  return ShellLetter(block.ShellType) + "-" + ShellLetter(local.ShellType) + " POTENTIAL";
+}
+
+std::string SymbolOf(const TAtomsData* table, int z) {
+  return (table ? *table : GetAtomsData()).GetAtomData(z).Symbol;
+}
+
+}  // namespace
+
+// ---- TPseudoItem --------------------------------------------------------------------------------
+
+TPseudoItem::TPseudoItem() { SetEcpVersions(*this); }
+
+TPseudoItem::TPseudoItem(int32_t rPowerAREP, double expAREP, double coefAREP, int32_t rPowerESOP, double expESOP,
+                         double coefESOP)
+    : RPowerAREP(rPowerAREP),
+      RPowerESOP(rPowerESOP),
+      ExpAREP(expAREP),
+      CoefAREP(coefAREP),
+      ExpESOP(expESOP),
+      CoefESOP(coefESOP) {
+  SetEcpVersions(*this);
+}
+
+void TPseudoItem::WriteParams(TMemoryStream& stream, TIOStream& sw) const {
+  TSavingObj::WriteParams(stream, sw);
+  sw.Write(RPowerAREP);
+  sw.Write(RPowerESOP);
+  sw.Write(ExpAREP);
+  sw.Write(CoefAREP);
+  sw.Write(ExpESOP);
+  sw.Write(CoefESOP);
+}
+
+void TPseudoItem::ReadParams(TMemoryStream& stream, TIOStream& sw) {
+  TSavingObj::ReadParams(stream, sw);
+  sw.Read(RPowerAREP);
+  sw.Read(RPowerESOP);
+  sw.Read(ExpAREP);
+  sw.Read(CoefAREP);
+  sw.Read(ExpESOP);
+  sw.Read(CoefESOP);
+}
+
+TPseudoItems::TPseudoItems() : TTypedSavingList<TPseudoItem>(true) { SetEcpVersions(*this); }
+
+std::unique_ptr<TSavingObj> TPseudoItems::CreateChild() const { return NewObj<TPseudoItem>(); }
+
+// ---- TRLItem ----------------------------------------------------------------------------------
+
+TRLItem::TRLItem() : PseudoItems(NewObj<TPseudoItems>()) { SetEcpVersions(*this); }
+
+TRLItem::TRLItem(int32_t shellType, bool isLocal) : TRLItem() {
+  ShellType = shellType;
+  IsLocal = isLocal;
+}
+
+TPseudoItem* TRLItem::AddTerm(int32_t rPower, double exponent, double coefficient) {
+  auto* p = new TPseudoItem(rPower, exponent, coefficient);
+  PseudoItems->Add(p);
+  return p;
+}
+
+void TRLItem::WriteParams(TMemoryStream& stream, TIOStream& sw) const {
+  TSavingObj::WriteParams(stream, sw);
+  sw.Write(Title);
+  sw.Write(Title1);
+  sw.Write(ShellType);
+  sw.Write(IsLocal);
+  WriteChild(sw, *PseudoItems);
+}
+
+void TRLItem::ReadParams(TMemoryStream& stream, TIOStream& sw) {
+  TSavingObj::ReadParams(stream, sw);
+  sw.Read(Title);
+  sw.Read(Title1);
+  sw.Read(ShellType);
+  sw.Read(IsLocal);
+  ReadChild(sw, *PseudoItems);
+}
+
+TRLItems::TRLItems() : TTypedSavingList<TRLItem>(true) { SetEcpVersions(*this); }
+
+std::unique_ptr<TSavingObj> TRLItems::CreateChild() const { return NewObj<TRLItem>(); }
+
+// ---- TRLPseudoPetential -----------------------------------------------------------------------
+
+TRLPseudoPetential::TRLPseudoPetential() : RLItems(NewObj<TRLItems>()) { SetEcpVersions(*this); }
+
+TRLPseudoPetential::TRLPseudoPetential(int32_t elementZ, int32_t numberOfCoreElectrons) : TRLPseudoPetential() {
+  ElementZ = elementZ;
+  NumberOfCoreElectrons = numberOfCoreElectrons;
+}
+
+TRLItem* TRLPseudoPetential::AddBlock(int32_t shellType, bool isLocal) {
+  auto* p = new TRLItem(shellType, isLocal);
+  RLItems->Add(p);
+  return p;
+}
+
+TRLItem* TRLPseudoPetential::GetLocalPart() const {
+  for (int i = 0; i < RLItems->Count(); ++i)
+    if (RLItems->Get(i)->IsLocal) return RLItems->Get(i);
+  return nullptr;
+}
+
+int TRLPseudoPetential::GetMaxL() const {
+  const TRLItem* local = GetLocalPart();
+  return local ? EcpShellTypeToL(local->ShellType) : -1;
+}
+
+void TRLPseudoPetential::WriteParams(TMemoryStream& stream, TIOStream& sw) const {
+  TSavingObj::WriteParams(stream, sw);
+  sw.Write(ElementZ);
+  sw.Write(NumberOfCoreElectrons);
+  sw.Write(ElementCustomName);
+  sw.Write(Title);
+  sw.Write(Comment);
+  sw.Write(Reference);
+  sw.Write(ECPType);
+  WriteChild(sw, *RLItems);
+}
+
+void TRLPseudoPetential::ReadParams(TMemoryStream& stream, TIOStream& sw) {
+  TSavingObj::ReadParams(stream, sw);
+  sw.Read(ElementZ);
+  sw.Read(NumberOfCoreElectrons);
+  sw.Read(ElementCustomName);
+  sw.Read(Title);
+  sw.Read(Comment);
+  sw.Read(Reference);
+  sw.Read(ECPType);
+  ReadChild(sw, *RLItems);
+}
+
+// ---- TRLPseudoPetentials ----------------------------------------------------------------------
+
+TRLPseudoPetentials::TRLPseudoPetentials() : TTypedSavingList<TRLPseudoPetential>(true) { SetEcpVersions(*this); }
+
+std::unique_ptr<TSavingObj> TRLPseudoPetentials::CreateChild() const { return NewObj<TRLPseudoPetential>(); }
+
+std::vector<std::string> TRLPseudoPetentials::PrintAsGaussian(const TAtomsData* table) const {
+  std::vector<std::string> out;
+  // One block per element.  Only printed potentials count as "already there": a potential
+  // without a local block is left out and must not hide a later, complete one of its element.
+  std::set<int32_t> printed;
+  for (int i = 0; i < Count(); ++i) {
+    const TRLPseudoPetential& p = *Get(i);
+    const TRLItem* local = p.GetLocalPart();
+    if (!local || printed.count(p.ElementZ)) continue;
+    if (!printed.empty()) out.push_back("****");
+    printed.insert(p.ElementZ);
+    const std::string sym = SymbolOf(table, p.ElementZ);
+    out.push_back(sym + "     0");
+    out.push_back(sym + "-ECP     " + IntToStr(p.GetMaxL()) + "     " + IntToStr(p.NumberOfCoreElectrons));
+    for (int b = 0; b < p.RLItems->Count(); ++b) {
+      const TRLItem& block = *p.RLItems->Get(b);
+      out.push_back(BlockName(block, *local));
+      out.push_back("  " + IntToStr(block.PseudoItems->Count()));
+      for (int t = 0; t < block.PseudoItems->Count(); ++t) {
+        const TPseudoItem& term = *block.PseudoItems->Get(t);
+        out.push_back(Format(" %d   %20.12f    %20.12f", {term.RPowerAREP, term.ExpAREP, term.CoefAREP}));
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> TRLPseudoPetentials::PrintAsGamess(const TAtomsData* table) const {
+  std::vector<std::string> out;
+  out.push_back(" $ECP ");
+  for (int i = 0; i < Count(); ++i) {
+    const TRLPseudoPetential& p = *Get(i);
+    const TRLItem* local = p.GetLocalPart();
+    if (!local) continue;
+    out.push_back(SymbolOf(table, p.ElementZ) + "-ECP GEN  " + "     " + IntToStr(p.NumberOfCoreElectrons) +
+                  "      " + IntToStr(p.GetMaxL()));
+    for (int b = 0; b < p.RLItems->Count(); ++b) {
+      const TRLItem& block = *p.RLItems->Get(b);
+      out.push_back(" " + IntToStr(block.PseudoItems->Count()) + "           " + BlockName(block, *local));
+      for (int t = 0; t < block.PseudoItems->Count(); ++t) {
+        const TPseudoItem& term = *block.PseudoItems->Get(t);
+        out.push_back(Format(" %20.12f    %d   %20.12f", {term.CoefAREP, term.RPowerAREP, term.ExpAREP}));
+      }
+    }
+  }
+  out.push_back(" $END ");
+  return out;
+}
+
+// ---- TECP -------------------------------------------------------------------------------------
+
+TECP::TECP() : RLPseudoPetentials(NewObj<TRLPseudoPetentials>()) { SetEcpVersions(*this); }
+
+void TECP::WriteParams(TMemoryStream& stream, TIOStream& sw) const {
+  TSavingObj::WriteParams(stream, sw);
+  WriteChild(sw, *RLPseudoPetentials);
+}
+
+void TECP::ReadParams(TMemoryStream& stream, TIOStream& sw) {
+  TSavingObj::ReadParams(stream, sw);
+  ReadChild(sw, *RLPseudoPetentials);
+}
+
+}  // namespace zt
