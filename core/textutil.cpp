@@ -50,8 +50,9 @@ bool ConvertPoint(std::string_view t, double& v) {
       int ex = 0;
       auto s = body.substr(e + 1);
       if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-      std::from_chars(s.data(), s.data() + s.size(), ex);
-      big = ex > 0;
+      const bool negExp = !s.empty() && s[0] == '-';
+      // an exponent too long for an int still says by its sign which way the value ran out
+      big = std::from_chars(s.data(), s.data() + s.size(), ex).ec == std::errc() ? ex > 0 : !negExp;
     } else {
       big = true;
     }
@@ -150,7 +151,10 @@ bool IsFloat(std::string_view s) { return IsPointFloat(s); }
 bool TryStrToInt(std::string_view s, int& value) {
   std::string t = Trim(s);
   std::string_view b = t;
-  if (!b.empty() && b[0] == '+') b.remove_prefix(1);
+  if (!b.empty() && b[0] == '+') {
+    b.remove_prefix(1);
+    if (!b.empty() && b[0] == '-') return false;  // one sign only: "+-5" is not a number
+  }
   if (b.empty() || b[0] == '+') return false;
   int v = 0;
   auto r = std::from_chars(b.data(), b.data() + b.size(), v);
