@@ -1,0 +1,319 @@
+#include "chem/polyints.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "chem/aocodes.h"
+#include "numerics/specialfn.h"
+
+namespace zt {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kSqrtPi = 1.7724538509055160272981674833411;
+constexpr double kTwoPiPow1p5 = 15.749609945722419742;  // (2 pi)^(3/2)
+constexpr int kLastContaminantCode = 1083;
+
+double DoubleFactorialOdd(int n) {  // (n)!! over odd numbers, 1 for n < 1
+  return static_cast<double>(OddDoubleFactorial(n));
+}
+
+double Binomial(int n, int k) {
+  if (k < 0 || k > n) return 0.0;
+  double r = 1.0;
+  for (int i = 1; i <= k; ++i) r = r * (n - k + i) / i;
+  return r;
+}
+
+// Mean of x^a y^b z^c over the unit sphere, up to a factor common to all monomials of one
+// degree: (a-1)!!(b-1)!!(c-1)!! when all three are even, 0 otherwise.
+double SphereMonomialWeight(int a, int b, int c) {
+  if ((a & 1) || (b & 1) || (c & 1)) return 0.0;
+  return DoubleFactorialOdd(a - 1) * DoubleFactorialOdd(b - 1) * DoubleFactorialOdd(c - 1);
+}
+
+double MeanSquareWeight(const std::vector<TPItem>& t) {
+  double s = 0.0;
+  for (const TPItem& a : t)
+    for (const TPItem& b : t) s += a.Coef * b.Coef * SphereMonomialWeight(a.l + b.l, a.m + b.m, a.n + b.n);
+  return s;
+}
+
+// Index of x^lx y^ly z^(L-lx-ly) in the z-first order of a degree-L shell (lx outer, ly inner).
+int ZFirstIndex(int L, int lx, int ly) { return lx * (L + 1) - lx * (lx - 1) / 2 + ly; }
+
+// The real solid harmonic S(L, m) without Condon-Shortley phase, scaled to the mean square of
+// x^L over a sphere, with its terms in the z-first cartesian order.
+TPoly SolidHarmonic(int L, int m) {
+  const int am = std::abs(m);
+  const int tvm = m < 0 ? 1 : 0;  // twice v_m
+  const int nc = (L + 1) * (L + 2) / 2;
+  std::vector<double> coef(static_cast<size_t>(nc), 0.0);
+  for (int t = 0; t <= (L - am) / 2; ++t) {
+    for (int u = 0; u <= t; ++u) {
+      // v runs from v_m to floor(|m|/2 - v_m) + v_m; tv = 2v
+      const int vTop2 = 2 * static_cast<int>(std::floor(am / 2.0 - tvm / 2.0)) + tvm;
+      for (int tv = tvm; tv <= vTop2; tv += 2) {
+        const int signExp = t + (tv - tvm) / 2;
+        const double c = ((signExp & 1) ? -1.0 : 1.0) * std::pow(4.0, -t) * Binomial(L, t) *
+                         Binomial(L - t, am + t) * Binomial(t, u) * Binomial(am, tv);
+        const int px = 2 * t + am - 2 * u - tv;
+        const int py = 2 * u + tv;
+        coef[static_cast<size_t>(ZFirstIndex(L, px, py))] += c;
+      }
+    }
+  }
+  std::vector<TPItem> terms;
+  for (int lx = 0; lx <= L; ++lx)
+    for (int ly = 0; ly <= L - lx; ++ly) {
+      const double c = coef[static_cast<size_t>(ZFirstIndex(L, lx, ly))];
+      if (c != 0.0) terms.push_back(MakePItem(lx, ly, L - lx - ly, c));
+    }
+  const double scale = std::sqrt(SphereMonomialWeight(2 * L, 0, 0) / MeanSquareWeight(terms));
+  TPoly p;
+  for (TPItem t : terms) {
+    t.Coef *= scale;
+    p.AddNotZero(t);
+  }
+  p.Simplify();
+  return p;
+}
+
+TPoly BuildAOPoly(int code) {
+  TPoly p;
+  int lx, ly, lz;
+  GetCartPowers(lx, ly, lz, code);
+  if (lx >= 0) {
+    p.Add(MakePItem(lx, ly, lz, 1.0));
+    return p;
+  }
+  const int L = GetLOfAO(code);
+  if (L < 0) return p;
+  int l, m;
+  if (IsContaminantAO(code)) {
+    if (!GetContaminantComponent(code, l, m)) return p;
+    // sqrt((2l+1)/(2L+1)) r^(L-l) C_lm
+    auto r2 = std::make_unique<TPoly>();
+    r2->Add(MakePItem(2, 0, 0, 1));
+    r2->Add(MakePItem(0, 2, 0, 1));
+    r2->Add(MakePItem(0, 0, 2, 1));
+    auto c = std::make_unique<TPoly>(SolidHarmonic(l, m));
+    c->MultSelfByConst(std::sqrt((2.0 * l + 1) / (2.0 * L + 1)));
+    auto prod = TPoly::MultByAndFree(std::move(c), TPoly::GetPower(*r2, (L - l) / 2));
+    return *prod;
+  }
+  if (!GetPureM(code, m)) return p;
+  return SolidHarmonic(L, m);
+}
+
+const std::vector<TPoly>& AOPolyTable() {
+  static const std::vector<TPoly> table = [] {
+    std::vector<TPoly> t(static_cast<size_t>(kLastContaminantCode + 1));
+    for (int code = 0; code <= kLastContaminantCode; ++code) t[static_cast<size_t>(code)] = BuildAOPoly(code);
+    return t;
+  }();
+  return table;
+}
+
+std::unique_ptr<TPoly> ShiftedAOPoly(int code, double dx, double dy, double dz) {
+  auto p = AOToPoly(code);
+  p->Simplify();
+  p->ShiftX(dx);
+  p->ShiftY(dy);
+  p->ShiftZ(dz);
+  return p;
+}
+
+// d/dx_axis [Q exp(-alpha r^2)] = (dQ/dx - 2 alpha x Q) exp(-alpha r^2)
+std::unique_ptr<TPoly> DerivKet(const TPoly& q, int axis, double alpha) {
+  std::unique_ptr<TPoly> d, x;
+  switch (axis) {
+    case 0:
+      d = q.GetDx();
+      x = q.GetMultX();
+      break;
+    case 1:
+      d = q.GetDy();
+      x = q.GetMultY();
+      break;
+    default:
+      d = q.GetDz();
+      x = q.GetMultZ();
+      break;
+  }
+  x->MultSelfByConst(-2 * alpha);
+  d->AddAndFree(std::move(x));
+  return d;
+}
+
+// Bra shifted by P - A times a derivative of the ket (axes applied in order: `first`, then
+// `second` when it is not negative), built about B and shifted by P - B.
+std::unique_ptr<TPoly> DerivProduct(int AO1, int AO2, double Alpha1, double X1, double Y1, double Z1, double Alpha2,
+                                    double X2, double Y2, double Z2, int first, int second) {
+  const double p = Alpha1 + Alpha2;
+  const double bx = X2 - X1, by = Y2 - Y1, bz = Z2 - Z1;
+  auto bra = ShiftedAOPoly(AO1, Alpha2 * bx / p, Alpha2 * by / p, Alpha2 * bz / p);
+  auto ket = AOToPoly(AO2);
+  ket->Simplify();
+  auto d = DerivKet(*ket, first, Alpha2);
+  if (second >= 0) {
+    d->Simplify();
+    d = DerivKet(*d, second, Alpha2);
+  }
+  d->ShiftX(-Alpha1 * bx / p);
+  d->ShiftY(-Alpha1 * by / p);
+  d->ShiftZ(-Alpha1 * bz / p);
+  return TPoly::MultByAndFree(std::move(bra), std::move(d));
+}
+
+}  // namespace
+
+const TPoly& GetAOPoly(int Code) {
+  static const TPoly empty;
+  if (Code < 0 || Code > kLastContaminantCode) return empty;
+  return AOPolyTable()[static_cast<size_t>(Code)];
+}
+
+std::unique_ptr<TPoly> AOToPoly(int Code) { return std::make_unique<TPoly>(GetAOPoly(Code)); }
+
+int64_t GetPolyDoubleFactorialSum(const TPoly& P) {
+  int64_t s = 0;
+  for (const TPItem& t : P.Items())
+    s += OddDoubleFactorial(2 * t.l - 1) * OddDoubleFactorial(2 * t.m - 1) * OddDoubleFactorial(2 * t.n - 1);
+  return s;
+}
+
+std::unique_ptr<TPoly> GetPairProductPoly(int AO1, int AO2, double Alpha1, double X1, double Y1, double Z1,
+                                          double Alpha2, double X2, double Y2, double Z2) {
+  const double p = Alpha1 + Alpha2;
+  const double bx = X2 - X1, by = Y2 - Y1, bz = Z2 - Z1;
+  auto p1 = ShiftedAOPoly(AO1, Alpha2 * bx / p, Alpha2 * by / p, Alpha2 * bz / p);
+  auto p2 = ShiftedAOPoly(AO2, -Alpha1 * bx / p, -Alpha1 * by / p, -Alpha1 * bz / p);
+  return TPoly::MultByAndFree(std::move(p1), std::move(p2));
+}
+
+std::unique_ptr<TPoly> GetTripleProductPoly(int AO1, int AO2, int AO3, double X1, double Y1, double Z1, double X2,
+                                            double Y2, double Z2, double X3, double Y3, double Z3, double Qx,
+                                            double Qy, double Qz) {
+  auto p12 = TPoly::MultByAndFree(ShiftedAOPoly(AO1, Qx - X1, Qy - Y1, Qz - Z1),
+                                  ShiftedAOPoly(AO2, Qx - X2, Qy - Y2, Qz - Z2));
+  return TPoly::MultByAndFree(std::move(p12), ShiftedAOPoly(AO3, Qx - X3, Qy - Y3, Qz - Z3));
+}
+
+std::unique_ptr<TPoly> GetQuadProductPoly(int AO1, int AO2, int AO3, int AO4, double X1, double Y1, double Z1,
+                                          double X2, double Y2, double Z2, double X3, double Y3, double Z3, double X4,
+                                          double Y4, double Z4, double Qx, double Qy, double Qz) {
+  auto p12 = TPoly::MultByAndFree(ShiftedAOPoly(AO1, Qx - X1, Qy - Y1, Qz - Z1),
+                                  ShiftedAOPoly(AO2, Qx - X2, Qy - Y2, Qz - Z2));
+  auto p34 = TPoly::MultByAndFree(ShiftedAOPoly(AO3, Qx - X3, Qy - Y3, Qz - Z3),
+                                  ShiftedAOPoly(AO4, Qx - X4, Qy - Y4, Qz - Z4));
+  return TPoly::MultByAndFree(std::move(p12), std::move(p34));
+}
+
+std::unique_ptr<TPoly> GetPairPolyAbout(int AO1, int AO2, double AX, double AY, double AZ, double BX, double BY,
+                                        double BZ) {
+  return TPoly::MultByAndFree(ShiftedAOPoly(AO1, -AX, -AY, -AZ), ShiftedAOPoly(AO2, -BX, -BY, -BZ));
+}
+
+#define ZT_DERIV_PRODUCT(Name, first, second)                                                                  \
+  std::unique_ptr<TPoly> Name(int AO1, int AO2, double Alpha1, double X1, double Y1, double Z1, double Alpha2, \
+                              double X2, double Y2, double Z2) {                                               \
+    return DerivProduct(AO1, AO2, Alpha1, X1, Y1, Z1, Alpha2, X2, Y2, Z2, first, second);                     \
+  }
+ZT_DERIV_PRODUCT(GetProductPolyDx, 0, -1)
+ZT_DERIV_PRODUCT(GetProductPolyDy, 1, -1)
+ZT_DERIV_PRODUCT(GetProductPolyDz, 2, -1)
+ZT_DERIV_PRODUCT(GetProductPolyDxx, 0, 0)
+ZT_DERIV_PRODUCT(GetProductPolyDyy, 1, 1)
+ZT_DERIV_PRODUCT(GetProductPolyDzz, 2, 2)
+ZT_DERIV_PRODUCT(GetProductPolyDxy, 1, 0)
+ZT_DERIV_PRODUCT(GetProductPolyDxz, 2, 0)
+ZT_DERIV_PRODUCT(GetProductPolyDyz, 2, 1)
+#undef ZT_DERIV_PRODUCT
+
+std::unique_ptr<TPoly> GetProductPolyLaplace(int AO1, int AO2, double Alpha1, double X1, double Y1, double Z1,
+                                             double Alpha2, double X2, double Y2, double Z2) {
+  auto r = GetProductPolyDxx(AO1, AO2, Alpha1, X1, Y1, Z1, Alpha2, X2, Y2, Z2);
+  r->AddAndFree(GetProductPolyDyy(AO1, AO2, Alpha1, X1, Y1, Z1, Alpha2, X2, Y2, Z2));
+  r->AddAndFree(GetProductPolyDzz(AO1, AO2, Alpha1, X1, Y1, Z1, Alpha2, X2, Y2, Z2));
+  r->Simplify();
+  return r;
+}
+
+double GaussMoment(int l, int m, int n, double p) {
+  if ((l & 1) || (m & 1) || (n & 1)) return 0.0;
+  return DoubleFactorialOdd(l - 1) * DoubleFactorialOdd(m - 1) * DoubleFactorialOdd(n - 1) * kTwoPiPow1p5 /
+         std::sqrt(std::pow(2 * p, l + m + n + 3));
+}
+
+double GaussMomentRk(int l, int m, int n, int k, double p) {
+  return RadialGaussIntegralInf(l + m + n + k + 2, p) * AzimuthalIntegral(l, m) * PolarIntegral(n, l + m + 1);
+}
+
+double SphereMoment(int l, int m, int n, int k, double Rc, double p) {
+  return RadialGaussIntegral(l + m + n + k + 2, p, 0, Rc) * AzimuthalIntegral(l, m) * PolarIntegral(n, l + m + 1);
+}
+
+double RadialGaussIntegralInf(int N, double Alpha) {
+  if (N < 0) return 0.0;
+  if (N <= 30) {
+    if ((N & 1) == 0) {
+      const int k = N / 2;  // (2k-1)!! sqrt(pi) / (2^(k+1) Alpha^(k+1/2))
+      return DoubleFactorialOdd(2 * k - 1) * kSqrtPi / (std::ldexp(1.0, k + 1) * std::pow(Alpha, k + 0.5));
+    }
+    const int k = (N - 1) / 2;  // k! / (2 Alpha^(k+1))
+    double f = 1.0;
+    for (int i = 2; i <= k; ++i) f *= i;
+    return f / (2 * std::pow(Alpha, k + 1));
+  }
+  const double h = (N + 1) / 2.0;
+  return GammaFn(h) / (2 * std::pow(Alpha, h));
+}
+
+double RadialGaussIntegral(int N, double Alpha, double R1, double R2) {
+  if (N < 0) return 0.0;
+  if (N == 0) return std::sqrt(kPi / Alpha) / 2 * (Erf(std::sqrt(Alpha) * R2) - Erf(std::sqrt(Alpha) * R1));
+  const double e1 = std::exp(-Alpha * R1 * R1);
+  const double e2 = std::exp(-Alpha * R2 * R2);
+  if (N == 1) return (e1 - e2) / (2 * Alpha);
+  double p1 = 1.0, p2 = 1.0;
+  for (int i = 0; i < N - 1; ++i) {
+    p1 *= R1;
+    p2 *= R2;
+  }
+  return (p1 * e1 - p2 * e2) / (2 * Alpha) + (N - 1) / (2 * Alpha) * RadialGaussIntegral(N - 2, Alpha, R1, R2);
+}
+
+double RadialGaussIntegralFrom(int N, double Alpha, double R) {
+  if (N < 0) return 0.0;
+  if (N == 0) return kSqrtPi / (2 * std::sqrt(Alpha)) * (1 - Erf(std::sqrt(Alpha) * R));
+  const double e = std::exp(-Alpha * R * R);
+  if (N == 1) return e / (2 * Alpha);
+  double p = 1.0;
+  for (int i = 0; i < N - 1; ++i) p *= R;
+  return p * e / (2 * Alpha) + (N - 1) / (2 * Alpha) * RadialGaussIntegralFrom(N - 2, Alpha, R);
+}
+
+double AzimuthalIntegral(int a, int b) {
+  if (a < 0 || b < 0) throw EAngularIntegralError();
+  if ((a & 1) || (b & 1)) return 0.0;
+  if (a == 0 && b == 0) return 2 * kPi;
+  if (a == 0) return (b - 1.0) / b * AzimuthalIntegral(0, b - 2);
+  if (b == 0) return (a - 1.0) / a * AzimuthalIntegral(a - 2, 0);
+  return (b - 1.0) / (a + b) * AzimuthalIntegral(a, b - 2);
+}
+
+double PolarIntegral(int a, int b) {
+  if (a < 0 || b < 0) throw EAngularIntegralError();
+  if (a == 1) return 0.0;
+  if (a == 0 && b == 0) return kPi;
+  if (a == 0 && b == 1) return 2.0;
+  if (a == 0) return (b - 1.0) / b * PolarIntegral(0, b - 2);
+  if (b == 0) return (a - 1.0) / a * PolarIntegral(a - 2, 0);
+  if (b == 1) return (1 - ((a + 1) % 2 == 0 ? 1.0 : -1.0)) / (a + 1);
+  return (b - 1.0) / (a + b) * PolarIntegral(a, b - 2);
+}
+
+}  // namespace zt
