@@ -77,6 +77,13 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
     }
     cp = (cp << 6) | (b & 0x3F);
   }
+  // Overlong forms, surrogate code points and values past U+10FFFF are not characters: an
+  // overlong "C1 81" must not turn into "A", nor F7 BF BF BF into a broken surrogate pair.
+  static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
+    ++i;
+    return 0xFFFD;
+  }
   i += extra + 1;
   return cp;
 }

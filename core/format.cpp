@@ -211,7 +211,9 @@ std::string Format(std::string_view fmt, std::initializer_list<FmtArg> args) {
       case 'd': {
         auto p = std::get_if<int64_t>(&a.value());
         if (!p) throw EConvertError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
-        std::string digits = std::to_string(*p < 0 ? -(*p) : *p);
+        // magnitude in unsigned arithmetic: negating INT64_MIN as a signed value overflows
+        const uint64_t mag = *p < 0 ? 0 - static_cast<uint64_t>(*p) : static_cast<uint64_t>(*p);
+        std::string digits = std::to_string(mag);
         if (prec > 0 && static_cast<int>(digits.size()) < prec) digits.insert(0, prec - digits.size(), '0');
         piece = (*p < 0 ? "-" : "") + digits;
         break;
