@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "chem/aocodes.h"
 #include "chem/elements.h"
 #include "core/format.h"
 
@@ -17,24 +18,10 @@ void SetEcpVersions(T& obj) {
   obj.SetMinCompatableVersion(kEcpVersion);
 }
 
-// The shell letter of an angular momentum; "?" outside 0..12.
-std::string ShellLetter(int l) {
-  static const char* const kLetters = "SPDFGHIJKLMNO";
-  return l >= 0 && l <= 12 ? std::string(1, kLetters[l]) : std::string("?");
-}
-
-// The angular momentum of an ECP shell type: the two negative codes of combined blocks map to
-// 1 and 0, other negative codes to -1, the rest stay as they are.
-int EcpShellTypeToL(int t) {
-  if (t == -4) return 1;
-  if (t == -3) return 0;
-  return t < 0 ? -1 : t;
-}
-
 std::string BlockName(const TRLItem& block, const TRLItem& local) {
   if (&block == &local)  // the first block marked local; a second one prints as a projection
-    return ShellLetter(local.ShellType) + " POTENTIAL";
-  return ShellLetter(block.ShellType) + "-" + ShellLetter(local.ShellType) + " POTENTIAL";
+    return LToStr(local.ShellType) + " POTENTIAL";
+  return LToStr(block.ShellType) + "-" + LToStr(local.ShellType) + " POTENTIAL";
 }
 
 std::string SymbolOf(const TAtomsData* table, int z) {
@@ -142,7 +129,7 @@ TRLItem* TRLPseudoPetential::GetLocalPart() const {
 
 int TRLPseudoPetential::GetMaxL() const {
   const TRLItem* local = GetLocalPart();
-  return local ? EcpShellTypeToL(local->ShellType) : -1;
+  return local ? ShellTypeToL(local->ShellType) : -1;
 }
 
 void TRLPseudoPetential::WriteParams(TMemoryStream& stream, TIOStream& sw) const {

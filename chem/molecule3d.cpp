@@ -53,6 +53,18 @@ std::unique_ptr<TMolecule3D> BuildMolecule3D(const std::vector<TMoleculeAtom>& a
   return std::make_unique<TMolecule3D>(std::move(graph));
 }
 
+std::unique_ptr<TMolecule3D> BuildMolecule3D(const TAtoms& atoms, const TAtomsData* table) {
+  std::vector<TMoleculeAtom> list;
+  list.reserve(static_cast<size_t>(atoms.Count()));
+  for (int i = 0; i < atoms.Count(); ++i) {
+    const TAtom& a = *atoms.Get(i);
+    list.push_back({a.Number, a.Charge, a.Name, a.X, a.Y, a.Z});
+  }
+  return BuildMolecule3D(list, table);
+}
+
+TAtomData GetAtomDataOfAtom(const TAtom& atom) { return GetAtomDataOfAtom(atom.Charge, atom.Name); }
+
 void MaskFloatingPointExceptions() {
 #if defined(__GLIBC__)
   fedisableexcept(FE_ALL_EXCEPT);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "chem/atoms.h"
 #include "chem/elements.h"
 #include "chem/graph.h"
 #include "numerics/vector3d.h"
@@ -73,6 +74,14 @@ struct TMoleculeAtom {
 // then an edge for every pair i < j, in order of i and then j, that the bond rule joins.
 std::unique_ptr<TMolecule3D> BuildMolecule3D(const std::vector<TMoleculeAtom>& atoms,
                                              const TAtomsData* table = nullptr);
+
+// The same for the atoms of a calculation (Number, Charge, Name, X, Y, Z in bohr).
+std::unique_ptr<TMolecule3D> BuildMolecule3D(const TAtoms& atoms, const TAtomsData* table = nullptr);
+
+// The element record of an atom of a calculation: by its nuclear charge when that is at least
+// 1, else by its Name as element symbol (program-wide table).
+TAtomData GetAtomDataOfAtom(const TAtom& atom);
+inline void GetAtomDataOfAtom(const TAtom& atom, TAtomData& data) { data = GetAtomDataOfAtom(atom); }
 
 // Masks the floating-point exceptions of the processor for the whole process, so that invalid
 // operations, division by zero, overflow and underflow give NaN, infinities and denormals

@@ -180,3 +180,35 @@ TEST(GLGeometry, MaskedFloatingPointExceptionsGiveSpecialValues) {
   EXPECT_TRUE(std::isinf(big * 10));
   EXPECT_GT(std::numeric_limits<double>::denorm_min() * static_cast<double>(zero + 1), 0.0);
 }
+
+TEST(Molecule3D, FromTheAtomsOfACalculation) {
+  TAtoms atoms;
+  auto c = std::make_unique<TAtom>(0, 0, 0, "C");
+  c->Charge = 6;
+  c->Number = 1;
+  auto o = std::make_unique<TAtom>(1.2 / kBohrToAngstrom, 0, 0, "O");  // charge unknown: by symbol
+  o->Number = 2;
+  auto mn = std::make_unique<TAtom>(0, 5.0 / kBohrToAngstrom, 0, "Mn");
+  mn->Number = 3;
+  atoms.Add(std::move(c));
+  atoms.Add(std::move(o));
+  atoms.Add(std::move(mn));
+
+  EXPECT_EQ(GetAtomDataOfAtom(*atoms.Get(0)).Symbol, "C");
+  TAtomData d;
+  GetAtomDataOfAtom(*atoms.Get(1), d);
+  EXPECT_EQ(d.Number, 8);
+  EXPECT_EQ(GetAtomDataOfAtom(*atoms.Get(2)).Name, "manganese");
+  atoms.Get(2)->SetName("Xx");
+  EXPECT_EQ(GetAtomDataOfAtom(*atoms.Get(2)).Number, -1);
+  atoms.Get(2)->SetName("Mn");
+
+  auto mol = BuildMolecule3D(atoms);
+  ASSERT_EQ(mol->AtomCount(), 3);
+  EXPECT_EQ(mol->Graph().edgesCount(), 1);
+  EXPECT_NE(mol->Graph().GetEdge(mol->Atom(0), mol->Atom(1)), nullptr);
+  EXPECT_EQ(mol->Atom(1)->AtomData.Symbol, "O");
+  EXPECT_EQ(mol->Atom(2)->ParenAtomNumber, 3);
+  EXPECT_EQ(mol->Atom(2)->AtomData.Number, 25);
+  EXPECT_NEAR(mol->Atom(1)->Coords.X, 1.2, 1e-12);
+}
