@@ -1,0 +1,384 @@
+#include "core/linereader.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/codepage.h"
+#include "core/textutil.h"
+
+namespace zt {
+
+namespace {
+
+constexpr size_t kBufferSize = 1 << 20;
+
+[[noreturn]] void RaiseIo(const std::string& what, const std::string& fileName) {
+  throw EInOutError(what + " '" + fileName + "': " + std::strerror(errno));
+}
+
+}  // namespace
+
+// ---- TTextFile ------------------------------------------------------------------------------
+
+TTextFile::TTextFile(const std::string& fileName) { Open(fileName); }
+
+TTextFile::~TTextFile() { Close(); }
+
+std::unique_ptr<TTextFile> TTextFile::FromString(std::string content) {
+  auto f = std::make_unique<TTextFile>();
+  f->memory_ = true;
+  f->buf_.assign(content.begin(), content.end());
+  f->len_ = f->buf_.size();
+  return f;
+}
+
+void TTextFile::Open(const std::string& fileName) {
+  Close();
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) RaiseIo("Cannot open file", fileName);
+  fd_ = fd;
+  fileName_ = fileName;
+  buf_.resize(kBufferSize);
+  pos_ = len_ = 0;
+}
+
+void TTextFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  memory_ = false;
+  buf_.clear();
+  pos_ = len_ = 0;
+}
+
+void TTextFile::Reset() {
+  if (memory_) {
+    pos_ = 0;
+    return;
+  }
+  if (fd_ < 0) throw EInOutError("File not open");
+  if (::lseek(fd_, 0, SEEK_SET) < 0) RaiseIo("Cannot rewind file", fileName_);
+  pos_ = len_ = 0;
+}
+
+bool TTextFile::Fill() {
+  if (pos_ < len_) return true;
+  if (memory_ || fd_ < 0) return false;
+  ssize_t n;
+  do {
+    n = ::read(fd_, buf_.data(), buf_.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) RaiseIo("Cannot read file", fileName_);
+  pos_ = 0;
+  len_ = static_cast<size_t>(n);
+  return len_ > 0;
+}
+
+bool TTextFile::Eof() { return !Fill(); }
+
+int TTextFile::Peek() {
+  if (!Fill()) return -1;
+  return static_cast<unsigned char>(buf_[pos_]);
+}
+
+void TTextFile::SkipLineEnd(unsigned char c) {
+  // CR LF is one line end, also when the buffer ends between the two bytes.
+  if (c == '\r' && Peek() == '\n') ++pos_;
+}
+
+bool TTextFile::GetLine(std::string& s) {
+  s.clear();
+  if (!Fill()) return false;
+  for (;;) {
+    if (!Fill()) return true;  // the last line has no line end
+    const char* b = buf_.data() + pos_;
+    const char* e = buf_.data() + len_;
+    const char* q = b;
+    while (q < e && *q != '\n' && *q != '\r') ++q;
+    s.append(b, q);
+    if (q < e) {
+      const unsigned char c = static_cast<unsigned char>(*q);
+      pos_ = static_cast<size_t>(q - buf_.data()) + 1;
+      SkipLineEnd(c);
+      return true;
+    }
+    pos_ = len_;
+  }
+}
+
+int TTextFile::ReadIntAndSkipLine() {
+  int c;
+  while ((c = Peek()) >= 0 && c <= ' ') ++pos_;
+  std::string token;
+  while ((c = Peek()) > ' ') {
+    token.push_back(static_cast<char>(c));
+    ++pos_;
+  }
+  int value = 0;
+  if (token.empty() || !TryStrToInt(token, value)) throw EInOutError("Invalid numeric input");
+  while ((c = Peek()) >= 0) {
+    ++pos_;
+    if (c == '\n' || c == '\r') {
+      SkipLineEnd(static_cast<unsigned char>(c));
+      break;
+    }
+  }
+  return value;
+}
+
+// ---- line readers ---------------------------------------------------------------------------
+
+void ReadLine(int& lineNo, TTextFile& f, std::string& s) {
+  if (f.Eof()) throw EFileEnded();
+  f.GetLine(s);
+  ++lineNo;
+}
+
+void SkipLine(int& lineNo, TTextFile& f) {
+  std::string s;
+  ReadLine(lineNo, f, s);
+}
+
+void ResetAndReadLine(int& lineNo, TTextFile& f, std::string& s) {
+  f.Reset();
+  const int keep = lineNo;
+  lineNo = 0;
+  try {
+    ReadLine(lineNo, f, s);
+  } catch (const EFileEnded&) {
+    lineNo = keep;  // a failed read leaves the counter as it was
+    throw;
+  }
+}
+
+void ReadIntLine(int& lineNo, TTextFile& f, int& value) {
+  if (f.Eof()) throw EFileEnded();
+  ++lineNo;
+  value = f.ReadIntAndSkipLine();
+}
+
+void GoToLine(int& lineNo, TTextFile& f, std::string& s, int n) {
+  while (lineNo < n && !f.Eof()) ReadLine(lineNo, f, s);
+}
+
+// ---- finders --------------------------------------------------------------------------------
+
+bool FindLine(int& lineNo, TTextFile& f, std::string& s, std::string_view text) {
+  return FindLineIf(lineNo, f, s, [&](const std::string& l) { return ContainsText(l, text); });
+}
+
+bool FindLineWithAll(int& lineNo, TTextFile& f, std::string& s, std::string_view a, std::string_view b) {
+  return FindLineIf(lineNo, f, s, [&](const std::string& l) { return ContainsAllTexts(l, a, b); });
+}
+
+bool FindLineWithAll(int& lineNo, TTextFile& f, std::string& s, std::string_view a, std::string_view b,
+                     std::string_view c) {
+  return FindLineIf(lineNo, f, s, [&](const std::string& l) { return ContainsAllTexts(l, a, b, c); });
+}
+
+bool FindLineWithAny(int& lineNo, TTextFile& f, std::string& s, std::string_view a, std::string_view b) {
+  return FindLineIf(lineNo, f, s, [&](const std::string& l) { return ContainsAnyText(l, a, b); });
+}
+
+bool FindLineWithAny(int& lineNo, TTextFile& f, std::string& s, std::string_view a, std::string_view b,
+                     std::string_view c) {
+  return FindLineIf(lineNo, f, s, [&](const std::string& l) { return ContainsAnyText(l, a, b, c); });
+}
+
+bool FindLineWithout(int& lineNo, TTextFile& f, std::string& s, std::string_view a, std::string_view notB) {
+  return FindLineIf(lineNo, f, s,
+                    [&](const std::string& l) { return ContainsText(l, a) && !ContainsText(l, notB); });
+}
+
+bool FindLineWithAnyWithout(int& lineNo, TTextFile& f, std::string& s, std::string_view a, std::string_view b,
+                            std::string_view notC) {
+  return FindLineIf(lineNo, f, s,
+                    [&](const std::string& l) { return ContainsAnyText(l, a, b) && !ContainsText(l, notC); });
+}
+
+bool FindLastLine(int& lineNo, TTextFile& f, std::string& s, std::string_view text) {
+  return FindLastLineIf(lineNo, f, s, [&](const std::string& l) { return ContainsText(l, text); });
+}
+
+bool FindLastLineWithAll(int& lineNo, TTextFile& f, std::string& s, std::string_view a, std::string_view b) {
+  return FindLastLineIf(lineNo, f, s, [&](const std::string& l) { return ContainsAllTexts(l, a, b); });
+}
+
+bool FindLastLineBefore(int& lineNo, TTextFile& f, std::string& s, int maxLineNo, std::string_view text) {
+  return FindLastLineIf(
+      lineNo, f, s, [&](const std::string& l) { return ContainsText(l, text); }, maxLineNo);
+}
+
+bool FindLastLineBefore(int& lineNo, TTextFile& f, std::string& s, std::string_view text, int maxLineNo) {
+  return FindLastLineBefore(lineNo, f, s, maxLineNo, text);
+}
+
+// ---- TBaseSearch ----------------------------------------------------------------------------
+
+const std::vector<int>& TBaseSearch::CaseBlindTable() {
+  static const std::vector<int> table = [] {
+    std::vector<int> t(kTableSize);
+    for (int c = 0; c < kTableSize; ++c) {
+      int l = c;
+      if (c >= 'A' && c <= 'Z') l = c + 32;
+      else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) l = c + 32;  // Latin-1 letters
+      else if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) l = (c % 2 == 0) ? c + 1 : c;
+      else if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) l = (c % 2 == 1) ? c + 1 : c;
+      else if (c == 0x178) l = 0xFF;
+      else if (c == 0x386) l = 0x3AC;  // Greek
+      else if (c >= 0x388 && c <= 0x38A) l = c + 37;
+      else if (c == 0x38C) l = 0x3CC;
+      else if (c == 0x38E || c == 0x38F) l = c + 63;
+      else if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) l = c + 32;
+      else if (c >= 0x400 && c <= 0x40F) l = c + 80;  // Cyrillic
+      else if (c >= 0x410 && c <= 0x42F) l = c + 32;
+      t[c] = l;
+    }
+    return t;
+  }();
+  return table;
+}
+
+TBaseSearch::TBaseSearch() : Shift(kTableSize, 0) {
+  CaseBlindTable();
+  for (int b = 0; b < 256; ++b) fold_[b] = static_cast<uint8_t>(b);
+}
+
+TBaseSearch::~TBaseSearch() { SetSearchRange(nullptr, 0); }
+
+void TBaseSearch::SetPattern(std::string_view pattern) {
+  if (pattern == fPattern) return;
+  fPattern.assign(pattern);
+  fPatLen = static_cast<int>(fPattern.size());
+  fPatInitialized = false;
+}
+
+void TBaseSearch::SetCaseSensitive(bool value) {
+  if (value == fCaseSensitive) return;
+  fCaseSensitive = value;
+  fPatInitialized = false;
+}
+
+void TBaseSearch::SetSearchRange(const uint8_t* data, int64_t length) {
+  fStart = nullptr;
+  fEnd = nullptr;
+  fDataLength = 0;
+  fPos = 0;
+  if (data && length > 0) {
+    fStart = data;
+    fDataLength = length;
+    fEnd = data + length;
+  }
+}
+
+void TBaseSearch::PrepareTables() {
+  const std::vector<int>& blind = CaseBlindTable();
+  for (int b = 0; b < 256; ++b) fold_[b] = static_cast<uint8_t>(fCaseSensitive ? b : blind[b]);
+  const int m = fPatLen;
+  std::fill(Shift.begin(), Shift.end(), m);
+  auto fp = [&](int k) { return fold_[static_cast<uint8_t>(fPattern[k])]; };
+  for (int k = 0; k <= m - 2; ++k) Shift[fp(k)] = m - 1 - k;
+  JumpShift = Shift[fp(m - 1)];
+  Shift[fp(m - 1)] = 0;
+  // The inner loop looks the raw byte up directly: fold and shift in one table.
+  for (int b = 0; b < 256; ++b) shift8_[b] = Shift[fold_[b]];
+  fPatInitialized = true;
+}
+
+int64_t TBaseSearch::FindFrom(int64_t startPos) {
+  fPos = std::max<int64_t>(startPos, fPatLen - 1);
+  return Search();
+}
+
+int64_t TBaseSearch::FindNext() { return Search(); }
+
+int64_t TBaseSearch::Search() {
+  if (fPatLen == 0 || !fStart || fDataLength < fPatLen || fPos >= fDataLength) {
+    fPos = fDataLength;
+    return -1;
+  }
+  if (!fPatInitialized) PrepareTables();
+  const uint8_t* d = fStart;
+  const int64_t n = fDataLength;
+  const int m = fPatLen;
+  uint8_t pat[256];
+  std::vector<uint8_t> longPat;
+  uint8_t* fpat = pat;
+  if (m > 256) {
+    longPat.resize(static_cast<size_t>(m));
+    fpat = longPat.data();
+  }
+  for (int k = 0; k < m; ++k) fpat[k] = fold_[static_cast<uint8_t>(fPattern[k])];
+
+  int64_t p = fPos;
+  while (p < n) {
+    // Skip loop: most positions move on at once.
+    int64_t s;
+    while ((s = shift8_[d[p]]) != 0) {
+      p += s;
+      if (p >= n) {
+        fPos = p;
+        return -1;
+      }
+    }
+    const uint8_t* start = d + p - (m - 1);
+    int k = 0;
+    while (k < m - 1 && fold_[start[k]] == fpat[k]) ++k;
+    if (k == m - 1) {
+      fPos = p + m;
+      return p - m + 1;
+    }
+    p += JumpShift;
+  }
+  fPos = p;
+  return -1;
+}
+
+// ---- TFileSearch ----------------------------------------------------------------------------
+
+TFileSearch::~TFileSearch() { Release(); }
+
+void TFileSearch::Release() {
+  SetSearchRange(nullptr, 0);
+  if (map_) ::munmap(map_, mapLen_);
+  map_ = nullptr;
+  mapLen_ = 0;
+  fFilename.clear();
+}
+
+void TFileSearch::SetFilename(const std::string& fileName) {
+  Release();
+  if (fileName.empty()) return;
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  constexpr int64_t kTwoGiB = int64_t{1} << 31;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size >= kTwoGiB) {
+    ::close(fd);
+    return;
+  }
+  void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  ::close(fd);
+  if (p == MAP_FAILED) return;
+  ::madvise(p, static_cast<size_t>(st.st_size), MADV_SEQUENTIAL);
+  map_ = p;
+  mapLen_ = static_cast<size_t>(st.st_size);
+  fFilename = fileName;
+  SetSearchRange(static_cast<const uint8_t*>(p), st.st_size);
+}
+
+bool FileContainsText(const std::string& fileName, std::string_view text, bool useStreamSearch) {
+  // Both modes answer the same question; one search serves them.
+  (void)useStreamSearch;
+  TFileSearch search;
+  search.SetCaseSensitive(false);
+  search.SetFilename(fileName);
+  search.SetPattern(Utf8ToCp1252(text));
+  return search.FindFrom(0) >= 0;
+}
+
+}  // namespace zt

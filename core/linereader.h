@@ -1,0 +1,212 @@
+// Line-by-line reading of program output files, the line finders the readers use, and a fast
+// test of whether a whole file contains a text.
+//
+// The caller owns the reading state: the open file F, the line counter LineNo (the number of
+// the line last read, from 1) and the current line S.  A line that is required but missing
+// raises EFileEnded ("File corrupted") and leaves LineNo unchanged.  LF, CR LF and a lone CR all
+// end a line.  Lines are kept as the file's bytes.
+//
+// All containment tests ignore letter case.  The scanning finders test the current line first
+// (so calling one again without reading on finds the same line), never raise at the end of the
+// file, and let the user interface process its events every 10,000 lines.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/progress.h"
+
+namespace zt {
+
+// A text file read sequentially through a large buffer; also over text held in memory.
+class TTextFile {
+ public:
+  TTextFile() = default;
+  // Opens fileName for reading; EInOutError when it cannot be opened.
+  explicit TTextFile(const std::string& fileName);
+  ~TTextFile();
+  TTextFile(const TTextFile&) = delete;
+  TTextFile& operator=(const TTextFile&) = delete;
+
+  // A file that reads `content` (tests, text already in memory).
+  static std::unique_ptr<TTextFile> FromString(std::string content);
+
+  void Open(const std::string& fileName);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0 || memory_; }
+  const std::string& FileName() const { return fileName_; }
+
+  // Back to the first byte.
+  void Reset();
+  // No byte left.
+  bool Eof();
+  // The next line without its line end; false (s emptied) at the end of the file.
+  bool GetLine(std::string& s);
+  // Skips blanks, tabs and line ends; then reads an integer token and the rest of its line.
+  // EInOutError when no integer stands there.
+  int ReadIntAndSkipLine();
+
+ private:
+  bool Fill();  // refills the buffer when it is used up; false at the end of the file
+  int Peek();   // next byte or -1
+  void SkipLineEnd(unsigned char c);
+
+  int fd_ = -1;
+  bool memory_ = false;
+  std::string fileName_;
+  std::vector<char> buf_;
+  size_t pos_ = 0, len_ = 0;
+};
+
+// ---- line readers ---------------------------------------------------------------------------
+void ReadLine(int& lineNo, TTextFile& f, std::string& s);
+void SkipLine(int& lineNo, TTextFile& f);
+// Rewinds, LineNo = 0, then ReadLine.
+void ResetAndReadLine(int& lineNo, TTextFile& f, std::string& s);
+// One integer (blanks and line ends before it skipped) and the rest of its line; LineNo + 1.
+void ReadIntLine(int& lineNo, TTextFile& f, int& value);
+// ReadLine until LineNo >= n or the file ends.
+void GoToLine(int& lineNo, TTextFile& f, std::string& s, int n);
+
+// ---- scanning finders -----------------------------------------------------------------------
+// The scanning loop shared by every finder: tests S, reads on while the test fails and the file
+// has lines left; answers the test of the last line held.
+template <class Pred>
+bool FindLineIf(int& lineNo, TTextFile& f, std::string& s, Pred pred) {
+  int sincePump = 0;
+  while (!pred(s) && !f.Eof()) {
+    ReadLine(lineNo, f, s);
+    if (++sincePump == 10000) {
+      sincePump = 0;
+      ProcessAppMessages();
+    }
+  }
+  return pred(s);
+}
+
+bool FindLine(int& lineNo, TTextFile& f, std::string& s, std::string_view text);
+bool FindLineWithAll(int& lineNo, TTextFile& f, std::string& s, std::string_view a, std::string_view b);
+bool FindLineWithAll(int& lineNo, TTextFile& f, std::string& s, std::string_view a, std::string_view b,
+                     std::string_view c);
+bool FindLineWithAny(int& lineNo, TTextFile& f, std::string& s, std::string_view a, std::string_view b);
+bool FindLineWithAny(int& lineNo, TTextFile& f, std::string& s, std::string_view a, std::string_view b,
+                     std::string_view c);
+// A line with a and without notB.
+bool FindLineWithout(int& lineNo, TTextFile& f, std::string& s, std::string_view a, std::string_view notB);
+// A line with a or b, and without notC.
+bool FindLineWithAnyWithout(int& lineNo, TTextFile& f, std::string& s, std::string_view a, std::string_view b,
+                            std::string_view notC);
+
+// ---- last-line finders ----------------------------------------------------------------------
+// The last matching line of the whole file; LineNo and S are left on it.  When nothing matches
+// the result is false with LineNo = 1 (S the first line); an empty file gives false too.
+template <class Pred>
+bool FindLastLineIf(int& lineNo, TTextFile& f, std::string& s, Pred pred, int maxLineNo = INT_MAX);
+
+bool FindLastLine(int& lineNo, TTextFile& f, std::string& s, std::string_view text);
+bool FindLastLineWithAll(int& lineNo, TTextFile& f, std::string& s, std::string_view a, std::string_view b);
+// The last line containing text among lines 1..maxLineNo.  Both argument orders are accepted.
+bool FindLastLineBefore(int& lineNo, TTextFile& f, std::string& s, int maxLineNo, std::string_view text);
+bool FindLastLineBefore(int& lineNo, TTextFile& f, std::string& s, std::string_view text, int maxLineNo);
+
+// ---- byte search ----------------------------------------------------------------------------
+// Boyer-Moore-Horspool search of a byte pattern in one range of memory.  Offsets are 0-based
+// within the range; -1 means not found.  Matches found one after another never overlap.
+class TBaseSearch {
+ public:
+  static constexpr int kTableSize = 1104;  // character codes 0..1103
+
+  TBaseSearch();
+  virtual ~TBaseSearch();
+  TBaseSearch(const TBaseSearch&) = delete;
+  TBaseSearch& operator=(const TBaseSearch&) = delete;
+
+  const std::string& Pattern() const { return fPattern; }
+  void SetPattern(std::string_view pattern);
+  bool CaseSensitive() const { return fCaseSensitive; }
+  void SetCaseSensitive(bool value);
+
+  // The searched range: length bytes from data (none when data is null or length <= 0).
+  virtual void SetSearchRange(const uint8_t* data, int64_t length);
+
+  int64_t FindFirst() { return FindFrom(0); }
+  // Places the pattern's last byte at offset max(startPos, length - 1) and searches on.
+  int64_t FindFrom(int64_t startPos);
+  int64_t FindNext();
+
+  // Lower-case form of each character code 0..1103.
+  static const std::vector<int>& CaseBlindTable();
+
+ protected:
+  void PrepareTables();
+  int64_t Search();
+
+  std::string fPattern;
+  int fPatLen = 0;
+  bool fCaseSensitive = false;
+  bool fPatInitialized = false;
+  std::vector<int> Shift;  // indexed by folded character code
+  int JumpShift = 0;
+  const uint8_t* fStart = nullptr;
+  int64_t fDataLength = 0;
+  const uint8_t* fEnd = nullptr;
+  int64_t fPos = 0;  // offset aligned with the pattern's last byte
+  uint8_t fold_[256];      // byte -> folded byte (identity when case-sensitive)
+  int64_t shift8_[256];    // Shift seen through fold_, for the inner loop
+};
+
+// The search range is the whole content of one file, mapped read-only.
+class TFileSearch : public TBaseSearch {
+ public:
+  TFileSearch() = default;
+  ~TFileSearch() override;
+  const std::string& Filename() const { return fFilename; }
+  // Releases the previous file; maps the new one when it exists, can be read and holds
+  // 0 < size < 2 GiB.  Otherwise the range stays empty and every search answers -1.
+  void SetFilename(const std::string& fileName);
+
+ private:
+  void Release();
+  std::string fFilename;
+  void* map_ = nullptr;
+  size_t mapLen_ = 0;
+};
+
+// Whether the file's bytes contain text (converted to the single-byte code page of the files),
+// ignoring case.  False for a missing, empty or unreadable file.  Both search modes give the
+// same answer.
+bool FileContainsText(const std::string& fileName, std::string_view text, bool useStreamSearch = false);
+
+// ---------------------------------------------------------------------------------------------
+template <class Pred>
+bool FindLastLineIf(int& lineNo, TTextFile& f, std::string& s, Pred pred, int maxLineNo) {
+  // Pass one: count the matches.  An empty file has no line to count in.
+  f.Reset();
+  if (f.Eof()) {
+    lineNo = 1;
+    s.clear();
+    return false;
+  }
+  ResetAndReadLine(lineNo, f, s);
+  int count = 0;
+  while (FindLineIf(lineNo, f, s, pred)) {
+    if (lineNo > maxLineNo) break;
+    ++count;
+    if (f.Eof()) break;  // a match on the last line ends the pass
+    ReadLine(lineNo, f, s);
+  }
+  // Pass two: walk to the last counted match.
+  ResetAndReadLine(lineNo, f, s);
+  for (int i = 1; i <= count; ++i) {
+    FindLineIf(lineNo, f, s, pred);
+    if (i < count) ReadLine(lineNo, f, s);
+  }
+  return count > 0 && pred(s);
+}
+
+}  // namespace zt
