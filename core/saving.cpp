@@ -212,6 +212,7 @@ void TSavingObjs::ReadParams(TMemoryStream& stream, TIOStream& sw) {
   for (int32_t i = 0; i < k; ++i) {
     auto block = sw.ReadMemoryStream();  // a missing block ends the list
     auto item = CreateChild();
+    if (!item) continue;  // a list that keeps no items of this kind skips the block
     item->GetFromStreamAndFreeStream(std::move(block));
     Add(item.release());
   }

@@ -162,7 +162,7 @@ class TSavingObjs : public TSavingObj {
   int CountItemsToSave() const;
 
   virtual bool IsNeedToSave(const TSavingObj* item) const { return true; }
-  // A new empty item of the list's kind, ready to be read into.
+  // A new empty item of the list's kind, ready to be read into; nullptr skips the stored item.
   virtual std::unique_ptr<TSavingObj> CreateChild() const = 0;
 
   void WriteParams(TMemoryStream& stream, TIOStream& sw) const override;
