@@ -281,10 +281,13 @@ std::unique_ptr<TMemoryStream> TIOStream::DecompressStream(TMemoryStream& packed
   if (n < 0) throw EReadError();
   auto out = std::make_unique<TMemoryStream>();
   auto& obuf = out->Bytes();
-  // Grow as data arrives so that a damaged size cannot force a huge allocation.
+  // Documents pack a few times smaller, so a buffer of up to 16 times the packed size takes
+  // the whole body in one allocation (no re-copying while it grows); beyond that the buffer
+  // grows as data arrives, so that a damaged size cannot force a huge allocation.
   int64_t have = 0;
+  const int64_t firstStep = std::min<int64_t>(n, std::max<int64_t>(kChunk, 16 * packed.Size()));
   while (have < n) {
-    const int64_t step = std::min<int64_t>(n - have, std::max<int64_t>(kChunk, have));
+    const int64_t step = have == 0 ? firstStep : std::min<int64_t>(n - have, std::max<int64_t>(kChunk, have));
     obuf.resize(static_cast<size_t>(have + step));
     const int64_t got = inflateInto(obuf.data() + have, step);
     have += got;

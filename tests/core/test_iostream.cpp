@@ -462,6 +462,19 @@ TEST(ZlibContainer, LargePayloadAgainstZlibsOwnInflate) {
   EXPECT_TRUE(back->Bytes() == payload);
 }
 
+TEST(ZlibContainer, HighlyCompressibleBody) {
+  // a ratio far above that of documents: the body outgrows its first buffer
+  std::vector<uint8_t> payload(6 * 1024 * 1024 + 3, 0);
+  payload[12345] = 1;
+  payload.back() = 2;
+  TMemoryStream src(payload);
+  TIOStream sw(src);
+  auto packed = sw.GetZippedStream();
+  EXPECT_LT(packed->Size() * 100, static_cast<int64_t>(payload.size()));
+  auto back = TIOStream::DecompressStream(*packed);
+  EXPECT_TRUE(back->Bytes() == payload);
+}
+
 TEST(ZlibContainer, ReadsWhatZlibsOwnCompressorWrote) {
   const auto payload = zt_test::SampleBytes(1500000, 7);
   auto container = Compress2(Concat(Int64Bytes(static_cast<int64_t>(payload.size())), payload));
