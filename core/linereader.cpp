@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "core/codepage.h"
 #include "core/textutil.h"
@@ -217,7 +222,150 @@ bool FindLastLineBefore(int& lineNo, TTextFile& f, std::string& s, std::string_v
   return FindLastLineBefore(lineNo, f, s, maxLineNo, text);
 }
 
+// ---- byte search kernels ---------------------------------------------------------------------
+
+namespace {
+
+// A pattern folded through a byte table, with what the vector filter needs: for its first and
+// last byte, a (mask, value) pair such that every raw byte b folding to that byte satisfies
+// (b | mask) == value.  Bytes that pass the filter are checked in full afterwards.
+struct TFoldedPattern {
+  std::vector<uint8_t> pat;
+  const uint8_t* fold;
+  uint8_t firstMask = 0, firstVal = 0, lastMask = 0, lastVal = 0;
+  bool filterOk = true;
+
+  TFoldedPattern(std::string_view pattern, const uint8_t* foldTable) : fold(foldTable) {
+    pat.resize(pattern.size());
+    for (size_t k = 0; k < pattern.size(); ++k) pat[k] = fold[static_cast<uint8_t>(pattern[k])];
+    if (!pat.empty()) {
+      filterOk = Anchor(pat.front(), firstMask, firstVal) && Anchor(pat.back(), lastMask, lastVal);
+    }
+  }
+  bool CanFilter() const { return filterOk && !pat.empty(); }
+
+  bool Anchor(uint8_t folded, uint8_t& mask, uint8_t& val) const {
+    int variants[256], nv = 0;
+    for (int b = 0; b < 256; ++b)
+      if (fold[b] == folded) variants[nv++] = b;
+    if (nv == 1) {
+      mask = 0;
+      val = static_cast<uint8_t>(variants[0]);
+      return true;
+    }
+    if (nv == 2 && (variants[0] ^ variants[1]) == 0x20) {
+      mask = 0x20;
+      val = static_cast<uint8_t>(variants[0] | 0x20);
+      return true;
+    }
+    return false;
+  }
+
+  bool MatchAt(const uint8_t* d) const {
+    for (size_t k = 0; k < pat.size(); ++k)
+      if (fold[d[k]] != pat[k]) return false;
+    return true;
+  }
+};
+
+// Leftmost start s, from <= s <= n - m, where the pattern matches; -1 when none.  The plain loop
+// is the reference and the tail of the vector forms.
+int64_t FindFoldedScalar(const TFoldedPattern& fp, const uint8_t* d, int64_t n, int64_t from) {
+  const int64_t m = static_cast<int64_t>(fp.pat.size());
+  for (int64_t s = std::max<int64_t>(from, 0); s + m <= n; ++s) {
+    if (static_cast<uint8_t>(d[s] | fp.firstMask) == fp.firstVal &&
+        static_cast<uint8_t>(d[s + m - 1] | fp.lastMask) == fp.lastVal && fp.MatchAt(d + s))
+      return s;
+  }
+  return -1;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) int64_t FindFoldedAvx2(const TFoldedPattern& fp, const uint8_t* d, int64_t n,
+                                                       int64_t from) {
+  const int64_t m = static_cast<int64_t>(fp.pat.size());
+  int64_t i = std::max<int64_t>(from, 0);
+  const __m256i fm = _mm256_set1_epi8(static_cast<char>(fp.firstMask));
+  const __m256i fv = _mm256_set1_epi8(static_cast<char>(fp.firstVal));
+  const __m256i lm = _mm256_set1_epi8(static_cast<char>(fp.lastMask));
+  const __m256i lv = _mm256_set1_epi8(static_cast<char>(fp.lastVal));
+  for (; i + m - 1 + 32 <= n; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i + m - 1));
+    const __m256i eq = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, fm), fv),
+                                        _mm256_cmpeq_epi8(_mm256_or_si256(b, lm), lv));
+    uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(eq));
+    while (mask) {
+      const int64_t s = i + __builtin_ctz(mask);
+      if (fp.MatchAt(d + s)) return s;
+      mask &= mask - 1;
+    }
+  }
+  return FindFoldedScalar(fp, d, n, i);
+}
+
+int64_t FindFoldedSse2(const TFoldedPattern& fp, const uint8_t* d, int64_t n, int64_t from) {
+  const int64_t m = static_cast<int64_t>(fp.pat.size());
+  int64_t i = std::max<int64_t>(from, 0);
+  const __m128i fm = _mm_set1_epi8(static_cast<char>(fp.firstMask));
+  const __m128i fv = _mm_set1_epi8(static_cast<char>(fp.firstVal));
+  const __m128i lm = _mm_set1_epi8(static_cast<char>(fp.lastMask));
+  const __m128i lv = _mm_set1_epi8(static_cast<char>(fp.lastVal));
+  for (; i + m - 1 + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + m - 1));
+    const __m128i eq =
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, fm), fv), _mm_cmpeq_epi8(_mm_or_si128(b, lm), lv));
+    uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(eq));
+    while (mask) {
+      const int64_t s = i + __builtin_ctz(mask);
+      if (fp.MatchAt(d + s)) return s;
+      mask &= mask - 1;
+    }
+  }
+  return FindFoldedScalar(fp, d, n, i);
+}
+#endif
+
+int64_t FindFolded(const TFoldedPattern& fp, const uint8_t* d, int64_t n, int64_t from) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 ? FindFoldedAvx2(fp, d, n, from) : FindFoldedSse2(fp, d, n, from);
+#else
+  return FindFoldedScalar(fp, d, n, from);
+#endif
+}
+
+std::atomic<bool>& VectorFilterFlag() {
+  static std::atomic<bool> on{true};
+  return on;
+}
+bool VectorFilterOn() { return VectorFilterFlag().load(std::memory_order_relaxed); }
+
+// The Horspool loop itself: p is the offset aligned with the pattern's last byte.
+int64_t HorspoolFind(const TFoldedPattern& fp, const uint8_t* d, int64_t n, int64_t p, const int64_t* shift,
+                     int jumpShift) {
+  const int64_t m = static_cast<int64_t>(fp.pat.size());
+  while (p < n) {
+    int64_t s;
+    while ((s = shift[d[p]]) != 0) {
+      p += s;
+      if (p >= n) return -1;
+    }
+    const uint8_t* start = d + p - (m - 1);
+    int64_t k = 0;
+    while (k < m - 1 && fp.fold[start[k]] == fp.pat[k]) ++k;
+    if (k == m - 1) return p - m + 1;
+    p += jumpShift;
+  }
+  return -1;
+}
+
+}  // namespace
+
 // ---- TBaseSearch ----------------------------------------------------------------------------
+
+void TBaseSearch::UseVectorFilter(bool on) { VectorFilterFlag().store(on); }
 
 const std::vector<int>& TBaseSearch::CaseBlindTable() {
   static const std::vector<int> table = [] {
@@ -302,40 +450,22 @@ int64_t TBaseSearch::Search() {
     return -1;
   }
   if (!fPatInitialized) PrepareTables();
-  const uint8_t* d = fStart;
-  const int64_t n = fDataLength;
-  const int m = fPatLen;
-  uint8_t pat[256];
-  std::vector<uint8_t> longPat;
-  uint8_t* fpat = pat;
-  if (m > 256) {
-    longPat.resize(static_cast<size_t>(m));
-    fpat = longPat.data();
+  TFoldedPattern fp(fPattern, fold_);
+  const int64_t m = fPatLen;
+  int64_t found;
+  if (fp.CanFilter() && VectorFilterOn()) {
+    // The leftmost match whose last byte lies at fPos or later: the same answer as the skip
+    // loop below, found with a vector filter on the first and last bytes.
+    found = FindFolded(fp, fStart, fDataLength, fPos - (m - 1));
+  } else {
+    found = HorspoolFind(fp, fStart, fDataLength, fPos, shift8_, JumpShift);
   }
-  for (int k = 0; k < m; ++k) fpat[k] = fold_[static_cast<uint8_t>(fPattern[k])];
-
-  int64_t p = fPos;
-  while (p < n) {
-    // Skip loop: most positions move on at once.
-    int64_t s;
-    while ((s = shift8_[d[p]]) != 0) {
-      p += s;
-      if (p >= n) {
-        fPos = p;
-        return -1;
-      }
-    }
-    const uint8_t* start = d + p - (m - 1);
-    int k = 0;
-    while (k < m - 1 && fold_[start[k]] == fpat[k]) ++k;
-    if (k == m - 1) {
-      fPos = p + m;
-      return p - m + 1;
-    }
-    p += JumpShift;
+  if (found < 0) {
+    fPos = fDataLength;
+    return -1;
   }
-  fPos = p;
-  return -1;
+  fPos = found + (m - 1) + m;  // the next match cannot overlap this one
+  return found;
 }
 
 // ---- TFileSearch ----------------------------------------------------------------------------
@@ -372,13 +502,47 @@ void TFileSearch::SetFilename(const std::string& fileName) {
 }
 
 bool FileContainsText(const std::string& fileName, std::string_view text, bool useStreamSearch) {
-  // Both modes answer the same question; one search serves them.
+  // Both modes answer the same question: whether the bytes contain the text, ignoring case.
+  // The file is read through a 1 MiB window (faster than mapping it, and bounded in memory);
+  // the last m - 1 bytes of each window are carried over so that a match across two windows
+  // is seen.
   (void)useStreamSearch;
-  TFileSearch search;
-  search.SetCaseSensitive(false);
-  search.SetFilename(fileName);
-  search.SetPattern(Utf8ToCp1252(text));
-  return search.FindFrom(0) >= 0;
+  const std::string pattern = Utf8ToCp1252(text);
+  if (pattern.empty() || fileName.empty()) return false;
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  constexpr int64_t kTwoGiB = int64_t{1} << 31;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size >= kTwoGiB) {
+    ::close(fd);
+    return false;
+  }
+  uint8_t fold[256];
+  const std::vector<int>& table = TBaseSearch::CaseBlindTable();
+  for (int b = 0; b < 256; ++b) fold[b] = static_cast<uint8_t>(table[b]);
+  TFoldedPattern fp(pattern, fold);
+  const size_t m = fp.pat.size();
+  std::vector<uint8_t> buf(m - 1 + kBufferSize);
+  size_t kept = 0;
+  bool found = false;
+  for (;;) {
+    ssize_t r;
+    do {
+      r = ::read(fd, buf.data() + kept, kBufferSize);
+    } while (r < 0 && errno == EINTR);
+    if (r <= 0) break;  // end of file, or unreadable: not found
+    const int64_t len = static_cast<int64_t>(kept) + r;
+    const int64_t pos = fp.CanFilter() && VectorFilterOn() ? FindFolded(fp, buf.data(), len, 0)
+                                                          : FindFoldedScalar(fp, buf.data(), len, 0);
+    if (pos >= 0) {
+      found = true;
+      break;
+    }
+    kept = std::min<size_t>(m - 1, static_cast<size_t>(len));
+    std::memmove(buf.data(), buf.data() + len - static_cast<int64_t>(kept), kept);
+  }
+  ::close(fd);
+  return found;
 }
 
 }  // namespace zt

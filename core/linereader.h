@@ -139,6 +139,10 @@ class TBaseSearch {
   int64_t FindFrom(int64_t startPos);
   int64_t FindNext();
 
+  // The searches use a vector filter on the first and last byte of the pattern where the
+  // processor has one; off, they run the plain skip-table loop.  Same results either way.
+  static void UseVectorFilter(bool on);
+
   // Lower-case form of each character code 0..1103.
   static const std::vector<int>& CaseBlindTable();
 

@@ -306,13 +306,19 @@ TEST(ByteSearch, AgreesWithANaiveSearchOnRandomData) {
     for (char& c : data) c = alphabet[pick(gen)];
     std::string pat(static_cast<size_t>(plen(gen)), ' ');
     for (char& c : pat) c = alphabet[pick(gen)];
-    for (bool cs : {false, true}) {
-      TBaseSearch s;
-      s.SetCaseSensitive(cs);
-      s.SetPattern(pat);
-      s.SetSearchRange(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int64_t>(data.size()));
-      EXPECT_EQ(AllMatches(s), NaiveMatches(data, pat, cs)) << "round " << round << " cs " << cs;
+    const auto ref = NaiveMatches(data, pat, false), refCs = NaiveMatches(data, pat, true);
+    // Both engines: the vector filter and the plain skip-table loop.
+    for (bool vec : {true, false}) {
+      TBaseSearch::UseVectorFilter(vec);
+      for (bool cs : {false, true}) {
+        TBaseSearch s;
+        s.SetCaseSensitive(cs);
+        s.SetPattern(pat);
+        s.SetSearchRange(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int64_t>(data.size()));
+        EXPECT_EQ(AllMatches(s), cs ? refCs : ref) << "round " << round << " cs " << cs << " vec " << vec;
+      }
     }
+    TBaseSearch::UseVectorFilter(true);
   }
   // Latin-1 capitals fold, the other upper half bytes do not.
   EXPECT_EQ(TBaseSearch::CaseBlindTable()[0xC0], 0xE0);
@@ -321,13 +327,25 @@ TEST(ByteSearch, AgreesWithANaiveSearchOnRandomData) {
 }
 
 TEST(ByteSearch, FileMatchAcrossTheMebibyteBoundary) {
+  // The file is read 1 MiB at a time: matches that straddle the boundary by every amount.
   const size_t mib = 1 << 20;
+  for (size_t before : {1, 4, 10}) {
+    std::string text(2 * mib + 5, '.');
+    text.replace(mib - before, 11, "Total SCF E");
+    TempFile tf(text, "zt_big.txt");
+    EXPECT_TRUE(FileContainsText(tf.path(), "total scf e")) << before;
+    EXPECT_TRUE(FileContainsText(tf.path(), "TOTAL SCF E", true));
+    EXPECT_FALSE(FileContainsText(tf.path(), "Total SCF X"));
+    TBaseSearch::UseVectorFilter(false);
+    EXPECT_TRUE(FileContainsText(tf.path(), "total scf e")) << before;
+    TBaseSearch::UseVectorFilter(true);
+  }
   std::string text(2 * mib, '.');
   text.replace(mib - 4, 11, "Total SCF E");
   TempFile tf(text, "zt_big.txt");
-  EXPECT_TRUE(FileContainsText(tf.path(), "total scf e"));
-  EXPECT_TRUE(FileContainsText(tf.path(), "TOTAL SCF E", true));
-  EXPECT_FALSE(FileContainsText(tf.path(), "Total SCF X"));
+  // A match at the very end of the file.
+  TempFile tail(std::string(mib + 7, ' ') + "END", "zt_tail.txt");
+  EXPECT_TRUE(FileContainsText(tail.path(), "end"));
   TFileSearch s;
   s.SetFilename(tf.path());
   s.SetPattern("scf");
