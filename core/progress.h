@@ -21,6 +21,11 @@
 
 namespace zt {
 
+// Texts of the progress window.
+inline constexpr const char* kProgressCaption = "Progress";
+inline constexpr const char* kProgressDefaultText = "Calculating, please wait...";
+inline constexpr const char* kProgressCancelCaption = "Cancel";
+
 // A progress bar that the protocol can drive: the progress window's own bar, or a bar that a
 // caller owns (the status-bar bar of the main window, for example).  Positions are in hundredths
 // of the whole; a position outside 0..100 can be asked for (some callers report fractions above

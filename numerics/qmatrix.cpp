@@ -39,15 +39,6 @@ std::unique_ptr<TQMatrix> FromAlglib(const alglib::real_2d_array& a, int n) {
 
 }  // namespace
 
-alglib::real_2d_array AlglibMatrix(long rows, long cols) {
-  alglib::real_2d_array a;
-  AlglibCall([&] {
-    a.setlength(std::max<long>(rows, 1), std::max<long>(cols, 1));
-    for (long i = 0; i < a.rows(); ++i) std::fill(a[i], a[i] + a.cols(), 0.0);
-  });
-  return a;
-}
-
 // ---- construction ---------------------------------------------------------------------------
 
 TQMatrix::TQMatrix() : FMatrix(std::make_shared<TRowTable>()) {
