@@ -1,0 +1,411 @@
+#include "numerics/qmatrix_linalg.h"
+
+#include <libalglib/linalg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/messages.h"
+#include "core/progress.h"
+#include "numerics/alglibutil.h"
+#include "numerics/dens_kernels.h"
+#include "numerics/dens_matrix.h"
+#include "numerics/dens_solver.h"
+#include "numerics/lapack.h"
+#include "numerics/lusolve.h"
+#include "numerics/rangedarray.h"
+
+namespace zt {
+
+const char* const kLinearDependenceMessage =
+    "MOLCAO matrix is linearly dependent!\n"
+    "Therefore population analysis (Mulliken populations, bond orders, valences, etc) is impossible.\n"
+    "Check that the number of basis functions = number of molecular orbitals.";
+
+namespace {
+
+// The kit matrix "Cij" holding M transposed: kit element (i, p) = M(p-1, i-1).
+std::unique_ptr<TSqDensMatrix> KitTransposed(const TQMatrix& m) {
+  const int n = m.Size();
+  auto k = std::make_unique<TSqDensMatrix>(n, false, TElemOrd::eoRow, TTypeEl::teDouble, "Cij");
+  for (int p = 1; p <= n; ++p) {
+    const double* row = m.RowData(p - 1);
+    for (int i = 1; i <= n; ++i) k->D(i, p) = row[i - 1];
+  }
+  return k;
+}
+
+// The result (p-1, i-1) = kit element (i, p): transposed back.
+std::unique_ptr<TQMatrix> FromKitTransposed(const TSqDensMatrix& k) {
+  const int n = k.Dim();
+  auto r = std::make_unique<TQMatrix>(n);
+  for (int p = 1; p <= n; ++p) {
+    double* row = r->RowData(p - 1);
+    for (int i = 1; i <= n; ++i) row[i - 1] = k.D(i, p);
+  }
+  return r;
+}
+
+void LinearDependenceFound(TQMatrix& m, bool showErrMessage) {
+  m.LinearDep = true;
+  if (showErrMessage) ShowErrorMessage(kLinearDependenceMessage);
+}
+
+alglib::real_2d_array ToAlglib(const TQMatrix& m) {
+  const int n = m.Size();
+  alglib::real_2d_array a;
+  a.setlength(n, n);
+  for (int i = 0; i < n; ++i) {
+    const double* row = m.RowData(i);
+    for (int j = 0; j < n; ++j) a[i][j] = row[j];
+  }
+  return a;
+}
+
+std::unique_ptr<TQMatrix> FromAlglib(const alglib::real_2d_array& a, int n, bool transpose = false) {
+  auto r = std::make_unique<TQMatrix>(n);
+  if (a.rows() < n || a.cols() < n) return r;
+  for (int i = 0; i < n; ++i) {
+    double* row = r->RowData(i);
+    for (int j = 0; j < n; ++j) row[j] = transpose ? a[j][i] : a[i][j];
+  }
+  return r;
+}
+
+std::unique_ptr<TOneDList> FromAlglib(const alglib::real_1d_array& a, int n) {
+  auto r = std::make_unique<TOneDList>(n);
+  if (a.length() < n) return r;
+  for (int i = 0; i < n; ++i) (*r)[i] = a[i];
+  return r;
+}
+
+// Symmetric eigenproblem through LAPACK's dsyevd: M's upper triangle, values ascending.
+bool LapackSymmetricEigen(TDsyevdFn dsyevd, const TQMatrix& m, std::unique_ptr<TQMatrix>& vectors,
+                          std::unique_ptr<TOneDList>& values) {
+  const int n = m.Size();
+  vectors = std::make_unique<TQMatrix>(n);
+  values = std::make_unique<TOneDList>(n);
+  // M row by row is M^T column by column: M's upper triangle is the lower one of that matrix.
+  std::vector<double> a(static_cast<size_t>(n) * n);
+  for (int i = 0; i < n; ++i) std::copy(m.RowData(i), m.RowData(i) + n, a.begin() + static_cast<ptrdiff_t>(i) * n);
+  const char jobz = 'V', uplo = 'L';
+  int lwork = -1, liwork = -1, info = 0;
+  double wq = 0;
+  int iwq = 0;
+  dsyevd(&jobz, &uplo, &n, a.data(), &n, values->RawData(), &wq, &lwork, &iwq, &liwork, &info, 1, 1);
+  if (info != 0) return false;
+  lwork = static_cast<int>(wq);
+  liwork = iwq;
+  std::vector<double> work(static_cast<size_t>(std::max(lwork, 1)));
+  std::vector<int> iwork(static_cast<size_t>(std::max(liwork, 1)));
+  dsyevd(&jobz, &uplo, &n, a.data(), &n, values->RawData(), work.data(), &lwork, iwork.data(), &liwork, &info, 1, 1);
+  // eigenvector k is column k of the column-major result
+  for (int j = 0; j < n; ++j) {
+    double* row = vectors->RowData(j);
+    for (int k = 0; k < n; ++k) row[k] = a[static_cast<size_t>(k) * n + j];
+  }
+  return info == 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// inversion
+
+std::unique_ptr<TQMatrix> GetInverted(TQMatrix& m, bool showErrMessage) {
+  if (m.LinearDep) return nullptr;
+  std::unique_ptr<TSqDensMatrix> k = KitTransposed(m);
+  try {
+    GetInverse(k);
+  } catch (const ELinAlg&) {
+    LinearDependenceFound(m, showErrMessage);
+    return nullptr;
+  }
+  return FromKitTransposed(*k);
+}
+
+std::unique_ptr<TQMatrix> GetPseudoInverted(TQMatrix& m, bool showErrMessage) {
+  if (m.LinearDep) return nullptr;
+  std::unique_ptr<TSqDensMatrix> k = KitTransposed(m);
+  try {
+    GetPseudoInverse(*k);  // its convergence code is not consulted
+  } catch (const ELinAlg&) {
+    LinearDependenceFound(m, showErrMessage);
+    return nullptr;
+  }
+  return FromKitTransposed(*k);
+}
+
+std::unique_ptr<TQMatrix> GetOverlapMatrix(TQMatrix& m) {
+  if (m.LinearDep) return nullptr;
+  try {
+    const int n = m.Size();
+    auto k = std::make_unique<TSqDensMatrix>(n, false, TElemOrd::eoRow, TTypeEl::teDouble, "Cij");
+    for (int q = 1; q <= n; ++q) {
+      const double* row = m.RowData(q - 1);
+      for (int i = 1; i <= n; ++i) k->D(i, q) = row[i - 1];
+      SetProgress(0.1 * q / n);
+    }
+    {
+      // the waiting animation goes off whatever the inversion does
+      struct TWaiting {
+        TWaiting() { StartWaiting(); }
+        ~TWaiting() { StopWaiting(); }
+      } waiting;
+      GetInverse(k);
+    }
+    // Y = (M^T)^-1.  S(i, q) = sum_j Y(j, q) Y(j, i): the columns of Y, made contiguous.
+    std::vector<double> cols(static_cast<size_t>(n) * n);
+    for (int j = 1; j <= n; ++j) {
+      const double* yrow = k->DblBlock(j);
+      for (int q = 1; q <= n; ++q) cols[static_cast<size_t>(q - 1) * n + (j - 1)] = yrow[q - 1];
+    }
+    auto s = std::make_unique<TQMatrix>(n);
+    for (int q = 1; q <= n; ++q) {
+      s->SetItem(q - 1, q - 1, 1.0);  // normalised basis functions
+      const double* yq = cols.data() + static_cast<size_t>(q - 1) * n;
+      for (int i = q + 1; i <= n; ++i) {
+        const double v = static_cast<double>(DotDbl(yq, cols.data() + static_cast<size_t>(i - 1) * n, n));
+        s->SetItem(i - 1, q - 1, v);
+        s->SetItem(q - 1, i - 1, v);
+      }
+      if (q % 10 == 0) SetProgress(static_cast<double>(q) / n + 0.1);
+    }
+    return s;
+  } catch (const ELinAlg&) {
+    m.LinearDep = true;
+    return nullptr;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<TQMatrix> GetEqivalentTransformed(const TQMatrix& m, TQMatrix& c) {
+  std::unique_ptr<TQMatrix> cinv = GetInverted(c, false);
+  if (!cinv) return nullptr;
+  const int n = m.Size();
+  const int cs = c.Size();
+  if (cs == n) {
+    std::unique_ptr<TQMatrix> cm = TQMatrix::Mult(&c, &m);
+    return TQMatrix::Mult(cm.get(), cinv.get());
+  }
+  // C larger than M: only M's leading block of C takes part (the double sum over k, l < N).
+  std::vector<double> t(static_cast<size_t>(cs) * n, 0.0);
+  for (int i = 0; i < cs; ++i)
+    for (int k = 0; k < n; ++k) {
+      const double cik = c.GetItem(i, k);
+      const double* mk = m.RowData(k);
+      for (int l = 0; l < n; ++l) t[static_cast<size_t>(i) * n + l] += cik * mk[l];
+    }
+  auto r = std::make_unique<TQMatrix>(cs);
+  for (int i = 0; i < cs; ++i) {
+    double* ri = r->RowData(i);
+    for (int l = 0; l < n; ++l) {
+      const double til = t[static_cast<size_t>(i) * n + l];
+      const double* cl = cinv->RowData(l);
+      for (int j = 0; j < cs; ++j) ri[j] += til * cl[j];
+    }
+  }
+  return r;
+}
+
+std::unique_ptr<TQMatrix> GetSm12(const TQMatrix* s) {
+  if (!s) return nullptr;
+  const int n = s->Size();
+  const TLapackEntries lapack = LapackEntries();
+  if (lapack.dsyevd && n > 0) {
+    // S is symmetric: S^-1/2 = V D V^T with orthonormal eigenvectors V.
+    std::unique_ptr<TQMatrix> v;
+    std::unique_ptr<TOneDList> w;
+    LapackSymmetricEigen(lapack.dsyevd, *s, v, w);
+    auto vd = std::make_unique<TQMatrix>(n);
+    for (int i = 0; i < n; ++i) {
+      const double* vi = v->RowData(i);
+      double* ri = vd->RowData(i);
+      for (int k = 0; k < n; ++k) ri[k] = vi[k] / std::sqrt((*w)[k]);
+    }
+    std::unique_ptr<TQMatrix> vt = v->GetTransponented();
+    return TQMatrix::Mult(vd.get(), vt.get());
+  }
+  std::unique_ptr<TQMatrix> v;
+  std::unique_ptr<TOneDList> w;
+  Eigen1(*s, v, w, false);
+  TQMatrix d(n);
+  for (int i = 0; i < n; ++i) d.SetItem(i, i, 1.0 / std::sqrt((*w)[i]));
+  return GetEqivalentTransformed(d, *v);
+}
+
+// ---------------------------------------------------------------------------------------------
+// linear solves
+
+std::unique_ptr<TDoubleList> SolveLinear(const TQMatrix& m, const TRealArray& b) {
+  const int n = m.Size();
+  if (static_cast<int>(b.size()) < n) throw ELimMismatch("In DecompSolve");
+  TFArr2D a(0, n - 1, 0, n - 1);
+  for (int j = 0; j < n; ++j) {
+    double* col = a.Column(j);
+    for (int i = 0; i < n; ++i) col[i] = m.GetItem(i, j);
+  }
+  TFArr1D x(0, n - 1);
+  std::copy(b.begin(), b.begin() + n, x.Data());
+  double cond = 0;
+  DecompSolve(a, x, cond);
+  return std::make_unique<TDoubleList>(std::vector<double>(x.Data(), x.Data() + n));
+}
+
+TRealArray SolveLinear2(const TQMatrix& m, const TRealArray& b) {
+  try {
+    std::unique_ptr<TDoubleList> x = SolveLinear(m, b);
+    TRealArray r(static_cast<size_t>(x->Count()));
+    for (int i = 0; i < x->Count(); ++i) r[i] = (*x)[i];
+    return r;
+  } catch (...) {
+    return TRealArray();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// eigenproblems
+
+bool Eigen1(const TQMatrix& m, std::unique_ptr<TQMatrix>& eigenVectors, std::unique_ptr<TOneDList>& eigenValues,
+            bool returnComplexValues) {
+  const int n = m.Size();
+  if (n == 0) {
+    eigenVectors = std::make_unique<TQMatrix>(0);
+    eigenValues = std::make_unique<TOneDList>(0);
+    return true;
+  }
+  alglib::real_2d_array a = ToAlglib(m);
+  alglib::real_1d_array wr, wi;
+  alglib::real_2d_array vl, vr;
+  const bool ok = AlglibCall([&] { return alglib::rmatrixevd(a, n, 3, wr, wi, vl, vr); });
+  eigenVectors = FromAlglib(vr, n);
+  eigenValues = FromAlglib(returnComplexValues ? wi : wr, n);
+  return ok;
+}
+
+bool Eigen1Symm(const TQMatrix& m, std::unique_ptr<TQMatrix>& eigenVectors,
+                std::unique_ptr<TOneDList>& eigenValues) {
+  const int n = m.Size();
+  if (n == 0) {
+    eigenVectors = std::make_unique<TQMatrix>(0);
+    eigenValues = std::make_unique<TOneDList>(0);
+    return true;
+  }
+  const TLapackEntries lapack = LapackEntries();
+  if (lapack.dsyevd) return LapackSymmetricEigen(lapack.dsyevd, m, eigenVectors, eigenValues);
+  alglib::real_2d_array a = ToAlglib(m);
+  alglib::real_1d_array d;
+  alglib::real_2d_array z;
+  const bool ok = AlglibCall([&] { return alglib::smatrixevd(a, n, 1, true, d, z); });
+  eigenVectors = FromAlglib(z, n);
+  eigenValues = FromAlglib(d, n);
+  return ok;
+}
+
+bool EigenGeneralized(const TQMatrix& m, std::unique_ptr<TQMatrix>& eigenVectors,
+                      std::unique_ptr<TOneDList>& eigenValues, const TQMatrix* s, bool returnComplexValues) {
+  // The metric is accepted and not used: this is the plain eigenproblem of M, as it has always
+  // been.  No caller relies on the generalised form.
+  (void)s;
+  return Eigen1(m, eigenVectors, eigenValues, returnComplexValues);
+}
+
+bool EigenSymmetric(const TQMatrix& m, std::unique_ptr<TQMatrix>& eigenVectors,
+                    std::unique_ptr<TOneDList>& eigenValues, bool returnComplexValues) {
+  (void)returnComplexValues;
+  const int n = m.Size();
+  eigenVectors = std::make_unique<TQMatrix>(n);
+  eigenValues = std::make_unique<TOneDList>(n);
+  if (n == 0) return true;
+  TFArr2D a(0, n - 1, 0, n - 1);
+  for (int j = 0; j < n; ++j) {
+    double* col = a.Column(j);
+    for (int i = 0; i < n; ++i) col[i] = m.GetItem(i, j);
+  }
+  TFArr1D d(0, n - 1);
+  EigenSym(a, d, true, true, false, 1.3e-154, 999);
+  for (int g = 0; g < n; ++g) {
+    double* row = eigenVectors->RowData(g);
+    for (int o = 0; o < n; ++o) row[o] = a.Column(o)[g];
+    (*eigenValues)[g] = d.Data()[g];
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// singular value decompositions
+
+bool SVD(const TQMatrix& m, std::unique_ptr<TQMatrix>& u, std::unique_ptr<TQMatrix>& v,
+         std::unique_ptr<TOneDList>& w) {
+  const int n = m.Size();
+  u = std::make_unique<TQMatrix>(n);
+  v = std::make_unique<TQMatrix>(n);
+  w = std::make_unique<TOneDList>(n);
+  if (n == 0) return true;
+  const TLapackEntries lapack = LapackEntries();
+  if (lapack.dgesdd) {
+    // M row by row is A = M^T column by column; A = U' S V'^T gives M = V'' S U'^T, so
+    // U = (V'^T)^T read from vt and V = U'.
+    std::vector<double> a(static_cast<size_t>(n) * n), uu(static_cast<size_t>(n) * n), vt(static_cast<size_t>(n) * n);
+    for (int i = 0; i < n; ++i) std::copy(m.RowData(i), m.RowData(i) + n, a.begin() + static_cast<ptrdiff_t>(i) * n);
+    const char jobz = 'A';
+    int lwork = -1, info = 0;
+    double wq = 0;
+    std::vector<int> iwork(static_cast<size_t>(8) * n);
+    lapack.dgesdd(&jobz, &n, &n, a.data(), &n, w->RawData(), uu.data(), &n, vt.data(), &n, &wq, &lwork, iwork.data(),
+                  &info, 1);
+    if (info != 0) return false;
+    lwork = static_cast<int>(wq);
+    std::vector<double> work(static_cast<size_t>(std::max(lwork, 1)));
+    lapack.dgesdd(&jobz, &n, &n, a.data(), &n, w->RawData(), uu.data(), &n, vt.data(), &n, work.data(), &lwork,
+                  iwork.data(), &info, 1);
+    for (int j = 0; j < n; ++j) {
+      double* ur = u->RowData(j);
+      double* vr = v->RowData(j);
+      for (int k = 0; k < n; ++k) {
+        ur[k] = vt[static_cast<size_t>(j) * n + k];
+        vr[k] = uu[static_cast<size_t>(k) * n + j];
+      }
+    }
+    return info == 0;
+  }
+  alglib::real_2d_array a = ToAlglib(m);
+  alglib::real_1d_array ww;
+  alglib::real_2d_array au, avt;
+  const bool ok = AlglibCall([&] { return alglib::rmatrixsvd(a, n, n, 2, 2, 2, ww, au, avt); });
+  u = FromAlglib(au, n);
+  v = FromAlglib(avt, n, true);
+  w = FromAlglib(ww, n);
+  return ok;
+}
+
+bool SVD1(const TQMatrix& m, std::unique_ptr<TQMatrix>& u, std::unique_ptr<TQMatrix>& v,
+          std::unique_ptr<TOneDList>& w) {
+  const int n = m.Size();
+  TSqDensMatrix aoru(n, false, TElemOrd::eoRow, TTypeEl::teDouble, "AorU");
+  for (int p = 1; p <= n; ++p) {
+    const double* row = m.RowData(p - 1);
+    for (int i = 0; i < n; ++i) aoru.D(p, i + 1) = row[i];
+  }
+  TSqDensMatrix vk(n, false, TElemOrd::eoRow, TTypeEl::teDouble, "V");
+  TDensVector wk(std::max(n, 1), TTypeEl::teDouble, "W");
+  int err = 0;
+  aoru.SVD_Decomposition(vk, wk, err);
+  u = std::make_unique<TQMatrix>(n);
+  v = std::make_unique<TQMatrix>(n);
+  w = std::make_unique<TOneDList>(n);
+  for (int p = 1; p <= n; ++p) {
+    (*w)[p - 1] = wk.Dbl()[p - 1];
+    double* ur = u->RowData(p - 1);
+    double* vr = v->RowData(p - 1);
+    for (int i = 0; i < n; ++i) {
+      ur[i] = aoru.D(p, i + 1);
+      vr[i] = vk.D(p, i + 1);
+    }
+  }
+  return err == 0;
+}
+
+}  // namespace zt
