@@ -1,5 +1,6 @@
 #include "core/iostream.h"
 
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -33,6 +34,21 @@ int32_t ReadLength(TStream& s, int64_t unitSize) {
   if (s.Read(&n, 4) != 4) throw EReadError();
   if (n < 0 || static_cast<int64_t>(n) * unitSize > s.Remaining()) throw EReadError();
   return n;
+}
+
+// Reserves room for a large buffer that is about to be filled, and asks for transparent huge
+// pages before the first touch: on some machines (virtual ones above all) the page faults of a
+// fresh 50 MB buffer cost as much as inflating it.  Only advice: a refusal changes nothing.
+void ReserveLarge(std::vector<uint8_t>& v, size_t n) {
+  v.reserve(n);
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kHuge = uintptr_t{1} << 21;
+  if (n < 2 * kHuge) return;
+  const auto start = reinterpret_cast<uintptr_t>(v.data());
+  const uintptr_t b = (start + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t e = (start + v.capacity()) & ~(kHuge - 1);
+  if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+#endif
 }
 
 std::string ZMessage(const z_stream& z, int rc) {
@@ -191,7 +207,9 @@ std::unique_ptr<TMemoryStream> TIOStream::GetZippedStream() {
   const int64_t size = stream_->Size();
   auto out = std::make_unique<TMemoryStream>();
   auto& obuf = out->Bytes();
-  obuf.resize(static_cast<size_t>(deflateBound(&z, static_cast<uLong>(size + 8)) + 64));
+  const size_t bound = static_cast<size_t>(deflateBound(&z, static_cast<uLong>(size + 8)) + 64);
+  ReserveLarge(obuf, bound);
+  obuf.resize(bound);
   z.next_out = obuf.data();
   z.avail_out = static_cast<uInt>(std::min<size_t>(obuf.size(), UINT32_MAX));
 
@@ -286,6 +304,7 @@ std::unique_ptr<TMemoryStream> TIOStream::DecompressStream(TMemoryStream& packed
   // grows as data arrives, so that a damaged size cannot force a huge allocation.
   int64_t have = 0;
   const int64_t firstStep = std::min<int64_t>(n, std::max<int64_t>(kChunk, 16 * packed.Size()));
+  ReserveLarge(obuf, static_cast<size_t>(firstStep));
   while (have < n) {
     const int64_t step = have == 0 ? firstStep : std::min<int64_t>(n - have, std::max<int64_t>(kChunk, have));
     obuf.resize(static_cast<size_t>(have + step));
