@@ -435,6 +435,9 @@ TEST(ZlibContainer, LargePayloadAgainstZlibsOwnInflate) {
   EXPECT_EQ(packed->Bytes()[0], 0x78);
   EXPECT_EQ(packed->Bytes()[1], 0xDA);
   EXPECT_LT(packed->Size(), static_cast<int64_t>(payload.size()));
+  // The header says only "levels 7 to 9"; zlib's own level-9 compressor with the default
+  // memory level and strategy makes exactly the same bytes.
+  EXPECT_TRUE(packed->Bytes() == Compress2(Concat(Int64Bytes(static_cast<int64_t>(payload.size())), payload)));
 
   // zlib's uncompress: the whole stream is valid (header, deflate data, checksum, nothing after)
   std::vector<uint8_t> inflated(payload.size() + 8);
