@@ -1,5 +1,6 @@
 #include "numerics/poly.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/errors.h"
@@ -160,37 +161,130 @@ void TPoly::ShiftZ(double z0) {
       [](const TPItem& t, int k, double c) { return MakePItem(t.l, t.m, k, c); });
 }
 
-void TPoly::Simplify() {
+namespace {
+
+bool Negligible(double c) { return std::fabs(c) < 1e-12 || std::isnan(c); }
+
+// Merges terms with equal powers into their first occurrence, in the order the terms arrive.
+// The powers index a dense box 0..Ml x 0..Mm x 0..Mn; the slot table lives on between calls
+// and only the touched entries are cleared afterwards.
+class TermMerger {
+ public:
+  static constexpr size_t kMaxBox = size_t{1} << 18;
+
+  // Whether every term of `items` has non-negative powers; the box that holds them in `box`.
+  static bool BoxOf(const std::vector<TPItem>& items, int box[3]) {
+    box[0] = box[1] = box[2] = 0;
+    for (const TPItem& t : items) {
+      if (t.l < 0 || t.m < 0 || t.n < 0) return false;
+      box[0] = std::max(box[0], t.l);
+      box[1] = std::max(box[1], t.m);
+      box[2] = std::max(box[2], t.n);
+    }
+    return true;
+  }
+  static bool Fits(const int box[3]) {
+    return static_cast<size_t>(box[0] + 1) * static_cast<size_t>(box[1] + 1) * static_cast<size_t>(box[2] + 1) <=
+           kMaxBox;
+  }
+
+  TermMerger(std::vector<TPItem>& out, const int box[3]) : out_(out), dm_(box[1] + 1), dn_(box[2] + 1) {
+    const size_t size = static_cast<size_t>(box[0] + 1) * static_cast<size_t>(dm_) * static_cast<size_t>(dn_);
+    if (slots().size() < size) slots().resize(size, -1);
+  }
+  ~TermMerger() {
+    for (const TPItem& t : out_) slots()[Index(t)] = -1;
+  }
+
+  void Add(const TPItem& t) {
+    int32_t& slot = slots()[Index(t)];
+    if (slot >= 0) {
+      out_[static_cast<size_t>(slot)].Coef += t.Coef;
+      return;
+    }
+    slot = static_cast<int32_t>(out_.size());
+    out_.push_back(t);
+  }
+
+ private:
+  static std::vector<int32_t>& slots() {
+    thread_local std::vector<int32_t> s;
+    return s;
+  }
+  size_t Index(const TPItem& t) const {
+    return (static_cast<size_t>(t.l) * static_cast<size_t>(dm_) + static_cast<size_t>(t.m)) * static_cast<size_t>(dn_) +
+           static_cast<size_t>(t.n);
+  }
+  std::vector<TPItem>& out_;
+  int dm_, dn_;
+};
+
+// The plain quadratic form: walk the terms, merge every later equal term into the current one,
+// drop the current one when negligible.
+void SimplifyByScan(std::vector<TPItem>& items) {
   size_t i = 0;
-  while (i < items_.size()) {
-    TPItem& head = items_[i];
+  while (i < items.size()) {
+    TPItem& head = items[i];
     size_t w = i + 1;
-    for (size_t j = i + 1; j < items_.size(); ++j) {
-      if (IsEqual(head, items_[j])) {
-        head.Coef += items_[j].Coef;
+    for (size_t j = i + 1; j < items.size(); ++j) {
+      if (TPoly::IsEqual(head, items[j])) {
+        head.Coef += items[j].Coef;
       } else {
-        if (w != j) items_[w] = items_[j];
+        if (w != j) items[w] = items[j];
         ++w;
       }
     }
-    items_.resize(w);
-    const double c = items_[i].Coef;
-    if (std::fabs(c) < 1e-12 || std::isnan(c))
-      items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+    items.resize(w);
+    if (Negligible(items[i].Coef))
+      items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
     else
       ++i;
   }
 }
 
+}  // namespace
+
+void TPoly::Simplify() {
+  // Equal powers are merged into their first occurrence, the later coefficients added in
+  // order; then the negligible terms are dropped.  Long polynomials find the first occurrence
+  // through a table instead of a scan, with the same result.
+  int box[3];
+  if (items_.size() <= 16 || !TermMerger::BoxOf(items_, box) || !TermMerger::Fits(box)) {
+    SimplifyByScan(items_);
+    return;
+  }
+  std::vector<TPItem> merged;
+  merged.reserve(items_.size());
+  {
+    TermMerger m(merged, box);
+    for (const TPItem& t : items_) m.Add(t);
+  }
+  std::erase_if(merged, [](const TPItem& t) { return Negligible(t.Coef); });
+  items_ = std::move(merged);
+}
+
 std::unique_ptr<TPoly> TPoly::MultByAndFree(std::unique_ptr<TPoly> P1, std::unique_ptr<TPoly> P2) {
   auto r = std::make_unique<TPoly>();
-  if (P1 && P2) {
+  if (!P1 || !P2) return r;
+  int b1[3], b2[3];
+  const bool boxed = TermMerger::BoxOf(P1->items_, b1) && TermMerger::BoxOf(P2->items_, b2);
+  int box[3] = {b1[0] + b2[0], b1[1] + b2[1], b1[2] + b2[2]};
+  if (!boxed || !TermMerger::Fits(box) || P1->items_.size() * P2->items_.size() <= 16) {
     r->items_.reserve(P1->items_.size() * P2->items_.size());
     for (const TPItem& a : P1->items_)
       for (const TPItem& b : P2->items_)
         r->items_.push_back(MakePItem(a.l + b.l, a.m + b.m, a.n + b.n, a.Coef * b.Coef));
+    r->Simplify();
+    return r;
   }
-  r->Simplify();
+  // Product terms merged as they are formed: the same first occurrences and the same order of
+  // additions as forming them all and then simplifying.
+  {
+    TermMerger m(r->items_, box);
+    for (const TPItem& a : P1->items_)
+      for (const TPItem& b : P2->items_) m.Add(MakePItem(a.l + b.l, a.m + b.m, a.n + b.n, a.Coef * b.Coef));
+  }
+  std::erase_if(r->items_, [](const TPItem& t) { return Negligible(t.Coef); });
   return r;
 }
 

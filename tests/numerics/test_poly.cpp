@@ -146,3 +146,33 @@ TEST(Poly, TextForms) {
   EXPECT_EQ(p->AsString1(), "+2 * dX * dX * dY -1.5 +0.25 * dX * IntPower(dZ, 3) ");
   EXPECT_EQ(TPoly().AsString(), "");
 }
+
+TEST(Poly, LongPolynomialsSimplifyLikeShortOnes) {
+  // (x + y + z + 1)^4: 35 distinct terms, merged from 256 products.
+  auto p = Make({MakePItem(1, 0, 0, 1), MakePItem(0, 1, 0, 1), MakePItem(0, 0, 1, 1), MakePItem(0, 0, 0, 1)});
+  auto q = TPoly::GetPower(*p, 4);
+  EXPECT_EQ(q->Count(), 35);
+  EXPECT_EQ(q->GetCoefAt(1, 1, 1), 24.0);
+  EXPECT_EQ(q->GetCoefAt(4, 0, 0), 1.0);
+  EXPECT_EQ(q->GetCoefAt(2, 1, 0), 12.0);
+  // First occurrences keep their places, cancelled terms vanish, negative powers merge too.
+  TPoly r;
+  for (int i = 0; i < 40; ++i) r.Add(MakePItem(i % 5 - 2, -(i % 3), 7, (i % 2) ? 1.0 : -1.0));
+  r.Add(MakePItem(1 << 22, 0, 0, 2.0));
+  r.Add(MakePItem(0, 0, 0, 3.0));
+  r.Add(MakePItem(1 << 22, 0, 0, 2.0));
+  TPoly expected;
+  for (int i = 0; i < 15; ++i) {
+    double c = 0;
+    for (int j = i; j < 40; j += 15) c += (j % 2) ? 1.0 : -1.0;
+    if (c != 0) expected.Add(MakePItem(i % 5 - 2, -(i % 3), 7, c));
+  }
+  r.Simplify();
+  ASSERT_EQ(r.Count(), expected.Count() + 2);
+  for (int i = 0; i < expected.Count(); ++i) {
+    EXPECT_TRUE(TPoly::IsEqual(r[i], expected[i])) << i;
+    EXPECT_EQ(r[i].Coef, expected[i].Coef) << i;
+  }
+  EXPECT_EQ(r[expected.Count()].Coef, 4.0);
+  EXPECT_EQ(r[expected.Count() + 1].Coef, 3.0);
+}

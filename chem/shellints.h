@@ -1,0 +1,81 @@
+// Fast one-electron integrals over whole shells of contracted functions.
+//
+// The primitive kernels (chem/primints.h) build and multiply polynomials for every pair of
+// primitives and every pair of functions; they are the reference.  Matrix builders use this
+// engine instead: consecutive functions that share centre, exponents and (up to a factor)
+// coefficients are grouped into a shell; for a pair of shells the integrals over all cartesian
+// monomials are computed once per primitive pair by the Obara-Saika recurrence, contracted, and
+// turned into the functions' integrals through the coefficients of their polynomials
+// (AOToPoly).  The results are the same integrals as the kernels give, to rounding (the
+// kernels drop polynomial terms below 1e-12, so the two agree to about 1e-12 relative).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace zt {
+
+// One contracted function: code, centre (bohr) and primitives.
+struct TGaussFunctionData {
+  int Code = 0;
+  double X = 0, Y = 0, Z = 0;
+  std::vector<double> Alphas;
+  std::vector<double> Coefs;
+};
+
+// The operators the engine integrates: phi1 op phi2.
+struct TOneElectronOperator {
+  enum EKind {
+    Overlap,    // 1
+    Multipole,  // (x-Ox)^mX (y-Oy)^mY (z-Oz)^mZ
+    Lx,         // (y-Oy) d/dz - (z-Oz) d/dy
+    Ly,         // (z-Oz) d/dx - (x-Ox) d/dz
+    Lz,         // (x-Ox) d/dy - (y-Oy) d/dx
+    L2,         // the nine-term L^2 of CalcPrimitiveL2 about O
+    Laplace,    // nabla^2 (no factor -1/2)
+  };
+  EKind Kind = Overlap;
+  int mX = 0, mY = 0, mZ = 0;
+  double Ox = 0, Oy = 0, Oz = 0;
+
+  static TOneElectronOperator MakeOverlap() { return {}; }
+  static TOneElectronOperator MakeMultipole(int mX, int mY, int mZ, double Ox, double Oy, double Oz) {
+    return {Multipole, mX, mY, mZ, Ox, Oy, Oz};
+  }
+  static TOneElectronOperator MakeAngular(EKind kind, double Ox, double Oy, double Oz) {
+    return {kind, 0, 0, 0, Ox, Oy, Oz};
+  }
+};
+
+class TShellIntegrals {
+ public:
+  explicit TShellIntegrals(std::vector<TGaussFunctionData> functions);
+
+  int FunctionCount() const { return static_cast<int>(functions_.size()); }
+  int ShellCount() const { return static_cast<int>(shells_.size()); }
+  // Shells are runs of consecutive functions.
+  int ShellFirst(int s) const { return shells_[static_cast<size_t>(s)].first; }
+  int ShellSize(int s) const { return shells_[static_cast<size_t>(s)].count; }
+
+  // Raw contracted integrals <f|op|g> for the functions f of shell sa of this set and g of
+  // shell sb of `other`, row-major into out[ShellSize(sa) x other.ShellSize(sb)].
+  void ShellPair(int sa, const TShellIntegrals& other, int sb, const TOneElectronOperator& op, double* out) const;
+
+  // <f|f> of every function, in function order.
+  std::vector<double> SelfOverlaps() const;
+
+ private:
+  struct Shell {
+    int first = 0, count = 0;
+    int L = 0;
+    double X = 0, Y = 0, Z = 0;
+    std::vector<double> alphas, coefs;  // the reference contraction
+    // ncart x count: coefficient of cartesian monomial c (z-first order) in function f,
+    // including the function's factor against the reference contraction.
+    std::vector<double> T;
+  };
+  std::vector<TGaussFunctionData> functions_;
+  std::vector<Shell> shells_;
+};
+
+}  // namespace zt

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "chem/aocodes.h"
+#include "chem/primints.h"
+#include "chem/shellints.h"
+
+using namespace zt;
+
+namespace {
+
+using Op = TOneElectronOperator;
+
+// A shell of functions in the program's default order (cartesian z-first, or pure m-paired
+// followed by lower-l functions), coefficients scaled by the relative norm of each code.
+void AddShell(std::vector<TGaussFunctionData>& out, const std::vector<int>& codes, double x, double y, double z,
+              const std::vector<double>& alphas, const std::vector<double>& coefs) {
+  for (int code : codes) {
+    TGaussFunctionData f;
+    f.Code = code;
+    f.X = x;
+    f.Y = y;
+    f.Z = z;
+    f.Alphas = alphas;
+    for (double c : coefs) f.Coefs.push_back(c * GetRelativeAONorm(code));
+    out.push_back(f);
+  }
+}
+
+std::vector<TGaussFunctionData> TestFunctions() {
+  std::vector<TGaussFunctionData> fs;
+  AddShell(fs, {1}, 0.0, 0.0, 0.2, {130.7, 23.8, 6.44}, {0.154, 0.535, 0.444});
+  AddShell(fs, {1}, 0.0, 0.0, 0.2, {0.38}, {1.0});
+  AddShell(fs, {4, 2, 3}, 0.0, 0.0, 0.2, {5.03, 1.17, 0.38}, {0.156, 0.607, 0.392});
+  AddShell(fs, {12, 7, 11, 6, 9, 10}, 0.0, 0.0, 0.2, {0.8}, {1.0});           // cartesian d
+  AddShell(fs, {5, 6, 7, 8, 9}, 0.3, 1.4, -0.9, {1.1, 0.4}, {0.6, 0.5});       // pure d
+  AddShell(fs, {23, 24, 25, 26, 27, 28, 29}, -0.2, -1.3, -0.8, {0.9}, {1.0});  // pure f
+  AddShell(fs, {5, 6, 7, 8, 9, 1000}, 0.5, 0.5, 0.5, {0.7}, {1.0});            // pure d with s(d)
+  AddShell(fs, {23, 24, 25, 26, 27, 28, 29, 1002, 1001, 1003}, 0.1, -0.4, 1.0, {0.65}, {1.0});
+  AddShell(fs, {49, 48, 50, 47, 51, 46, 52, 45, 53}, 1.2, 0.0, 0.3, {1.3}, {1.0});  // pure g
+  AddShell(fs, {15, 21, 19, 14, 20, 22, 18, 17, 16, 13}, 0.0, 0.9, 0.0, {0.55}, {1.0});  // cartesian f
+  AddShell(fs, {1}, 0.0, 1.43, -0.9, {3.42, 0.62, 0.17}, {0.154, 0.535, 0.444});
+  AddShell(fs, {1}, 0.0, -1.43, -0.9, {3.42, 0.62, 0.17}, {0.154, 0.535, 0.444});
+  // A function that does not share its contraction with the one before: its own shell.
+  AddShell(fs, {2}, 0.0, -1.43, -0.9, {1.0, 0.3}, {0.7, -0.2});
+  AddShell(fs, {126, 125, 127}, 0.2, 0.2, 0.2, {0.9}, {1.0});  // part of an h shell
+  return fs;
+}
+
+double Reference(const TGaussFunctionData& f, const TGaussFunctionData& g, const Op& op) {
+  double s = 0;
+  for (size_t i = 0; i < f.Alphas.size(); ++i)
+    for (size_t j = 0; j < g.Alphas.size(); ++j) {
+      const double a = f.Alphas[i], b = g.Alphas[j];
+      double v = 0;
+      switch (op.Kind) {
+        case Op::Overlap:
+          v = CalcPrimitiveOverlap(f.Code, g.Code, a, f.X, f.Y, f.Z, b, g.X, g.Y, g.Z);
+          break;
+        case Op::Multipole:
+          v = CalcPrimitiveMultipole(f.Code, g.Code, a, f.X, f.Y, f.Z, b, g.X, g.Y, g.Z, op.mX, op.mY, op.mZ, op.Ox,
+                                     op.Oy, op.Oz);
+          break;
+        case Op::Lx:
+          v = CalcPrimitiveLx(f.Code, g.Code, a, f.X, f.Y, f.Z, b, g.X, g.Y, g.Z, op.Ox, op.Oy, op.Oz);
+          break;
+        case Op::Ly:
+          v = CalcPrimitiveLy(f.Code, g.Code, a, f.X, f.Y, f.Z, b, g.X, g.Y, g.Z, op.Ox, op.Oy, op.Oz);
+          break;
+        case Op::Lz:
+          v = CalcPrimitiveLz(f.Code, g.Code, a, f.X, f.Y, f.Z, b, g.X, g.Y, g.Z, op.Ox, op.Oy, op.Oz);
+          break;
+        case Op::L2:
+          v = CalcPrimitiveL2(f.Code, g.Code, a, f.X, f.Y, f.Z, b, g.X, g.Y, g.Z, op.Ox, op.Oy, op.Oz);
+          break;
+        case Op::Laplace:
+          v = CalcPrimitiveLaplace(f.Code, g.Code, a, f.X, f.Y, f.Z, b, g.X, g.Y, g.Z);
+          break;
+      }
+      s += f.Coefs[i] * g.Coefs[j] * v;
+    }
+  return s;
+}
+
+}  // namespace
+
+TEST(ShellInts, GroupsConsecutiveFunctionsThatShareAContraction) {
+  TShellIntegrals e(TestFunctions());
+  std::vector<int> sizes;
+  for (int s = 0; s < e.ShellCount(); ++s) sizes.push_back(e.ShellSize(s));
+  EXPECT_EQ(sizes, (std::vector<int>{1, 1, 3, 6, 5, 7, 6, 10, 9, 10, 1, 1, 1, 3}));
+  EXPECT_EQ(e.FunctionCount(), 64);
+}
+
+TEST(ShellInts, AgreesWithThePrimitiveKernels) {
+  const auto fs = TestFunctions();
+  TShellIntegrals e(fs);
+  const std::vector<Op> ops = {Op::MakeOverlap(),
+                               Op::MakeMultipole(1, 0, 0, 0, 0, 0),
+                               Op::MakeMultipole(0, 1, 0, 0.1, 0.2, 0.3),
+                               Op::MakeMultipole(0, 0, 1, 0, 0, 0),
+                               Op::MakeMultipole(2, 0, 1, -0.5, 0.4, 0.1),
+                               Op::MakeAngular(Op::Lx, 0.1, -0.2, 0.3),
+                               Op::MakeAngular(Op::Ly, 0.1, -0.2, 0.3),
+                               Op::MakeAngular(Op::Lz, 0.1, -0.2, 0.3),
+                               Op::MakeAngular(Op::L2, 0.1, -0.2, 0.3),
+                               {Op::Laplace}};
+  const std::vector<double> self = e.SelfOverlaps();
+  for (const Op& op : ops) {
+    double worst = 0;
+    // The reference of the derivative operators is slow for high L: sample those pairs.
+    const bool heavy = op.Kind != Op::Overlap && op.Kind != Op::Multipole;
+    for (int sa = 0; sa < e.ShellCount(); ++sa)
+      for (int sb = 0; sb < e.ShellCount(); ++sb) {
+        const int na = e.ShellSize(sa), nb = e.ShellSize(sb);
+        if (heavy && (sa + sb) % 3 != 0) continue;
+        if (heavy && op.Kind == Op::L2 && GetLOfAO(fs[static_cast<size_t>(e.ShellFirst(sa))].Code) +
+                                                  GetLOfAO(fs[static_cast<size_t>(e.ShellFirst(sb))].Code) > 5)
+          continue;
+        std::vector<double> blk(static_cast<size_t>(na * nb));
+        e.ShellPair(sa, e, sb, op, blk.data());
+        for (int f = 0; f < na; ++f)
+          for (int g = 0; g < nb; ++g) {
+            const int i = e.ShellFirst(sa) + f, j = e.ShellFirst(sb) + g;
+            const double ref = Reference(fs[static_cast<size_t>(i)], fs[static_cast<size_t>(j)], op);
+            // Compare over normalised functions.
+            const double scale = std::sqrt(self[static_cast<size_t>(i)] * self[static_cast<size_t>(j)]);
+            worst = std::max(worst, std::fabs(blk[static_cast<size_t>(f * nb + g)] - ref) / scale);
+          }
+      }
+    EXPECT_LT(worst, 1e-12) << "operator " << op.Kind << " " << op.mX << op.mY << op.mZ;
+  }
+  // Self-overlaps of the cartesian functions are 1 (the coefficients are normalised for x^L
+  // only where the contraction is; here only single primitives are normalised, so test the
+  // ratio within one cartesian shell instead: dxx and dxy agree).
+  EXPECT_NEAR(self[5] / self[9], 1.0, 1e-14);
+}
+
+TEST(ShellInts, TwoDifferentSets) {
+  auto fs = TestFunctions();
+  std::vector<TGaussFunctionData> other(fs.begin() + 4, fs.begin() + 20);
+  for (auto& f : other) f.X += 0.37;
+  TShellIntegrals e1(fs), e2(other);
+  const Op op = Op::MakeMultipole(0, 0, 1, 0.2, 0, 0);
+  for (int sa = 0; sa < e1.ShellCount(); ++sa)
+    for (int sb = 0; sb < e2.ShellCount(); ++sb) {
+      const int na = e1.ShellSize(sa), nb = e2.ShellSize(sb);
+      std::vector<double> blk(static_cast<size_t>(na * nb));
+      e1.ShellPair(sa, e2, sb, op, blk.data());
+      for (int f = 0; f < na; ++f)
+        for (int g = 0; g < nb; ++g) {
+          const auto& F = fs[static_cast<size_t>(e1.ShellFirst(sa) + f)];
+          const auto& G = other[static_cast<size_t>(e2.ShellFirst(sb) + g)];
+          EXPECT_NEAR(blk[static_cast<size_t>(f * nb + g)], Reference(F, G, op), 1e-11);
+        }
+    }
+}
