@@ -126,6 +126,8 @@ std::unique_ptr<TIntegerList> TIntegerList::GetIntegerList(const std::string& te
   const size_t n = s.size();
   size_t p = 0;
   bool overflow = false;
+  long long total = 0;
+  constexpr long long kMaxRangeValues = 10'000'000;
   auto readNumber = [&]() {
     long long v = 0;
     while (p < n && s[p] >= '0' && s[p] <= '9') {
@@ -148,6 +150,10 @@ std::unique_ptr<TIntegerList> TIntegerList::GetIntegerList(const std::string& te
       }
     }
     if (overflow || i < 1 || j < 1 || j < i) return nullptr;
+    // A set typed by a user never holds millions of atoms or orbitals; such a range is a typo,
+    // and taking it literally would try to allocate gigabytes.
+    total += static_cast<long long>(j) - i + 1;
+    if (total > kMaxRangeValues) return nullptr;
     for (long long v = i; v <= j; ++v) list->Add(static_cast<int>(v - 1));
   }
   std::stable_sort(list->items_.begin(), list->items_.end());

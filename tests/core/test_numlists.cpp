@@ -86,6 +86,8 @@ TEST(RangeText, Parsing) {
       {"2147483647", std::vector<int>{2147483646}},
       {"2147483648", std::nullopt},                    // overflow makes the text invalid
       {"1-99999999999999999999", std::nullopt},
+      {"1-2000000000", std::nullopt},                  // absurd range: refused, not gigabytes
+      {"1-10000001", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
