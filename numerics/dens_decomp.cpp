@@ -111,29 +111,26 @@ void TSqDensMatrix::LU_Decomposition(TDensVector& vPerm) {
   for (int i = 1; i <= n; ++i) perm[i - 1] = i;
 
   const bool rowStore = FElemOrd == TElemOrd::eoRow;
+  if (rowStore) {
+    LURowStorage(vPerm);
+    return;
+  }
+  // Column storage: the columns are contiguous; each element still sums over k in increasing
+  // order, exactly as the row-storage path does.
   std::vector<double> tmp(static_cast<size_t>(n));
   std::vector<long double> acc(static_cast<size_t>(n));
   long double* ac = acc.data();
   for (int i = 1; i <= n; ++i) {
     // 1. column i of L: A(r,i) -= sum_{k<i} A(r,k) A(k,i), for r = i..n
-    if (rowStore) {
-      for (int k = 1; k < i; ++k) tmp[k - 1] = D(k, i);
-      for (int r = i; r <= n; ++r) {
-        double& a = FBlocks[r - 1][i - 1];
-        a = static_cast<double>(a - DotDbl(FBlocks[r - 1], tmp.data(), i - 1));
-      }
-    } else {
-      // columns are contiguous: walk them, each element still sums over k in increasing order
-      std::fill(ac + i - 1, ac + n, 0.0L);
-      const double* colI = FBlocks[i - 1];
-      for (int k = 1; k < i; ++k) {
-        const long double aki = colI[k - 1];
-        const double* colK = FBlocks[k - 1];
-        for (int r = i; r <= n; ++r) ac[r - 1] += static_cast<long double>(colK[r - 1]) * aki;
-      }
-      double* w = FBlocks[i - 1];
-      for (int r = i; r <= n; ++r) w[r - 1] = static_cast<double>(w[r - 1] - ac[r - 1]);
+    std::fill(ac + i - 1, ac + n, 0.0L);
+    const double* colI = FBlocks[i - 1];
+    for (int k = 1; k < i; ++k) {
+      const long double aki = colI[k - 1];
+      const double* colK = FBlocks[k - 1];
+      for (int r = i; r <= n; ++r) ac[r - 1] += static_cast<long double>(colK[r - 1]) * aki;
     }
+    double* w = FBlocks[i - 1];
+    for (int r = i; r <= n; ++r) w[r - 1] = static_cast<double>(w[r - 1] - ac[r - 1]);
     // 2. pivot: the largest magnitude, the lowest row among equals
     int p = i;
     double best = std::fabs(D(i, i));
@@ -148,34 +145,76 @@ void TSqDensMatrix::LU_Decomposition(TDensVector& vPerm) {
     if (IsSingularPivot(D(p, i))) Error(kitmsg::Singular, {"LU"});
     // 4. whole rows are exchanged
     perm[i - 1] = p;
-    if (p != i) {
-      if (rowStore) {
-        std::swap(FBlocks[p - 1], FBlocks[i - 1]);
-      } else {
-        for (int c = 1; c <= n; ++c) std::swap(D(p, c), D(i, c));
-      }
-    }
+    if (p != i)
+      for (int c = 1; c <= n; ++c) std::swap(D(p, c), D(i, c));
     // 5. row i of U: A(i,c) = (A(i,c) - sum_{k<i} A(i,k) A(k,c)) / A(i,i), for c = i+1..n
     const double piv = D(i, i);
-    if (i < n) {
-      if (rowStore) {
-        // rows are contiguous: walk them, each element still sums over k in increasing order
-        std::fill(ac + i, ac + n, 0.0L);
-        const double* rowI = FBlocks[i - 1];
-        for (int k = 1; k < i; ++k) {
-          const long double aik = rowI[k - 1];
-          const double* rowK = FBlocks[k - 1];
-          for (int c = i + 1; c <= n; ++c) ac[c - 1] += aik * rowK[c - 1];
-        }
-        double* w = FBlocks[i - 1];
-        for (int c = i + 1; c <= n; ++c) w[c - 1] = static_cast<double>((w[c - 1] - ac[c - 1]) / piv);
-      } else {
-        for (int k = 1; k < i; ++k) tmp[k - 1] = D(i, k);
-        for (int c = i + 1; c <= n; ++c) {
-          double& a = FBlocks[c - 1][i - 1];
-          a = static_cast<double>((a - DotDbl(tmp.data(), FBlocks[c - 1], i - 1)) / piv);
-        }
+    for (int k = 1; k < i; ++k) tmp[k - 1] = D(i, k);
+    for (int c = i + 1; c <= n; ++c) {
+      double& a = FBlocks[c - 1][i - 1];
+      a = static_cast<double>((a - DotDbl(tmp.data(), FBlocks[c - 1], i - 1)) / piv);
+    }
+    // 6. let the user interface breathe
+    KitProcessMessages();
+  }
+}
+
+void TSqDensMatrix::LURowStorage(TDensVector& vPerm) {
+  const int n = FRows;
+  int32_t* perm = vPerm.Int();
+  // ut[(c-1)*n + (k-1)] = U(k, c) for the rows k above the current step: the rows of U are
+  // final once computed (later exchanges only involve rows below), so both sums of a step run
+  // over contiguous memory.
+  std::vector<double> ut(static_cast<size_t>(n) * n);
+  auto utCol = [&ut, n](int c) { return ut.data() + static_cast<size_t>(c - 1) * n; };
+  long double s[4];
+  for (int i = 1; i <= n; ++i) {
+    const int m = i - 1;  // length of the sums
+    // 1. column i of L: A(r,i) -= sum_{k<i} A(r,k) U(k,i), for r = i..n
+    const double* ui = utCol(i);
+    int r = i;
+    for (; r + 3 <= n; r += 4) {
+      DotDbl4(ui, FBlocks[r - 1], FBlocks[r], FBlocks[r + 1], FBlocks[r + 2], m, s);
+      for (int q = 0; q < 4; ++q) {
+        double& a = FBlocks[r - 1 + q][i - 1];
+        a = static_cast<double>(a - s[q]);
       }
+    }
+    for (; r <= n; ++r) {
+      double& a = FBlocks[r - 1][i - 1];
+      a = static_cast<double>(a - DotDbl(FBlocks[r - 1], ui, m));
+    }
+    // 2. pivot: the largest magnitude, the lowest row among equals
+    int p = i;
+    double best = std::fabs(FBlocks[i - 1][i - 1]);
+    for (int rr = i + 1; rr <= n; ++rr) {
+      const double v = std::fabs(FBlocks[rr - 1][i - 1]);
+      if (v > best) {
+        best = v;
+        p = rr;
+      }
+    }
+    // 3. singular test
+    if (IsSingularPivot(FBlocks[p - 1][i - 1])) Error(kitmsg::Singular, {"LU"});
+    // 4. whole rows are exchanged (the row blocks)
+    perm[i - 1] = p;
+    if (p != i) std::swap(FBlocks[p - 1], FBlocks[i - 1]);
+    // 5. row i of U: A(i,c) = (A(i,c) - sum_{k<i} A(i,k) U(k,c)) / A(i,i), for c = i+1..n
+    double* rowI = FBlocks[i - 1];
+    const double piv = rowI[i - 1];
+    int c = i + 1;
+    for (; c + 3 <= n; c += 4) {
+      DotDbl4(rowI, utCol(c), utCol(c + 1), utCol(c + 2), utCol(c + 3), m, s);
+      for (int q = 0; q < 4; ++q) {
+        double& a = rowI[c - 1 + q];
+        a = static_cast<double>((a - s[q]) / piv);
+        utCol(c + q)[i - 1] = a;
+      }
+    }
+    for (; c <= n; ++c) {
+      double& a = rowI[c - 1];
+      a = static_cast<double>((a - DotDbl(rowI, utCol(c), m)) / piv);
+      utCol(c)[i - 1] = a;
     }
     // 6. let the user interface breathe
     KitProcessMessages();

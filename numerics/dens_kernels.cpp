@@ -107,6 +107,22 @@ long double DotDbl(const double* x, const double* y, int n) {
   return s;
 }
 
+void DotDbl4(const double* x, const double* y0, const double* y1, const double* y2, const double* y3, int n,
+             long double out[4]) {
+  long double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  for (int k = 0; k < n; ++k) {
+    const long double xk = x[k];
+    s0 += xk * y0[k];
+    s1 += xk * y1[k];
+    s2 += xk * y2[k];
+    s3 += xk * y3[k];
+  }
+  out[0] = s0;
+  out[1] = s1;
+  out[2] = s2;
+  out[3] = s3;
+}
+
 long double DotInt(const int32_t* x, const int32_t* y, int n) {
   long double s = 0;
   for (int k = 0; k < n; ++k) s += static_cast<long double>(x[k]) * y[k];

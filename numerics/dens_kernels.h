@@ -52,6 +52,12 @@ long double ColColDot(TDblBlocks a, int c1, int c2, int n, int r1, int r2);
 // Sum over k of A[i][e0+k-1] * A[r0+k-1][c]: row i against column c (the LU kernel).
 long double RowColDot(TDblBlocks a, int i, int c, int n, int r0, int e0);
 
+// Four dot products of x with y0..y3 at once, each summed over k in increasing order in
+// extended precision (the same value as DotDbl): the shared x is read once and the four
+// independent sums keep the floating-point unit busy.
+void DotDbl4(const double* x, const double* y0, const double* y1, const double* y2, const double* y3, int n,
+             long double out[4]);
+
 // Copies n elements; correct for overlapping ranges in either direction.
 void MoveInt(const int32_t* src, int32_t* dst, int n);
 void MoveDbl(const double* src, double* dst, int n);

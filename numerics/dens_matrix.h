@@ -294,6 +294,7 @@ class TSqDensMatrix : public TDensMatrix {
   void LDL_Decomposition();
 
  private:
+  void LURowStorage(TDensVector& vPerm);
   bool FSymmetry = false;
 };
 

@@ -1,6 +1,7 @@
 #include "numerics/dens_solver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -13,14 +14,31 @@ namespace zt {
 namespace {
 
 // Forward substitution on raw storage: y(i) = (b(i) - sum_{k<i} A(i,k) y(k)) / A(i,i).
-void ForwardRaw(const TSqDensMatrix& a, double* y, const double* b) {
+// b(i) = 0 for every i < from: those y(i) are 0 / A(i,i) without summing (the sums would be
+// sums of zero products), which is what the full loop gives, signed zeros included.
+void ForwardRaw(const TSqDensMatrix& a, double* y, const double* b, int from = 1) {
   const int n = a.Dim();
   const bool rowStore = a.ElemOrd() == TElemOrd::eoRow;
   double* const* blk = a.DblBlocks();
-  for (int i = 1; i <= n; ++i) {
+  for (int i = 1; i < from; ++i) y[i - 1] = 0.0 / a.D(i, i);
+  for (int i = from; i <= n; ++i) {
     const long double s = rowStore ? DotDbl(blk[i - 1], y, i - 1) : ColDot(blk, y, i - 1, i, 1);
     y[i - 1] = static_cast<double>((b[i - 1] - s) / a.D(i, i));
   }
+}
+
+// Where the 1 of the unit vector e_i lands after the row exchanges of the decomposition.
+int PermutedPosition(const int32_t* perm, int n, int i) {
+  int pos = i;
+  for (int k = 1; k <= n; ++k) {
+    const int p = perm[k - 1];
+    if (pos == k) {
+      pos = p;
+    } else if (pos == p) {
+      pos = k;
+    }
+  }
+  return pos;
 }
 
 // Back substitution with U's unit diagonal: x(i) -= sum_{k>i} A(i,k) x(k).
@@ -44,8 +62,43 @@ void InverseColumn(const TSqDensMatrix& a, const int32_t* perm, int i, double* e
     const int p = perm[k - 1];
     if (p != k) std::swap(e[k - 1], e[p - 1]);
   }
-  ForwardRaw(a, x, e);
+  ForwardRaw(a, x, e, PermutedPosition(perm, n, i));
   BackRaw(a, x);
+}
+
+// Four columns i..i+3 of the inverse at once from a row-stored decomposition: each row of the
+// factors is read once for the four solves.  Every value is the same as InverseColumn's.
+void InverseColumns4(const TSqDensMatrix& a, const int32_t* perm, int i, double* e, double* x) {
+  const int n = a.Dim();
+  double* const* blk = a.DblBlocks();
+  double* ev[4];
+  double* xv[4];
+  for (int q = 0; q < 4; ++q) {
+    ev[q] = e + static_cast<size_t>(q) * n;
+    xv[q] = x + static_cast<size_t>(q) * n;
+    std::fill(ev[q], ev[q] + n, 0.0);
+    ev[q][i - 1 + q] = 1.0;
+    for (int k = 1; k <= n; ++k) {
+      const int p = perm[k - 1];
+      if (p != k) std::swap(ev[q][k - 1], ev[q][p - 1]);
+    }
+  }
+  int from = n;
+  for (int q = 0; q < 4; ++q) from = std::min(from, PermutedPosition(perm, n, i + q));
+  for (int r = 1; r < from; ++r) {
+    const double z = 0.0 / blk[r - 1][r - 1];
+    for (int q = 0; q < 4; ++q) xv[q][r - 1] = z;
+  }
+  long double s[4];
+  for (int r = from; r <= n; ++r) {
+    DotDbl4(blk[r - 1], xv[0], xv[1], xv[2], xv[3], r - 1, s);
+    const double d = blk[r - 1][r - 1];
+    for (int q = 0; q < 4; ++q) xv[q][r - 1] = static_cast<double>((ev[q][r - 1] - s[q]) / d);
+  }
+  for (int r = n - 1; r >= 1; --r) {
+    DotDbl4(blk[r - 1] + r, xv[0] + r, xv[1] + r, xv[2] + r, xv[3] + r, n - r, s);
+    for (int q = 0; q < 4; ++q) xv[q][r - 1] = static_cast<double>(xv[q][r - 1] - s[q]);
+  }
 }
 
 }  // namespace
@@ -89,32 +142,40 @@ void GetInverse(std::unique_ptr<TSqDensMatrix>& a) {
   // The remaining columns are independent solves with the same factors.  Large matrices share
   // them out between worker threads; every column is computed exactly as a serial solve would,
   // and the message pump runs on this thread between rounds.
+  // The remaining columns are independent solves with the same factors.  Large matrices share
+  // them out, four at a time, between worker threads and this one; every column is computed
+  // exactly as a single solve would, and the message pump runs on this thread only.
   const int32_t* pv = perm.Int();
+  const bool rowStore = m.ElemOrd() == TElemOrd::eoRow;
   const unsigned hw = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
   const int threads = n >= 128 ? static_cast<int>(hw) : 1;
-  const int round = threads * 16;
-  std::vector<double> cols(static_cast<size_t>(round) * n);
-  std::vector<double> work(static_cast<size_t>(threads) * n);
-  for (int first = 2; first <= n; first += round) {
-    const int last = std::min(n, first + round - 1);
-    auto job = [&](int t) {
-      double* ew = work.data() + static_cast<size_t>(t) * n;
-      for (int i = first + t; i <= last; i += threads)
-        InverseColumn(m, pv, i, ew, cols.data() + static_cast<size_t>(i - first) * n);
-    };
-    if (threads == 1 || last - first < threads) {
-      for (int t = 0; t < threads; ++t) job(t);
-    } else {
-      std::vector<std::thread> pool;
-      for (int t = 1; t < threads; ++t) pool.emplace_back(job, t);
-      job(0);
-      for (auto& th : pool) th.join();
+  const int groups = n >= 2 ? (n - 2) / 4 + 1 : 0;  // columns 2..n in groups of four
+  std::vector<double> cols(static_cast<size_t>(n) * n);
+  std::vector<double> work(static_cast<size_t>(threads) * 4 * n);
+  std::atomic<int> next{0};
+  auto job = [&](int t, bool pump) {
+    double* ew = work.data() + static_cast<size_t>(t) * 4 * n;
+    for (int gi = next.fetch_add(1); gi < groups; gi = next.fetch_add(1)) {
+      const int g = 2 + 4 * gi;
+      const int last = std::min(n, g + 3);
+      double* out = cols.data() + static_cast<size_t>(g - 1) * n;
+      if (rowStore && last == g + 3) {
+        InverseColumns4(m, pv, g, ew, out);
+      } else {
+        for (int i = g; i <= last; ++i) InverseColumn(m, pv, i, ew, out + static_cast<size_t>(i - g) * n);
+      }
+      if (pump) KitProcessMessages();
     }
-    for (int i = first; i <= last; ++i) {
-      const double* x = cols.data() + static_cast<size_t>(i - first) * n;
-      for (int r = 1; r <= n; ++r) inv->D(r, i) = x[r - 1];
-    }
-    KitProcessMessages();
+  };
+  {
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(job, t, false);
+    job(0, true);
+    for (auto& th : pool) th.join();
+  }
+  for (int i = 2; i <= n; ++i) {
+    const double* x = cols.data() + static_cast<size_t>(i - 1) * n;
+    for (int r = 1; r <= n; ++r) inv->D(r, i) = x[r - 1];
   }
   a = std::move(inv);
 }

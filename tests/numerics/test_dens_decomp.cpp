@@ -317,6 +317,25 @@ TEST(DensSolve, LargeInverseResidual) {
   EXPECT_LT(worst, 1e-9);
 }
 
+TEST(DensSolve, LargeInverseEqualsColumnSolves) {
+  // The large-matrix path solves groups of columns on several threads; every value must be the
+  // one that a plain solve of A x = e_j gives.
+  const int n = 131;
+  std::unique_ptr<TSqDensMatrix> a = Random(n, 12, 2.0);
+  TSqDensMatrix lu(1, false, TElemOrd::eoRow, TTypeEl::teDouble, "LU");
+  lu.Assign(*a);
+  TDensVector perm(n, TTypeEl::teInteger, "p");
+  lu.LU_Decomposition(perm);
+  GetInverse(a);
+  TDensVector x(n, TTypeEl::teDouble, "x"), e(n, TTypeEl::teDouble, "e");
+  for (int j = 1; j <= n; ++j) {
+    e.Clear();
+    e.Put(1.0, j);
+    SolveLinSystem(lu, x, e, false, perm);
+    for (int r = 1; r <= n; ++r) ASSERT_EQ(a->D(r, j), x.Dbl()[r - 1]) << r << "," << j;
+  }
+}
+
 TEST(DensSolve, PseudoInverse) {
   auto a = Square({{1, 0}, {0, 0}});
   EXPECT_EQ(GetPseudoInverse(*a), 0);

@@ -1,0 +1,255 @@
+// Inversion, symmetric eigenproblems and SVDs of the square matrix, beside LAPACK on OpenBLAS
+// called directly: dgetrf+dgetri, dsyevd, dgesvd and dgesdd.
+//
+// Run with OPENBLAS_NUM_THREADS=1 for single-thread figures (the machine is often shared).
+//
+// GetInverted and EigenSymmetric run the program's own code (extended-precision LU with
+// column solves, Householder + QL).  Eigen1Symm and SVD go through LAPACK when the BLAS
+// library carries it ("Lapack") and through the linear-algebra dependency otherwise ("Alglib").
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "numerics/lapack.h"
+#include "numerics/qmatrix.h"
+#include "numerics/qmatrix_linalg.h"
+
+namespace {
+
+using namespace zt;
+
+std::unique_ptr<TQMatrix> RandomMatrix(int n, unsigned seed, double diag) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> d(-1, 1);
+  auto m = std::make_unique<TQMatrix>(n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) m->SetItem(i, j, d(gen) + (i == j ? diag : 0.0));
+  return m;
+}
+
+std::unique_ptr<TQMatrix> RandomSymmetric(int n, unsigned seed) {
+  auto m = RandomMatrix(n, seed, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < i; ++j) m->SetItem(j, i, m->GetItem(i, j));
+  return m;
+}
+
+std::vector<double> ColumnMajor(const TQMatrix& m) {
+  const int n = m.Size();
+  std::vector<double> a(static_cast<size_t>(n) * n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) a[static_cast<size_t>(j) * n + i] = m.GetItem(i, j);
+  return a;
+}
+
+void* OpenBlas() {
+  static void* lib = dlopen("libopenblas.so.0", RTLD_NOW | RTLD_LOCAL);
+  return lib;
+}
+
+template <class Fn>
+Fn OpenBlasEntry(const char* name) {
+  return OpenBlas() ? reinterpret_cast<Fn>(dlsym(OpenBlas(), name)) : nullptr;
+}
+
+// Runs the benchmark with the given LAPACK entries in force (empty: the dependency's path).
+struct TPathGuard {
+  explicit TPathGuard(std::optional<TLapackEntries> e) { SetLapackEntries(e); }
+  ~TPathGuard() { SetLapackEntries(std::nullopt); }
+};
+
+std::optional<TLapackEntries> OpenBlasLapack() {
+  if (!OpenBlas()) return std::nullopt;
+  TLapackEntries e = LapackEntriesFromHandle(OpenBlas());
+  if (!e.dsyevd || !e.dgesdd) return std::nullopt;
+  return e;
+}
+
+// ---- inverse ----
+
+void BM_GetInverted_Kit(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto m = RandomMatrix(n, 1, 4.0);
+  for (auto _ : state) benchmark::DoNotOptimize(GetInverted(*m, false));
+}
+
+void BM_Inverse_LapackDgetrfDgetri(benchmark::State& state) {
+  using Getrf = void (*)(const int*, const int*, double*, const int*, int*, int*);
+  using Getri = void (*)(const int*, double*, const int*, const int*, double*, const int*, int*);
+  auto getrf = OpenBlasEntry<Getrf>("dgetrf_");
+  auto getri = OpenBlasEntry<Getri>("dgetri_");
+  if (!getrf || !getri) {
+    state.SkipWithError("libopenblas.so.0 not found");
+    return;
+  }
+  const int n = static_cast<int>(state.range(0));
+  auto m = RandomMatrix(n, 1, 4.0);
+  const std::vector<double> a0 = ColumnMajor(*m);
+  std::vector<int> ipiv(n);
+  int lwork = 64 * n, info = 0;
+  std::vector<double> work(lwork);
+  for (auto _ : state) {
+    std::vector<double> a = a0;
+    getrf(&n, &n, a.data(), &n, ipiv.data(), &info);
+    getri(&n, a.data(), &n, ipiv.data(), work.data(), &lwork, &info);
+    benchmark::DoNotOptimize(a.data());
+  }
+}
+
+// ---- symmetric eigenproblem ----
+
+void BM_EigenSymmetric_HouseholderQL(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto m = RandomSymmetric(n, 2);
+  std::unique_ptr<TQMatrix> v;
+  std::unique_ptr<TOneDList> w;
+  for (auto _ : state) benchmark::DoNotOptimize(EigenSymmetric(*m, v, w, false));
+}
+
+void BM_Eigen1Symm_Lapack(benchmark::State& state) {
+  const auto e = OpenBlasLapack();
+  if (!e) {
+    state.SkipWithError("no LAPACK in the BLAS library");
+    return;
+  }
+  TPathGuard guard(e);
+  const int n = static_cast<int>(state.range(0));
+  auto m = RandomSymmetric(n, 2);
+  std::unique_ptr<TQMatrix> v;
+  std::unique_ptr<TOneDList> w;
+  for (auto _ : state) benchmark::DoNotOptimize(Eigen1Symm(*m, v, w));
+}
+
+void BM_Eigen1Symm_Alglib(benchmark::State& state) {
+  TPathGuard guard(TLapackEntries{});
+  const int n = static_cast<int>(state.range(0));
+  auto m = RandomSymmetric(n, 2);
+  std::unique_ptr<TQMatrix> v;
+  std::unique_ptr<TOneDList> w;
+  for (auto _ : state) benchmark::DoNotOptimize(Eigen1Symm(*m, v, w));
+}
+
+void BM_Eigen_LapackDsyevd(benchmark::State& state) {
+  const auto e = OpenBlasLapack();
+  if (!e) {
+    state.SkipWithError("no LAPACK in the BLAS library");
+    return;
+  }
+  const int n = static_cast<int>(state.range(0));
+  auto m = RandomSymmetric(n, 2);
+  const std::vector<double> a0 = ColumnMajor(*m);
+  std::vector<double> w(n);
+  int lwork = -1, liwork = -1, info = 0, iwq = 0;
+  double wq = 0;
+  std::vector<double> a = a0;
+  e->dsyevd("V", "U", &n, a.data(), &n, w.data(), &wq, &lwork, &iwq, &liwork, &info, 1, 1);
+  lwork = static_cast<int>(wq);
+  liwork = iwq;
+  std::vector<double> work(lwork);
+  std::vector<int> iwork(liwork);
+  for (auto _ : state) {
+    a = a0;
+    e->dsyevd("V", "U", &n, a.data(), &n, w.data(), work.data(), &lwork, iwork.data(), &liwork, &info, 1, 1);
+    benchmark::DoNotOptimize(a.data());
+  }
+}
+
+// ---- SVD ----
+
+void BM_SVD_Lapack(benchmark::State& state) {
+  const auto e = OpenBlasLapack();
+  if (!e) {
+    state.SkipWithError("no LAPACK in the BLAS library");
+    return;
+  }
+  TPathGuard guard(e);
+  const int n = static_cast<int>(state.range(0));
+  auto m = RandomMatrix(n, 3, 0.0);
+  std::unique_ptr<TQMatrix> u, v;
+  std::unique_ptr<TOneDList> w;
+  for (auto _ : state) benchmark::DoNotOptimize(SVD(*m, u, v, w));
+}
+
+void BM_SVD_Alglib(benchmark::State& state) {
+  TPathGuard guard(TLapackEntries{});
+  const int n = static_cast<int>(state.range(0));
+  auto m = RandomMatrix(n, 3, 0.0);
+  std::unique_ptr<TQMatrix> u, v;
+  std::unique_ptr<TOneDList> w;
+  for (auto _ : state) benchmark::DoNotOptimize(SVD(*m, u, v, w));
+}
+
+void BM_SVD1_Kit(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto m = RandomMatrix(n, 3, 0.0);
+  std::unique_ptr<TQMatrix> u, v;
+  std::unique_ptr<TOneDList> w;
+  for (auto _ : state) benchmark::DoNotOptimize(SVD1(*m, u, v, w));
+}
+
+template <bool DivideAndConquer>
+void BM_Svd_LapackDirect(benchmark::State& state) {
+  using Gesvd = void (*)(const char*, const char*, const int*, const int*, double*, const int*, double*, double*,
+                         const int*, double*, const int*, double*, const int*, int*, size_t, size_t);
+  const auto e = OpenBlasLapack();
+  auto gesvd = OpenBlasEntry<Gesvd>("dgesvd_");
+  if (!e || !gesvd) {
+    state.SkipWithError("no LAPACK in the BLAS library");
+    return;
+  }
+  const int n = static_cast<int>(state.range(0));
+  auto m = RandomMatrix(n, 3, 0.0);
+  const std::vector<double> a0 = ColumnMajor(*m);
+  std::vector<double> a = a0, s(n), u(static_cast<size_t>(n) * n), vt(static_cast<size_t>(n) * n);
+  std::vector<int> iwork(8 * n);
+  int lwork = -1, info = 0;
+  double wq = 0;
+  if (DivideAndConquer) {
+    e->dgesdd("A", &n, &n, a.data(), &n, s.data(), u.data(), &n, vt.data(), &n, &wq, &lwork, iwork.data(), &info, 1);
+  } else {
+    gesvd("A", "A", &n, &n, a.data(), &n, s.data(), u.data(), &n, vt.data(), &n, &wq, &lwork, &info, 1, 1);
+  }
+  lwork = static_cast<int>(wq);
+  std::vector<double> work(lwork);
+  for (auto _ : state) {
+    a = a0;
+    if (DivideAndConquer) {
+      e->dgesdd("A", &n, &n, a.data(), &n, s.data(), u.data(), &n, vt.data(), &n, work.data(), &lwork, iwork.data(),
+                &info, 1);
+    } else {
+      gesvd("A", "A", &n, &n, a.data(), &n, s.data(), u.data(), &n, vt.data(), &n, work.data(), &lwork, &info, 1, 1);
+    }
+    benchmark::DoNotOptimize(u.data());
+  }
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+// The slow fallbacks: 200 and 500 here, 1000 once (registered separately below).
+void SizesSlow(benchmark::internal::Benchmark* b) {
+  b->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+void SizeSlow1000(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+}  // namespace
+
+BENCHMARK(BM_GetInverted_Kit)->Apply(Sizes);
+BENCHMARK(BM_Inverse_LapackDgetrfDgetri)->Apply(Sizes);
+BENCHMARK(BM_EigenSymmetric_HouseholderQL)->Apply(Sizes);
+BENCHMARK(BM_Eigen1Symm_Lapack)->Apply(Sizes);
+BENCHMARK(BM_Eigen1Symm_Alglib)->Apply(SizesSlow);
+BENCHMARK(BM_Eigen1Symm_Alglib)->Apply(SizeSlow1000);
+BENCHMARK(BM_Eigen_LapackDsyevd)->Apply(Sizes);
+BENCHMARK(BM_SVD_Lapack)->Apply(Sizes);
+BENCHMARK(BM_SVD_Alglib)->Apply(SizesSlow);
+BENCHMARK(BM_SVD_Alglib)->Apply(SizeSlow1000);
+BENCHMARK(BM_SVD1_Kit)->Apply(SizesSlow);
+BENCHMARK(BM_SVD1_Kit)->Apply(SizeSlow1000);
+BENCHMARK_TEMPLATE(BM_Svd_LapackDirect, true)->Name("BM_Svd_LapackDgesdd")->Apply(Sizes);
+BENCHMARK_TEMPLATE(BM_Svd_LapackDirect, false)->Name("BM_Svd_LapackDgesvd")->Apply(Sizes);
