@@ -76,6 +76,13 @@ void BM_GetInverted_Kit(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(GetInverted(*m, false));
 }
 
+// The overlap matrix recovered from MO coefficients: the inverse, then half of Y^T Y.
+void BM_GetOverlapMatrix(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto m = RandomMatrix(n, 1, 4.0);
+  for (auto _ : state) benchmark::DoNotOptimize(GetOverlapMatrix(*m));
+}
+
 void BM_Inverse_LapackDgetrfDgetri(benchmark::State& state) {
   using Getrf = void (*)(const int*, const int*, double*, const int*, int*, int*);
   using Getri = void (*)(const int*, double*, const int*, const int*, double*, const int*, int*);
@@ -241,6 +248,7 @@ void SizeSlow1000(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_GetInverted_Kit)->Apply(Sizes);
 BENCHMARK(BM_Inverse_LapackDgetrfDgetri)->Apply(Sizes);
+BENCHMARK(BM_GetOverlapMatrix)->Apply(Sizes);
 BENCHMARK(BM_EigenSymmetric_HouseholderQL)->Apply(Sizes);
 BENCHMARK(BM_Eigen1Symm_Lapack)->Apply(Sizes);
 BENCHMARK(BM_Eigen1Symm_Alglib)->Apply(SizesSlow);

@@ -167,23 +167,26 @@ void TSqDensMatrix::LURowStorage(TDensVector& vPerm) {
   // over contiguous memory.
   std::vector<double> ut(static_cast<size_t>(n) * n);
   auto utCol = [&ut, n](int c) { return ut.data() + static_cast<size_t>(c - 1) * n; };
-  long double s[4];
   for (int i = 1; i <= n; ++i) {
     const int m = i - 1;  // length of the sums
     // 1. column i of L: A(r,i) -= sum_{k<i} A(r,k) U(k,i), for r = i..n
     const double* ui = utCol(i);
-    int r = i;
-    for (; r + 3 <= n; r += 4) {
-      DotDbl4(ui, FBlocks[r - 1], FBlocks[r], FBlocks[r + 1], FBlocks[r + 2], m, s);
-      for (int q = 0; q < 4; ++q) {
-        double& a = FBlocks[r - 1 + q][i - 1];
-        a = static_cast<double>(a - s[q]);
+    auto step1 = [&](int lo, int hi) {
+      long double s[4];
+      int r = lo;
+      for (; r + 3 <= hi; r += 4) {
+        DotDbl4(ui, FBlocks[r - 1], FBlocks[r], FBlocks[r + 1], FBlocks[r + 2], m, s);
+        for (int q = 0; q < 4; ++q) {
+          double& a = FBlocks[r - 1 + q][i - 1];
+          a = static_cast<double>(a - s[q]);
+        }
       }
-    }
-    for (; r <= n; ++r) {
-      double& a = FBlocks[r - 1][i - 1];
-      a = static_cast<double>(a - DotDbl(FBlocks[r - 1], ui, m));
-    }
+      for (; r <= hi; ++r) {
+        double& a = FBlocks[r - 1][i - 1];
+        a = static_cast<double>(a - DotDbl(FBlocks[r - 1], ui, m));
+      }
+    };
+    step1(i, n);
     // 2. pivot: the largest magnitude, the lowest row among equals
     int p = i;
     double best = std::fabs(FBlocks[i - 1][i - 1]);
@@ -202,20 +205,24 @@ void TSqDensMatrix::LURowStorage(TDensVector& vPerm) {
     // 5. row i of U: A(i,c) = (A(i,c) - sum_{k<i} A(i,k) U(k,c)) / A(i,i), for c = i+1..n
     double* rowI = FBlocks[i - 1];
     const double piv = rowI[i - 1];
-    int c = i + 1;
-    for (; c + 3 <= n; c += 4) {
-      DotDbl4(rowI, utCol(c), utCol(c + 1), utCol(c + 2), utCol(c + 3), m, s);
-      for (int q = 0; q < 4; ++q) {
-        double& a = rowI[c - 1 + q];
-        a = static_cast<double>((a - s[q]) / piv);
-        utCol(c + q)[i - 1] = a;
+    auto step5 = [&](int lo, int hi) {
+      long double s[4];
+      int c = lo;
+      for (; c + 3 <= hi; c += 4) {
+        DotDbl4(rowI, utCol(c), utCol(c + 1), utCol(c + 2), utCol(c + 3), m, s);
+        for (int q = 0; q < 4; ++q) {
+          double& a = rowI[c - 1 + q];
+          a = static_cast<double>((a - s[q]) / piv);
+          utCol(c + q)[i - 1] = a;
+        }
       }
-    }
-    for (; c <= n; ++c) {
-      double& a = rowI[c - 1];
-      a = static_cast<double>((a - DotDbl(rowI, utCol(c), m)) / piv);
-      utCol(c)[i - 1] = a;
-    }
+      for (; c <= hi; ++c) {
+        double& a = rowI[c - 1];
+        a = static_cast<double>((a - DotDbl(rowI, utCol(c), m)) / piv);
+        utCol(c)[i - 1] = a;
+      }
+    };
+    step5(i + 1, n);
     // 6. let the user interface breathe
     KitProcessMessages();
   }

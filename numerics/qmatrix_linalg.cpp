@@ -165,8 +165,18 @@ std::unique_ptr<TQMatrix> GetOverlapMatrix(TQMatrix& m) {
     for (int q = 1; q <= n; ++q) {
       s->SetItem(q - 1, q - 1, 1.0);  // normalised basis functions
       const double* yq = cols.data() + static_cast<size_t>(q - 1) * n;
-      for (int i = q + 1; i <= n; ++i) {
-        const double v = static_cast<double>(DotDbl(yq, cols.data() + static_cast<size_t>(i - 1) * n, n));
+      auto colOf = [&cols, n](int i) { return cols.data() + static_cast<size_t>(i - 1) * n; };
+      int i = q + 1;
+      long double four[4];
+      for (; i + 3 <= n; i += 4) {
+        DotDbl4(yq, colOf(i), colOf(i + 1), colOf(i + 2), colOf(i + 3), n, four);
+        for (int t = 0; t < 4; ++t) {
+          s->SetItem(i + t - 1, q - 1, static_cast<double>(four[t]));
+          s->SetItem(q - 1, i + t - 1, static_cast<double>(four[t]));
+        }
+      }
+      for (; i <= n; ++i) {
+        const double v = static_cast<double>(DotDbl(yq, colOf(i), n));
         s->SetItem(i - 1, q - 1, v);
         s->SetItem(q - 1, i - 1, v);
       }

@@ -92,16 +92,19 @@ TEST(DensLU, SingularThresholdAndMessages) {
 }
 
 TEST(DensLU, RowAndColumnStorageGiveTheSameFactors) {
-  auto a = Random(40, 7);
-  auto b = std::make_unique<TSqDensMatrix>(1, false, TElemOrd::eoRow, TTypeEl::teDouble, "B");
-  b->Assign(*a);
-  b->SetElemOrd(TElemOrd::eoClmn);
-  TDensVector pa(1, TTypeEl::teInteger, "pa"), pb(1, TTypeEl::teInteger, "pb");
-  a->LU_Decomposition(pa);
-  b->LU_Decomposition(pb);
-  for (int i = 1; i <= 40; ++i) EXPECT_EQ(pa.Int()[i - 1], pb.Int()[i - 1]);
-  for (int r = 1; r <= 40; ++r)
-    for (int c = 1; c <= 40; ++c) EXPECT_EQ(Get(*a, r, c), Get(*b, r, c));
+  // 400 is large enough for the row-storage path to share its steps between threads.
+  for (int n : {40, 400}) {
+    auto a = Random(n, 7);
+    auto b = std::make_unique<TSqDensMatrix>(1, false, TElemOrd::eoRow, TTypeEl::teDouble, "B");
+    b->Assign(*a);
+    b->SetElemOrd(TElemOrd::eoClmn);
+    TDensVector pa(1, TTypeEl::teInteger, "pa"), pb(1, TTypeEl::teInteger, "pb");
+    a->LU_Decomposition(pa);
+    b->LU_Decomposition(pb);
+    for (int i = 1; i <= n; ++i) ASSERT_EQ(pa.Int()[i - 1], pb.Int()[i - 1]);
+    for (int r = 1; r <= n; ++r)
+      for (int c = 1; c <= n; ++c) ASSERT_EQ(a->D(r, c), b->D(r, c)) << n << ": " << r << "," << c;
+  }
 }
 
 TEST(DensLDL, FactorsAndFailures) {
