@@ -192,10 +192,11 @@ std::unique_ptr<TQMatrix> GetOverlapMatrix(TQMatrix& m) {
 }
 
 std::unique_ptr<TQMatrix> GetEqivalentTransformed(const TQMatrix& m, TQMatrix& c) {
-  std::unique_ptr<TQMatrix> cinv = GetInverted(c, false);
-  if (!cinv) return nullptr;
   const int n = m.Size();
   const int cs = c.Size();
+  if (cs < n) return nullptr;  // C must cover M: a size mismatch gives no result
+  std::unique_ptr<TQMatrix> cinv = GetInverted(c, false);
+  if (!cinv) return nullptr;
   if (cs == n) {
     std::unique_ptr<TQMatrix> cm = TQMatrix::Mult(&c, &m);
     return TQMatrix::Mult(cm.get(), cinv.get());

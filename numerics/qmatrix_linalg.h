@@ -33,7 +33,9 @@ std::unique_ptr<TQMatrix> GetPseudoInverted(TQMatrix& m, bool showErrMessage);
 // S = M^-1 (M^-1)^T with a unit diagonal, or nullptr (LinearDep set, no message) when M is
 // singular.  Reports progress; cannot be cancelled.
 std::unique_ptr<TQMatrix> GetOverlapMatrix(TQMatrix& m);
-// C * M * C^-1; nullptr when C is singular (C's LinearDep is then set).
+// C * M * C^-1; nullptr when C is singular (C's LinearDep is then set) or smaller than M.  A C
+// larger than M takes part with its columns below M's size only: (i, j) = sum over k, l < Size
+// of C(i, k) M(k, l) C^-1(l, j).
 std::unique_ptr<TQMatrix> GetEqivalentTransformed(const TQMatrix& m, TQMatrix& c);
 // S^-1/2 from the eigen-decomposition of S; nullptr when S is null or the transform fails.
 std::unique_ptr<TQMatrix> GetSm12(const TQMatrix* s);

@@ -290,6 +290,30 @@ TEST(QMatrixOverlap, ProgressFractionsAndWaitingAnimation) {
   SetProgressHook(old);
 }
 
+TEST(QMatrixTransform, EquivalenceTransform) {
+  auto m = Make({{1, 2}, {3, 4}});
+  auto c = Make({{2, 1}, {1, 1}});
+  auto r = GetEqivalentTransformed(*m, *c);
+  ASSERT_NE(r, nullptr);
+  // C M C^-1 with C^-1 = [[1, -1], [-1, 2]]: C M = [[5, 8], [4, 6]], times C^-1 = [[-3, 11], [-2, 8]]
+  EXPECT_NEAR(r->GetItem(0, 0), -3, 1e-14);
+  EXPECT_NEAR(r->GetItem(0, 1), 11, 1e-14);
+  EXPECT_NEAR(r->GetItem(1, 0), -2, 1e-14);
+  EXPECT_NEAR(r->GetItem(1, 1), 8, 1e-14);
+  auto sing = Make({{1, 1}, {1, 1}});
+  EXPECT_EQ(GetEqivalentTransformed(*m, *sing), nullptr);
+  EXPECT_TRUE(sing->LinearDep);
+  auto small = Make({{1}});
+  EXPECT_EQ(GetEqivalentTransformed(*m, *small), nullptr);
+  // a larger C: the double sum runs over M's size only
+  auto big = Make({{2, 1, 0}, {1, 1, 0}, {0, 0, 1}});
+  auto rb = GetEqivalentTransformed(*m, *big);
+  ASSERT_NE(rb, nullptr);
+  ASSERT_EQ(rb->Size(), 3);
+  EXPECT_NEAR(rb->GetItem(0, 1), 11, 1e-14);
+  EXPECT_NEAR(rb->GetItem(2, 2), 0, 1e-14);
+}
+
 TEST(QMatrixSolve, SolutionsAndFailures) {
   auto m = Make({{0, 1}, {1, 0}});
   auto x = SolveLinear(*m, {2, 3, 99});  // only the first Size values are used
