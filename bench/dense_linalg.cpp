@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -197,6 +198,35 @@ void BM_SVD1_Kit(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(SVD1(*m, u, v, w));
 }
 
+// dgesdd with its input copy, outputs and workspace allocated per call, as any caller that
+// returns new matrices must: on a machine where first-touch page faults are costly this is
+// the fair reference for the SVD path.
+void BM_Svd_LapackDgesddFreshBuffers(benchmark::State& state) {
+  const auto e = OpenBlasLapack();
+  if (!e) {
+    state.SkipWithError("no LAPACK in the BLAS library");
+    return;
+  }
+  const int n = static_cast<int>(state.range(0));
+  auto m = RandomMatrix(n, 3, 0.0);
+  const std::vector<double> a0 = ColumnMajor(*m);
+  for (auto _ : state) {
+    const size_t nn = static_cast<size_t>(n) * n;
+    std::unique_ptr<double[]> a(new double[nn]), u(new double[nn]), vt(new double[nn]);
+    std::copy(a0.begin(), a0.end(), a.get());
+    std::vector<double> s(n);
+    std::vector<int> iwork(8 * n);
+    int lwork = -1, info = 0;
+    double wq = 0;
+    e->dgesdd("A", &n, &n, a.get(), &n, s.data(), u.get(), &n, vt.get(), &n, &wq, &lwork, iwork.data(), &info, 1);
+    lwork = static_cast<int>(wq);
+    std::unique_ptr<double[]> work(new double[lwork]);
+    e->dgesdd("A", &n, &n, a.get(), &n, s.data(), u.get(), &n, vt.get(), &n, work.get(), &lwork, iwork.data(), &info,
+              1);
+    benchmark::DoNotOptimize(u.get());
+  }
+}
+
 template <bool DivideAndConquer>
 void BM_Svd_LapackDirect(benchmark::State& state) {
   using Gesvd = void (*)(const char*, const char*, const int*, const int*, double*, const int*, double*, double*,
@@ -260,4 +290,5 @@ BENCHMARK(BM_SVD_Alglib)->Apply(SizeSlow1000);
 BENCHMARK(BM_SVD1_Kit)->Apply(SizesSlow);
 BENCHMARK(BM_SVD1_Kit)->Apply(SizeSlow1000);
 BENCHMARK_TEMPLATE(BM_Svd_LapackDirect, true)->Name("BM_Svd_LapackDgesdd")->Apply(Sizes);
+BENCHMARK(BM_Svd_LapackDgesddFreshBuffers)->Apply(Sizes);
 BENCHMARK_TEMPLATE(BM_Svd_LapackDirect, false)->Name("BM_Svd_LapackDgesvd")->Apply(Sizes);

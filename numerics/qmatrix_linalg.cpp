@@ -80,6 +80,30 @@ std::unique_ptr<TOneDList> FromAlglib(const alglib::real_1d_array& a, int n) {
   return r;
 }
 
+// A workspace for LAPACK, not cleared: LAPACK writes before it reads.
+class TLapackBuffer {
+ public:
+  explicit TLapackBuffer(size_t count) : p_(new double[count == 0 ? 1 : count]) {}
+  double* data() const { return p_.get(); }
+
+ private:
+  std::unique_ptr<double[]> p_;
+};
+
+// Row j of r := column j of the column-major n x n block src (r(j, k) = src[k*n + j]), in tiles
+// so that the strided reads stay within a few pages at a time.
+void TransposeInto(const double* src, int n, TQMatrix& r) {
+  constexpr int kTile = 64;
+  for (int j0 = 0; j0 < n; j0 += kTile)
+    for (int k0 = 0; k0 < n; k0 += kTile) {
+      const int j1 = std::min(n, j0 + kTile), k1 = std::min(n, k0 + kTile);
+      for (int j = j0; j < j1; ++j) {
+        double* row = r.RowData(j);
+        for (int k = k0; k < k1; ++k) row[k] = src[static_cast<size_t>(k) * n + j];
+      }
+    }
+}
+
 // Symmetric eigenproblem through LAPACK's dsyevd: M's upper triangle, values ascending.
 bool LapackSymmetricEigen(TDsyevdFn dsyevd, const TQMatrix& m, std::unique_ptr<TQMatrix>& vectors,
                           std::unique_ptr<TOneDList>& values) {
@@ -97,14 +121,12 @@ bool LapackSymmetricEigen(TDsyevdFn dsyevd, const TQMatrix& m, std::unique_ptr<T
   if (info != 0) return false;
   lwork = static_cast<int>(wq);
   liwork = iwq;
-  std::vector<double> work(static_cast<size_t>(std::max(lwork, 1)));
-  std::vector<int> iwork(static_cast<size_t>(std::max(liwork, 1)));
-  dsyevd(&jobz, &uplo, &n, a.data(), &n, values->RawData(), work.data(), &lwork, iwork.data(), &liwork, &info, 1, 1);
+  // workspaces are written before they are read: no need to clear them
+  TLapackBuffer work(static_cast<size_t>(std::max(lwork, 1)));
+  std::unique_ptr<int[]> iwork(new int[static_cast<size_t>(std::max(liwork, 1))]);
+  dsyevd(&jobz, &uplo, &n, a.data(), &n, values->RawData(), work.data(), &lwork, iwork.get(), &liwork, &info, 1, 1);
   // eigenvector k is column k of the column-major result
-  for (int j = 0; j < n; ++j) {
-    double* row = vectors->RowData(j);
-    for (int k = 0; k < n; ++k) row[k] = a[static_cast<size_t>(k) * n + j];
-  }
+  TransposeInto(a.data(), n, *vectors);
   return info == 0;
 }
 
@@ -359,8 +381,10 @@ bool SVD(const TQMatrix& m, std::unique_ptr<TQMatrix>& u, std::unique_ptr<TQMatr
   if (lapack.dgesdd) {
     // M row by row is A = M^T column by column; A = U' S V'^T gives M = V'' S U'^T, so
     // U = (V'^T)^T read from vt and V = U'.
-    std::vector<double> a(static_cast<size_t>(n) * n), uu(static_cast<size_t>(n) * n), vt(static_cast<size_t>(n) * n);
-    for (int i = 0; i < n; ++i) std::copy(m.RowData(i), m.RowData(i) + n, a.begin() + static_cast<ptrdiff_t>(i) * n);
+    const size_t nn = static_cast<size_t>(n) * n;
+    // the output arrays are cleared: LAPACK may use parts of them as scratch before writing
+    std::vector<double> a(nn), uu(nn), vt(nn);
+    for (int i = 0; i < n; ++i) std::copy(m.RowData(i), m.RowData(i) + n, a.data() + static_cast<size_t>(i) * n);
     const char jobz = 'A';
     int lwork = -1, info = 0;
     double wq = 0;
@@ -369,17 +393,11 @@ bool SVD(const TQMatrix& m, std::unique_ptr<TQMatrix>& u, std::unique_ptr<TQMatr
                   &info, 1);
     if (info != 0) return false;
     lwork = static_cast<int>(wq);
-    std::vector<double> work(static_cast<size_t>(std::max(lwork, 1)));
+    TLapackBuffer work(static_cast<size_t>(std::max(lwork, 1)));
     lapack.dgesdd(&jobz, &n, &n, a.data(), &n, w->RawData(), uu.data(), &n, vt.data(), &n, work.data(), &lwork,
                   iwork.data(), &info, 1);
-    for (int j = 0; j < n; ++j) {
-      double* ur = u->RowData(j);
-      double* vr = v->RowData(j);
-      for (int k = 0; k < n; ++k) {
-        ur[k] = vt[static_cast<size_t>(j) * n + k];
-        vr[k] = uu[static_cast<size_t>(k) * n + j];
-      }
-    }
+    for (int j = 0; j < n; ++j) std::copy(vt.data() + static_cast<size_t>(j) * n, vt.data() + static_cast<size_t>(j + 1) * n, u->RowData(j));
+    TransposeInto(uu.data(), n, *v);
     return info == 0;
   }
   alglib::real_2d_array a = ToAlglib(m);
