@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 
+#include "basis/angular.h"
 #include "basis/basis.h"
 #include "basis/basislibrary.h"
 #include "basis/shellbasis.h"
@@ -286,11 +287,6 @@ TEST(BasisValues, ScreeningChangesNoValueThatMatters) {
   EXPECT_LT(worst, 1e-14);
 }
 
-}  // namespace
-}  // namespace zt
-
-namespace zt {
-namespace {
 
 TEST(BasisValues, ExponentialOfTheRadialSums) {
   std::mt19937_64 rng(3);
@@ -307,6 +303,38 @@ TEST(BasisValues, ExponentialOfTheRadialSums) {
   EXPECT_LT(worst, 1e-15);
   EXPECT_EQ(ExpOfNonPositive(0.0), 1.0);
   EXPECT_EQ(ExpOfNonPositive(-746.0), 0.0);
+}
+
+
+// Every code of every L up to 8, pure (with the lower-l functions) and cartesian, through the
+// evaluation tables: value = Σ (c_k / factor) exp(−α_k r²) · A_code(P − centre).
+TEST(BasisValues, EveryCodeUpToK) {
+  auto atoms = test::MakeAtoms({{"U", 0.3, -0.2, 0.1}});
+  TBasis basis(atoms.get());
+  for (int L = 0; L <= 8; ++L) {
+    TContractedGaussFunctionTerm t(atoms.get());
+    t.Add(1.3, TBasis::GetNorm(L, 1.3), atoms->Get(0));
+    t.Add(0.4, 0.6 * TBasis::GetNorm(L, 0.4), atoms->Get(0));
+    t.Norm(L);
+    basis.BasisFunctions->AddShellFrom(t, L, true, kOrderDefault, false, 0.0);
+    basis.BasisFunctions->AddShellFrom(t, L, false, kOrderDefault, true, 0.0);
+  }
+  basis.SetLastFirstBasisFunctionToParentAtoms();
+  basis.PrepareToCals(kOrderDefault);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(-2, 2);
+  for (int k = 0; k < 20; ++k) {
+    const TCoords p{u(rng), u(rng), u(rng)};
+    const auto v = basis.CalcBasisValuesVector(p);
+    const double dx = p.X - 0.3, dy = p.Y + 0.2, dz = p.Z - 0.1, r2 = dx * dx + dy * dy + dz * dz;
+    for (int i = 0; i < basis.Size(); ++i) {
+      const TBasisFunction* f = basis.Get(i);
+      const double rad = f->ContractedGaussFunctionTerm->CalcRadPart(r2) / GetRelativeAONorm(f->m);
+      const double want = rad * CalcAngularValue(f->m, dx, dy, dz);
+      EXPECT_NEAR(v[i], want, 1e-13 * (1 + std::fabs(want))) << "code " << f->m;
+    }
+  }
+  EXPECT_EQ(basis.Size(), 2 * (1 + 3 + 6 + 10 + 15 + 21 + 28 + 36 + 45));
 }
 
 }  // namespace
