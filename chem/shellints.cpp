@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "chem/aocodes.h"
@@ -102,11 +103,33 @@ Plan MakePlan(const TOneElectronOperator& op, int Lb) {
   return plan;
 }
 
+// The plan of an operator for a ket of angular momentum Lb, kept between calls (the builders
+// call ShellPair with one operator many times).
+const Plan& GetPlan(const TOneElectronOperator& op, int Lb) {
+  thread_local TOneElectronOperator cachedOp;
+  thread_local std::vector<std::unique_ptr<Plan>> plans;
+  thread_local bool valid = false;
+  const bool same = valid && op.Kind == cachedOp.Kind && op.mX == cachedOp.mX && op.mY == cachedOp.mY &&
+                    op.mZ == cachedOp.mZ;
+  if (!same) {
+    plans.clear();
+    cachedOp = op;
+    valid = true;
+  }
+  if (static_cast<size_t>(Lb) >= plans.size()) plans.resize(static_cast<size_t>(Lb) + 1);
+  auto& slot = plans[static_cast<size_t>(Lb)];
+  if (!slot) slot = std::make_unique<Plan>(MakePlan(op, Lb));
+  return *slot;
+}
+
 struct Scratch {
-  std::vector<double> S;     // (La+1) x (bmax+1) overlap table of one axis
+  std::vector<double> S[3];  // per axis: (La+1) x (bmax+1) overlap table
   std::vector<double> F[3];  // per axis: kinds x (La+1) x (Lb+1)
-  std::vector<double> acc;   // ncartA x ncartB
+  std::vector<double> acc;   // contractions A x contractions B x ncartA x ncartB
+  std::vector<double> prim;  // ncartA x ncartB of one primitive pair
   std::vector<double> tmp;
+  // Per axis and kind: the weights C(k,t) (B-O)^(k-t) of the binomial shift of (x-O)^k.
+  std::vector<std::vector<std::vector<double>>> w;
 };
 
 }  // namespace
@@ -122,35 +145,45 @@ TShellIntegrals::TShellIntegrals(std::vector<TGaussFunctionData> functions) : fu
     sh.Y = f0.Y;
     sh.Z = f0.Z;
     sh.alphas = f0.Alphas;
-    sh.coefs = f0.Coefs;
     sh.L = GetLOfAO(f0.Code);
     const bool hasPoly = sh.L >= 0 && GetAOPoly(f0.Code).Count() > 0;
     if (!hasPoly) sh.L = 0;
-    // Reference coefficient of largest magnitude, for the factors of the other functions.
-    size_t kref = 0;
-    double cmax = 0;
-    for (size_t k = 0; k < sh.coefs.size(); ++k)
-      if (std::fabs(sh.coefs[k]) > cmax) {
-        cmax = std::fabs(sh.coefs[k]);
-        kref = k;
-      }
-    std::vector<double> factors = {1.0};
-    int j = i + 1;
-    if (hasPoly && cmax > 0) {
-      for (; j < n; ++j) {
-        const TGaussFunctionData& f = functions_[static_cast<size_t>(j)];
-        if (f.X != sh.X || f.Y != sh.Y || f.Z != sh.Z || GetLOfAO(f.Code) != sh.L || GetAOPoly(f.Code).Count() == 0 ||
-            f.Alphas != sh.alphas || f.Coefs.size() != sh.coefs.size())
-          break;
-        const double s = f.Coefs[kref] / sh.coefs[kref];
-        double fmax = 0;
-        for (double c : f.Coefs) fmax = std::max(fmax, std::fabs(c));
+    std::vector<double> factors;
+    int j = i;
+    for (; j < n; ++j) {
+      const TGaussFunctionData& f = functions_[static_cast<size_t>(j)];
+      if (j > i && (!hasPoly || f.X != sh.X || f.Y != sh.Y || f.Z != sh.Z || GetLOfAO(f.Code) != sh.L ||
+                    GetAOPoly(f.Code).Count() == 0 || f.Alphas != sh.alphas || f.Coefs.size() != sh.alphas.size()))
+        break;
+      // The function's contraction: an existing one that its coefficients are proportional to,
+      // or a new one.
+      double fmax = 0;
+      size_t kref = 0;
+      for (size_t k = 0; k < f.Coefs.size(); ++k)
+        if (std::fabs(f.Coefs[k]) > fmax) {
+          fmax = std::fabs(f.Coefs[k]);
+          kref = k;
+        }
+      int found = -1;
+      double factor = 1.0;
+      for (size_t c = 0; c < sh.contr.size() && found < 0 && fmax > 0; ++c) {
+        const std::vector<double>& ref = sh.contr[c];
+        if (ref.size() != f.Coefs.size() || ref[kref] == 0) continue;
+        const double s = f.Coefs[kref] / ref[kref];
         bool proportional = true;
-        for (size_t k = 0; k < sh.coefs.size() && proportional; ++k)
-          proportional = std::fabs(f.Coefs[k] - s * sh.coefs[k]) <= 1e-13 * fmax;
-        if (!proportional) break;
-        factors.push_back(s);
+        for (size_t k = 0; k < ref.size() && proportional; ++k)
+          proportional = std::fabs(f.Coefs[k] - s * ref[k]) <= 1e-13 * fmax;
+        if (proportional) {
+          found = static_cast<int>(c);
+          factor = s;
+        }
       }
+      if (found < 0) {
+        found = static_cast<int>(sh.contr.size());
+        sh.contr.push_back(f.Coefs);
+      }
+      sh.fcontr.push_back(found);
+      factors.push_back(factor);
     }
     sh.count = j - i;
     const int nc = CartCount(sh.L);
@@ -174,9 +207,13 @@ void TShellIntegrals::ShellPair(int sa, const TShellIntegrals& other, int sb, co
   const Shell& B = other.shells_[static_cast<size_t>(sb)];
   const int La = A.L, Lb = B.L;
   const int nca = CartCount(La), ncb = CartCount(Lb);
-  const Plan plan = MakePlan(op, Lb);
+  const Plan& plan = GetPlan(op, Lb);
   thread_local Scratch sc;
-  sc.acc.assign(static_cast<size_t>(nca * ncb), 0.0);
+  const size_t KA = A.contr.size(), KB = B.contr.size();
+  const size_t ncc = static_cast<size_t>(nca * ncb);
+  sc.acc.assign(KA * KB * ncc, 0.0);
+  const bool oneContraction = KA == 1 && KB == 1;
+  if (!oneContraction) sc.prim.resize(ncc);
 
   const double Ac[3] = {A.X, A.Y, A.Z}, Bc[3] = {B.X, B.Y, B.Z}, Oc[3] = {op.Ox, op.Oy, op.Oz};
   double R2 = 0;
@@ -184,7 +221,24 @@ void TShellIntegrals::ShellPair(int sa, const TShellIntegrals& other, int sb, co
   const auto& ca = Carts(La).p;
   const auto& cb = Carts(Lb).p;
   const int na = La + 1, nb = Lb + 1;
+  const size_t blk = static_cast<size_t>(na * nb);
   const bool single = plan.terms.size() == 1;
+
+  // Binomial weights of the operator powers, fixed for the shell pair.
+  sc.w.resize(3);
+  for (int ax = 0; ax < 3; ++ax) {
+    const auto& kinds = plan.kinds[static_cast<size_t>(ax)];
+    auto& wa = sc.w[static_cast<size_t>(ax)];
+    wa.resize(kinds.size());
+    const double BO = Bc[ax] - Oc[ax];
+    for (size_t kk = 0; kk < kinds.size(); ++kk) {
+      const int k = kinds[kk][0];
+      wa[kk].resize(static_cast<size_t>(k) + 1);
+      for (int t = 0; t <= k; ++t) wa[kk][static_cast<size_t>(t)] = t == k ? 1.0 : Binomial(k, t) * std::pow(BO, k - t);
+    }
+    sc.S[ax].resize(static_cast<size_t>(na * (plan.bmax[static_cast<size_t>(ax)] + 1)));
+    sc.F[ax].resize(kinds.size() * blk);
+  }
 
   for (size_t i = 0; i < A.alphas.size(); ++i) {
     const double a = A.alphas[i];
@@ -192,18 +246,22 @@ void TShellIntegrals::ShellPair(int sa, const TShellIntegrals& other, int sb, co
       const double b = B.alphas[j];
       const double p = a + b, mu = a * b / p;
       if (mu * R2 > kMaxExponent) continue;
-      const double cc = A.coefs[i] * B.coefs[j];
-      if (cc == 0) continue;
+      double cmax = 0;
+      for (size_t kA = 0; kA < KA; ++kA)
+        for (size_t kB = 0; kB < KB; ++kB) cmax = std::max(cmax, std::fabs(A.contr[kA][i] * B.contr[kB][j]));
+      if (cmax == 0) continue;
+      // The whole Gaussian prefactor goes into one factor; the axis tables start from 1.
+      const double base = std::exp(-mu * R2) * (std::numbers::pi / p) * std::sqrt(std::numbers::pi / p);
+      const double pref = oneContraction ? base * A.contr[0][i] * B.contr[0][j] : base;
       const double inv2p = 0.5 / p;
       for (int ax = 0; ax < 3; ++ax) {
         const double P = (a * Ac[ax] + b * Bc[ax]) / p;
-        const double XPA = P - Ac[ax], XPB = P - Bc[ax], XAB = Ac[ax] - Bc[ax];
+        const double XPA = P - Ac[ax], XPB = P - Bc[ax];
         const int bm = plan.bmax[static_cast<size_t>(ax)];
         const int ldS = bm + 1;
-        sc.S.assign(static_cast<size_t>(na * ldS), 0.0);
-        double* S = sc.S.data();
+        double* S = sc.S[ax].data();
         // Obara-Saika: S(a+1,0) from S(a,0); then S(a,b) = XPB S(a,b-1) + (a S(a-1,b-1) + (b-1) S(a,b-2))/2p.
-        S[0] = std::sqrt(std::numbers::pi / p) * std::exp(-mu * XAB * XAB);
+        S[0] = 1.0;
         for (int ia = 1; ia < na; ++ia)
           S[ia * ldS] = XPA * S[(ia - 1) * ldS] + (ia > 1 ? (ia - 1) * inv2p * S[(ia - 2) * ldS] : 0.0);
         for (int ib = 1; ib <= bm; ++ib)
@@ -215,35 +273,43 @@ void TShellIntegrals::ShellPair(int sa, const TShellIntegrals& other, int sb, co
           }
         // Factor tables (x-O)^k d^d of this axis.
         const auto& kinds = plan.kinds[static_cast<size_t>(ax)];
-        std::vector<double>& F = sc.F[ax];
-        F.assign(kinds.size() * static_cast<size_t>(na * nb), 0.0);
-        const double BO = Bc[ax] - Oc[ax];
+        const auto& wa = sc.w[static_cast<size_t>(ax)];
         for (size_t kk = 0; kk < kinds.size(); ++kk) {
           const int k = kinds[kk][0], d = kinds[kk][1];
-          double* Fk = F.data() + kk * static_cast<size_t>(na * nb);
-          for (int t = 0; t <= k; ++t) {
-            const double w = Binomial(k, t) * std::pow(BO, k - t);
-            if (w == 0) continue;
+          const double* w = wa[kk].data();
+          double* Fk = sc.F[ax].data() + kk * blk;
+          if (k == 0 && d == 0) {
             for (int ia = 0; ia < na; ++ia)
-              for (int ib = 0; ib < nb; ++ib) {
-                const double* Sr = S + ia * ldS;
+              for (int ib = 0; ib < nb; ++ib) Fk[ia * nb + ib] = S[ia * ldS + ib];
+            continue;
+          }
+          for (int ia = 0; ia < na; ++ia) {
+            const double* Sr = S + ia * ldS;
+            for (int ib = 0; ib < nb; ++ib) {
+              double sum = 0;
+              for (int t = 0; t <= k; ++t) {
+                if (w[t] == 0) continue;
                 double v;
                 if (d == 0) {
                   v = Sr[ib + t];
                 } else if (d == 1) {
                   v = -2 * b * Sr[ib + 1 + t];
-                  if (ib + t >= 1 && ib > 0) v += ib * Sr[ib - 1 + t];
+                  if (ib > 0) v += ib * Sr[ib - 1 + t];
                 } else {
                   v = -2 * b * (2 * ib + 1) * Sr[ib + t] + 4 * b * b * Sr[ib + 2 + t];
                   if (ib > 1) v += ib * (ib - 1) * Sr[ib - 2 + t];
                 }
-                Fk[ia * nb + ib] += w * v;
+                sum += w[t] * v;
               }
+              Fk[ia * nb + ib] = sum;
+            }
           }
         }
       }
-      // Cartesian pairs.
-      double* acc = sc.acc.data();
+      // Cartesian pairs, into the accumulator of the one contraction pair or into the block of
+      // this primitive pair.
+      double* acc = oneContraction ? sc.acc.data() : sc.prim.data();
+      if (!oneContraction) std::fill(sc.prim.begin(), sc.prim.end(), 0.0);
       if (single) {
         const double* Fx = sc.F[0].data();
         const double* Fy = sc.F[1].data();
@@ -256,11 +322,10 @@ void TShellIntegrals::ShellPair(int sa, const TShellIntegrals& other, int sb, co
           double* row = acc + u * ncb;
           for (int v = 0; v < ncb; ++v) {
             const auto& pb = cb[static_cast<size_t>(v)];
-            row[v] += cc * fx[pb[0]] * fy[pb[1]] * fz[pb[2]];
+            row[v] += pref * fx[pb[0]] * fy[pb[1]] * fz[pb[2]];
           }
         }
       } else {
-        const size_t blk = static_cast<size_t>(na * nb);
         for (int u = 0; u < nca; ++u) {
           const auto& pa = ca[static_cast<size_t>(u)];
           for (int v = 0; v < ncb; ++v) {
@@ -272,30 +337,43 @@ void TShellIntegrals::ShellPair(int sa, const TShellIntegrals& other, int sb, co
                    sc.F[1][kind[1] * blk + static_cast<size_t>(pa[1] * nb + pb[1])] *
                    sc.F[2][kind[2] * blk + static_cast<size_t>(pa[2] * nb + pb[2])];
             }
-            acc[u * ncb + v] += cc * s;
+            acc[u * ncb + v] += pref * s;
           }
         }
       }
+      if (!oneContraction)
+        for (size_t kA = 0; kA < KA; ++kA)
+          for (size_t kB = 0; kB < KB; ++kB) {
+            const double w = A.contr[kA][i] * B.contr[kB][j];
+            if (w == 0) continue;
+            double* dst = sc.acc.data() + (kA * KB + kB) * ncc;
+            for (size_t c = 0; c < ncc; ++c) dst[c] += w * sc.prim[c];
+          }
     }
   }
-  // Functions: out = Ta^T acc Tb.
+  // Functions: out[f][g] = sum_uv Ta[u][f] acc[kA(f)][kB(g)][u][v] Tb[v][g].
   const int nfa = A.count, nfb = B.count;
-  sc.tmp.assign(static_cast<size_t>(nfa * ncb), 0.0);
-  for (int u = 0; u < nca; ++u)
-    for (int f = 0; f < nfa; ++f) {
-      const double t = A.T[static_cast<size_t>(u * nfa + f)];
-      if (t == 0) continue;
-      const double* arow = sc.acc.data() + u * ncb;
-      double* trow = sc.tmp.data() + f * ncb;
-      for (int v = 0; v < ncb; ++v) trow[v] += t * arow[v];
+  sc.tmp.assign(static_cast<size_t>(nfa) * KB * static_cast<size_t>(ncb), 0.0);
+  for (int f = 0; f < nfa; ++f) {
+    const size_t kA = static_cast<size_t>(A.fcontr[static_cast<size_t>(f)]);
+    for (size_t kB = 0; kB < KB; ++kB) {
+      const double* accK = sc.acc.data() + (kA * KB + kB) * ncc;
+      double* trow = sc.tmp.data() + (static_cast<size_t>(f) * KB + kB) * static_cast<size_t>(ncb);
+      for (int u = 0; u < nca; ++u) {
+        const double t = A.T[static_cast<size_t>(u * nfa + f)];
+        if (t == 0) continue;
+        const double* arow = accK + u * ncb;
+        for (int v = 0; v < ncb; ++v) trow[v] += t * arow[v];
+      }
     }
+  }
   for (int f = 0; f < nfa; ++f)
-    for (int g = 0; g < nfb; ++g) out[f * nfb + g] = 0;
-  for (int v = 0; v < ncb; ++v)
     for (int g = 0; g < nfb; ++g) {
-      const double t = B.T[static_cast<size_t>(v * nfb + g)];
-      if (t == 0) continue;
-      for (int f = 0; f < nfa; ++f) out[f * nfb + g] += sc.tmp[static_cast<size_t>(f * ncb + v)] * t;
+      const size_t kB = static_cast<size_t>(B.fcontr[static_cast<size_t>(g)]);
+      const double* trow = sc.tmp.data() + (static_cast<size_t>(f) * KB + kB) * static_cast<size_t>(ncb);
+      double s = 0;
+      for (int v = 0; v < ncb; ++v) s += trow[v] * B.T[static_cast<size_t>(v * nfb + g)];
+      out[f * nfb + g] = s;
     }
 }
 

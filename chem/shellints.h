@@ -2,8 +2,8 @@
 //
 // The primitive kernels (chem/primints.h) build and multiply polynomials for every pair of
 // primitives and every pair of functions; they are the reference.  Matrix builders use this
-// engine instead: consecutive functions that share centre, exponents and (up to a factor)
-// coefficients are grouped into a shell; for a pair of shells the integrals over all cartesian
+// engine instead: consecutive functions that share centre, L and exponents are grouped into a
+// shell (with one or more contractions of those exponents); for a pair of shells the integrals over all cartesian
 // monomials are computed once per primitive pair by the Obara-Saika recurrence, contracted, and
 // turned into the functions' integrals through the coefficients of their polynomials
 // (AOToPoly).  The results are the same integrals as the kernels give, to rounding (the
@@ -65,13 +65,18 @@ class TShellIntegrals {
   std::vector<double> SelfOverlaps() const;
 
  private:
+  // Consecutive functions on one centre with one L and the same exponents.  Their coefficient
+  // vectors are the shell's contractions (functions whose coefficients are proportional share
+  // one); the integrals over primitive pairs are computed once for all of them.
   struct Shell {
     int first = 0, count = 0;
     int L = 0;
     double X = 0, Y = 0, Z = 0;
-    std::vector<double> alphas, coefs;  // the reference contraction
+    std::vector<double> alphas;
+    std::vector<std::vector<double>> contr;  // contraction k: one coefficient per exponent
+    std::vector<int> fcontr;                 // contraction of each function
     // ncart x count: coefficient of cartesian monomial c (z-first order) in function f,
-    // including the function's factor against the reference contraction.
+    // including the function's factor against its contraction.
     std::vector<double> T;
   };
   std::vector<TGaussFunctionData> functions_;

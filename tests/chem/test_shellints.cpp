@@ -31,6 +31,8 @@ void AddShell(std::vector<TGaussFunctionData>& out, const std::vector<int>& code
 std::vector<TGaussFunctionData> TestFunctions() {
   std::vector<TGaussFunctionData> fs;
   AddShell(fs, {1}, 0.0, 0.0, 0.2, {130.7, 23.8, 6.44}, {0.154, 0.535, 0.444});
+  // A second contraction of the same exponents (general contraction): the same shell.
+  AddShell(fs, {1}, 0.0, 0.0, 0.2, {130.7, 23.8, 6.44}, {-0.1, 0.2, 0.9});
   AddShell(fs, {1}, 0.0, 0.0, 0.2, {0.38}, {1.0});
   AddShell(fs, {4, 2, 3}, 0.0, 0.0, 0.2, {5.03, 1.17, 0.38}, {0.156, 0.607, 0.392});
   AddShell(fs, {12, 7, 11, 6, 9, 10}, 0.0, 0.0, 0.2, {0.8}, {1.0});           // cartesian d
@@ -89,8 +91,8 @@ TEST(ShellInts, GroupsConsecutiveFunctionsThatShareAContraction) {
   TShellIntegrals e(TestFunctions());
   std::vector<int> sizes;
   for (int s = 0; s < e.ShellCount(); ++s) sizes.push_back(e.ShellSize(s));
-  EXPECT_EQ(sizes, (std::vector<int>{1, 1, 3, 6, 5, 7, 6, 10, 9, 10, 1, 1, 1, 3}));
-  EXPECT_EQ(e.FunctionCount(), 64);
+  EXPECT_EQ(sizes, (std::vector<int>{2, 1, 3, 6, 5, 7, 6, 10, 9, 10, 1, 1, 1, 3}));
+  EXPECT_EQ(e.FunctionCount(), 65);
 }
 
 TEST(ShellInts, AgreesWithThePrimitiveKernels) {
@@ -134,12 +136,12 @@ TEST(ShellInts, AgreesWithThePrimitiveKernels) {
   // Self-overlaps of the cartesian functions are 1 (the coefficients are normalised for x^L
   // only where the contraction is; here only single primitives are normalised, so test the
   // ratio within one cartesian shell instead: dxx and dxy agree).
-  EXPECT_NEAR(self[5] / self[9], 1.0, 1e-14);
+  EXPECT_NEAR(self[6] / self[10], 1.0, 1e-14);
 }
 
 TEST(ShellInts, TwoDifferentSets) {
   auto fs = TestFunctions();
-  std::vector<TGaussFunctionData> other(fs.begin() + 4, fs.begin() + 20);
+  std::vector<TGaussFunctionData> other(fs.begin(), fs.begin() + 20);
   for (auto& f : other) f.X += 0.37;
   TShellIntegrals e1(fs), e2(other);
   const Op op = Op::MakeMultipole(0, 0, 1, 0.2, 0, 0);
