@@ -11,8 +11,9 @@ Needs Debian's psi4 package; run with the system interpreter:
 Conventions of the numbers written:
   - dipole: Psi4's ao_dipole includes the electron charge; it is negated here, so the files
     hold <i|x|j>, <i|y|j>, <i|z|j> about the origin (0, 0, 0);
-  - angular momentum: Psi4's ao_angular_momentum, <i|r x nabla|j> about the origin (real and
-    antisymmetric);
+  - angular momentum: Psi4's ao_angular_momentum holds the imaginary part of <i|L|j> with
+    L = -i r x nabla, that is -<i|r x nabla|j>; it is negated here, so the files hold the real
+    antisymmetric <i|r x nabla|j> about the origin (px with Lz py gives +1);
   - Psi4 normalises a cartesian shell only for its x^L component; the tests normalise both
     sides to a unit diagonal before they compare.
 
@@ -69,7 +70,7 @@ def main():
         for name, m in zip(("X", "Y", "Z"), mints.ao_dipole()):
             mats.append((name, -np.array(m)))
         for name, m in zip(("LX", "LY", "LZ"), mints.ao_angular_momentum()):
-            mats.append((name, np.array(m)))
+            mats.append((name, -np.array(m)))
         fname = "water_%s_%s.txt" % (basis.replace("*", "s"), "pure" if pure else "cart")
         with open(os.path.join(outdir, fname), "w") as f:
             f.write("# Integrals over the basis functions of water, %s %s, from Psi4 %s (MintsHelper)\n"
