@@ -7,6 +7,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "basis/angular.h"
 #include "basis/basis.h"
 #include "basis/dipole.h"
 #include "basis/intmatrices.h"
@@ -14,6 +15,7 @@
 #include "basis/shellbasis.h"
 #include "chem/aocodes.h"
 #include "chem/atoms.h"
+#include "chem/polyints.h"
 #include "chem/shells.h"
 #include "core/errors.h"
 #include "core/progress.h"
@@ -527,4 +529,28 @@ TEST(Dipole, MatricesAndTransitionDipoles) {
   q[0] = -(*S)(0, k);
   EXPECT_NEAR(d1.CalculateCalcSqrMOInt(o, q), d0.CalculateCalcSqrMOInt(o, q), 1e-13);
   SetProgressRange(0, 1);
+}
+
+TEST(IntMatrices, IntegralPolynomialsAreThoseOfTheValuesAtPoints) {
+  // The integrals and the values at points use the same angular functions: AOToPoly equals the
+  // values' polynomial A_code for every pure and lower-l code, and the bare monomial A_code /
+  // GetRelativeAONorm for the cartesian ones.
+  for (int code = 1; code <= 1083; ++code) {
+    const TAngularPoly& a = GetAngularPoly(code);
+    const TPoly& p = GetAOPoly(code);
+    if (a.empty()) {
+      EXPECT_EQ(p.Count(), 0) << code;
+      continue;
+    }
+    const double scale = IsCartesianAO(code) ? 1 / GetRelativeAONorm(code) : 1.0;
+    double worst = 0;
+    for (const TMonomial& t : a) worst = std::max(worst, std::fabs(p.GetCoefAt(t.Px, t.Py, t.Pz) - t.Coef * scale));
+    EXPECT_LT(worst, 1e-12) << code;
+    for (const TPItem& t : p.Items()) {
+      double c = 0;
+      for (const TMonomial& m : a)
+        if (m.Px == t.l && m.Py == t.m && m.Pz == t.n) c += m.Coef * scale;
+      EXPECT_NEAR(t.Coef, c, 1e-12) << code;
+    }
+  }
 }

@@ -4,7 +4,10 @@
 #include <numbers>
 
 #include "chem/aocodes.h"
+#include "chem/aostructure.h"
 #include "chem/polyints.h"
+#include "chem/puretocart.h"
+#include "chem/shells.h"
 
 using namespace zt;
 
@@ -195,4 +198,26 @@ TEST(PolyInts, DerivativeProducts) {
   sum->AddPoly(*lap);
   sum->Simplify();
   EXPECT_EQ(sum->Count(), 0);
+}
+
+TEST(PolyInts, PurePolynomialsFollowThePureToCartesianTransformation) {
+  // The construction the polynomials stand for: the column of the code in T(L), each entry
+  // times the relative norm of its cartesian function.  Checked for every pure and lower-l code
+  // of the default lists (the codes 6, 7 and 9 are bare monomials, see AOToPoly).
+  for (int L = 0; L <= 8; ++L) {
+    auto pure = TShell::GetAOs(L, true, kOrderDefault, false);
+    auto cart = TShell::GetAOs(L, false, kOrderDefault, false);
+    const TShellTransform& T = GetPureToCartMatrix(L);
+    for (int k = 0; k < pure->Count(); ++k) {
+      const int code = pure->Get(k)->Symmetry;
+      if (IsCartesianAO(code)) continue;
+      const TPoly& p = GetAOPoly(code);
+      for (int j = 0; j < cart->Count(); ++j) {
+        const int cc = cart->Get(j)->Symmetry;
+        int lx, ly, lz;
+        GetCartPowers(lx, ly, lz, cc);
+        EXPECT_NEAR(p.GetCoefAt(lx, ly, lz), T(j, k) * GetRelativeAONorm(cc), 1e-12) << code << " " << cc;
+      }
+    }
+  }
 }
