@@ -24,9 +24,11 @@ TShellIntegrals MakeShellIntegrals(const TBasis& ABasis) {
   return TShellIntegrals(std::move(fs));
 }
 
+double NormFromSelfOverlap(double selfOverlap) { return selfOverlap == 0 ? 0.0 : 1 / std::sqrt(selfOverlap); }
+
 std::vector<double> EngineNorms(const TShellIntegrals& e) {
   std::vector<double> n = e.SelfOverlaps();
-  for (double& v : n) v = 1 / std::sqrt(v);
+  for (double& v : n) v = NormFromSelfOverlap(v);
   return n;
 }
 

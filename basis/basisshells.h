@@ -16,7 +16,11 @@ namespace zt {
 TGaussFunctionData GetGaussFunctionData(const TBasisFunction& BF);
 TShellIntegrals MakeShellIntegrals(const TBasis& ABasis);
 
-// Norms 1/sqrt(<f|f>) from the engine's self-overlaps.
+// 1/sqrt(<f|f>); 0 for a function whose self-overlap is 0 (a code without a polynomial or an
+// empty contraction), so that it gives zero rows and columns instead of NaN.
+double NormFromSelfOverlap(double selfOverlap);
+
+// Norms NormFromSelfOverlap(<f|f>) from the engine's self-overlaps.
 std::vector<double> EngineNorms(const TShellIntegrals& e);
 
 // Fills M(i, j) = factor * norm1[i] * norm2[j] * <f_i|op|g_j> for the functions of e1 (rows)

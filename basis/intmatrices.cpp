@@ -217,7 +217,7 @@ double TBasisCalculator::Get_MQM_TmpZ(const TBasisFunction& BF1, const TBasisFun
   });
 }
 
-double TBasisCalculator::GetNorm(const TBasisFunction& BF) { return 1 / std::sqrt(GetOverlap(BF, BF)); }
+double TBasisCalculator::GetNorm(const TBasisFunction& BF) { return NormFromSelfOverlap(GetOverlap(BF, BF)); }
 
 TDoubleArray TBasisCalculator::GetNormList(const TBasis& ABasis) {
   TDoubleArray r(static_cast<size_t>(ABasis.Size()));

@@ -58,7 +58,7 @@ class TBasisCalculator {
   static double Get_MQM_TmpZ(const TBasisFunction& BF1, const TBasisFunction& BF2, double Xc, double Yc, double Zc,
                              int mX, int mY, int mZ, int Prec);
 
-  // 1/sqrt(GetOverlap(BF, BF)).
+  // 1/sqrt(GetOverlap(BF, BF)); 0 when that is 0 (a code without a polynomial, no primitives).
   static double GetNorm(const TBasisFunction& BF);
   static TDoubleArray GetNormList(const TBasis& ABasis);
   // GetOverlap(BF1, BFop1) * GetOverlap(BFop2, BF2).

@@ -122,7 +122,7 @@ double ContractedOverlap(const TBasisFunction& phi, const TBasisFunction& psi) {
 
 TDoubleArray CalcNormList(const TBasis& ABasis) {
   TDoubleArray r(static_cast<size_t>(ABasis.Size()));
-  for (int i = 0; i < ABasis.Size(); ++i) r[static_cast<size_t>(i)] = 1 / std::sqrt(ContractedOverlap(*ABasis.Get(i), *ABasis.Get(i)));
+  for (int i = 0; i < ABasis.Size(); ++i) r[static_cast<size_t>(i)] = NormFromSelfOverlap(ContractedOverlap(*ABasis.Get(i), *ABasis.Get(i)));
   return r;
 }
 

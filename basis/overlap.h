@@ -33,7 +33,8 @@ namespace zt {
 // <phi|psi> with the primitive kernels (the reference path for single elements).
 double ContractedOverlap(const TBasisFunction& phi, const TBasisFunction& psi);
 
-// nu(phi_i) = 1/sqrt(<phi_i|phi_i>) of every function in basis order.
+// nu(phi_i) = 1/sqrt(<phi_i|phi_i>) of every function in basis order; 0 for a function whose
+// self-overlap is 0 (code 0, empty contraction), which then has zero rows and columns.
 TDoubleArray CalcNormList(const TBasis& ABasis);
 
 // S_jk = <phi_j|phi_k> nu_j nu_k.  Progress j^2/N^2 before each row; on cancel EInterrupted.

@@ -554,3 +554,21 @@ TEST(IntMatrices, IntegralPolynomialsAreThoseOfTheValuesAtPoints) {
     }
   }
 }
+
+TEST(IntMatrices, FunctionWithoutPolynomialGivesZeroRows) {
+  // A function of code 0 (an AO label that was not recognised) has self-overlap 0: its row and
+  // column are 0 instead of NaN, and the rest of the matrix is untouched.
+  auto atoms = Atoms({{"O", 0, 0, 0}, {"H", 0, 1.4, 1.0}});
+  auto basis = HandBasis(*atoms, {{0, 0, {1.3}, {1}}, {0, 1, {0.9}, {1}}, {1, 0, {0.7}, {1}}});
+  auto ref = CalcOverlap(*basis);
+  basis->Get(2)->m = 0;
+  auto S = CalcOverlap(*basis);
+  auto G = TBasisCalculator::CalcGaussOverlap(*basis);
+  for (int i = 0; i < basis->Size(); ++i)
+    for (int j = 0; j < basis->Size(); ++j) {
+      const double expected = (i == 2 || j == 2) ? 0.0 : (*ref)(i, j);
+      EXPECT_EQ((*S)(i, j), expected);
+      EXPECT_EQ((*G->FMatrix)(i, j), expected);
+    }
+  EXPECT_EQ(CalcNormList(*basis)[2], 0.0);
+}
