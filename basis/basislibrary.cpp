@@ -1,8 +1,6 @@
 #include "basis/basislibrary.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "core/errors.h"
 #include "core/textutil.h"
@@ -36,18 +34,6 @@ std::vector<std::string> SplitBlankTokens(const std::string& line) {
     if (i > start) out.emplace_back(line.substr(start, i - start));
   }
   return out;
-}
-
-std::vector<std::string> ReadTextFileLines(const std::string& fileName) {
-  std::ifstream f(fileName, std::ios::binary);
-  if (!f) throw EInOutError("Cannot open file \"" + fileName + "\"");
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(f, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-  }
-  return lines;
 }
 
 std::vector<TLibraryShell> ReadBasisLibrary(const std::vector<std::string>& lines, const std::string& sourceName) {

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "core/linereader.h"  // ReadTextFileLines
+
 namespace zt {
 
 struct TLibraryShell {
@@ -35,9 +37,6 @@ struct TLibraryShell {
 // a block: "File corrupted") and EUnknownBasisFunctionType (a shell letter outside S..K), each
 // naming the line.
 std::vector<TLibraryShell> ReadBasisLibrary(const std::vector<std::string>& lines, const std::string& sourceName);
-
-// The lines of a text file (LF or CRLF line ends); raises EInOutError when it cannot be read.
-std::vector<std::string> ReadTextFileLines(const std::string& fileName);
 
 // Splits a line at blanks and tabs.
 std::vector<std::string> SplitBlankTokens(const std::string& line);

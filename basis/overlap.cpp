@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "basis/basisshells.h"
+#include "basis/contract.h"
 #include "chem/primints.h"
 #include "core/errors.h"
 #include "core/progress.h"
@@ -12,38 +13,11 @@ namespace zt {
 
 namespace {
 
-struct Centre {
-  double X = 0, Y = 0, Z = 0;
-};
-
-Centre CentreOf(const TBasisFunction& f) {
-  Centre c;
-  if (const TAtom* a = f.ParentAtom()) {
-    c.X = a->X;
-    c.Y = a->Y;
-    c.Z = a->Z;
-  }
-  return c;
-}
+using detail::Centre;
+using detail::CentreOf;
+using detail::Contract;
 
 const TContractedGaussFunctionTerm& Prims(const TBasisFunction& f) { return *f.ContractedGaussFunctionTerm; }
-
-// Sum over the primitive pairs of c_i d_j kernel(alpha_i, A, beta_j, B).
-template <typename Kernel>
-double Contract(const TBasisFunction& phi, const TBasisFunction& psi, Kernel kernel) {
-  const Centre A = CentreOf(phi), B = CentreOf(psi);
-  const auto& p = Prims(phi);
-  const auto& q = Prims(psi);
-  double s = 0.0;
-  for (int i = 0; i < p.Count(); ++i) {
-    const TPrimitiveGaussFunction* a = p.Get(i);
-    for (int j = 0; j < q.Count(); ++j) {
-      const TPrimitiveGaussFunction* b = q.Get(j);
-      s += a->ContractedFactor * b->ContractedFactor * kernel(a->Alpha, A, b->Alpha, B);
-    }
-  }
-  return s;
-}
 
 // <phi|phi>_Rc: both functions taken on one centre, inside the sphere of radius Rc.
 double SphereSelfOverlap(const TBasisFunction& phi, double Rc) {

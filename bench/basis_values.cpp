@@ -16,89 +16,26 @@
 #include "basis/shellbasis.h"
 #include "chem/atoms.h"
 #include "chem/shells.h"
+#include "naphthalene.h"
 
 namespace {
 
 using namespace zt;
 
-const char* kCcPvdz = R"(H     0
-S   3   1.00
-     13.0100000              0.0196850
-      1.9620000              0.1379770
-      0.4446000              0.4781480
-S   1   1.00
-      0.1220000              1.0000000
-P   1   1.00
-      0.7270000              1.0000000
-****
-C     0
-S   8   1.00
-   6665.0000000              0.0006920
-   1000.0000000              0.0053290
-    228.0000000              0.0270770
-     64.7100000              0.1017180
-     21.0600000              0.2747400
-      7.4950000              0.4485640
-      2.7970000              0.2850740
-      0.5215000              0.0152040
-S   8   1.00
-   6665.0000000             -0.0001460
-   1000.0000000             -0.0011540
-    228.0000000             -0.0057250
-     64.7100000             -0.0233120
-     21.0600000             -0.0639550
-      7.4950000             -0.1499810
-      2.7970000             -0.1272620
-      0.5215000              0.5445290
-S   1   1.00
-      0.1596000              1.0000000
-P   3   1.00
-      9.4390000              0.0381090
-      2.0020000              0.2094800
-      0.5456000              0.5085570
-P   1   1.00
-      0.1517000              1.0000000
-D   1   1.00
-      0.5500000              1.0000000
-****
-)";
-
-constexpr double kBohr = 0.529177210818;
 constexpr int kN = 80;
 constexpr double kStep = 0.26;
 constexpr double kCorner = -10.27;
 
 struct TCase {
-  std::unique_ptr<TAtoms> atoms;
-  std::unique_ptr<TBasis> basis;
+  bench::Molecule molecule;
+  TBasis* basis = nullptr;
   std::vector<double> orbital;
 };
 
 TCase MakeNaphthalene(bool screening) {
   TCase c;
-  c.atoms = std::make_unique<TAtoms>(true);
-  const double xyz[18][3] = {{0, 0.714, 0},       {0, -0.714, 0},      {1.243, 1.404, 0},   {-1.243, 1.404, 0},
-                             {1.243, -1.404, 0},  {-1.243, -1.404, 0}, {2.432, 0.7075, 0},  {-2.432, 0.7075, 0},
-                             {2.432, -0.7075, 0}, {-2.432, -0.7075, 0}, {1.241, 2.490, 0},  {-1.241, 2.490, 0},
-                             {1.241, -2.490, 0},  {-1.241, -2.490, 0}, {3.377, 1.245, 0},   {-3.377, 1.245, 0},
-                             {3.377, -1.245, 0},  {-3.377, -1.245, 0}};
-  for (int i = 0; i < 18; ++i)
-    c.atoms->Add(std::make_unique<TAtom>(xyz[i][0] / kBohr, xyz[i][1] / kBohr, xyz[i][2] / kBohr, i < 10 ? "C" : "H"));
-  c.atoms->SetSelfAsParentToAtoms();
-  TShellBasis shells(c.atoms.get());
-  std::vector<std::string> lines;
-  std::string text = kCcPvdz, line;
-  for (char ch : text) {
-    if (ch == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += ch;
-    }
-  }
-  shells.LoadFromLines(lines, "cc-pVDZ");
-  c.basis = shells.GetBasisForAtoms(c.atoms.get(), true, true, kOrderDefault, true);
-  c.basis->SetLastFirstBasisFunctionToParentAtoms();
+  c.molecule = bench::Naphthalene(bench::kCcPvdz);
+  c.basis = c.molecule.basis.get();
   c.basis->SetScreening(screening);
   c.basis->PrepareToCals(kOrderDefault);
   // a fixed orbital-like coefficient vector

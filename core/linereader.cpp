@@ -545,4 +545,12 @@ bool FileContainsText(const std::string& fileName, std::string_view text, bool u
   return found;
 }
 
+std::vector<std::string> ReadTextFileLines(const std::string& fileName) {
+  TTextFile f(fileName);
+  std::vector<std::string> lines;
+  std::string line;
+  while (f.GetLine(line)) lines.push_back(line);
+  return lines;
+}
+
 }  // namespace zt

@@ -213,4 +213,8 @@ bool FindLastLineIf(int& lineNo, TTextFile& f, std::string& s, Pred pred, int ma
   return count > 0 && pred(s);
 }
 
+// Every line of a text file (LF, CR LF or CR line ends), without line ends; raises EInOutError
+// when the file cannot be opened.
+std::vector<std::string> ReadTextFileLines(const std::string& fileName);
+
 }  // namespace zt

@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/format.h"
+#include "core/linereader.h"
 #include "core/textutil.h"
 
 namespace zt {
@@ -24,18 +25,6 @@ void SelectionSort(std::vector<T>& v, Better better, const std::function<void(in
       if (onExchange) onExchange(i, best);
     }
   }
-}
-
-std::vector<std::string> ReadLines(const std::string& fileName) {
-  std::ifstream f(fileName, std::ios::binary);
-  if (!f) throw EInOutError("Cannot open file \"" + fileName + "\"");
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(f, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 void WriteLines(const std::string& fileName, const std::vector<std::string>& lines) {
@@ -160,7 +149,7 @@ std::unique_ptr<TIntegerList> TIntegerList::GetIntegerList(const std::string& te
   return list;
 }
 void TIntegerList::LoadFromFile(const std::string& fileName) {
-  for (const auto& line : ReadLines(fileName)) Add(StrToInt(Trim(line)));
+  for (const auto& line : ReadTextFileLines(fileName)) Add(StrToInt(Trim(line)));
 }
 void TIntegerList::SaveToFile(const std::string& fileName) const {
   std::vector<std::string> lines;
@@ -172,7 +161,7 @@ void TIntegerList::SaveToFile(const std::string& fileName) const {
 
 std::unique_ptr<TDoubleList> TDoubleList::LoadFromFile(const std::string& fileName) {
   auto l = std::make_unique<TDoubleList>();
-  for (const auto& line : ReadLines(fileName)) l->Add(ParseFloat(line));
+  for (const auto& line : ReadTextFileLines(fileName)) l->Add(ParseFloat(line));
   return l;
 }
 void TDoubleList::Insert(int index, double r) {
