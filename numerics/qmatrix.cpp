@@ -23,20 +23,6 @@ TQMatrix::TSharedRows NewTable(int n) {
   return table;
 }
 
-// The top-left rows x cols block of m into a library array (at least 1 x 1).
-alglib::real_2d_array ToAlglib(const TQMatrix& m) {
-  const int n = m.Size();
-  alglib::real_2d_array a = AlglibMatrix(n, n);
-  for (int i = 0; i < n; ++i) std::memcpy(a[i], m.RowData(i), sizeof(double) * static_cast<size_t>(n));
-  return a;
-}
-
-std::unique_ptr<TQMatrix> FromAlglib(const alglib::real_2d_array& a, int n) {
-  auto r = std::make_unique<TQMatrix>(n);
-  for (int i = 0; i < n; ++i) std::memcpy(r->RowData(i), a[i], sizeof(double) * static_cast<size_t>(n));
-  return r;
-}
-
 }  // namespace
 
 // ---- construction ---------------------------------------------------------------------------
@@ -310,9 +296,9 @@ std::unique_ptr<TQMatrix> TQMatrix::Mult(const TQMatrix* a, const TQMatrix* b) {
   if (!a || !b || a->FSize != b->FSize) return nullptr;
   const int n = a->FSize;
   if (n == 0) return std::make_unique<TQMatrix>();
-  alglib::real_2d_array aa = ToAlglib(*a), bb = ToAlglib(*b), cc = AlglibMatrix(n, n);
+  alglib::real_2d_array aa = AlglibFromQMatrix(*a), bb = AlglibFromQMatrix(*b), cc = AlglibMatrix(n, n);
   AlglibCall([&] { alglib::rmatrixgemm(n, n, n, 1.0, aa, 0, 0, 0, bb, 0, 0, 0, 0.0, cc, 0, 0); });
-  return FromAlglib(cc, n);
+  return QMatrixFromAlglib(cc, n);
 }
 
 std::unique_ptr<TQMatrix> TQMatrix::Mult(const TQMatrix& a, const TQMatrix& b, int aRows, int aCols, int bRows,
@@ -368,9 +354,9 @@ std::unique_ptr<TQMatrix> TQMatrix::_rmatrixlefttrsm(const TQMatrix& s, const TQ
   // The solve overwrites the first m rows of x; a triangle larger than x has nothing to act on.
   if (m > n) throw EMatrixError("Triangular solve: the matrix is larger than the right-hand side");
   if (m == 0 || n == 0) return x.GetCopy();
-  alglib::real_2d_array ss = ToAlglib(s), xx = ToAlglib(x);
+  alglib::real_2d_array ss = AlglibFromQMatrix(s), xx = AlglibFromQMatrix(x);
   AlglibCall([&] { alglib::rmatrixlefttrsm(m, n, ss, 0, 0, true, false, 0, xx, 0, 0); });
-  return FromAlglib(xx, n);
+  return QMatrixFromAlglib(xx, n);
 }
 
 std::unique_ptr<TDoubleList> TQMatrix::MultRight(const TRealArray& b) const {
@@ -391,24 +377,26 @@ std::unique_ptr<TQMatrix> TQMatrix::GetOrtogTransformed(const TQMatrix& c) const
   const int N = FSize, n = c.FSize;
   if (n < N) return nullptr;
   if (N == 0 || n == 0) return std::make_unique<TQMatrix>(n);
-  alglib::real_2d_array mm = ToAlglib(*this), cc = ToAlglib(c), t = AlglibMatrix(N, n), r = AlglibMatrix(n, n);
+  alglib::real_2d_array mm = AlglibFromQMatrix(*this), cc = AlglibFromQMatrix(c);
+  alglib::real_2d_array t = AlglibMatrix(N, n), r = AlglibMatrix(n, n);
   AlglibCall([&] {
     alglib::rmatrixgemm(N, n, N, 1.0, mm, 0, 0, 0, cc, 0, 0, 0, 0.0, t, 0, 0);  // T = M C
     alglib::rmatrixgemm(n, n, N, 1.0, cc, 0, 0, 1, t, 0, 0, 0, 0.0, r, 0, 0);   // C^T T
   });
-  return FromAlglib(r, n);
+  return QMatrixFromAlglib(r, n);
 }
 
 std::unique_ptr<TQMatrix> TQMatrix::GetOrtogTransformed1(const TQMatrix& c) const {
   const int N = FSize, n = c.FSize;
   if (n < N) return nullptr;
   if (N == 0 || n == 0) return std::make_unique<TQMatrix>(n);
-  alglib::real_2d_array mm = ToAlglib(*this), cc = ToAlglib(c), t = AlglibMatrix(N, n), r = AlglibMatrix(n, n);
+  alglib::real_2d_array mm = AlglibFromQMatrix(*this), cc = AlglibFromQMatrix(c);
+  alglib::real_2d_array t = AlglibMatrix(N, n), r = AlglibMatrix(n, n);
   AlglibCall([&] {
     alglib::rmatrixgemm(N, n, N, 1.0, mm, 0, 0, 0, cc, 0, 0, 1, 0.0, t, 0, 0);  // T = M C^T
     alglib::rmatrixgemm(n, n, N, 1.0, cc, 0, 0, 0, t, 0, 0, 0, 0.0, r, 0, 0);   // C T
   });
-  return FromAlglib(r, n);
+  return QMatrixFromAlglib(r, n);
 }
 
 // ---- stored form ----------------------------------------------------------------------------

@@ -52,28 +52,7 @@ void LinearDependenceFound(TQMatrix& m, bool showErrMessage) {
   if (showErrMessage) ShowErrorMessage(kLinearDependenceMessage);
 }
 
-alglib::real_2d_array ToAlglib(const TQMatrix& m) {
-  const int n = m.Size();
-  alglib::real_2d_array a;
-  a.setlength(n, n);
-  for (int i = 0; i < n; ++i) {
-    const double* row = m.RowData(i);
-    for (int j = 0; j < n; ++j) a[i][j] = row[j];
-  }
-  return a;
-}
-
-std::unique_ptr<TQMatrix> FromAlglib(const alglib::real_2d_array& a, int n, bool transpose = false) {
-  auto r = std::make_unique<TQMatrix>(n);
-  if (a.rows() < n || a.cols() < n) return r;
-  for (int i = 0; i < n; ++i) {
-    double* row = r->RowData(i);
-    for (int j = 0; j < n; ++j) row[j] = transpose ? a[j][i] : a[i][j];
-  }
-  return r;
-}
-
-std::unique_ptr<TOneDList> FromAlglib(const alglib::real_1d_array& a, int n) {
+std::unique_ptr<TOneDList> OneDListFromAlglib(const alglib::real_1d_array& a, int n) {
   auto r = std::make_unique<TOneDList>(n);
   if (a.length() < n) return r;
   for (int i = 0; i < n; ++i) (*r)[i] = a[i];
@@ -309,12 +288,12 @@ bool Eigen1(const TQMatrix& m, std::unique_ptr<TQMatrix>& eigenVectors, std::uni
     eigenValues = std::make_unique<TOneDList>(0);
     return true;
   }
-  alglib::real_2d_array a = ToAlglib(m);
+  alglib::real_2d_array a = AlglibFromQMatrix(m);
   alglib::real_1d_array wr, wi;
   alglib::real_2d_array vl, vr;
   const bool ok = AlglibCall([&] { return alglib::rmatrixevd(a, n, 3, wr, wi, vl, vr); });
-  eigenVectors = FromAlglib(vr, n);
-  eigenValues = FromAlglib(returnComplexValues ? wi : wr, n);
+  eigenVectors = QMatrixFromAlglib(vr, n);
+  eigenValues = OneDListFromAlglib(returnComplexValues ? wi : wr, n);
   return ok;
 }
 
@@ -328,12 +307,12 @@ bool Eigen1Symm(const TQMatrix& m, std::unique_ptr<TQMatrix>& eigenVectors,
   }
   const TLapackEntries lapack = LapackEntries();
   if (lapack.dsyevd) return LapackSymmetricEigen(lapack.dsyevd, m, eigenVectors, eigenValues);
-  alglib::real_2d_array a = ToAlglib(m);
+  alglib::real_2d_array a = AlglibFromQMatrix(m);
   alglib::real_1d_array d;
   alglib::real_2d_array z;
   const bool ok = AlglibCall([&] { return alglib::smatrixevd(a, n, 1, true, d, z); });
-  eigenVectors = FromAlglib(z, n);
-  eigenValues = FromAlglib(d, n);
+  eigenVectors = QMatrixFromAlglib(z, n);
+  eigenValues = OneDListFromAlglib(d, n);
   return ok;
 }
 
@@ -400,13 +379,13 @@ bool SVD(const TQMatrix& m, std::unique_ptr<TQMatrix>& u, std::unique_ptr<TQMatr
     TransposeInto(uu.data(), n, *v);
     return info == 0;
   }
-  alglib::real_2d_array a = ToAlglib(m);
+  alglib::real_2d_array a = AlglibFromQMatrix(m);
   alglib::real_1d_array ww;
   alglib::real_2d_array au, avt;
   const bool ok = AlglibCall([&] { return alglib::rmatrixsvd(a, n, n, 2, 2, 2, ww, au, avt); });
-  u = FromAlglib(au, n);
-  v = FromAlglib(avt, n, true);
-  w = FromAlglib(ww, n);
+  u = QMatrixFromAlglib(au, n);
+  v = QMatrixFromAlglib(avt, n, true);
+  w = OneDListFromAlglib(ww, n);
   return ok;
 }
 

@@ -3,7 +3,6 @@
 #include <libalglib/linalg.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "numerics/alglibutil.h"
 #include "numerics/blas.h"
@@ -84,11 +83,11 @@ std::unique_ptr<TRecMatrix> TRecMatrix::MultRecAB_alg(const TRecMatrix& a, const
   const int m = a.FRowsN, n = b.FColsN, k = a.FColsN;
   auto r = std::make_unique<TRecMatrix>(m, n);
   if (m == 0 || n == 0 || k == 0) return r;
-  alglib::real_2d_array aa = AlglibMatrix(m, k), bb = AlglibMatrix(k, n), cc = AlglibMatrix(m, n);
-  for (int i = 0; i < m; ++i) std::memcpy(aa[i], a.FMatrix1.data() + static_cast<size_t>(i) * k, sizeof(double) * k);
-  for (int i = 0; i < k; ++i) std::memcpy(bb[i], b.FMatrix1.data() + static_cast<size_t>(i) * n, sizeof(double) * n);
+  alglib::real_2d_array aa = AlglibFromRowMajor(a.FMatrix1.data(), m, k);
+  alglib::real_2d_array bb = AlglibFromRowMajor(b.FMatrix1.data(), k, n);
+  alglib::real_2d_array cc = AlglibMatrix(m, n);
   AlglibCall([&] { alglib::rmatrixgemm(m, n, k, 1.0, aa, 0, 0, 0, bb, 0, 0, 0, 0.0, cc, 0, 0); });
-  for (int i = 0; i < m; ++i) std::memcpy(r->FMatrix1.data() + static_cast<size_t>(i) * n, cc[i], sizeof(double) * n);
+  AlglibToRowMajor(cc, r->FMatrix1.data(), m, n);
   return r;
 }
 
