@@ -7,6 +7,7 @@
 // then libblas.so.3.  The list can be replaced (tests use a list of names that do not exist).
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -60,10 +61,7 @@ void RowMajorDgemm(const TRealArray& a, const TRealArray& b, TRealArray& c, int 
 // -1 for x < 0, otherwise 1 (also for NaN).
 inline double SignOf(double x) { return x < 0 ? -1.0 : 1.0; }
 // |a| when b >= 0, otherwise -|a|.  -0.0 counts as non-negative, NaN as negative.
-inline double TransferSign(double a, double b) {
-  const double m = a < 0 ? -a : a;
-  return b >= 0 ? m : -m;
-}
+inline double TransferSign(double a, double b) { return b >= 0 ? std::fabs(a) : -std::fabs(a); }
 
 // eps := 1; halve while 1 + eps > 1; then double: 2^-52 for IEEE doubles.
 constexpr double CalcMachEpsValue() {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "numerics/blas.h"
 #include "numerics/dens_kernels.h"
 #include "numerics/dens_matrix.h"
 #include "numerics/dens_messages.h"
@@ -310,10 +311,6 @@ void TDensMatrix::QR_Decomposition(TDensVector& vp, TDensVector& vh) {
 // ---------------------------------------------------------------------------------------------
 // SVD (Golub-Reinsch, EISPACK form, both singular-vector matrices accumulated)
 
-namespace {
-inline double Sign(double a, double b) { return b >= 0 ? std::fabs(a) : -std::fabs(a); }
-}  // namespace
-
 void TDensMatrix::SVD_Decomposition(TDensMatrix& vm, TDensVector& sv, int& err) {
   if (FElemOrd != TElemOrd::eoRow) throw Exception(kitmsg::SvdRowStorage);
   if (FTypeEl == TTypeEl::teInteger) Error(kitmsg::DecompInteger);
@@ -355,7 +352,7 @@ void TDensMatrix::SVD_Decomposition(TDensMatrix& vm, TDensVector& sv, int& err) 
         }
         s = static_cast<double>(ss);
         const double f = U(i, i);
-        g = -Sign(std::sqrt(s), f);
+        g = -TransferSign(std::sqrt(s), f);
         const double h = f * g - s;
         U(i, i) = f - g;
         if (i != n) {
@@ -382,7 +379,7 @@ void TDensMatrix::SVD_Decomposition(TDensMatrix& vm, TDensVector& sv, int& err) 
         }
         s = static_cast<double>(ss);
         const double f = U(i, l);
-        g = -Sign(std::sqrt(s), f);
+        g = -TransferSign(std::sqrt(s), f);
         const double h = f * g - s;
         U(i, l) = f - g;
         for (int k = l; k <= n; ++k) rv1[k] = U(i, k) / h;
@@ -497,7 +494,7 @@ void TDensMatrix::SVD_Decomposition(TDensMatrix& vm, TDensVector& sv, int& err) 
       double h = rv1[k];
       double f = 0.5 * (((gg + z) / h) * ((gg - z) / y) + y / h - h / y);
       gg = std::hypot(f, 1.0);
-      f = xx - (z / xx) * z + (h / xx) * (y / (f + Sign(gg, f)) - h);
+      f = xx - (z / xx) * z + (h / xx) * (y / (f + TransferSign(gg, f)) - h);
       // next QR transformation
       double c = 1.0, s = 1.0;
       for (int i1 = l; i1 <= k1; ++i1) {

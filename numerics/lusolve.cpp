@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "core/format.h"
+#include "numerics/blas.h"
 
 namespace zt {
 
 namespace {
-
-// abs(a) when b >= 0 (-0 included), otherwise -abs(a); a NaN b counts as negative.
-inline double TransferSign(double a, double b) { return b >= 0 ? std::fabs(a) : -std::fabs(a); }
 
 // Renumbers a matrix and a vector to start at 1 and gives them their bounds back on request.
 struct TRenumber {

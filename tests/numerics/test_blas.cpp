@@ -79,6 +79,9 @@ TEST(SignHelpers, TransferSignAndSignOf) {
     double a, b, r;
   } cases[] = {{3, -0.0, 3}, {-3, -1, -3}, {-3, 0, 3}, {3, nan, -3}, {-2, 5, 2}};
   for (const Case& c : cases) EXPECT_EQ(TransferSign(c.a, c.b), c.r) << c.a << " " << c.b;
+  // The magnitude of -0.0 is +0.0.
+  EXPECT_FALSE(std::signbit(TransferSign(-0.0, 1)));
+  EXPECT_TRUE(std::signbit(TransferSign(0.0, -1)));
   EXPECT_EQ(SignOf(0), 1);
   EXPECT_EQ(SignOf(-0.0), 1);
   EXPECT_EQ(SignOf(nan), 1);
