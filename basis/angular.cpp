@@ -24,12 +24,6 @@ long double Binomial(int n, int k) {
   return Factorial(n) / (Factorial(k) * Factorial(n - k));
 }
 
-long double OddDF(int n) {  // n!! for odd n, 1 for n < 1
-  long double f = 1;
-  for (int i = n; i > 1; i -= 2) f *= i;
-  return f;
-}
-
 TExactPoly Multiply(const TExactPoly& a, const TExactPoly& b) {
   TExactPoly r;
   for (const auto& [ea, ca] : a)
@@ -113,7 +107,7 @@ struct TAngularTable {
       if (lx >= 0 && ly >= 0 && lz >= 0) {
         int L = lx + ly + lz;
         TMonomial t;
-        t.Coef = static_cast<double>(std::sqrt(OddDF(2 * L - 1) / (OddDF(2 * lx - 1) * OddDF(2 * ly - 1) * OddDF(2 * lz - 1))));
+        t.Coef = static_cast<double>(std::sqrt(OddDoubleFactorialL(2 * L - 1) / (OddDoubleFactorialL(2 * lx - 1) * OddDoubleFactorialL(2 * ly - 1) * OddDoubleFactorialL(2 * lz - 1))));
         t.Px = static_cast<int8_t>(lx);
         t.Py = static_cast<int8_t>(ly);
         t.Pz = static_cast<int8_t>(lz);
@@ -235,7 +229,7 @@ double CalcBareAngularValue(int code, double x, double y, double z) {
 
 double SphereMonomialMean(int a, int b, int c) {
   if (a < 0 || b < 0 || c < 0 || a % 2 || b % 2 || c % 2) return 0;
-  return static_cast<double>(OddDF(a - 1) * OddDF(b - 1) * OddDF(c - 1) / OddDF(a + b + c + 1));
+  return static_cast<double>(OddDoubleFactorialL(a - 1) * OddDoubleFactorialL(b - 1) * OddDoubleFactorialL(c - 1) / OddDoubleFactorialL(a + b + c + 1));
 }
 
 double SphereMeanSquare(const TAngularPoly& poly) {

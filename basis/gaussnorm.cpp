@@ -3,17 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "chem/aocodes.h"
+
 namespace zt {
-
-namespace {
-
-long double OddDoubleFactorialL(int n) {  // n!! over odd n, 1 for n < 1
-  long double f = 1;
-  for (int i = n; i > 1; i -= 2) f *= i;
-  return f;
-}
-
-}  // namespace
 
 double GetGaussNorm(int l, double alpha) {
   // K_l = 2^l / √((2l−1)!!)

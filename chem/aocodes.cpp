@@ -188,8 +188,6 @@ std::string BlockPureName(const TBlock& b, int m) {
   return s;
 }
 
-long double OddDF(int n) { return static_cast<long double>(OddDoubleFactorial(n)); }
-
 bool IsLowCode(int code) { return code >= 0 && code <= 53; }
 
 }  // namespace
@@ -364,14 +362,17 @@ double GetRelativeAONorm(int code) {
   GetCartPowers(lx, ly, lz, code);
   if (lx < 0) return 1;
   const int L = lx + ly + lz;
-  return static_cast<double>(std::sqrt(OddDF(2 * L) / (OddDF(2 * lx) * OddDF(2 * ly) * OddDF(2 * lz))));
+  const long double parts = OddDoubleFactorialL(2 * lx) * OddDoubleFactorialL(2 * ly) * OddDoubleFactorialL(2 * lz);
+  return static_cast<double>(std::sqrt(OddDoubleFactorialL(2 * L) / parts));
 }
 
 double GetInverseAONorm(int code) {
   if (code == 0) return 0;
   int lx, ly, lz;
   GetCartPowers(lx, ly, lz, code);
-  if (lx >= 0) return static_cast<double>(1 / std::sqrt(OddDF(2 * lx) * OddDF(2 * ly) * OddDF(2 * lz)));
+  if (lx >= 0)
+    return static_cast<double>(
+        1 / std::sqrt(OddDoubleFactorialL(2 * lx) * OddDoubleFactorialL(2 * ly) * OddDoubleFactorialL(2 * lz)));
   if (code == 5 || code == 8 || (code >= 23 && code <= 29) || (code >= 45 && code <= 53))
     return static_cast<double>(kLowCodes[code].pureInvNorm);
   return 1;
@@ -390,6 +391,12 @@ int64_t OddDoubleFactorial(int N) {
     if (r > INT64_MAX / k) return INT64_MAX;
     r *= k;
   }
+  return r;
+}
+
+long double OddDoubleFactorialL(int N) {
+  long double r = 1;
+  for (int k = 3; k <= N; k += 2) r *= k;
   return r;
 }
 

@@ -72,6 +72,9 @@ double GetColumbusAOSign(int code);
 // Product of the odd integers 1..N; 1 for N < 1.  (2n-1)!! is OddDoubleFactorial(2n).
 // Exact up to N = 33; larger N saturate at INT64_MAX instead of overflowing.
 int64_t OddDoubleFactorial(int N);
+// The same product in extended precision, without saturation: the form the normalisation and
+// transformation code builds its factors from.
+long double OddDoubleFactorialL(int N);
 
 int GetPureShellSize(int L);  // 2L+1
 int GetCartShellSize(int L);  // (L+1)(L+2)/2

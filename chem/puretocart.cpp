@@ -23,12 +23,6 @@ long double Binomial(int n, int k) {
   return r;
 }
 
-long double DF(int n) {  // n!! for odd n; 1 for n <= 0
-  long double r = 1;
-  for (int k = n; k > 1; k -= 2) r *= k;
-  return r;
-}
-
 // The real solid harmonic S(l, m) without the Condon-Shortley phase, unnormalised:
 //   sum over t = 0..[(l-|m|)/2], u = 0..t, v = vm, vm+1, .. [|m|/2 - vm] + vm of
 //   (-1)^(t+v-vm) 4^-t C(l,t) C(l-t,|m|+t) C(t,u) C(|m|,2v) x^(2t+|m|-2(u+v)) y^(2(u+v)) z^(l-2t-|m|)
@@ -62,14 +56,19 @@ TPolynomial Multiply(const TPolynomial& a, const TPolynomial& b) {
   return r;
 }
 
+// (2a-1)!! (2b-1)!! (2c-1)!! of x^a y^b z^c.
+long double PowerFactor(const TPowers& p) {
+  return OddDoubleFactorialL(2 * std::get<0>(p) - 1) * OddDoubleFactorialL(2 * std::get<1>(p) - 1) *
+         OddDoubleFactorialL(2 * std::get<2>(p) - 1);
+}
+
 // Overlap of two individually normalised cartesians of one exponent.
 long double CartMetric(const TPowers& a, const TPowers& b) {
-  const int s[3] = {std::get<0>(a) + std::get<0>(b), std::get<1>(a) + std::get<1>(b), std::get<2>(a) + std::get<2>(b)};
-  if (s[0] % 2 || s[1] % 2 || s[2] % 2) return 0;
-  const long double num = DF(s[0] - 1) * DF(s[1] - 1) * DF(s[2] - 1);
-  const long double den = std::sqrt(DF(2 * std::get<0>(a) - 1) * DF(2 * std::get<1>(a) - 1) * DF(2 * std::get<2>(a) - 1) *
-                                    DF(2 * std::get<0>(b) - 1) * DF(2 * std::get<1>(b) - 1) * DF(2 * std::get<2>(b) - 1));
-  return num / den;
+  const TPowers s = {std::get<0>(a) + std::get<0>(b), std::get<1>(a) + std::get<1>(b), std::get<2>(a) + std::get<2>(b)};
+  if (std::get<0>(s) % 2 || std::get<1>(s) % 2 || std::get<2>(s) % 2) return 0;
+  const long double num = OddDoubleFactorialL(std::get<0>(s) - 1) * OddDoubleFactorialL(std::get<1>(s) - 1) *
+                          OddDoubleFactorialL(std::get<2>(s) - 1);
+  return num / std::sqrt(PowerFactor(a) * PowerFactor(b));
 }
 
 struct TPair {
@@ -109,8 +108,7 @@ TPair Build(int L) {
     for (int j = 0; j < n; ++j) {
       auto it = p.find(cart[j]);
       if (it == p.end()) continue;
-      const auto [a, b, d] = cart[j];
-      c[j] = it->second / std::sqrt(DF(2 * L - 1) / (DF(2 * a - 1) * DF(2 * b - 1) * DF(2 * d - 1)));
+      c[j] = it->second / std::sqrt(OddDoubleFactorialL(2 * L - 1) / PowerFactor(cart[j]));
     }
     long double norm2 = 0;
     for (int i = 0; i < n; ++i)
