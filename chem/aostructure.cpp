@@ -1,12 +1,12 @@
 #include "chem/aostructure.h"
 
-#include <fstream>
 #include <map>
 #include <set>
 
 #include "chem/aocodes.h"
 #include "chem/puretocart.h"
 #include "chem/shells.h"
+#include "core/linereader.h"
 
 namespace zt {
 
@@ -342,11 +342,7 @@ std::vector<std::string> TAOStructure::PrintLines() const {
 }
 
 void TAOStructure::Print(const std::string& fileName) const {
-  const auto lines = PrintLines();
-  std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
-  if (!f) throw EInOutError("Cannot create file \"" + fileName + "\"");
-  for (const auto& l : lines) f << l << "\r\n";
-  if (!f) throw EInOutError("Cannot write file \"" + fileName + "\"");
+  WriteTextFileLines(fileName, PrintLines());
 }
 
 }  // namespace zt

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -551,6 +552,13 @@ std::vector<std::string> ReadTextFileLines(const std::string& fileName) {
   std::string line;
   while (f.GetLine(line)) lines.push_back(line);
   return lines;
+}
+
+void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines) {
+  std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
+  if (!f) throw EInOutError("Cannot create file \"" + fileName + "\"");
+  for (const auto& l : lines) f << l << "\r\n";
+  if (!f) throw EInOutError("Cannot write file \"" + fileName + "\"");
 }
 
 }  // namespace zt

@@ -216,5 +216,8 @@ bool FindLastLineIf(int& lineNo, TTextFile& f, std::string& s, Pred pred, int ma
 // Every line of a text file (LF, CR LF or CR line ends), without line ends; raises EInOutError
 // when the file cannot be opened.
 std::vector<std::string> ReadTextFileLines(const std::string& fileName);
+// Writes the lines to a new file (replacing an old one), each ended by CR LF; raises EInOutError
+// when the file cannot be created or written.
+void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines);
 
 }  // namespace zt

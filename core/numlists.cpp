@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <fstream>
 
 #include "core/errors.h"
 #include "core/format.h"
@@ -25,13 +24,6 @@ void SelectionSort(std::vector<T>& v, Better better, const std::function<void(in
       if (onExchange) onExchange(i, best);
     }
   }
-}
-
-void WriteLines(const std::string& fileName, const std::vector<std::string>& lines) {
-  std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
-  if (!f) throw EInOutError("Cannot create file \"" + fileName + "\"");
-  for (const auto& l : lines) f << l << "\r\n";
-  if (!f) throw EInOutError("Cannot write file \"" + fileName + "\"");
 }
 
 }  // namespace
@@ -154,7 +146,7 @@ void TIntegerList::LoadFromFile(const std::string& fileName) {
 void TIntegerList::SaveToFile(const std::string& fileName) const {
   std::vector<std::string> lines;
   for (int v : items_) lines.push_back(std::to_string(v));
-  WriteLines(fileName, lines);
+  WriteTextFileLines(fileName, lines);
 }
 
 // ---- TDoubleList ----------------------------------------------------------------------------------
@@ -199,7 +191,7 @@ void TDoubleList::SortFHTLbyAbs(const std::function<void(int, int)>& onExchange)
 void TDoubleList::SaveToFile(const std::string& fileName) const {
   std::vector<std::string> lines;
   for (double v : items_) lines.push_back(FloatToStr(v, 15));
-  WriteLines(fileName, lines);
+  WriteTextFileLines(fileName, lines);
 }
 
 TDoubleList* TDoubleLists::Get(int i) const {
