@@ -12,6 +12,12 @@ namespace zt {
 // codes of the historic widget set and are stored unchanged.
 using TColor = int32_t;
 
+// B*65536 + G*256 + R, each component taken as a byte.
+constexpr TColor RGBToColor(int r, int g, int b) {
+  return static_cast<TColor>(((static_cast<uint32_t>(b) & 0xFF) << 16) | ((static_cast<uint32_t>(g) & 0xFF) << 8) |
+                             (static_cast<uint32_t>(r) & 0xFF));
+}
+
 using TRealArray = std::vector<double>;
 using TTwoDRealArray = std::vector<std::vector<double>>;
 using TIntArray = std::vector<int>;

@@ -382,7 +382,7 @@ std::string SpinLetter(int spin) { return spin == 1 ? "A" : spin == 2 ? "B" : "X
 
 TColor GetRandomColor() {
   const int r = RandomInt(255), g = RandomInt(255), b = RandomInt(255);
-  return static_cast<TColor>((b << 16) | (g << 8) | r);
+  return RGBToColor(r, g, b);
 }
 
 std::u16string SigmaSymbol() { return u"\u03C3"; }

@@ -68,8 +68,7 @@ inline uint8_t GetRValue(TColor c) { return static_cast<uint8_t>(c & 0xFF); }
 inline uint8_t GetGValue(TColor c) { return static_cast<uint8_t>((c >> 8) & 0xFF); }
 inline uint8_t GetBValue(TColor c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }
 
-// B*65536 + G*256 + R, each component taken as a byte.
-TColor RGBToColor(int r, int g, int b);
+// RGBToColor (B*65536 + G*256 + R) is in core/records.h beside TColor.
 
 // Every channel c moves to c + MulDiv(255 - c, percent, 100); system colours are resolved first.
 TColor LightenColor(TColor color, int percent);
