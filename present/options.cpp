@@ -1,5 +1,6 @@
 #include "present/options.h"
 
+#include "core/linereader.h"
 #include "present/chartitems.h"
 
 namespace zt {
@@ -153,15 +154,10 @@ std::string TChrtText::Text() const {
 
 void TChrtText::SetText(const std::string& text) {
   TextO.clear();
-  size_t start = 0;
-  const size_t n = text.size();
-  while (start < n) {
-    size_t i = start;
-    while (i < n && text[i] != '\r' && text[i] != '\n') ++i;
-    TextO.push_back(text.substr(start, i - start));
-    if (i < n && text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
+  // The text-file line reader splits at the same line ends.
+  auto lines = TTextFile::FromString(text);
+  std::string line;
+  while (lines->GetLine(line)) TextO.push_back(line);
 }
 
 int TChrtText::Width() const { return MetaFile ? MetaFile->Width() : 0; }
