@@ -27,6 +27,22 @@ constexpr size_t kBufferSize = 1 << 20;
   throw EInOutError(what + " '" + fileName + "': " + std::strerror(errno));
 }
 
+// Opens a regular file that the byte searches can take (0 < size < 2 GiB) for reading and gives
+// its size; -1 when the file is missing, unreadable, empty, too large or not a regular file.
+int OpenSearchableFile(const std::string& fileName, int64_t& size) {
+  if (fileName.empty()) return -1;
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  constexpr int64_t kTwoGiB = int64_t{1} << 31;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size >= kTwoGiB) {
+    ::close(fd);
+    return -1;
+  }
+  size = st.st_size;
+  return fd;
+}
+
 }  // namespace
 
 // ---- TTextFile ------------------------------------------------------------------------------
@@ -483,23 +499,17 @@ void TFileSearch::Release() {
 
 void TFileSearch::SetFilename(const std::string& fileName) {
   Release();
-  if (fileName.empty()) return;
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  int64_t size = 0;
+  const int fd = OpenSearchableFile(fileName, size);
   if (fd < 0) return;
-  struct stat st {};
-  constexpr int64_t kTwoGiB = int64_t{1} << 31;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size >= kTwoGiB) {
-    ::close(fd);
-    return;
-  }
-  void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   ::close(fd);
   if (p == MAP_FAILED) return;
-  ::madvise(p, static_cast<size_t>(st.st_size), MADV_SEQUENTIAL);
+  ::madvise(p, static_cast<size_t>(size), MADV_SEQUENTIAL);
   map_ = p;
-  mapLen_ = static_cast<size_t>(st.st_size);
+  mapLen_ = static_cast<size_t>(size);
   fFilename = fileName;
-  SetSearchRange(static_cast<const uint8_t*>(p), st.st_size);
+  SetSearchRange(static_cast<const uint8_t*>(p), size);
 }
 
 bool FileContainsText(const std::string& fileName, std::string_view text, bool useStreamSearch) {
@@ -509,15 +519,10 @@ bool FileContainsText(const std::string& fileName, std::string_view text, bool u
   // is seen.
   (void)useStreamSearch;
   const std::string pattern = Utf8ToCp1252(text);
-  if (pattern.empty() || fileName.empty()) return false;
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (pattern.empty()) return false;
+  int64_t size = 0;
+  const int fd = OpenSearchableFile(fileName, size);
   if (fd < 0) return false;
-  struct stat st {};
-  constexpr int64_t kTwoGiB = int64_t{1} << 31;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size >= kTwoGiB) {
-    ::close(fd);
-    return false;
-  }
   uint8_t fold[256];
   const std::vector<int>& table = TBaseSearch::CaseBlindTable();
   for (int b = 0; b < 256; ++b) fold[b] = static_cast<uint8_t>(table[b]);
