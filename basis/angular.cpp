@@ -2,82 +2,14 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
-#include <map>
 
 #include "chem/aocodes.h"
+#include "chem/polyints.h"
+#include "chem/solidharmonics.h"
 
 namespace zt {
 
 namespace {
-
-using TExactPoly = std::map<std::array<int, 3>, long double>;
-
-long double Factorial(int n) {
-  long double f = 1;
-  for (int i = 2; i <= n; ++i) f *= i;
-  return f;
-}
-
-long double Binomial(int n, int k) {
-  if (k < 0 || k > n) return 0;
-  return Factorial(n) / (Factorial(k) * Factorial(n - k));
-}
-
-TExactPoly Multiply(const TExactPoly& a, const TExactPoly& b) {
-  TExactPoly r;
-  for (const auto& [ea, ca] : a)
-    for (const auto& [eb, cb] : b) r[{ea[0] + eb[0], ea[1] + eb[1], ea[2] + eb[2]}] += ca * cb;
-  return r;
-}
-
-// (x² + y² + z²)^t
-TExactPoly RSquaredPower(int t) {
-  TExactPoly r;
-  for (int i = 0; i <= t; ++i)
-    for (int k = 0; k <= t - i; ++k) {
-      int n = t - i - k;
-      r[{2 * i, 2 * k, 2 * n}] += Factorial(t) / (Factorial(i) * Factorial(k) * Factorial(n));
-    }
-  return r;
-}
-
-// C_lm as an exact polynomial:
-//   C_l0 = r^l P_l(cos θ),  C_l±m = sqrt(2 (l−m)!/(l+m)!) r^l P_l^m(cos θ) {cos, sin}(mφ),
-// with P_l^m(w) = (1 − w²)^(m/2) d^m P_l/dw^m (no (−1)^m).  r^l P_l^m(z/r) cos/sin(mφ) is
-// Re/Im (x + iy)^m times r^(l−m) (d^m P_l/dw^m)(z/r), a polynomial in z and r².
-TExactPoly ExactSolidHarmonic(int l, int m) {
-  const int am = std::abs(m);
-  std::vector<long double> p(l + 1, 0.0L);  // Legendre P_l: coefficient of w^j
-  for (int k = 0; 2 * k <= l; ++k)
-    p[l - 2 * k] += ((k % 2) ? -1.0L : 1.0L) * Binomial(l, k) * Binomial(2 * l - 2 * k, l) / std::pow(2.0L, l);
-  TExactPoly zpart;
-  for (int j = am; j <= l; ++j) {
-    long double q = p[j] * Factorial(j) / Factorial(j - am);
-    if (q == 0) continue;
-    int rest = l - am - (j - am);  // power of r left, always even here
-    TExactPoly term = RSquaredPower(rest / 2);
-    for (auto& [e, c] : term) zpart[{e[0], e[1], e[2] + (j - am)}] += q * c;
-  }
-  TExactPoly xy;
-  if (am == 0) {
-    xy[{0, 0, 0}] = 1;
-  } else {
-    for (int k = 0; k <= am; ++k) {
-      bool wanted = (m > 0) ? (k % 2 == 0) : (k % 2 == 1);
-      if (!wanted) continue;
-      int half = (m > 0) ? k / 2 : (k - 1) / 2;
-      long double sign = (half % 2) ? -1.0L : 1.0L;
-      xy[{am - k, k, 0}] += sign * Binomial(am, k);
-    }
-  }
-  TExactPoly r = Multiply(zpart, xy);
-  if (am != 0) {
-    long double f = std::sqrt(2.0L * Factorial(l - am) / Factorial(l + am));
-    for (auto& [e, c] : r) c *= f;
-  }
-  return r;
-}
 
 TAngularPoly ToPoly(const TExactPoly& p) {
   TAngularPoly r;
@@ -95,36 +27,28 @@ TAngularPoly ToPoly(const TExactPoly& p) {
 
 constexpr int kMaxCode = 1083;
 
+// The polynomials of the integrals (chem/polyints.h), with the component factor of the
+// cartesian codes put back into their bare monomials.
 struct TAngularTable {
   std::vector<TAngularPoly> Polys;
   std::vector<int> Degree;
   std::vector<double> Bound;
   TAngularTable() : Polys(kMaxCode + 1), Degree(kMaxCode + 1, -1), Bound(kMaxCode + 1, 0.0) {
     for (int code = 1; code <= kMaxCode; ++code) {
-      int lx = -1, ly = -1, lz = -1;
-      GetCartPowers(lx, ly, lz, code);
-      int shellL = -1, l = -1, m = 0;
-      if (lx >= 0 && ly >= 0 && lz >= 0) {
-        int L = lx + ly + lz;
-        TMonomial t;
-        t.Coef = static_cast<double>(std::sqrt(OddDoubleFactorialL(2 * L - 1) / (OddDoubleFactorialL(2 * lx - 1) * OddDoubleFactorialL(2 * ly - 1) * OddDoubleFactorialL(2 * lz - 1))));
-        t.Px = static_cast<int8_t>(lx);
-        t.Py = static_cast<int8_t>(ly);
-        t.Pz = static_cast<int8_t>(lz);
-        Polys[code] = {t};
-        Degree[code] = L;
-      } else if (GetPureCodeLM(code, shellL, l, m)) {
-        TExactPoly c = ExactSolidHarmonic(l, m);
-        if (shellL != l) {
-          c = Multiply(c, RSquaredPower((shellL - l) / 2));
-          long double f = std::sqrt(static_cast<long double>(2 * l + 1) / (2 * shellL + 1));
-          for (auto& [e, v] : c) v *= f;
-        }
-        Polys[code] = ToPoly(c);
-        Degree[code] = shellL;
-      }
+      const TPoly& p = GetAOPoly(code);
+      if (p.IsEmpty()) continue;
+      const double f = IsCartesianAO(code) ? GetRelativeAONorm(code) : 1.0;
       double b = 0;
-      for (const auto& t : Polys[code]) b += std::fabs(t.Coef);
+      for (const TPItem& t : p.Items()) {
+        TMonomial u;
+        u.Coef = t.Coef * f;
+        u.Px = static_cast<int8_t>(t.l);
+        u.Py = static_cast<int8_t>(t.m);
+        u.Pz = static_cast<int8_t>(t.n);
+        Polys[code].push_back(u);
+        b += std::fabs(u.Coef);
+      }
+      Degree[code] = GetLOfAO(code);
       Bound[code] = b;
     }
   }
@@ -140,53 +64,16 @@ const TAngularPoly kEmptyPoly;
 }  // namespace
 
 bool GetPureCodeLM(int code, int& shellL, int& l, int& m) {
-  static const int kD[5] = {0, 1, -1, 2, -2};
-  static const int kF[7] = {0, 1, -1, 2, -2, 3, -3};
-  if (code >= 5 && code <= 9) {
-    shellL = l = 2;
-    m = kD[code - 5];
+  if (GetContaminantComponent(code, l, m)) {
+    shellL = GetLOfAO(code);
     return true;
   }
-  if (code >= 23 && code <= 29) {
-    shellL = l = 3;
-    m = kF[code - 23];
-    return true;
-  }
-  if (code >= 45 && code <= 53) {
-    shellL = l = 4;
-    m = 4 - (code - 45);
-    return true;
-  }
-  static const int kBase[4] = {100, 150, 200, 300};
-  for (int i = 0; i < 4; ++i) {
-    int L = 5 + i;
-    int first = kBase[i] + (L + 1) * (L + 2) / 2;
-    if (code >= first && code <= first + 2 * L) {
-      shellL = l = L;
-      m = L - (code - first);
-      return true;
-    }
-  }
-  if (code >= 1000 && code <= 1083) {
-    // lower-l functions grouped by the shell that holds them (L 2 to 8), l ascending inside a
-    // shell, each group from m = +l down to m = −l
-    int next = 1000;
-    for (int L = 2; L <= kMaxAngularL; ++L)
-      for (int ll = L % 2; ll <= L - 2; ll += 2) {
-        if (code < next + 2 * ll + 1) {
-          shellL = L;
-          l = ll;
-          m = ll - (code - next);
-          return true;
-        }
-        next += 2 * ll + 1;
-      }
-  }
-  return false;
+  if (!IsPureAO(code) || !GetPureM(code, m)) return false;
+  shellL = l = GetLOfAO(code);
+  return true;
 }
 
 TAngularPoly SolidHarmonicPoly(int l, int m) {
-  if (l < 0 || std::abs(m) > l) return {};
   return ToPoly(ExactSolidHarmonic(l, m));
 }
 

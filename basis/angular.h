@@ -13,7 +13,9 @@
 // Every code's polynomial thus has the mean square of x^L of its shell, which lets one radial
 // sum serve all functions of a shell.  Codes without a function give the empty polynomial.
 //
-// The polynomials are generated once from these rules and kept in a table indexed by code.
+// The table of these polynomials is built once from the code polynomials of the integrals
+// (GetAOPoly, chem/polyints.h): the same polynomials, with the component factor of a cartesian
+// code put back into its bare monomial.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chem/aocodes.h"
+#include "chem/solidharmonics.h"
 #include "numerics/specialfn.h"
 
 namespace zt {
@@ -20,67 +21,6 @@ double DoubleFactorialOdd(int n) {  // (n)!! over odd numbers, 1 for n < 1
   return static_cast<double>(OddDoubleFactorial(n));
 }
 
-double Binomial(int n, int k) {
-  if (k < 0 || k > n) return 0.0;
-  double r = 1.0;
-  for (int i = 1; i <= k; ++i) r = r * (n - k + i) / i;
-  return r;
-}
-
-// Mean of x^a y^b z^c over the unit sphere, up to a factor common to all monomials of one
-// degree: (a-1)!!(b-1)!!(c-1)!! when all three are even, 0 otherwise.
-double SphereMonomialWeight(int a, int b, int c) {
-  if ((a & 1) || (b & 1) || (c & 1)) return 0.0;
-  return DoubleFactorialOdd(a - 1) * DoubleFactorialOdd(b - 1) * DoubleFactorialOdd(c - 1);
-}
-
-double MeanSquareWeight(const std::vector<TPItem>& t) {
-  double s = 0.0;
-  for (const TPItem& a : t)
-    for (const TPItem& b : t) s += a.Coef * b.Coef * SphereMonomialWeight(a.l + b.l, a.m + b.m, a.n + b.n);
-  return s;
-}
-
-// Index of x^lx y^ly z^(L-lx-ly) in the z-first order of a degree-L shell (lx outer, ly inner).
-int ZFirstIndex(int L, int lx, int ly) { return lx * (L + 1) - lx * (lx - 1) / 2 + ly; }
-
-// The real solid harmonic S(L, m) without Condon-Shortley phase, scaled to the mean square of
-// x^L over a sphere, with its terms in the z-first cartesian order.
-TPoly SolidHarmonic(int L, int m) {
-  const int am = std::abs(m);
-  const int tvm = m < 0 ? 1 : 0;  // twice v_m
-  const int nc = (L + 1) * (L + 2) / 2;
-  std::vector<double> coef(static_cast<size_t>(nc), 0.0);
-  for (int t = 0; t <= (L - am) / 2; ++t) {
-    for (int u = 0; u <= t; ++u) {
-      // v runs from v_m to floor(|m|/2 - v_m) + v_m; tv = 2v
-      const int vTop2 = 2 * static_cast<int>(std::floor(am / 2.0 - tvm / 2.0)) + tvm;
-      for (int tv = tvm; tv <= vTop2; tv += 2) {
-        const int signExp = t + (tv - tvm) / 2;
-        const double c = ((signExp & 1) ? -1.0 : 1.0) * std::pow(4.0, -t) * Binomial(L, t) *
-                         Binomial(L - t, am + t) * Binomial(t, u) * Binomial(am, tv);
-        const int px = 2 * t + am - 2 * u - tv;
-        const int py = 2 * u + tv;
-        coef[static_cast<size_t>(ZFirstIndex(L, px, py))] += c;
-      }
-    }
-  }
-  std::vector<TPItem> terms;
-  for (int lx = 0; lx <= L; ++lx)
-    for (int ly = 0; ly <= L - lx; ++ly) {
-      const double c = coef[static_cast<size_t>(ZFirstIndex(L, lx, ly))];
-      if (c != 0.0) terms.push_back(MakePItem(lx, ly, L - lx - ly, c));
-    }
-  const double scale = std::sqrt(SphereMonomialWeight(2 * L, 0, 0) / MeanSquareWeight(terms));
-  TPoly p;
-  for (TPItem t : terms) {
-    t.Coef *= scale;
-    p.AddNotZero(t);
-  }
-  p.Simplify();
-  return p;
-}
-
 TPoly BuildAOPoly(int code) {
   TPoly p;
   int lx, ly, lz;
@@ -90,22 +30,12 @@ TPoly BuildAOPoly(int code) {
     return p;
   }
   const int L = GetLOfAO(code);
-  if (L < 0) return p;
-  int l, m;
-  if (IsContaminantAO(code)) {
-    if (!GetContaminantComponent(code, l, m)) return p;
-    // sqrt((2l+1)/(2L+1)) r^(L-l) C_lm
-    auto r2 = std::make_unique<TPoly>();
-    r2->Add(MakePItem(2, 0, 0, 1));
-    r2->Add(MakePItem(0, 2, 0, 1));
-    r2->Add(MakePItem(0, 0, 2, 1));
-    auto c = std::make_unique<TPoly>(SolidHarmonic(l, m));
-    c->MultSelfByConst(std::sqrt((2.0 * l + 1) / (2.0 * L + 1)));
-    auto prod = TPoly::MultByAndFree(std::move(c), TPoly::GetPower(*r2, (L - l) / 2));
-    return *prod;
-  }
-  if (!GetPureM(code, m)) return p;
-  return SolidHarmonic(L, m);
+  int l = L, m = 0;
+  if (L < 0 || !(IsContaminantAO(code) ? GetContaminantComponent(code, l, m) : GetPureM(code, m))) return p;
+  for (const auto& [e, c] : ExactShellHarmonic(L, l, m))
+    p.AddNotZero(MakePItem(e[0], e[1], e[2], static_cast<double>(c)));
+  p.Simplify();
+  return p;
 }
 
 const std::vector<TPoly>& AOPolyTable() {

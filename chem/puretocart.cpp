@@ -2,72 +2,28 @@
 
 #include <array>
 #include <cmath>
-#include <map>
-#include <tuple>
 
 #include "chem/aocodes.h"
 #include "chem/shells.h"
+#include "chem/solidharmonics.h"
 #include "core/errors.h"
 
 namespace zt {
 
 namespace {
 
-using TPowers = std::tuple<int, int, int>;
-using TPolynomial = std::map<TPowers, long double>;  // monomial x^a y^b z^c -> coefficient
-
-long double Binomial(int n, int k) {
-  if (k < 0 || k > n) return 0;
-  long double r = 1;
-  for (int i = 1; i <= k; ++i) r = r * (n - k + i) / i;
-  return r;
-}
-
-// The real solid harmonic S(l, m) without the Condon-Shortley phase, unnormalised:
-//   sum over t = 0..[(l-|m|)/2], u = 0..t, v = vm, vm+1, .. [|m|/2 - vm] + vm of
-//   (-1)^(t+v-vm) 4^-t C(l,t) C(l-t,|m|+t) C(t,u) C(|m|,2v) x^(2t+|m|-2(u+v)) y^(2(u+v)) z^(l-2t-|m|)
-// with vm = 0 for m >= 0 and 1/2 for m < 0.  Here w = v - vm runs over integers and 2v = 2w + 2vm.
-TPolynomial SolidHarmonic(int l, int m) {
-  TPolynomial p;
-  const int am = m < 0 ? -m : m;
-  const int twoVm = m < 0 ? 1 : 0;
-  const int wMax = m < 0 ? (am - 1) / 2 : am / 2;
-  for (int t = 0; t <= (l - am) / 2; ++t)
-    for (int u = 0; u <= t; ++u)
-      for (int w = 0; w <= wMax; ++w) {
-        const int twoV = 2 * w + twoVm;
-        const long double sign = (t + w) % 2 == 0 ? 1.0L : -1.0L;
-        const long double c = sign * std::pow(4.0L, -t) * Binomial(l, t) * Binomial(l - t, am + t) *
-                              Binomial(t, u) * Binomial(am, twoV);
-        if (c == 0) continue;
-        const int py = 2 * u + twoV;
-        const int px = 2 * t + am - 2 * u - twoV;
-        const int pz = l - 2 * t - am;
-        p[{px, py, pz}] += c;
-      }
-  return p;
-}
-
-TPolynomial Multiply(const TPolynomial& a, const TPolynomial& b) {
-  TPolynomial r;
-  for (const auto& [pa, ca] : a)
-    for (const auto& [pb, cb] : b)
-      r[{std::get<0>(pa) + std::get<0>(pb), std::get<1>(pa) + std::get<1>(pb), std::get<2>(pa) + std::get<2>(pb)}] += ca * cb;
-  return r;
-}
+using TPowers = std::array<int, 3>;  // x^a y^b z^c
 
 // (2a-1)!! (2b-1)!! (2c-1)!! of x^a y^b z^c.
 long double PowerFactor(const TPowers& p) {
-  return OddDoubleFactorialL(2 * std::get<0>(p) - 1) * OddDoubleFactorialL(2 * std::get<1>(p) - 1) *
-         OddDoubleFactorialL(2 * std::get<2>(p) - 1);
+  return OddDoubleFactorialL(2 * p[0] - 1) * OddDoubleFactorialL(2 * p[1] - 1) * OddDoubleFactorialL(2 * p[2] - 1);
 }
 
 // Overlap of two individually normalised cartesians of one exponent.
 long double CartMetric(const TPowers& a, const TPowers& b) {
-  const TPowers s = {std::get<0>(a) + std::get<0>(b), std::get<1>(a) + std::get<1>(b), std::get<2>(a) + std::get<2>(b)};
-  if (std::get<0>(s) % 2 || std::get<1>(s) % 2 || std::get<2>(s) % 2) return 0;
-  const long double num = OddDoubleFactorialL(std::get<0>(s) - 1) * OddDoubleFactorialL(std::get<1>(s) - 1) *
-                          OddDoubleFactorialL(std::get<2>(s) - 1);
+  const TPowers s = {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+  if (s[0] % 2 || s[1] % 2 || s[2] % 2) return 0;
+  const long double num = OddDoubleFactorialL(s[0] - 1) * OddDoubleFactorialL(s[1] - 1) * OddDoubleFactorialL(s[2] - 1);
   return num / std::sqrt(PowerFactor(a) * PowerFactor(b));
 }
 
@@ -79,7 +35,7 @@ TPair Build(int L) {
   // cartesian rows in the default (z-first) order
   std::vector<TPowers> cart;
   for (int lx = 0; lx <= L; ++lx)
-    for (int ly = 0; ly <= L - lx; ++ly) cart.emplace_back(lx, ly, L - lx - ly);
+    for (int ly = 0; ly <= L - lx; ++ly) cart.push_back({lx, ly, L - lx - ly});
   const int n = static_cast<int>(cart.size());
 
   // columns: (l, m) of the pure functions, then of the contaminants, each block m-paired
@@ -97,12 +53,10 @@ TPair Build(int L) {
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) G[static_cast<size_t>(i) * n + j] = CartMetric(cart[i], cart[j]);
 
-  const TPolynomial r2 = {{{2, 0, 0}, 1.0L}, {{0, 2, 0}, 1.0L}, {{0, 0, 2}, 1.0L}};
   std::vector<long double> T(static_cast<size_t>(n) * n, 0.0L);
   for (int k = 0; k < n; ++k) {
     const auto [l, m] = cols[k];
-    TPolynomial p = SolidHarmonic(l, m);
-    for (int e = l; e < L; e += 2) p = Multiply(p, r2);
+    const TExactPoly p = ExactShellHarmonic(L, l, m);
     // monomial coefficient -> coefficient on the normalised cartesian
     std::vector<long double> c(n, 0.0L);
     for (int j = 0; j < n; ++j) {
