@@ -241,8 +241,6 @@ bool FindLastLineBefore(int& lineNo, TTextFile& f, std::string& s, std::string_v
 
 // ---- byte search kernels ---------------------------------------------------------------------
 
-namespace {
-
 // A pattern folded through a byte table, with what the vector filter needs: for its first and
 // last byte, a (mask, value) pair such that every raw byte b folding to that byte satisfies
 // (b | mask) == value.  Bytes that pass the filter are checked in full afterwards.
@@ -284,6 +282,8 @@ struct TFoldedPattern {
     return true;
   }
 };
+
+namespace {
 
 // Leftmost start s, from <= s <= n - m, where the pattern matches; -1 when none.  The plain loop
 // is the reference and the tail of the vector forms.
@@ -451,6 +451,7 @@ void TBaseSearch::PrepareTables() {
   Shift[fp(m - 1)] = 0;
   // The inner loop looks the raw byte up directly: fold and shift in one table.
   for (int b = 0; b < 256; ++b) shift8_[b] = Shift[fold_[b]];
+  folded_ = std::make_unique<TFoldedPattern>(fPattern, fold_);
   fPatInitialized = true;
 }
 
@@ -467,7 +468,7 @@ int64_t TBaseSearch::Search() {
     return -1;
   }
   if (!fPatInitialized) PrepareTables();
-  TFoldedPattern fp(fPattern, fold_);
+  const TFoldedPattern& fp = *folded_;
   const int64_t m = fPatLen;
   int64_t found;
   if (fp.CanFilter() && VectorFilterOn()) {

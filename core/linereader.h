@@ -115,6 +115,8 @@ bool FindLastLineBefore(int& lineNo, TTextFile& f, std::string& s, int maxLineNo
 bool FindLastLineBefore(int& lineNo, TTextFile& f, std::string& s, std::string_view text, int maxLineNo);
 
 // ---- byte search ----------------------------------------------------------------------------
+struct TFoldedPattern;  // the pattern as the search kernels take it (linereader.cpp)
+
 // Boyer-Moore-Horspool search of a byte pattern in one range of memory.  Offsets are 0-based
 // within the range; -1 means not found.  Matches found one after another never overlap.
 class TBaseSearch {
@@ -162,6 +164,9 @@ class TBaseSearch {
   int64_t fPos = 0;  // offset aligned with the pattern's last byte
   uint8_t fold_[256];      // byte -> folded byte (identity when case-sensitive)
   int64_t shift8_[256];    // Shift seen through fold_, for the inner loop
+
+ private:
+  std::unique_ptr<TFoldedPattern> folded_;  // built with the tables, once per pattern
 };
 
 // The search range is the whole content of one file, mapped read-only.
