@@ -165,6 +165,10 @@ std::string Pad(std::string s, int width, bool left) {
   return s;
 }
 
+[[noreturn]] void BadFormat(std::string_view fmt) {
+  throw EConvertError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
+}
+
 double AsDouble(const FmtArg& a) {
   if (auto p = std::get_if<double>(&a.value())) return *p;
   if (auto p = std::get_if<int64_t>(&a.value())) return static_cast<double>(*p);
@@ -202,15 +206,15 @@ std::string Format(std::string_view fmt, std::initializer_list<FmtArg> args) {
       prec = 0;
       while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') prec = prec * 10 + (fmt[i++] - '0');
     }
-    if (i >= fmt.size()) throw EConvertError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
+    if (i >= fmt.size()) BadFormat(fmt);
     const char conv = static_cast<char>(std::tolower(static_cast<unsigned char>(fmt[i++])));
-    if (it == args.end()) throw EConvertError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
+    if (it == args.end()) BadFormat(fmt);
     const FmtArg& a = *it++;
     std::string piece;
     switch (conv) {
       case 'd': {
         auto p = std::get_if<int64_t>(&a.value());
-        if (!p) throw EConvertError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
+        if (!p) BadFormat(fmt);
         // magnitude in unsigned arithmetic: negating INT64_MIN as a signed value overflows
         const uint64_t mag = *p < 0 ? 0 - static_cast<uint64_t>(*p) : static_cast<uint64_t>(*p);
         std::string digits = std::to_string(mag);
@@ -220,7 +224,7 @@ std::string Format(std::string_view fmt, std::initializer_list<FmtArg> args) {
       }
       case 'x': {
         auto p = std::get_if<int64_t>(&a.value());
-        if (!p) throw EConvertError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
+        if (!p) BadFormat(fmt);
         char buf[32];
         auto r = std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(static_cast<uint32_t>(*p)), 16);
         piece.assign(buf, r.ptr);
@@ -242,12 +246,12 @@ std::string Format(std::string_view fmt, std::initializer_list<FmtArg> args) {
         break;
       case 's': {
         auto p = std::get_if<std::string>(&a.value());
-        if (!p) throw EConvertError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
+        if (!p) BadFormat(fmt);
         piece = prec >= 0 && static_cast<int>(p->size()) > prec ? p->substr(0, prec) : *p;
         break;
       }
       default:
-        throw EConvertError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
+        BadFormat(fmt);
     }
     out += Pad(piece, width, left);
   }
