@@ -4,27 +4,19 @@
 
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "chem/aocodes.h"
+#include "core/linereader.h"
 
 using namespace zt;
 
 namespace {
 
 std::string DataPath(const std::string& name) { return std::string(ZT_TEST_DATA_DIR) + "/chem/" + name; }
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream f(path);
-  std::vector<std::string> lines;
-  std::string s;
-  while (std::getline(f, s)) lines.push_back(s);
-  return lines;
-}
 
 std::string TrimWS(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r"), e = s.find_last_not_of(" \t\r");
@@ -142,7 +134,7 @@ long long Dfact(int n) {  // (n)!! of odd n, 1 for n <= 0
 }  // namespace
 
 TEST(AOCodes, TableOfCodes0To53MatchesPrintedTable) {
-  const auto lines = ReadLines(DataPath("ao_codes_table.txt"));
+  const auto lines = ReadTextFileLines(DataPath("ao_codes_table.txt"));
   ASSERT_FALSE(lines.empty()) << "fixture missing";
   std::map<int, bool> seen;
   for (const auto& line : lines) {
@@ -180,7 +172,7 @@ TEST(AOCodes, TableOfCodes0To53MatchesPrintedTable) {
 }
 
 TEST(AOCodes, ContaminantNamesAndHoldingShellMatchPrintedTable) {
-  const auto lines = ReadLines(DataPath("ao_codes_table.txt"));
+  const auto lines = ReadTextFileLines(DataPath("ao_codes_table.txt"));
   int count = 0;
   for (const auto& line : lines) {
     if (line.rfind("| ", 0) != 0) continue;

@@ -2,7 +2,6 @@
 // tables (tests/data/chem/ao_labels_table.txt) and the normalisation rules.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -11,6 +10,7 @@
 
 #include "chem/aocodes.h"
 #include "chem/aolabels.h"
+#include "core/linereader.h"
 
 using namespace zt;
 
@@ -19,12 +19,11 @@ namespace {
 // section -> (label -> code)
 std::map<std::string, std::map<std::string, int>> ReadLabelTables() {
   std::map<std::string, std::map<std::string, int>> tables;
-  std::ifstream f(std::string(ZT_TEST_DATA_DIR) + "/chem/ao_labels_table.txt");
-  std::string line, section;
+  std::string section;
   // a run of quoted labels joined by ", " or " and ", directly followed by a number
   const std::regex run(R"re(((?:"[^"]*"(?:, | and ))*"[^"]*") (\d+))re");
   const std::regex quoted(R"re("([^"]*)")re");
-  while (std::getline(f, line)) {
+  for (const std::string& line : ReadTextFileLines(std::string(ZT_TEST_DATA_DIR) + "/chem/ao_labels_table.txt")) {
     if (line.empty() || line[0] == '#') continue;
     if (line[0] == '[') {
       section = line.substr(1, line.find(']') - 1);

@@ -12,6 +12,7 @@
 
 #include "chem/ecp.h"
 #include "chem/elements.h"
+#include "core/linereader.h"
 #include "core/textutil.h"
 
 using namespace zt;
@@ -49,16 +50,6 @@ struct Potential {
   int core = 0, maxL = -1;
   std::vector<Block> blocks;
 };
-
-std::vector<std::string> ReadLines(const std::string& file) {
-  std::vector<std::string> lines;
-  std::ifstream f(file);
-  for (std::string s; std::getline(f, s);) {
-    if (!s.empty() && s.back() == '\r') s.pop_back();
-    lines.push_back(s);
-  }
-  return lines;
-}
 
 int LetterL(const std::string& s) { return static_cast<int>(std::string("SPDFGHI").find(s)); }
 
@@ -380,7 +371,7 @@ TEST(EcpFixtures, MoOCl4FromGaussianMatchesGaussianAndGamessPrintouts) {
   const std::string glog = kFixtures + "/gaussian/Mo4OCl4-sp.log";
   const std::string gms = kFixtures + "/gamess/MoOCl4-sp.out";
   if (!std::filesystem::exists(glog) || !std::filesystem::exists(gms)) GTEST_SKIP() << "fixtures absent";
-  const auto glines = ReadLines(glog);
+  const auto glines = ReadTextFileLines(glog);
   auto ecp = EcpFromGaussianTable(glines);
   ASSERT_EQ(ecp->RLPseudoPetentials->Count(), 5);  // Mo and four Cl; O has none
 
@@ -401,7 +392,7 @@ TEST(EcpFixtures, MoOCl4FromGaussianMatchesGaussianAndGamessPrintouts) {
 
   // GAMESS form: every atom, against GAMESS's printout of the same potentials (five decimals).
   int atomsWithEcp = 0;
-  const auto gamess = GamessEcpSection(ReadLines(gms), atomsWithEcp);
+  const auto gamess = GamessEcpSection(ReadTextFileLines(gms), atomsWithEcp);
   ASSERT_EQ(gamess.size(), 2u);
   EXPECT_EQ(atomsWithEcp, 5);
   const auto oursGamess = ParseOurGamess(ecp->RLPseudoPetentials->PrintAsGamess());
@@ -419,7 +410,7 @@ TEST(EcpFixtures, CadmiumFromGamessPrintsBackNumberForNumber) {
   const std::string file = kFixtures + "/gamess/CdtetraM1B3LYP.log";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "fixtures absent";
   int atomsWithEcp = 0;
-  const auto printed = GamessEcpSection(ReadLines(file), atomsWithEcp);
+  const auto printed = GamessEcpSection(ReadTextFileLines(file), atomsWithEcp);
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(atomsWithEcp, 1);
   const Potential& cd = printed[0];

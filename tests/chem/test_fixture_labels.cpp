@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -15,6 +14,7 @@
 #include "chem/aocodes.h"
 #include "chem/aolabels.h"
 #include "chem/shells.h"
+#include "core/linereader.h"
 #include "core/textutil.h"
 
 using namespace zt;
@@ -41,11 +41,8 @@ using TLabels = std::map<std::string, std::string>;
 TLabels Collect(const std::vector<fs::path>& files, const std::string& start, const std::regex& row) {
   TLabels labels;
   for (const auto& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    std::string line;
     bool inListing = false;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : ReadTextFileLines(f.string())) {
       if (line.find(start) != std::string::npos) inListing = true;
       if (!inListing) continue;
       std::smatch m;
@@ -82,11 +79,8 @@ TEST(FixtureLabels, Gamess) {
   static const std::regex head(R"(^\s*\d+\s+[A-Za-z]{1,2}\s*\d+$)");
   static const std::regex floats(R"(^(?:\s*-?\d+\.\d+)+\s*$)");
   for (const auto& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    std::string line;
     bool inListing = false;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : ReadTextFileLines(f.string())) {
       if (line.find("EIGENVECTORS") != std::string::npos || line.find("OVERLAP MATRIX") != std::string::npos)
         inListing = true;
       if (!inListing || line.size() < 16) continue;
@@ -107,13 +101,10 @@ TEST(FixtureLabels, Gaussian) {
   TLabels labels;
   for (const auto& f : files) {
     if (f.extension() == ".fchk") continue;
-    std::ifstream in(f, std::ios::binary);
-    std::string line;
     bool inListing = false;
     static const std::regex head(R"(^\s*\d+(?:\s+\d+\s+[A-Z][a-z]?)?\s*$)");
     static const std::regex floats(R"(^(?:\s+-?\d+\.\d+)+\s*$)");
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : ReadTextFileLines(f.string())) {
       if (line.find("Molecular Orbital Coefficients") != std::string::npos) inListing = true;
       if (!inListing || line.size() < 22) continue;
       static const std::regex label(R"(^\s*\d+[A-Z].*$)");  // a shell counter, then the function
@@ -150,9 +141,7 @@ TEST(FixtureLabels, NWChem) {
   TLabels plain, pure;
   const std::regex entry(R"((\d+)\s+-?\d+\.\d+\s+\d+\s+[A-Z][a-z]?\s+([spdfghi](?: -\d|  \d|[a-z]*)))");
   for (const auto& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
+    for (const std::string& line : ReadTextFileLines(f.string())) {
       if (line.find("Atom+Function") != std::string::npos || line.find("Vector") != std::string::npos) continue;
       for (auto it = std::sregex_iterator(line.begin(), line.end(), entry); it != std::sregex_iterator(); ++it) {
         const std::string label = (*it)[2];
@@ -182,11 +171,8 @@ TEST(FixtureLabels, MoldenShellLetters) {
   std::set<std::string> letters;
   const std::regex shell(R"(^\s*([a-zA-Z]{1,2})\s+\d+\s+\d+\.\d+\s*$)");
   for (const auto& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    std::string line;
     bool inGto = false;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : ReadTextFileLines(f.string())) {
       if (!line.empty() && line[0] == '[') inGto = UpperCase(line).rfind("[GTO]", 0) == 0;
       std::smatch m;
       if (inGto && std::regex_match(line, m, shell)) letters.insert(m[1].str());
