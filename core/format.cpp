@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "core/errors.h"
 
@@ -274,6 +275,24 @@ int MulDiv(int a, int b, int c) {
   return static_cast<int>(q);
 }
 
-long long RoundHalfEven(double v) { return static_cast<long long>(std::nearbyint(v)); }
+namespace {
+// Ties-to-even rounding clamped to [lo, hi]: converting a NaN or an out-of-range double to an
+// integer type is undefined, and on x86 it yields the most negative value even for huge positive
+// inputs.
+template <class Int>
+Int RoundClamped(double v) {
+  if (std::isnan(v)) return 0;
+  const double r = std::nearbyint(v);
+  // 2^63 and 2^31 are exact doubles; the largest values of the types are not (for long long).
+  constexpr double kTop = static_cast<double>(std::numeric_limits<Int>::max()) + 1.0;
+  if (r >= kTop) return std::numeric_limits<Int>::max();
+  if (r < -kTop) return std::numeric_limits<Int>::min();
+  return static_cast<Int>(r);
+}
+}  // namespace
+
+long long RoundHalfEven(double v) { return RoundClamped<long long>(v); }
+
+int RoundToInt(double v) { return RoundClamped<int>(v); }
 
 }  // namespace zt

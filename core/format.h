@@ -59,7 +59,10 @@ std::string IntToStr(long long v);
 // does not fit (the historic MulDiv).
 int MulDiv(int a, int b, int c);
 
-// Round to the nearest integer, ties to even (the program's one rounding rule).
+// Round to the nearest integer, ties to even (the program's one rounding rule).  Values beyond
+// the range of the result saturate at its ends; NaN gives 0.
 long long RoundHalfEven(double v);
+// The same rounding into an int (pixel positions, bar positions).
+int RoundToInt(double v);
 
 }  // namespace zt

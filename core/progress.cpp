@@ -119,10 +119,8 @@ void SetProgressText(const std::string& text) { Hook().SetText(text); }
 bool SetProgress(double fraction) {
   TProgressState& st = State();
   if (!st.currentBar) return !st.cancelled;
-  double pos = (st.rangeStart + fraction * (st.rangeEnd - st.rangeStart)) * 100.0;
-  // A fraction far outside the range must not overflow the conversion.
-  pos = std::clamp(pos, -1.0e9, 1.0e9);
-  st.position = static_cast<int>(RoundHalfEven(pos));
+  // A fraction far outside the range (or NaN, from 0/0) still gives a defined position.
+  st.position = RoundToInt((st.rangeStart + fraction * (st.rangeEnd - st.rangeStart)) * 100.0);
   st.currentBar->SetPosition(st.position);
   ProcessAppMessages();
   return !st.cancelled;

@@ -16,8 +16,8 @@ void RotatePoint(double x, double y, double cx, double cy, double angle, double&
 void RotatePointRound(double x, double y, double cx, double cy, double angle, int& newX, int& newY) {
   double rx = 0, ry = 0;
   RotatePoint(x, y, cx, cy, angle, rx, ry);
-  newX = static_cast<int>(RoundHalfEven(rx));
-  newY = static_cast<int>(RoundHalfEven(ry));
+  newX = RoundToInt(rx);
+  newY = RoundToInt(ry);
 }
 
 void RotatePointScaled(double x, double y, double cx, double cy, double angle, double k, double& newX,

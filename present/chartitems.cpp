@@ -14,7 +14,7 @@ int ToPixel(double v, double vMin, double vMax, int p0, int p1, bool inverted) {
   if (inverted) std::swap(p0, p1);
   if (vMax == vMin) return p0;
   const double px = p0 + (v - vMin) / (vMax - vMin) * (p1 - p0);
-  return static_cast<int>(RoundHalfEven(std::clamp(px, -2.0e9, 2.0e9)));
+  return RoundToInt(px);
 }
 double ToValue(int px, double vMin, double vMax, int p0, int p1, bool inverted) {
   if (inverted) std::swap(p0, p1);

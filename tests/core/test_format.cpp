@@ -164,3 +164,17 @@ TEST(Rounding, RoundHalfEvenIsTiesToEven) {
                                                {-1.5, -2}, {2.4999, 2}, {-2.6, -3}, {3.0, 3}};
   for (auto [v, r] : rows) EXPECT_EQ(RoundHalfEven(v), r) << v;
 }
+
+TEST(Rounding, OutOfRangeSaturatesAndNaNGivesZero) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(RoundHalfEven(1e30), LLONG_MAX);
+  EXPECT_EQ(RoundHalfEven(inf), LLONG_MAX);
+  EXPECT_EQ(RoundHalfEven(-1e30), LLONG_MIN);
+  EXPECT_EQ(RoundHalfEven(-9223372036854775808.0), LLONG_MIN);
+  EXPECT_EQ(RoundHalfEven(nan), 0);
+  const std::pair<double, int> rows[] = {{2.5, 2},           {-3.5, -4},          {2147483646.5, 2147483646},
+                                         {2147483647.4, INT_MAX}, {2147483648.0, INT_MAX}, {3e9, INT_MAX},
+                                         {-2147483648.0, INT_MIN}, {-3e9, INT_MIN},  {inf, INT_MAX},
+                                         {-inf, INT_MIN},    {nan, 0}};
+  for (auto [v, r] : rows) EXPECT_EQ(RoundToInt(v), r) << v;
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,17 @@ TEST_F(ProgressTest, PositionsRoundHalfToEvenWithinTheStageRange) {
     EXPECT_TRUE(SetProgress(c.fraction));
     EXPECT_EQ(hook_.bar.positions.back(), c.position) << c.start << " " << c.fraction;
   }
+}
+
+TEST_F(ProgressTest, FractionsWithoutAPlaceOnTheBarGiveDefinedPositions) {
+  ShowProgress("Working", true);
+  SetProgressRange(0, 1);
+  EXPECT_TRUE(SetProgress(std::nan("")));  // 0 of 0 steps done
+  EXPECT_EQ(hook_.bar.positions.back(), 0);
+  EXPECT_TRUE(SetProgress(1e300));
+  EXPECT_EQ(hook_.bar.positions.back(), INT_MAX);
+  EXPECT_TRUE(SetProgress(-1e300));
+  EXPECT_EQ(hook_.bar.positions.back(), INT_MIN);
 }
 
 TEST_F(ProgressTest, ShowHideSequenceAndCancelDoesNotCarryOver) {
