@@ -6,6 +6,7 @@
 
 #include "basis/basisshells.h"
 #include "basis/contract.h"
+#include "basis/overlap.h"
 #include "chem/primints.h"
 #include "core/errors.h"
 #include "core/progress.h"
@@ -90,9 +91,7 @@ double GaussianUnitFactor(double Alpha) { return std::pow(Alpha / std::numbers::
 // ---- function integrals ---------------------------------------------------------------------
 
 double TBasisCalculator::GetOverlap(const TBasisFunction& BF1, const TBasisFunction& BF2) {
-  return Contract(BF1, BF2, [&](double a, const Centre& A, double b, const Centre& B) {
-    return CalcPrimitiveOverlap(BF1.m, BF2.m, a, A.X, A.Y, A.Z, b, B.X, B.Y, B.Z);
-  });
+  return ContractedOverlap(BF1, BF2);
 }
 
 double TBasisCalculator::CalcMultiPoleInt(const TBasisFunction& BF1, const TBasisFunction& BF2, int mX, int mY, int mZ,
@@ -193,11 +192,7 @@ double TBasisCalculator::Get_MQM_TmpZ(const TBasisFunction& BF1, const TBasisFun
 
 double TBasisCalculator::GetNorm(const TBasisFunction& BF) { return NormFromSelfOverlap(GetOverlap(BF, BF)); }
 
-TDoubleArray TBasisCalculator::GetNormList(const TBasis& ABasis) {
-  TDoubleArray r(static_cast<size_t>(ABasis.Size()));
-  for (int i = 0; i < ABasis.Size(); ++i) r[static_cast<size_t>(i)] = GetNorm(*ABasis.Get(i));
-  return r;
-}
+TDoubleArray TBasisCalculator::GetNormList(const TBasis& ABasis) { return CalcNormList(ABasis); }
 
 double TBasisCalculator::GetGaussProjector(const TBasisFunction& BF1, const TBasisFunction& BF2,
                                            const TBasisFunction& BFop1, const TBasisFunction& BFop2) {
@@ -254,8 +249,6 @@ std::unique_ptr<TOneElectronIntegrals> TBasisCalculator::CalcUehling(const TBasi
                                                                      double Oz) {
   const int n = ABasis.Size();
   auto r = std::make_unique<TOneElectronIntegrals>(n);
-  const TDoubleArray norm = GetNormList(ABasis);  // computed, as the other builders do; no integral follows
-  (void)norm;
   for (int i = 0; i < n; ++i) ReportRow(i, n);
   return r;
 }
