@@ -52,16 +52,21 @@ void BackRaw(const TSqDensMatrix& a, double* x) {
   }
 }
 
-// Column i of the inverse from a decomposed matrix: the unit vector e_i, permuted as the
-// decomposition exchanged the rows, through both substitutions.
-void InverseColumn(const TSqDensMatrix& a, const int32_t* perm, int i, double* e, double* x) {
-  const int n = a.Dim();
+// e := the unit vector e_i, its entries exchanged as the decomposition exchanged the rows.
+void PermutedUnit(const int32_t* perm, int n, int i, double* e) {
   std::fill(e, e + n, 0.0);
   e[i - 1] = 1.0;
   for (int k = 1; k <= n; ++k) {
     const int p = perm[k - 1];
     if (p != k) std::swap(e[k - 1], e[p - 1]);
   }
+}
+
+// Column i of the inverse from a decomposed matrix: the permuted unit vector through both
+// substitutions.
+void InverseColumn(const TSqDensMatrix& a, const int32_t* perm, int i, double* e, double* x) {
+  const int n = a.Dim();
+  PermutedUnit(perm, n, i, e);
   ForwardRaw(a, x, e, PermutedPosition(perm, n, i));
   BackRaw(a, x);
 }
@@ -76,12 +81,7 @@ void InverseColumns4(const TSqDensMatrix& a, const int32_t* perm, int i, double*
   for (int q = 0; q < 4; ++q) {
     ev[q] = e + static_cast<size_t>(q) * n;
     xv[q] = x + static_cast<size_t>(q) * n;
-    std::fill(ev[q], ev[q] + n, 0.0);
-    ev[q][i - 1 + q] = 1.0;
-    for (int k = 1; k <= n; ++k) {
-      const int p = perm[k - 1];
-      if (p != k) std::swap(ev[q][k - 1], ev[q][p - 1]);
-    }
+    PermutedUnit(perm, n, i + q, ev[q]);
   }
   int from = n;
   for (int q = 0; q < 4; ++q) from = std::min(from, PermutedPosition(perm, n, i + q));
@@ -139,9 +139,6 @@ void GetInverse(std::unique_ptr<TSqDensMatrix>& a) {
   SolveLinSystem(m, hlp, e, true, perm);  // decomposes; errors leave the caller's matrix in place
   for (int r = 1; r <= n; ++r) inv->D(r, 1) = hlp.Dbl()[r - 1];
 
-  // The remaining columns are independent solves with the same factors.  Large matrices share
-  // them out between worker threads; every column is computed exactly as a serial solve would,
-  // and the message pump runs on this thread between rounds.
   // The remaining columns are independent solves with the same factors.  Large matrices share
   // them out, four at a time, between worker threads and this one; every column is computed
   // exactly as a single solve would, and the message pump runs on this thread only.
