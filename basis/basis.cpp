@@ -213,10 +213,7 @@ std::unique_ptr<TBasisFunctions> TBasisFunctions::GetCopyForAtom(TAtom* newAtom)
 
 void TBasisFunctions::AddShellFrom(const TContractedGaussFunctionTerm& term, int L, bool isPure, int qcSoftware, bool spDel,
                                    double coeff) {
-  std::vector<int> codes;
-  if (!GetShellCodes(L, isPure, qcSoftware, spDel, codes))
-    throw EBasisReadError("Error reading basis set: the AO ordering code " + std::to_string(qcSoftware) +
-                          " has no shell lists");
+  const std::vector<int> codes = GetShellCodes(L, isPure, qcSoftware, spDel);
   if (term.Count() == 0) return;
   std::vector<std::unique_ptr<TBasisFunction>> made;
   made.reserve(codes.size());

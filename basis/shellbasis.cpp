@@ -215,11 +215,8 @@ std::unique_ptr<TBasis> TShellBasis::GetBasisForAtoms(TAtoms* atoms, bool overri
       for (int k = 0; k < copies->Count(); ++k) {
         const TShellBasisFunction* s = copies->Get(k);
         if (!s->HasNonZeroCoef()) continue;  // it expands into no functions
-        std::vector<int> codes;
-        if (!GetShellCodes(s->L, overridePure ? pure : s->IsPure, aosOrdering, true, codes))
-          throw EBasisReadError("Error reading basis set: the AO ordering code " + std::to_string(aosOrdering) +
-                                " has no shell lists");
-        for (int code : codes) target->AOs.Add(0, code);
+        for (int code : GetShellCodes(s->L, overridePure ? pure : s->IsPure, aosOrdering, true))
+          target->AOs.Add(0, code);
       }
       std::unique_ptr<TBasisFunctions> funcs = copies->GetBasisFunctions(overridePure, pure, aosOrdering, intermidiateNorm);
       while (funcs->Count() > 0) result->BasisFunctions->Add(funcs->Extract(0).release());

@@ -5,8 +5,8 @@
 
 namespace zt {
 
-// The codes of TShell::GetAOs(L, isPure, qcSoftware, spDel).  False (codes empty) when the
-// AO-ordering code has no shell lists.
-bool GetShellCodes(int L, bool isPure, int qcSoftware, bool spDel, std::vector<int>& codes);
+// The codes of GetShellAOCodes(L, isPure, qcSoftware, spDel) (chem/shells.h).  Raises
+// EBasisReadError when the AO-ordering code has no shell lists.
+std::vector<int> GetShellCodes(int L, bool isPure, int qcSoftware, bool spDel);
 
 }  // namespace zt

@@ -194,5 +194,16 @@ TEST(ShellBasis, OneFunctionOfAShell) {
   EXPECT_EQ(f->ContractedGaussFunctionTerm->Coefs(), cart->Get(3)->ContractedGaussFunctionTerm->Coefs());
 }
 
+TEST(ShellBasis, OrderingWithoutShellListsIsRefused) {
+  // Columbus orders have no shell lists: expanding a basis in that order is a read error, both
+  // through the per-element basis and shell by shell.
+  auto atoms = test::MakeWater();
+  EXPECT_THROW(test::LibraryBasis(*atoms, "6-31gs.gbs", true, kOrderColumbus), EBasisReadError);
+  auto carbon = test::MakeAtoms({{"C", 0, 0, 0}});
+  TShellBasis shells(carbon.get());
+  shells.Add(1, std::vector<std::array<double, 2>>{{1.2, 0.6}}, carbon->Get(0), false);
+  EXPECT_THROW(shells.GetBasis(false, false, kOrderColumbus, true), EBasisReadError);
+}
+
 }  // namespace
 }  // namespace zt
