@@ -125,7 +125,9 @@ void UnloadBlasLibrary() {
 
 void* BlasLibraryHandle() {
   EnsureBlasLibrary();
-  return State().handle;
+  TBlasState& st = State();
+  std::lock_guard g(st.lock);
+  return st.handle;
 }
 
 std::string BlasLibraryName() {
@@ -159,7 +161,7 @@ void cblas_dgemm(int order, int transA, int transB, int m, int n, int k, double 
                  const double* b, int ldb, double beta, double* c, int ldc) {
   CheckBlasLibrary();
   void* entry = BlasCblasDgemmEntry();
-  CheckBlasEntry(entry, "cblas_dgemm");
+  if (!entry) throw EBlasError();
   reinterpret_cast<TCblasDgemm>(entry)(order, transA, transB, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
 }
 
@@ -174,7 +176,8 @@ void RowMajorDgemm(const double* a, const double* b, double* c, int m, int n, in
 }
 
 void RowMajorDgemm(const TRealArray& a, const TRealArray& b, TRealArray& c, int m, int n, int k) {
-  if (c.size() < static_cast<size_t>(m > 0 && n > 0 ? m * n : 0)) c.resize(static_cast<size_t>(m) * n);
+  const size_t need = m > 0 && n > 0 ? static_cast<size_t>(m) * static_cast<size_t>(n) : 0;
+  if (c.size() < need) c.resize(need);
   RowMajorDgemm(a.data(), b.data(), c.data(), m, n, k);
 }
 
