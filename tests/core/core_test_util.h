@@ -1,8 +1,14 @@
 // Small helpers shared by the core tests.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,5 +44,33 @@ inline std::vector<uint8_t> SampleBytes(size_t n, uint32_t seed = 12345) {
   }
   return v;
 }
+
+// A file in the temporary folder holding `content`, removed when the object goes.  The process id
+// in its name keeps parallel test runs apart.
+class TTempFile {
+ public:
+  explicit TTempFile(const std::string& content, const std::string& name = "zt_temp.txt")
+      : path_((std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name)).string()) {
+    Write(content);
+  }
+  ~TTempFile() { std::remove(path_.c_str()); }
+  TTempFile(const TTempFile&) = delete;
+  TTempFile& operator=(const TTempFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Replaces the content.
+  void Write(const std::string& content) const {
+    std::ofstream f(path_, std::ios::binary | std::ios::trunc);
+    f.write(content.data(), static_cast<std::streamsize>(content.size()));
+  }
+  // The content as it is now (empty when the file is gone).
+  std::string Read() const {
+    std::ifstream f(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  std::string path_;
+};
 
 }  // namespace zt_test

@@ -3,12 +3,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -510,18 +507,17 @@ TEST(ZlibContainer, EmptyStream) {
 
 TEST(ZlibContainer, FileStreamPacksTheSameAsMemory) {
   const auto payload = zt_test::SampleBytes(1200000, 99);
-  const auto path = std::filesystem::temp_directory_path() / ("zt_core_zip_" + std::to_string(::getpid()) + ".bin");
+  zt_test::TTempFile tf("", "zt_core_zip.bin");
   {
-    TFileStream f(path.string(), TFileStream::Mode::Create);
+    TFileStream f(tf.path(), TFileStream::Mode::Create);
     f.Write(payload.data(), static_cast<int64_t>(payload.size()));
   }
   std::unique_ptr<TMemoryStream> fromFile;
   {
-    TFileStream f(path.string(), TFileStream::Mode::Read);
+    TFileStream f(tf.path(), TFileStream::Mode::Read);
     TIOStream sw(f);
     fromFile = sw.GetZippedStream();
   }
-  std::filesystem::remove(path);
   TMemoryStream mem(payload);
   TIOStream mw(mem);
   EXPECT_EQ(fromFile->Bytes(), mw.GetZippedStream()->Bytes());

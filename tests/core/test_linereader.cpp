@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,26 +9,13 @@
 #include "core/errors.h"
 #include "core/linereader.h"
 #include "core/progress.h"
+#include "core_test_util.h"
 
 namespace {
 
 using namespace zt;
-namespace fs = std::filesystem;
 
-// A file in the test's temporary folder, removed afterwards.
-class TempFile {
- public:
-  explicit TempFile(const std::string& content, const std::string& name = "zt_linereader.txt") {
-    path_ = (fs::temp_directory_path() / (std::to_string(::getpid()) + "_" + name)).string();
-    std::ofstream f(path_, std::ios::binary);
-    f.write(content.data(), static_cast<std::streamsize>(content.size()));
-  }
-  ~TempFile() { std::remove(path_.c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using TempFile = zt_test::TTempFile;
 
 std::vector<std::string> AllLines(TTextFile& f) {
   std::vector<std::string> lines;

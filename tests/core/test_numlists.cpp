@@ -2,40 +2,16 @@
 // number files.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/numlists.h"
+#include "core_test_util.h"
 
 using namespace zt;
-
-namespace {
-
-std::string TempFile(const std::string& tag) {
-  return (std::filesystem::temp_directory_path() / ("zt_core_" + tag + "_" + std::to_string(::getpid()) + ".txt"))
-      .string();
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary);
-  f << text;
-}
-
-}  // namespace
 
 TEST(RangeText, FromValues) {
   struct Case {
@@ -206,30 +182,31 @@ TEST(RealPlusNameList, SortsByMagnitudeOfContribution) {
 }
 
 TEST(NumberFiles, DoublesUseGeneralFormatWith15Digits) {
-  const auto path = TempFile("dbl");
+  zt_test::TTempFile tf("", "zt_core_dbl.txt");
+  const std::string& path = tf.path();
   TDoubleList l(std::vector<double>{0.1, 1.0 / 3.0, -2.5e-7, 1e20, 100, 0});
   l.SaveToFile(path);
-  EXPECT_EQ(ReadAll(path), "0.1\r\n0.333333333333333\r\n-2.5E-7\r\n1E20\r\n100\r\n0\r\n");
+  EXPECT_EQ(tf.Read(), "0.1\r\n0.333333333333333\r\n-2.5E-7\r\n1E20\r\n100\r\n0\r\n");
   auto back = TDoubleList::LoadFromFile(path);
   EXPECT_EQ(back->Items(), (std::vector<double>{0.1, 0.333333333333333, -2.5e-7, 1e20, 100, 0}));
-  std::filesystem::remove(path);
 }
 
 TEST(NumberFiles, IntegersAndBadLines) {
-  const auto path = TempFile("int");
+  zt_test::TTempFile tf("", "zt_core_int.txt");
+  const std::string& path = tf.path();
   TIntegerList l({3, -1, 12});
   l.SaveToFile(path);
-  EXPECT_EQ(ReadAll(path), "3\r\n-1\r\n12\r\n");
+  EXPECT_EQ(tf.Read(), "3\r\n-1\r\n12\r\n");
   TIntegerList back({100});
   back.LoadFromFile(path);  // appends
   EXPECT_EQ(back.Items(), (std::vector<int>{100, 3, -1, 12}));
 
-  WriteAll(path, " 4 \n5\nfive\n6\n");
+  tf.Write(" 4 \n5\nfive\n6\n");
   TIntegerList partial;
   EXPECT_THROW(partial.LoadFromFile(path), EConvertError);
   EXPECT_EQ(partial.Items(), (std::vector<int>{4, 5}));  // values before the bad line stay
 
-  WriteAll(path, "1.5\n2,5\n");
+  tf.Write("1.5\n2,5\n");
   EXPECT_THROW(TDoubleList::LoadFromFile(path), EConvertError);
   std::filesystem::remove(path);
   EXPECT_THROW(TDoubleList::LoadFromFile(path), EInOutError);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -181,12 +180,6 @@ class TShapes : public TSavingCollection {
   }
   TShape* Shape(int i) const { return static_cast<TShape*>(Get(i)); }
 };
-
-std::vector<uint8_t> DoubleBytes(double d) {
-  std::vector<uint8_t> v(8);
-  std::memcpy(v.data(), &d, 8);
-  return v;
-}
 
 // A blob written by hand: the two versions, then the TSample fields (Late only when asked).
 std::vector<uint8_t> SampleBlob(double ver, double minVer, int32_t a, double b, const std::string& name,
