@@ -103,19 +103,13 @@ int Find(const TLabelTable& table, const std::string& key) {
   return it == table.end() ? 0 : it->second;
 }
 
-std::string LowerAZ(std::string s) {
-  for (auto& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 }  // namespace
 
 int GaussianLabelToSymmetry(std::string_view label) {
   return Find(GaussianTable(), RemoveLeadingNumber(Trim(label)));
 }
 
-int QchemLabelToSymmetry(std::string_view label) { return Find(QchemTable(), LowerAZ(Trim(label))); }
+int QchemLabelToSymmetry(std::string_view label) { return Find(QchemTable(), LowerCase(Trim(label))); }
 
 int GamessLabelToSymmetry(std::string_view label) { return Find(GamessTable(), Trim(label)); }
 
