@@ -194,7 +194,7 @@ bool FileContainsText(const std::string& fileName, std::string_view text, bool u
 // ---------------------------------------------------------------------------------------------
 template <class Pred>
 bool FindLastLineIf(int& lineNo, TTextFile& f, std::string& s, Pred pred, int maxLineNo) {
-  // Pass one: count the matches.  An empty file has no line to count in.
+  // Pass one: the number of the last match.  An empty file has no line to look in.
   f.Reset();
   if (f.Eof()) {
     lineNo = 1;
@@ -202,20 +202,18 @@ bool FindLastLineIf(int& lineNo, TTextFile& f, std::string& s, Pred pred, int ma
     return false;
   }
   ResetAndReadLine(lineNo, f, s);
-  int count = 0;
+  int last = 0;
   while (FindLineIf(lineNo, f, s, pred)) {
     if (lineNo > maxLineNo) break;
-    ++count;
+    last = lineNo;
     if (f.Eof()) break;  // a match on the last line ends the pass
     ReadLine(lineNo, f, s);
   }
-  // Pass two: walk to the last counted match.
+  // Pass two: walk to that line, so that reading goes on after it; the text test is not run
+  // again on the lines before it.
   ResetAndReadLine(lineNo, f, s);
-  for (int i = 1; i <= count; ++i) {
-    FindLineIf(lineNo, f, s, pred);
-    if (i < count) ReadLine(lineNo, f, s);
-  }
-  return count > 0 && pred(s);
+  if (last == 0) return false;
+  return FindLineIf(lineNo, f, s, [&](const std::string&) { return lineNo >= last; });
 }
 
 // Every line of a text file (LF, CR LF or CR line ends), without line ends; raises EInOutError
