@@ -62,12 +62,13 @@ int TGraphicMoComponent::GetSelfIndexInParentList() const { return FParentList ?
 // ---- searches shared by both lists ------------------------------------------------------------
 
 namespace {
-template <class Items>
-TGraphicMoComponent* Nearest(const Items& items, int x, int y, double start) {
+// Items of a stored list that are not chart items are passed over.
+template <class Item>
+TGraphicMoComponent* Nearest(const std::vector<Item*>& items, int x, int y, double start) {
   double best = start;
   TGraphicMoComponent* found = nullptr;
-  for (auto* p : items) {
-    auto* item = static_cast<TGraphicMoComponent*>(p);
+  for (Item* p : items) {
+    auto* item = dynamic_cast<TGraphicMoComponent*>(p);
     if (!item || !item->IsCanBeDrawn()) continue;
     const double d = item->RoToScreenPoint(x, y);
     if (d < best) {  // equally near items: the first one stays
@@ -124,12 +125,7 @@ int TGraphicMoComponents::GetNotDeletedIndex(const TGraphicMoComponent* item) co
   return -1;
 }
 
-TGraphicMoComponent* TGraphicMoComponents::GetNearest(int x, int y) const {
-  std::vector<TGraphicMoComponent*> items;
-  items.reserve(FItems.size());
-  for (auto* p : FItems) items.push_back(dynamic_cast<TGraphicMoComponent*>(p));
-  return Nearest(items, x, y, 1e8);
-}
+TGraphicMoComponent* TGraphicMoComponents::GetNearest(int x, int y) const { return Nearest(FItems, x, y, 1e8); }
 
 TGraphicMoComponent* TGraphicMoComponents::GetUnderMouse(int x, int y) const { return UnderMouse(GetNearest(x, y), x, y); }
 
