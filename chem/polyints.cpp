@@ -47,9 +47,9 @@ const std::vector<TPoly>& AOPolyTable() {
   return table;
 }
 
+// The table's polynomials are simplified when they are built.
 std::unique_ptr<TPoly> ShiftedAOPoly(int code, double dx, double dy, double dz) {
   auto p = AOToPoly(code);
-  p->Simplify();
   p->ShiftX(dx);
   p->ShiftY(dy);
   p->ShiftZ(dz);
@@ -85,9 +85,7 @@ std::unique_ptr<TPoly> DerivProduct(int AO1, int AO2, double Alpha1, double X1, 
   const double p = Alpha1 + Alpha2;
   const double bx = X2 - X1, by = Y2 - Y1, bz = Z2 - Z1;
   auto bra = ShiftedAOPoly(AO1, Alpha2 * bx / p, Alpha2 * by / p, Alpha2 * bz / p);
-  auto ket = AOToPoly(AO2);
-  ket->Simplify();
-  auto d = DerivKet(*ket, first, Alpha2);
+  auto d = DerivKet(GetAOPoly(AO2), first, Alpha2);
   if (second >= 0) {
     d->Simplify();
     d = DerivKet(*d, second, Alpha2);
