@@ -17,18 +17,14 @@
 #include "numerics/lapack.h"
 #include "numerics/qmatrix.h"
 #include "numerics/qmatrix_linalg.h"
+#include "tests/numerics/numerics_test_util.h"
 
 namespace {
 
 using namespace zt;
 
 std::unique_ptr<TQMatrix> RandomMatrix(int n, unsigned seed, double diag) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> d(-1, 1);
-  auto m = std::make_unique<TQMatrix>(n);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) m->SetItem(i, j, d(gen) + (i == j ? diag : 0.0));
-  return m;
+  return zt_test::RandomQMatrix<std::mt19937>(n, seed, diag);
 }
 
 std::unique_ptr<TQMatrix> RandomSymmetric(int n, unsigned seed) {

@@ -8,19 +8,13 @@
 #include "numerics/blas.h"
 #include "numerics/qmatrix.h"
 #include "numerics/recmatrix.h"
+#include "tests/numerics/numerics_test_util.h"
 
 namespace {
 
 using namespace zt;
 
-std::unique_ptr<TQMatrix> RandomMatrix(int n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> d(-1, 1);
-  auto m = std::make_unique<TQMatrix>(n);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) m->SetItem(i, j, d(gen));
-  return m;
-}
+std::unique_ptr<TQMatrix> RandomMatrix(int n, unsigned seed) { return zt_test::RandomQMatrix<std::mt19937>(n, seed); }
 
 void SetFlops(benchmark::State& state, int n) {
   state.counters["GFLOPS"] =

@@ -8,20 +8,12 @@
 
 #include "numerics/dens_matrix.h"
 #include "numerics/dens_solver.h"
+#include "tests/numerics/numerics_test_util.h"
 
 using namespace zt;
+using zt_test::LinAlgMessage;
 
 namespace {
-
-template <class F>
-std::string LinAlgMessage(F f) {
-  try {
-    f();
-  } catch (const ELinAlg& e) {
-    return e.what();
-  }
-  return "";
-}
 
 std::unique_ptr<TSqDensMatrix> Square(std::initializer_list<std::initializer_list<double>> rows,
                                       TElemOrd order = TElemOrd::eoRow, bool sym = false) {
@@ -37,11 +29,10 @@ std::unique_ptr<TSqDensMatrix> Square(std::initializer_list<std::initializer_lis
 }
 
 std::unique_ptr<TSqDensMatrix> Random(int n, unsigned seed, double diag = 0.0) {
-  std::mt19937_64 gen(seed);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  zt_test::TUniformValues<> u(seed);
   auto m = std::make_unique<TSqDensMatrix>(n, false, TElemOrd::eoRow, TTypeEl::teDouble, "R");
   for (int r = 1; r <= n; ++r)
-    for (int c = 1; c <= n; ++c) m->Put(u(gen) + (r == c ? diag : 0.0), r, c);
+    for (int c = 1; c <= n; ++c) m->Put(u() + (r == c ? diag : 0.0), r, c);
   return m;
 }
 

@@ -7,23 +7,10 @@
 #include "core/streams.h"
 #include "numerics/dens_matrix.h"
 #include "numerics/dens_messages.h"
+#include "tests/numerics/numerics_test_util.h"
 
 using namespace zt;
-
-namespace {
-
-// Runs f and returns the ELinAlg message it raises ("" when none).
-template <class F>
-std::string LinAlgMessage(F f) {
-  try {
-    f();
-  } catch (const ELinAlg& e) {
-    return e.what();
-  }
-  return "";
-}
-
-}  // namespace
+using zt_test::LinAlgMessage;
 
 TEST(DensVector, ErrorMessageNamesClassAndObject) {
   TDensVector v(3, TTypeEl::teDouble, "W");

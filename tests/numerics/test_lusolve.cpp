@@ -8,20 +8,10 @@
 #include "core/errors.h"
 #include "numerics/lusolve.h"
 #include "numerics/rangedarray.h"
+#include "tests/numerics/numerics_test_util.h"
 
 using namespace zt;
-
-namespace {
-template <class E, class F>
-std::string ErrorText(F f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "<none>";
-}
-}  // namespace
+using zt_test::ErrorText;
 
 TEST(RangedArray, RenumberingKeepsData) {
   TFArr1D v(1, 3);

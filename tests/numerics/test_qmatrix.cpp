@@ -8,19 +8,12 @@
 #include "core/progress.h"
 #include "numerics/numerrors.h"
 #include "numerics/qmatrix.h"
+#include "tests/numerics/numerics_test_util.h"
 
 namespace {
 
 using namespace zt;
-
-std::unique_ptr<TQMatrix> RandomMatrix(int n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> d(-1, 1);
-  auto m = std::make_unique<TQMatrix>(n);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) m->SetItem(i, j, d(gen));
-  return m;
-}
+using zt_test::RandomQMatrix;
 
 std::unique_ptr<TQMatrix> FromRows(std::vector<std::vector<double>> rows) {
   return std::make_unique<TQMatrix>(TTwoDRealArray(std::move(rows)));
@@ -131,7 +124,7 @@ TEST(QMatrix, DamagedCountDoesNotAllocate) {
 }
 
 TEST(QMatrix, NilRulesForMismatchesAndMissingOperands) {
-  auto a = RandomMatrix(3, 1), b = RandomMatrix(4, 2);
+  auto a = RandomQMatrix<std::mt19937>(3, 1), b = RandomQMatrix<std::mt19937>(4, 2);
   EXPECT_EQ(TQMatrix::Mult(a.get(), b.get()), nullptr);
   EXPECT_EQ(TQMatrix::Mult(a.get(), nullptr), nullptr);
   EXPECT_EQ(TQMatrix::Subtract(a.get(), nullptr), nullptr);
@@ -223,14 +216,14 @@ TEST(QMatrix, AddSubBatrixAddsTheWholeBlock) {
 
 TEST(QMatrix, ProductsAgainstNaiveLoops) {
   for (int n : {1, 2, 7, 33}) {
-    auto a = RandomMatrix(n, 10 + n), b = RandomMatrix(n, 20 + n);
+    auto a = RandomQMatrix<std::mt19937>(n, 10 + n), b = RandomQMatrix<std::mt19937>(n, 20 + n);
     ExpectNear(*TQMatrix::Mult(a.get(), b.get()), NaiveProduct(*a, *b), 1e-12);
   }
   TQMatrix e0, e1;
   EXPECT_EQ(TQMatrix::Mult(&e0, &e1)->Size(), 0);
 
   // Different sizes: the smaller matrix padded with zeros.
-  auto a = RandomMatrix(3, 5), b = RandomMatrix(4, 6);
+  auto a = RandomQMatrix<std::mt19937>(3, 5), b = RandomQMatrix<std::mt19937>(4, 6);
   auto r = TQMatrix::MultDifSize(*a, *b);
   ExpectNear(*r, NaiveProduct(*a, *b), 1e-14);
   for (int j = 0; j < 4; ++j) EXPECT_EQ(r->GetItem(3, j), 0);
@@ -251,7 +244,7 @@ TEST(QMatrix, ProductsAgainstNaiveLoops) {
 
 TEST(QMatrix, CongruenceTransformsMatchTheDoubleSum) {
   const int n = 6;
-  auto m = RandomMatrix(n, 3), c = RandomMatrix(n, 4);
+  auto m = RandomQMatrix<std::mt19937>(n, 3), c = RandomQMatrix<std::mt19937>(n, 4);
   std::vector<std::vector<double>> ref(n, std::vector<double>(n)), ref1 = ref, sps = ref;
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
@@ -266,7 +259,7 @@ TEST(QMatrix, CongruenceTransformsMatchTheDoubleSum) {
   ExpectNear(*TQMatrix::MultSPS(c.get(), m.get()), sps, 1e-12);
 
   // C larger than M: the sums run over M's indices only.
-  auto small = RandomMatrix(3, 9);
+  auto small = RandomQMatrix<std::mt19937>(3, 9);
   auto t = small->GetOrtogTransformed(*c);
   ASSERT_EQ(t->Size(), n);
   double r01 = 0;
@@ -282,7 +275,7 @@ TEST(QMatrix, CongruenceTransformsMatchTheDoubleSum) {
 TEST(QMatrix, UpperTriangularSolve) {
   // Only the upper triangle is read: garbage below the diagonal must not matter.
   auto s = FromRows({{2, 1, -1}, {99, 4, 2}, {99, 99, 5}});
-  auto x = RandomMatrix(3, 7);
+  auto x = RandomQMatrix<std::mt19937>(3, 7);
   auto sol = TQMatrix::_rmatrixlefttrsm(*s, *x);
   auto upper = FromRows({{2, 1, -1}, {0, 4, 2}, {0, 0, 5}});
   ExpectNear(*TQMatrix::Mult(upper.get(), sol.get()),
@@ -290,7 +283,7 @@ TEST(QMatrix, UpperTriangularSolve) {
               {x->GetItem(1, 0), x->GetItem(1, 1), x->GetItem(1, 2)},
               {x->GetItem(2, 0), x->GetItem(2, 1), x->GetItem(2, 2)}},
              1e-13);
-  EXPECT_THROW(TQMatrix::_rmatrixlefttrsm(*RandomMatrix(4, 1), *x), EMatrixError);
+  EXPECT_THROW(TQMatrix::_rmatrixlefttrsm(*RandomQMatrix<std::mt19937>(4, 1), *x), EMatrixError);
   TQMatrix e;
   EXPECT_EQ(TQMatrix::_rmatrixlefttrsm(e, e)->Size(), 0);
 }
@@ -309,7 +302,7 @@ TEST(QMatrix, MultDifSize1CancelledRaisesInterrupted) {
   ShowProgress("Multiplying", true);
   hook.calls = 0;
   hook.cancelAt = 0;  // the first SetProgress, before row 0
-  auto a = RandomMatrix(5, 1), b = RandomMatrix(5, 2);
+  auto a = RandomQMatrix<std::mt19937>(5, 1), b = RandomQMatrix<std::mt19937>(5, 2);
   EXPECT_THROW(TQMatrix::MultDifSize1(*a, *b), EInterrupted);
   HideProgress();
   EXPECT_NE(TQMatrix::MultDifSize1(*a, *b), nullptr);  // the next run starts uncancelled

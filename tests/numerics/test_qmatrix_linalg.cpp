@@ -15,8 +15,10 @@
 #include "numerics/lapack.h"
 #include "numerics/lusolve.h"
 #include "numerics/qmatrix_linalg.h"
+#include "tests/numerics/numerics_test_util.h"
 
 using namespace zt;
+using zt_test::RandomQMatrix;
 
 namespace {
 
@@ -31,18 +33,9 @@ std::unique_ptr<TQMatrix> Make(std::initializer_list<std::initializer_list<doubl
   return m;
 }
 
-std::unique_ptr<TQMatrix> RandomMatrix(int n, unsigned seed, double diag = 0.0) {
-  std::mt19937_64 gen(seed);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  auto m = std::make_unique<TQMatrix>(n);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) m->SetItem(i, j, u(gen) + (i == j ? diag : 0.0));
-  return m;
-}
-
 // A random symmetric positive definite matrix: B B^T + n I.
 std::unique_ptr<TQMatrix> RandomSpd(int n, unsigned seed) {
-  auto b = RandomMatrix(n, seed);
+  auto b = RandomQMatrix(n, seed);
   auto s = std::make_unique<TQMatrix>(n);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j <= i; ++j) {
@@ -205,7 +198,7 @@ TEST(QMatrixInverse, TrueInverseNotItsTranspose) {
 
 TEST(QMatrixInverse, WellConditionedResidual) {
   const int n = 300;
-  auto m = RandomMatrix(n, 21, 5.0);
+  auto m = RandomQMatrix(n, 21, 5.0);
   auto mi = GetInverted(*m, false);
   ASSERT_NE(mi, nullptr);
   auto p = TQMatrix::Mult(m.get(), mi.get());
@@ -238,7 +231,7 @@ TEST(QMatrixOverlap, UnitDiagonalAndSymmetricProduct) {
   EXPECT_EQ(o2->GetItem(0, 0), 1);  // set, not computed (it would be 0.25)
   EXPECT_EQ(o2->GetItem(0, 1), 0);
   // off the diagonal S = M^-1 (M^-1)^T
-  auto m = RandomMatrix(12, 4, 3.0);
+  auto m = RandomQMatrix(12, 4, 3.0);
   auto so = GetOverlapMatrix(*m);
   auto mi = GetInverted(*m, false);
   ASSERT_NE(so, nullptr);
@@ -272,7 +265,7 @@ TEST(QMatrixOverlap, ProgressFractionsAndWaitingAnimation) {
   ShowProgress("overlap", false);
   SetProgressRange(0.0, 1000.0);  // positions in units of 1e-5 of a fraction
   hook.bar.positions.clear();
-  auto m = RandomMatrix(20, 8, 2.0);
+  auto m = RandomQMatrix(20, 8, 2.0);
   auto s = GetOverlapMatrix(*m);
   ASSERT_NE(s, nullptr);
   std::vector<int> expected;
@@ -428,7 +421,7 @@ TEST_P(QMatrixLinalg, SvdReconstructsAndSortsDescending) {
   EXPECT_LT(SvdResidual(*d, *u, *v, *w), 1e-15);
 
   const int n = 150;
-  auto m = RandomMatrix(n, 77);
+  auto m = RandomQMatrix(n, 77);
   ASSERT_TRUE(SVD(*m, u, v, w));
   EXPECT_LT(SvdResidual(*m, *u, *v, *w), 1e-10);
   for (int k = 1; k < n; ++k) EXPECT_GE((*w)[k - 1], (*w)[k]);

@@ -8,16 +8,16 @@
 #include "numerics/onedlist.h"
 #include "numerics/qmatrix.h"
 #include "numerics/recmatrix.h"
+#include "tests/numerics/numerics_test_util.h"
 
 namespace {
 
 using namespace zt;
 
 std::unique_ptr<TRecMatrix> RandomRec(int r, int c, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> d(-1, 1);
+  zt_test::TUniformValues<std::mt19937> u(seed);
   auto m = std::make_unique<TRecMatrix>(r, c);
-  for (double& v : m->Data()) v = d(gen);
+  for (double& v : m->Data()) v = u();
   return m;
 }
 
