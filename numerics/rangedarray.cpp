@@ -43,7 +43,6 @@ TFArr1D::TFArr1D(int aLo1, int aHi1, std::vector<double>& a)
       fInternalValue(false),
       fValue(&a) {
   if (aHi1 != BlankIndex) a.resize(DimOf(aLo1, aHi1));
-  fDim1 = GetDim1();
 }
 
 void TFArr1D::SetValue(int i, double v) {

@@ -50,7 +50,7 @@ class TComment {
 
 class TLim1D : public TComment {
  public:
-  TLim1D(int aLo1, int aHi1) : fHi1(aHi1), fLo1(aLo1), fDim1(aHi1 - aLo1 + 1) {}
+  TLim1D(int aLo1, int aHi1) : fHi1(aHi1), fLo1(aLo1) {}
   explicit TLim1D(int aHi1) : TLim1D(1, aHi1) {}
   int GetHi1() const { return fHi1; }
   int GetLo1() const { return fLo1; }
@@ -65,12 +65,11 @@ class TLim1D : public TComment {
  protected:
   int fHi1;
   int fLo1;
-  int fDim1;
 };
 
 class TLim2D : public TLim1D {
  public:
-  TLim2D(int aLo1, int aHi1, int aLo2, int aHi2) : TLim1D(aLo1, aHi1), fHi2(aHi2), fLo2(aLo2), fDim2(aHi2 - aLo2 + 1) {}
+  TLim2D(int aLo1, int aHi1, int aLo2, int aHi2) : TLim1D(aLo1, aHi1), fHi2(aHi2), fLo2(aLo2) {}
   TLim2D(int aHi1, int aHi2) : TLim2D(1, aHi1, 1, aHi2) {}
   int GetHi2() const { return fHi2; }
   int GetLo2() const { return fLo2; }
@@ -84,7 +83,6 @@ class TLim2D : public TLim1D {
  protected:
   int fHi2;
   int fLo2;
-  int fDim2;
 };
 
 class TIArr1D;
