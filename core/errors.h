@@ -22,6 +22,11 @@ class EListError : public Exception {
   explicit EListError(long long index);
   using Exception::Exception;
 };
+// The bound check of every list: raises EListError(index) unless 0 <= index < count.  Positions
+// at which an item can be inserted run to count itself: pass count + 1.
+inline void CheckListIndex(long long index, long long count) {
+  if (index < 0 || index >= count) throw EListError(index);
+}
 class EReadError : public Exception {
  public:
   EReadError() : Exception("Stream read error") {}

@@ -31,19 +31,19 @@ void SelectionSort(std::vector<T>& v, Better better, const std::function<void(in
 // ---- TIntegerList -------------------------------------------------------------------------------
 
 int TIntegerList::Get(int i) const {
-  if (i < 0 || i >= Count()) throw EListError(i);
+  CheckListIndex(i, Count());
   return items_[i];
 }
 void TIntegerList::Put(int i, int v) {
-  if (i < 0 || i >= Count()) throw EListError(i);
+  CheckListIndex(i, Count());
   items_[i] = v;
 }
 void TIntegerList::Insert(int i, int v) {
-  if (i < 0 || i > Count()) throw EListError(i);
+  CheckListIndex(i, Count() + 1);
   items_.insert(items_.begin() + i, v);
 }
 void TIntegerList::Delete(int i) {
-  if (i < 0 || i >= Count()) throw EListError(i);
+  CheckListIndex(i, Count());
   items_.erase(items_.begin() + i);
 }
 bool TIntegerList::HasItem(int v) const { return IndexOf(v) >= 0; }
@@ -157,19 +157,19 @@ std::unique_ptr<TDoubleList> TDoubleList::LoadFromFile(const std::string& fileNa
   return l;
 }
 void TDoubleList::Insert(int index, double r) {
-  if (index < 0 || index > Count()) throw EListError(index);
+  CheckListIndex(index, Count() + 1);
   items_.insert(items_.begin() + index, r);
 }
 double TDoubleList::GetItems(int i) const {
-  if (i < 0 || i >= Count()) throw EListError(i);
+  CheckListIndex(i, Count());
   return items_[i];
 }
 void TDoubleList::SetItems(int i, double r) {
-  if (i < 0 || i >= Count()) throw EListError(i);
+  CheckListIndex(i, Count());
   items_[i] = r;
 }
 void TDoubleList::Delete(int i) {
-  if (i < 0 || i >= Count()) throw EListError(i);
+  CheckListIndex(i, Count());
   items_.erase(items_.begin() + i);
 }
 void TDoubleList::FillSize(int n) {
@@ -195,12 +195,12 @@ void TDoubleList::SaveToFile(const std::string& fileName) const {
 }
 
 TDoubleList* TDoubleLists::Get(int i) const {
-  if (i < 0 || i >= Count()) throw EListError(i);
+  CheckListIndex(i, Count());
   return lists_[i].get();
 }
 
 TRealPlusNameItem* TRealPlusNameList::Get(int i) const {
-  if (i < 0 || i >= Count()) throw EListError(i);
+  CheckListIndex(i, Count());
   return items_[i].get();
 }
 void TRealPlusNameList::SortFHTL() {

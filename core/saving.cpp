@@ -83,7 +83,7 @@ TSavingObjs::~TSavingObjs() {
 }
 
 void TSavingObjs::CheckIndex(int i) const {
-  if (i < 0 || i >= Count()) throw EListError(i);
+  CheckListIndex(i, Count());
 }
 
 TSavingObj* TSavingObjs::Get(int i) const {
@@ -116,7 +116,7 @@ void TSavingObjs::Attach(const TSavingObjs& items) {
 }
 
 void TSavingObjs::Insert(int index, TSavingObj* item) {
-  if (index < 0 || index > Count()) throw EListError(index);
+  CheckListIndex(index, Count() + 1);
   FItems.insert(FItems.begin() + index, item);
 }
 

@@ -31,7 +31,7 @@ double TLinearChartAxes::YPixelToValue(int pixel) const { return ToValue(pixel, 
 // ---- points -----------------------------------------------------------------------------------
 
 TGraphMoCompPoint* TListOfTGraphMoCompPoints::Get(int i) const {
-  if (i < 0 || i >= Count()) throw EListError(i);
+  CheckListIndex(i, Count());
   return items_[i].get();
 }
 
@@ -146,7 +146,7 @@ int TGraphicMoComponents::ValueToYScreen(const IChartAxes* chart, double y) cons
 // ---- TListOfGraphicMoComponents ---------------------------------------------------------------
 
 TGraphicMoComponent* TListOfGraphicMoComponents::Get(int i) const {
-  if (i < 0 || i >= Count()) throw EListError(i);
+  CheckListIndex(i, Count());
   return items_[i];
 }
 
@@ -167,7 +167,7 @@ int TListOfGraphicMoComponents::Remove(const TGraphicMoComponent* item) {
 }
 
 void TListOfGraphicMoComponents::Delete(int i) {
-  if (i < 0 || i >= Count()) throw EListError(i);
+  CheckListIndex(i, Count());
   items_.erase(items_.begin() + i);
 }
 
