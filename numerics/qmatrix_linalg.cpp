@@ -47,6 +47,18 @@ std::unique_ptr<TQMatrix> FromKitTransposed(const TSqDensMatrix& k) {
   return r;
 }
 
+// M as a ranged array over 0..Size-1 in both indices (stored by columns, as the LU solver and
+// the QL eigensolver read it).
+TFArr2D RangedCopy(const TQMatrix& m) {
+  const int n = m.Size();
+  TFArr2D a(0, n - 1, 0, n - 1);
+  for (int j = 0; j < n; ++j) {
+    double* col = a.Column(j);
+    for (int i = 0; i < n; ++i) col[i] = m.GetItem(i, j);
+  }
+  return a;
+}
+
 void LinearDependenceFound(TQMatrix& m, bool showErrMessage) {
   m.LinearDep = true;
   if (showErrMessage) ShowErrorMessage(kLinearDependenceMessage);
@@ -254,11 +266,7 @@ std::unique_ptr<TQMatrix> GetSm12(const TQMatrix* s) {
 std::unique_ptr<TDoubleList> SolveLinear(const TQMatrix& m, const TRealArray& b) {
   const int n = m.Size();
   if (static_cast<int>(b.size()) < n) throw ELimMismatch("In DecompSolve");
-  TFArr2D a(0, n - 1, 0, n - 1);
-  for (int j = 0; j < n; ++j) {
-    double* col = a.Column(j);
-    for (int i = 0; i < n; ++i) col[i] = m.GetItem(i, j);
-  }
+  TFArr2D a = RangedCopy(m);
   TFArr1D x(0, n - 1);
   std::copy(b.begin(), b.begin() + n, x.Data());
   double cond = 0;
@@ -331,11 +339,7 @@ bool EigenSymmetric(const TQMatrix& m, std::unique_ptr<TQMatrix>& eigenVectors,
   eigenVectors = std::make_unique<TQMatrix>(n);
   eigenValues = std::make_unique<TOneDList>(n);
   if (n == 0) return true;
-  TFArr2D a(0, n - 1, 0, n - 1);
-  for (int j = 0; j < n; ++j) {
-    double* col = a.Column(j);
-    for (int i = 0; i < n; ++i) col[i] = m.GetItem(i, j);
-  }
+  TFArr2D a = RangedCopy(m);
   TFArr1D d(0, n - 1);
   EigenSym(a, d, true, true, false, 1.3e-154, 999);
   for (int g = 0; g < n; ++g) {
