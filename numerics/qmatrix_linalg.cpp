@@ -71,15 +71,11 @@ std::unique_ptr<TOneDList> OneDListFromAlglib(const alglib::real_1d_array& a, in
   return r;
 }
 
-// A workspace for LAPACK, not cleared: LAPACK writes before it reads.
-class TLapackBuffer {
- public:
-  explicit TLapackBuffer(size_t count) : p_(new double[count == 0 ? 1 : count]) {}
-  double* data() const { return p_.get(); }
-
- private:
-  std::unique_ptr<double[]> p_;
-};
+// A workspace of at least one element for LAPACK, not cleared: LAPACK writes before it reads.
+template <class T>
+std::unique_ptr<T[]> LapackWorkspace(int count) {
+  return std::make_unique_for_overwrite<T[]>(static_cast<size_t>(std::max(count, 1)));
+}
 
 // Row j of r := column j of the column-major n x n block src (r(j, k) = src[k*n + j]), in tiles
 // so that the strided reads stay within a few pages at a time.
@@ -112,10 +108,9 @@ bool LapackSymmetricEigen(TDsyevdFn dsyevd, const TQMatrix& m, std::unique_ptr<T
   if (info != 0) return false;
   lwork = static_cast<int>(wq);
   liwork = iwq;
-  // workspaces are written before they are read: no need to clear them
-  TLapackBuffer work(static_cast<size_t>(std::max(lwork, 1)));
-  std::unique_ptr<int[]> iwork(new int[static_cast<size_t>(std::max(liwork, 1))]);
-  dsyevd(&jobz, &uplo, &n, a.data(), &n, values->RawData(), work.data(), &lwork, iwork.get(), &liwork, &info, 1, 1);
+  std::unique_ptr<double[]> work = LapackWorkspace<double>(lwork);
+  std::unique_ptr<int[]> iwork = LapackWorkspace<int>(liwork);
+  dsyevd(&jobz, &uplo, &n, a.data(), &n, values->RawData(), work.get(), &lwork, iwork.get(), &liwork, &info, 1, 1);
   // eigenvector k is column k of the column-major result
   TransposeInto(a.data(), n, *vectors);
   return info == 0;
@@ -376,8 +371,8 @@ bool SVD(const TQMatrix& m, std::unique_ptr<TQMatrix>& u, std::unique_ptr<TQMatr
                   &info, 1);
     if (info != 0) return false;
     lwork = static_cast<int>(wq);
-    TLapackBuffer work(static_cast<size_t>(std::max(lwork, 1)));
-    lapack.dgesdd(&jobz, &n, &n, a.data(), &n, w->RawData(), uu.data(), &n, vt.data(), &n, work.data(), &lwork,
+    std::unique_ptr<double[]> work = LapackWorkspace<double>(lwork);
+    lapack.dgesdd(&jobz, &n, &n, a.data(), &n, w->RawData(), uu.data(), &n, vt.data(), &n, work.get(), &lwork,
                   iwork.data(), &info, 1);
     for (int j = 0; j < n; ++j) std::copy(vt.data() + static_cast<size_t>(j) * n, vt.data() + static_cast<size_t>(j + 1) * n, u->RowData(j));
     TransposeInto(uu.data(), n, *v);
