@@ -51,9 +51,13 @@ std::unique_ptr<TSavingObj> TSavingObj::GetFullCopy() const {
 
 std::unique_ptr<TMemoryStream> TSavingObj::GetPayloadStream() const {
   auto ms = std::make_unique<TMemoryStream>();
-  TIOStream sw(*ms);
-  WriteParams(*ms, sw);
+  WritePayload(*ms);
   return ms;
+}
+
+void TSavingObj::WritePayload(TMemoryStream& stream) const {
+  TIOStream sw(stream);
+  WriteParams(stream, sw);
 }
 
 void TSavingObj::ReadPayload(TMemoryStream& stream) {

@@ -64,7 +64,9 @@ class TSavingObj {
   std::unique_ptr<TSavingObj> GetFullCopy() const;
 
   // Undo mementos: the bare payload, no header, no version check, ReadVers untouched.
+  // WritePayload writes it at the stream's position, ReadPayload reads it from the first byte.
   std::unique_ptr<TMemoryStream> GetPayloadStream() const;
+  void WritePayload(TMemoryStream& stream) const;
   void ReadPayload(TMemoryStream& stream);
 
   // Embeds `child` into `sw` as Int64 length + blob, and reads such a block into `child`.

@@ -48,10 +48,7 @@ std::unique_ptr<TDocumentOptions> TDocumentOptions::GetCopy() const {
   return copy;
 }
 
-void TDocumentOptions::SaveToURStream(TMemoryStream& fs) const {
-  TIOStream sw(fs);
-  WriteParams(fs, sw);
-}
+void TDocumentOptions::SaveToURStream(TMemoryStream& fs) const { WritePayload(fs); }
 
 void TDocumentOptions::LoadFromURStream(TMemoryStream& fs) { ReadPayload(fs); }
 
