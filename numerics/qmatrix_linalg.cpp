@@ -238,11 +238,13 @@ std::unique_ptr<TQMatrix> GetSm12(const TQMatrix* s) {
     std::unique_ptr<TQMatrix> v;
     std::unique_ptr<TOneDList> w;
     LapackSymmetricEigen(lapack.dsyevd, *s, v, w);
+    std::vector<double> root(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) root[k] = std::sqrt((*w)[k]);
     auto vd = std::make_unique<TQMatrix>(n);
     for (int i = 0; i < n; ++i) {
       const double* vi = v->RowData(i);
       double* ri = vd->RowData(i);
-      for (int k = 0; k < n; ++k) ri[k] = vi[k] / std::sqrt((*w)[k]);
+      for (int k = 0; k < n; ++k) ri[k] = vi[k] / root[k];
     }
     std::unique_ptr<TQMatrix> vt = v->GetTransponented();
     return TQMatrix::Mult(vd.get(), vt.get());
