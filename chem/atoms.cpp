@@ -80,8 +80,11 @@ void TAOs::AppendAndFree(std::unique_ptr<TAOs> aos) {
   const bool moveOwnership = aos->OwnsItems();
   if (OwnsItems() && !moveOwnership && aos->Count() > 0)
     throw EListError("AOs cannot be shared into a list that owns its AOs");
+  // Owned AOs moved into a list that only refers to them would have no owner left.
+  if (!OwnsItems() && moveOwnership && aos->Count() > 0)
+    throw EListError("Owned AOs cannot be moved into a list that does not own its AOs");
   for (auto* p : aos->Items()) TSavingObjs::Add(p);
-  if (moveOwnership) aos->Clear();  // the items now live here (or were shared anyway)
+  if (moveOwnership) aos->Clear();  // the items now live here
 }
 
 int TAOs::GetIndexWithSymm(int symmetry) const {

@@ -62,7 +62,9 @@ class TAOs : public TTypedSavingList<TAO> {
   // Appends the very AOs of `aos` (shared, not copied).  Only for lists that do not own their
   // items: sharing into an owning list would free the AOs twice, so that raises EListError.
   void Append(const TAOs& aos);
-  // Moves every AO of `aos` into this list (ownership moves along when this list owns).
+  // Moves every AO of `aos` into this list: owned AOs into an owning list, shared ones into a
+  // sharing list.  EListError (nothing moved) for shared AOs into an owning list and for owned
+  // AOs into a sharing list, which would leave them without an owner.
   void AppendAndFree(std::unique_ptr<TAOs> aos);
 
   TAO* GetItems(int i) const { return Get(i); }

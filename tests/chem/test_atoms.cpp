@@ -126,6 +126,25 @@ TEST(TAOs, SharingIntoAnOwningListIsRefused) {
   EXPECT_EQ(other.Get(0), p);
 }
 
+TEST(TAOs, MovingOwnedAOsIntoASharingListIsRefused) {
+  // A list that does not own its AOs cannot take over owned ones: they would be left without an
+  // owner.  Refused before anything is added, and the moved list frees its AOs.
+  TAOs shared(false);
+  auto owned = std::make_unique<TAOs>();
+  owned->Add(0, 1);
+  EXPECT_THROW(shared.AppendAndFree(std::move(owned)), EListError);
+  EXPECT_EQ(shared.Count(), 0);
+  shared.AppendAndFree(std::make_unique<TAOs>());  // an empty list moves nothing
+  EXPECT_EQ(shared.Count(), 0);
+  // sharing into sharing stays allowed
+  TAOs owner;
+  owner.Add(0, 2);
+  auto view = std::make_unique<TAOs>(false);
+  view->Append(owner);
+  shared.AppendAndFree(std::move(view));
+  EXPECT_EQ(shared.Get(0), owner.Get(0));
+}
+
 TEST(TAtom, EqualityNamesAndDistances) {
   TAtom a(0, 0, 0, "Cl");
   TAtom b(2e-6, 0, 0, "Cl");
