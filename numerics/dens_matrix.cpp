@@ -737,34 +737,37 @@ void TDensMatrix::Transposition() {
   ComputeLayout();
 }
 
+namespace {
+// Keeps a matrix transposed while it lives (also when an exception leaves): a column operation
+// runs as the row operation.
+class TTransposed {
+ public:
+  explicit TTransposed(TDensMatrix& m) : m_(m) { m_.Transposition(); }
+  ~TTransposed() { m_.Transposition(); }
+  TTransposed(const TTransposed&) = delete;
+  TTransposed& operator=(const TTransposed&) = delete;
+
+ private:
+  TDensMatrix& m_;
+};
+}  // namespace
+
 void TDensMatrix::InsertClns(int index, int count, bool zeroFilling) {
-  THoldChange hold(*this);
-  Transposition();
-  try {
+  {
+    THoldChange hold(*this);
+    TTransposed flipped(*this);
     TDensMatrix::InsertRows(index, count, zeroFilling);
-  } catch (...) {
-    Transposition();
-    throw;
   }
-  Transposition();
-  --FHold;
   Changed();
-  ++FHold;
 }
 
 void TDensMatrix::DeleteClns(int index, int count) {
-  THoldChange hold(*this);
-  Transposition();
-  try {
+  {
+    THoldChange hold(*this);
+    TTransposed flipped(*this);
     TDensMatrix::DeleteRows(index, count);
-  } catch (...) {
-    Transposition();
-    throw;
   }
-  Transposition();
-  --FHold;
   Changed();
-  ++FHold;
 }
 
 void TDensMatrix::SetDim(int value) {
@@ -781,13 +784,14 @@ void TDensMatrix::SetDim(int value) {
 void TDensMatrix::SetColumns(int value) {
   if (value == FColumns) return;
   if (value < 1) Error(kitmsg::ColumnsAtLeastOne);
-  Transposition();
-  if (value > FRows) {
-    InsertRowsNoNotify(FRows + 1, value - FRows);
-  } else {
-    DeleteRowsNoNotify(value + 1, FRows - value);
+  {
+    TTransposed flipped(*this);
+    if (value > FRows) {
+      InsertRowsNoNotify(FRows + 1, value - FRows);
+    } else {
+      DeleteRowsNoNotify(value + 1, FRows - value);
+    }
   }
-  Transposition();
   Changed();
 }
 
@@ -1013,7 +1017,6 @@ double TDensMatrix::N2() const {
 }
 
 void TDensMatrix::Load(TStream& s) {
-  THoldChange hold(*this);
   TTypeEl t;
   TElemOrd o;
   std::string name;
@@ -1029,9 +1032,7 @@ void TDensMatrix::Load(TStream& s) {
   for (double* b : tmp.FBlocks)
     if (tmp.FSizeRC > 0) s.ReadBuffer(b, tmp.FSizeRC);
   AssignMatrixData(tmp);
-  --FHold;
   Changed();
-  ++FHold;
 }
 
 void TDensMatrix::Store(TStream& s) const {
@@ -1054,12 +1055,12 @@ TSqDensMatrix::TSqDensMatrix(int aDim, bool aSymmetry, TElemOrd aElemOrd, TTypeE
 void TSqDensMatrix::SetDim(int value) {
   if (value == FRows && value == FColumns) return;
   if (value < 1) Error(kitmsg::RowsAtLeastOne);
-  THoldChange hold(*this);
-  TDensMatrix::SetDim(value);
-  TDensMatrix::SetColumns(value);
-  --FHold;
+  {
+    THoldChange hold(*this);
+    TDensMatrix::SetDim(value);
+    TDensMatrix::SetColumns(value);
+  }
   Changed();
-  ++FHold;
 }
 
 void TSqDensMatrix::SetColumns(int value) { SetDim(value); }
