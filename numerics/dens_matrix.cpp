@@ -831,12 +831,7 @@ void TDensMatrix::SetElemOrd(TElemOrd value) {
 }
 
 void TDensMatrix::AssignMatrixData(const TDensMatrix& src) {
-  FTypeEl = src.FTypeEl;
-  FName = src.FName;
-  FElemOrd = src.FElemOrd;
-  FreeData();
-  FRows = src.FRows;
-  FColumns = src.FColumns;
+  TTemplateMatrix::Assign(src);
   ComputeLayout();
   AllocBlocks();
   for (int b = 0; b < FAm; ++b)
