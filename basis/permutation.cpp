@@ -74,23 +74,20 @@ int CompareSymmetryClassesForColumbus(int A, int B) {
   return 0;
 }
 
-std::unique_ptr<TPermutaionList> GetPermutationToColumbusOrder(const TAOs& aos) {
+namespace {
+
+// The AOs of `aos` in selection-sort order: each place takes the first of the remaining AOs
+// that no later one comes `before`, and is swapped with it.  The swaps are part of the order
+// that equal keys end up in.
+template <typename Before>
+std::unique_ptr<TPermutaionList> SelectionOrder(const TAOs& aos, Before before) {
   std::vector<TAO*> w;
   for (int i = 0; i < aos.Count(); ++i) w.push_back(aos.Get(i));
   const int n = static_cast<int>(w.size());
   for (int i = 0; i < n; ++i) {
     int best = i;
-    int key = GetPureC2vSortKey(w[best]->Symmetry);
-    for (int j = i + 1; j < n; ++j) {
-      const int c = CompareSymmetryClassesForColumbus(GetC2vSymmOfAO(w[j]->Symmetry), GetC2vSymmOfAO(w[best]->Symmetry));
-      const int lj = GetLOfAO(w[j]->Symmetry), lb = GetLOfAO(w[best]->Symmetry);
-      const int qj = aos.GetMainQuantumNum(w[j]), qb = aos.GetMainQuantumNum(w[best]);
-      const bool lower = lj < lb || (lj == lb && qj == qb && GetPureC2vSortKey(w[j]->Symmetry) < key) || (lj == lb && qj < qb);
-      if (c == -1 || (c == 0 && lower)) {
-        best = j;
-        key = GetPureC2vSortKey(w[best]->Symmetry);
-      }
-    }
+    for (int j = i + 1; j < n; ++j)
+      if (before(*w[j], *w[best])) best = j;
     if (best != i) std::swap(w[i], w[best]);
   }
   auto p = std::make_unique<TPermutaionList>();
@@ -98,38 +95,31 @@ std::unique_ptr<TPermutaionList> GetPermutationToColumbusOrder(const TAOs& aos) 
   return p;
 }
 
+}  // namespace
+
+std::unique_ptr<TPermutaionList> GetPermutationToColumbusOrder(const TAOs& aos) {
+  return SelectionOrder(aos, [&aos](const TAO& a, const TAO& b) {
+    const int c = CompareSymmetryClassesForColumbus(GetC2vSymmOfAO(a.Symmetry), GetC2vSymmOfAO(b.Symmetry));
+    const int la = GetLOfAO(a.Symmetry), lb = GetLOfAO(b.Symmetry);
+    const int qa = aos.GetMainQuantumNum(&a), qb = aos.GetMainQuantumNum(&b);
+    const bool lower = la < lb || (la == lb && qa == qb && GetPureC2vSortKey(a.Symmetry) < GetPureC2vSortKey(b.Symmetry)) ||
+                       (la == lb && qa < qb);
+    return c == -1 || (c == 0 && lower);
+  });
+}
+
 std::unique_ptr<TPermutaionList> GetPermutationToRASORBOrder(const TAOs& aos) {
-  std::vector<TAO*> w;
-  for (int i = 0; i < aos.Count(); ++i) w.push_back(aos.Get(i));
-  auto atomIndex = [](const TAO* a) {
-    if (!a->ParentAtom) throw EListError(-1);  // an AO without its atom cannot be placed
-    return a->ParentAtom->GetNumberInParentList();
+  auto atomIndex = [](const TAO& a) {
+    if (!a.ParentAtom) throw EListError(-1);  // an AO without its atom cannot be placed
+    return a.ParentAtom->GetNumberInParentList();
   };
-  const int n = static_cast<int>(w.size());
-  for (int i = 0; i < n; ++i) {
-    int best = i;
-    int key = GetCartC2vSortKey(w[best]->Symmetry);
-    for (int j = i + 1; j < n; ++j) {
-      const int cj = GetC2vSymmOfAO(w[j]->Symmetry), cb = GetC2vSymmOfAO(w[best]->Symmetry);
-      bool take = cb > cj;
-      if (!take && cb == cj) {
-        const int kj = GetCartC2vSortKey(w[j]->Symmetry);
-        if (w[j]->ParentAtom == w[best]->ParentAtom) {
-          take = kj < key || (kj == key && aos.IndexOf(w[j]) < aos.IndexOf(w[best]));
-        } else {
-          take = atomIndex(w[j]) < atomIndex(w[best]);
-        }
-      }
-      if (take) {
-        best = j;
-        key = GetCartC2vSortKey(w[best]->Symmetry);
-      }
-    }
-    if (best != i) std::swap(w[i], w[best]);
-  }
-  auto p = std::make_unique<TPermutaionList>();
-  for (TAO* a : w) p->Add(aos.IndexOf(a));
-  return p;
+  return SelectionOrder(aos, [&](const TAO& a, const TAO& b) {
+    const int ca = GetC2vSymmOfAO(a.Symmetry), cb = GetC2vSymmOfAO(b.Symmetry);
+    if (cb != ca) return cb > ca;
+    if (a.ParentAtom != b.ParentAtom) return atomIndex(a) < atomIndex(b);
+    const int ka = GetCartC2vSortKey(a.Symmetry), kb = GetCartC2vSortKey(b.Symmetry);
+    return ka < kb || (ka == kb && aos.IndexOf(&a) < aos.IndexOf(&b));
+  });
 }
 
 // ---- resorters ------------------------------------------------------------------------------------
