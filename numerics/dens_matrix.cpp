@@ -682,12 +682,16 @@ void TDensMatrix::CopyElementFrom(const TDensMatrix& src, int r, int c, int r2, 
   }
 }
 
-void TDensMatrix::InsertRowsNoNotify(int index, int count) {
-  TDensMatrix old(0, 0, FElemOrd, FTypeEl, FName);
+void TDensMatrix::HandStorageTo(TDensMatrix& old) {
   std::swap(old.FBlocks, FBlocks);
   old.FRows = FRows;
   old.FColumns = FColumns;
   old.ComputeLayout();
+}
+
+void TDensMatrix::InsertRowsNoNotify(int index, int count) {
+  TDensMatrix old(0, 0, FElemOrd, FTypeEl, FName);
+  HandStorageTo(old);
   FRows += count;
   ComputeLayout();
   AllocBlocks();
@@ -699,10 +703,7 @@ void TDensMatrix::InsertRowsNoNotify(int index, int count) {
 
 void TDensMatrix::DeleteRowsNoNotify(int index, int count) {
   TDensMatrix old(0, 0, FElemOrd, FTypeEl, FName);
-  std::swap(old.FBlocks, FBlocks);
-  old.FRows = FRows;
-  old.FColumns = FColumns;
-  old.ComputeLayout();
+  HandStorageTo(old);
   FRows -= count;
   ComputeLayout();
   AllocBlocks();
@@ -800,10 +801,7 @@ void TDensMatrix::SetTypeEl(TTypeEl value) {
   if (value == FTypeEl) return;
   const bool widening = static_cast<uint8_t>(value) > static_cast<uint8_t>(FTypeEl);
   TDensMatrix old(0, 0, FElemOrd, FTypeEl, FName);
-  std::swap(old.FBlocks, FBlocks);
-  old.FRows = FRows;
-  old.FColumns = FColumns;
-  old.ComputeLayout();
+  HandStorageTo(old);
   FTypeEl = value;
   ComputeLayout();
   AllocBlocks();

@@ -256,6 +256,10 @@ class TDensMatrix : public TTemplateMatrix {
   void ComputeLayout();
   // Copies element (r, c) of src into element (r2, c2) of this matrix; same element type.
   void CopyElementFrom(const TDensMatrix& src, int r, int c, int r2, int c2);
+  // Gives this matrix's blocks to old (an empty matrix of the same type and order) together
+  // with the shape, so that they can be copied back after a reallocation; this matrix is left
+  // without blocks.
+  void HandStorageTo(TDensMatrix& old);
   void DeleteRowsNoNotify(int index, int count);
   void InsertRowsNoNotify(int index, int count);
   void AssignMatrixData(const TDensMatrix& src);
