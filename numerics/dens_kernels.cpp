@@ -6,19 +6,26 @@
 
 #include "core/codepage.h"
 #include "core/errors.h"
+#include "core/format.h"
 
 namespace zt {
 
-namespace {
-inline int32_t RoundToInt(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
-}  // namespace
+void WriteInt32(TStream& s, int32_t v) {
+  uint8_t b[4] = {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>((v >> 8) & 0xFF),
+                  static_cast<uint8_t>((v >> 16) & 0xFF), static_cast<uint8_t>((v >> 24) & 0xFF)};
+  s.Write(b, 4);
+}
+
+int32_t ReadInt32(TStream& s) {
+  uint8_t b[4];
+  s.ReadBuffer(b, 4);
+  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+                              (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
+}
 
 void WriteLAStr(TStream& s, const std::string& str) {
   const std::u16string w = Utf8ToUtf16(str);
-  const int32_t l = static_cast<int32_t>(w.size());
-  uint8_t len[4] = {static_cast<uint8_t>(l & 0xFF), static_cast<uint8_t>((l >> 8) & 0xFF),
-                    static_cast<uint8_t>((l >> 16) & 0xFF), static_cast<uint8_t>((l >> 24) & 0xFF)};
-  s.Write(len, 4);
+  WriteInt32(s, static_cast<int32_t>(w.size()));
   std::string bytes(w.size() * 2, '\0');
   for (size_t i = 0; i < w.size(); ++i) {
     bytes[2 * i] = static_cast<char>(w[i] & 0xFF);
@@ -28,10 +35,7 @@ void WriteLAStr(TStream& s, const std::string& str) {
 }
 
 void ReadLAStr(TStream& s, std::string& str) {
-  uint8_t len[4];
-  s.ReadBuffer(len, 4);
-  const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(len[0]) | (static_cast<uint32_t>(len[1]) << 8) |
-                                         (static_cast<uint32_t>(len[2]) << 16) | (static_cast<uint32_t>(len[3]) << 24));
+  const int32_t l = ReadInt32(s);
   if (l < 0 || static_cast<int64_t>(l) * 2 > s.Remaining()) throw EReadError();
   std::string bytes(static_cast<size_t>(l) * 2, '\0');
   if (l > 0) s.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
