@@ -13,6 +13,7 @@
 #include "basis/intmatrices.h"
 #include "basis/overlap.h"
 #include "basis/shellbasis.h"
+#include "basis_test_util.h"
 #include "chem/aocodes.h"
 #include "chem/atoms.h"
 #include "chem/polyints.h"
@@ -23,24 +24,6 @@
 using namespace zt;
 
 namespace {
-
-std::unique_ptr<TAtoms> Atoms(std::initializer_list<std::tuple<const char*, double, double, double>> list) {
-  auto atoms = std::make_unique<TAtoms>(true);
-  for (const auto& [name, x, y, z] : list) atoms->Add(std::make_unique<TAtom>(x, y, z, name));
-  atoms->SetSelfAsParentToAtoms();
-  return atoms;
-}
-
-// Water in bohr, the geometry of the reference files.
-std::unique_ptr<TAtoms> Water() { return Atoms({{"O", 0.0, 0.0, 0.2}, {"H", 0.0, 1.43, -0.9}, {"H", 0.0, -1.43, -0.9}}); }
-
-std::unique_ptr<TBasis> LibraryBasis(TAtoms& atoms, const std::string& file, bool pure, int ordering) {
-  TShellBasis shells(&atoms);
-  shells.LoadFromFile(std::string(ZT_TEST_DATA_DIR) + "/basis/" + file);
-  auto basis = shells.GetBasisForAtoms(&atoms, true, pure, ordering, true);
-  basis->SetLastFirstBasisFunctionToParentAtoms();
-  return basis;
-}
 
 // A basis of hand-made shells: (atom index, L, exponents, coefficients), pure or cartesian.
 struct ShellSpec {
@@ -163,8 +146,8 @@ std::vector<int> MapToBasis(const Reference& ref, const TBasis& basis, const TAt
 }
 
 void CompareWithPsi4(const std::string& file, const std::string& library, bool pure) {
-  auto atoms = Water();
-  auto basis = LibraryBasis(*atoms, library, pure, kOrderDefault);
+  auto atoms = test::MakeWater();
+  auto basis = test::LibraryBasis(*atoms, library, pure, kOrderDefault);
   const Reference ref = ReadReference(file);
   ASSERT_EQ(static_cast<int>(ref.functions.size()), basis->Size());
   const std::vector<int> map = MapToBasis(ref, *basis, *atoms);
@@ -200,9 +183,9 @@ TEST(IntMatrices, WaterAgreesWithPsi4) {
 }
 
 TEST(IntMatrices, FastBuildersAgreeWithTheElementFunctions) {
-  auto atoms = Water();
+  auto atoms = test::MakeWater();
   for (bool pure : {true, false}) {
-    auto basis = LibraryBasis(*atoms, "cc-pvdz.gbs", pure, pure ? kOrderDefault : kOrderGaussian);
+    auto basis = test::LibraryBasis(*atoms, "cc-pvdz.gbs", pure, pure ? kOrderDefault : kOrderGaussian);
     const int n = basis->Size();
     const TDoubleArray norm = TBasisCalculator::GetNormList(*basis);
     auto S = TBasisCalculator::CalcGaussOverlap(*basis);
@@ -232,8 +215,8 @@ TEST(IntMatrices, FastBuildersAgreeWithTheElementFunctions) {
 }
 
 TEST(IntMatrices, OverlapProperties) {
-  auto atoms = Water();
-  auto basis = LibraryBasis(*atoms, "cc-pvdz.gbs", true, kOrderGaussian);
+  auto atoms = test::MakeWater();
+  auto basis = test::LibraryBasis(*atoms, "cc-pvdz.gbs", true, kOrderGaussian);
   auto S = CalcOverlap(*basis);
   const int n = basis->Size();
   for (int i = 0; i < n; ++i) {
@@ -261,7 +244,7 @@ TEST(IntMatrices, OverlapProperties) {
 }
 
 TEST(IntMatrices, BasesOfDifferentSizes) {
-  auto atoms = Atoms({{"H", 0, 0, 0}, {"H", 0, 0, 1.4}});
+  auto atoms = test::MakeAtoms({{"H", 0, 0, 0}, {"H", 0, 0, 1.4}});
   auto small = HandBasis(*atoms, {{0, 0, {1.2}, {1}}, {1, 0, {0.8}, {1}}, {1, 0, {0.3}, {1}}});
   auto big = HandBasis(*atoms, {{0, 1, {0.9}, {1}, false}, {1, 0, {0.5}, {1}}, {1, 0, {2.5}, {1}}});
   ASSERT_EQ(small->Size(), 3);
@@ -288,7 +271,7 @@ TEST(IntMatrices, BasesOfDifferentSizes) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 5; ++j) EXPECT_NEAR((*Mt->FMatrix)(j, i), (*M->FMatrix)(i, j), 1e-14);
   // Sphere-limited overlap of one-centre functions with a large radius is the overlap.
-  auto S0 = Atoms({{"He", 0, 0, 0}});
+  auto S0 = test::MakeAtoms({{"He", 0, 0, 0}});
   auto a = HandBasis(*S0, {{0, 0, {1.2, 0.3}, {0.5, 0.6}}, {0, 2, {0.7}, {1}, true}});
   auto b = HandBasis(*S0, {{0, 0, {0.9}, {1}}, {0, 2, {1.1, 0.4}, {0.3, 0.8}, true}, {0, 1, {0.6}, {1}}});
   auto Rc = CalcOverlapWithRc(*a, *b, 60.0, false, true, true);
@@ -318,8 +301,8 @@ TEST(IntMatrices, BasesOfDifferentSizes) {
 }
 
 TEST(IntMatrices, LowerLFunctionsHaveFiniteOverlaps) {
-  auto atoms = Water();
-  auto cart = LibraryBasis(*atoms, "cc-pvdz.gbs", false, kOrderGaussian);
+  auto atoms = test::MakeWater();
+  auto cart = test::LibraryBasis(*atoms, "cc-pvdz.gbs", false, kOrderGaussian);
   auto rich = cart->ConvertToPure(kOrderGaussian, kOrderDefault, false);
   bool hasLowerL = false;
   for (int i = 0; i < rich->Size(); ++i) hasLowerL = hasLowerL || IsContaminantAO(rich->Get(i)->m);
@@ -336,7 +319,7 @@ TEST(IntMatrices, LowerLFunctionsHaveFiniteOverlaps) {
 
 TEST(IntMatrices, OverlapEqualsQuadratureOfTheFunctionValues) {
   // Moderate exponents: the trapezoidal rule on a 0.3 bohr grid is exact to ~1e-15 for them.
-  auto atoms = Atoms({{"C", 0, 0, 0}, {"O", 0.4, -0.3, 1.1}});
+  auto atoms = test::MakeAtoms({{"C", 0, 0, 0}, {"O", 0.4, -0.3, 1.1}});
   auto basis = HandBasis(*atoms, {{0, 0, {0.9, 0.5}, {0.4, 0.7}},
                                   {0, 1, {0.7}, {1}},
                                   {0, 3, {0.9}, {1}, true},
@@ -369,14 +352,14 @@ TEST(IntMatrices, OverlapEqualsQuadratureOfTheFunctionValues) {
 }
 
 TEST(IntMatrices, AngularMomentum) {
-  auto atoms = Water();
-  auto basis = LibraryBasis(*atoms, "cc-pvdz.gbs", true, kOrderDefault);
+  auto atoms = test::MakeWater();
+  auto basis = test::LibraryBasis(*atoms, "cc-pvdz.gbs", true, kOrderDefault);
   auto Lz = TBasisCalculator::CalcGaussLz(*basis, 0.3, 0.1, -0.2);
   const int n = basis->Size();
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) EXPECT_NEAR((*Lz->FMatrix)(i, j), -(*Lz->FMatrix)(j, i), 1e-14);
   // A basis of p functions on one atom, about that atom: L^2 = 2 S.
-  auto one = Atoms({{"N", 0.5, -0.2, 0.3}});
+  auto one = test::MakeAtoms({{"N", 0.5, -0.2, 0.3}});
   auto p = HandBasis(*one, {{0, 1, {3.1, 0.8}, {0.4, 0.7}}, {0, 1, {0.3}, {1}}});
   auto L2 = TBasisCalculator::CalcGaussL2(*p, 0.5, -0.2, 0.3);
   auto S = TBasisCalculator::CalcGaussOverlap(*p);
@@ -389,8 +372,8 @@ TEST(IntMatrices, AngularMomentum) {
 }
 
 TEST(IntMatrices, CancelledComputations) {
-  auto atoms = Water();
-  auto basis = LibraryBasis(*atoms, "cc-pvdz.gbs", true, kOrderDefault);
+  auto atoms = test::MakeWater();
+  auto basis = test::LibraryBasis(*atoms, "cc-pvdz.gbs", true, kOrderDefault);
   {
     CancelAt hook(4);
     ProgressSession s(&hook);
@@ -425,7 +408,7 @@ TEST(IntMatrices, CancelledComputations) {
     EXPECT_NE(CalcOverlapWithRc(*basis, *basis, 3.0, false, true, true), nullptr);
   }
   // An empty basis: an empty matrix and no progress.
-  auto noAtoms = Atoms({});
+  auto noAtoms = test::MakeAtoms({});
   TBasis empty(noAtoms.get());
   CancelAt hook(1);
   ProgressSession s(&hook);
@@ -436,7 +419,7 @@ TEST(IntMatrices, CancelledComputations) {
 }
 
 TEST(IntMatrices, OtherOperators) {
-  auto atoms = Atoms({{"O", 0, 0, 0}, {"H", 0, 1.4, 1.0}});
+  auto atoms = test::MakeAtoms({{"O", 0, 0, 0}, {"H", 0, 1.4, 1.0}});
   auto basis = HandBasis(*atoms, {{0, 0, {1.3}, {1}}, {0, 1, {0.9}, {1}}, {0, 2, {0.8}, {1}, true}, {1, 0, {0.7}, {1}}});
   const int n = basis->Size();
   // Functions on different atoms have no one-centre integral.
@@ -493,7 +476,7 @@ TEST(IntMatrices, OtherOperators) {
 }
 
 TEST(Dipole, MatricesAndTransitionDipoles) {
-  auto one = Atoms({{"H", 0, 0, 0}});
+  auto one = test::MakeAtoms({{"H", 0, 0, 0}});
   auto s = HandBasis(*one, {{0, 0, {1.0}, {1}}});
   {
     TDipoleInts d(s.get(), 0, 0, 0);
@@ -506,8 +489,8 @@ TEST(Dipole, MatricesAndTransitionDipoles) {
     EXPECT_EQ(GetProgressRangeEnd(), 1.0);
   }
   SetProgressRange(0, 1);
-  auto atoms = Water();
-  auto basis = LibraryBasis(*atoms, "6-31gs.gbs", false, kOrderGaussian);
+  auto atoms = test::MakeWater();
+  auto basis = test::LibraryBasis(*atoms, "6-31gs.gbs", false, kOrderGaussian);
   const int n = basis->Size();
   TDipoleInts d0(basis.get(), 0, 0, 0), d1(basis.get(), 0.3, -0.5, 0.7);
   SetProgressRange(0, 1);
@@ -558,7 +541,7 @@ TEST(IntMatrices, IntegralPolynomialsAreThoseOfTheValuesAtPoints) {
 TEST(IntMatrices, FunctionWithoutPolynomialGivesZeroRows) {
   // A function of code 0 (an AO label that was not recognised) has self-overlap 0: its row and
   // column are 0 instead of NaN, and the rest of the matrix is untouched.
-  auto atoms = Atoms({{"O", 0, 0, 0}, {"H", 0, 1.4, 1.0}});
+  auto atoms = test::MakeAtoms({{"O", 0, 0, 0}, {"H", 0, 1.4, 1.0}});
   auto basis = HandBasis(*atoms, {{0, 0, {1.3}, {1}}, {0, 1, {0.9}, {1}}, {1, 0, {0.7}, {1}}});
   auto ref = CalcOverlap(*basis);
   basis->Get(2)->m = 0;
