@@ -18,6 +18,9 @@ namespace zt {
 using TDblBlocks = double* const*;
 using TIntBlocks = int32_t* const*;
 
+// A little-endian Int32, as the kit's stored forms hold counts.
+void WriteInt32(TStream& s, int32_t v);
+int32_t ReadInt32(TStream& s);
 // Int32 character count, then the characters as UTF-16LE code units.
 void WriteLAStr(TStream& s, const std::string& str);
 void ReadLAStr(TStream& s, std::string& str);

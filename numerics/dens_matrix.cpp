@@ -28,19 +28,6 @@ inline bool IsZeroD(double v) { return std::fabs(v) <= 1e-12; }
 inline int32_t RoundInt(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 inline double RandomPart() { return 2.0 * RandomInt(65536) / 65536.0 - 1.0; }
 
-void WriteInt32(TStream& s, int32_t v) {
-  uint8_t b[4] = {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>((v >> 8) & 0xFF),
-                  static_cast<uint8_t>((v >> 16) & 0xFF), static_cast<uint8_t>((v >> 24) & 0xFF)};
-  s.Write(b, 4);
-}
-
-int32_t ReadInt32(TStream& s) {
-  uint8_t b[4];
-  s.ReadBuffer(b, 4);
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                              (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
