@@ -103,8 +103,10 @@ TDensVector::TDensVector(int aDim, TTypeEl aTypeEl, const std::string& aName) : 
 
 int TDensVector::StoredCount() const { return FTypeEl == TTypeEl::teComplex ? 2 * FRows : FRows; }
 
+size_t TDensVector::StoredBytes() const { return static_cast<size_t>(FRows) * TypeElSize(FTypeEl); }
+
 void TDensVector::Realloc(TTypeEl t, int dim) {
-  const size_t bytes = static_cast<size_t>(dim) * (t == TTypeEl::teInteger ? 4 : t == TTypeEl::teDouble ? 8 : 16);
+  const size_t bytes = static_cast<size_t>(dim) * TypeElSize(t);
   FData = KitAlloc(bytes);
   FTypeEl = t;
   FRows = dim;
@@ -158,7 +160,7 @@ void TDensVector::SetTypeEl(TTypeEl value) {
 }
 
 void TDensVector::Clear() {
-  std::memset(FData.get(), 0, static_cast<size_t>(StoredCount()) * (FTypeEl == TTypeEl::teInteger ? 4 : 8));
+  std::memset(FData.get(), 0, StoredBytes());
 }
 
 void TDensVector::Put(double v, int index) {
@@ -505,7 +507,7 @@ void TDensVector::Load(TStream& s) {
   ReadHeader(s, t, o, name, rows, cols);
   if (cols != 1) Error(kitmsg::LoadColumns, {cols});
   if (!IsContainerType(t) || rows < 0) throw EReadError();
-  const int64_t bytes = static_cast<int64_t>(rows) * (t == TTypeEl::teInteger ? 4 : t == TTypeEl::teDouble ? 8 : 16);
+  const int64_t bytes = static_cast<int64_t>(rows) * TypeElSize(t);
   if (bytes > s.Remaining()) throw EReadError();
   TKitBlock data = KitAlloc(static_cast<size_t>(bytes));
   if (bytes > 0) s.ReadBuffer(data.get(), bytes);
@@ -520,7 +522,7 @@ void TDensVector::Load(TStream& s) {
 
 void TDensVector::Store(TStream& s) const {
   TTemplateMatrix::Store(s);
-  const int64_t bytes = static_cast<int64_t>(StoredCount()) * (FTypeEl == TTypeEl::teInteger ? 4 : 8);
+  const int64_t bytes = static_cast<int64_t>(StoredBytes());
   if (bytes > 0) s.Write(FData.get(), bytes);
 }
 
@@ -530,7 +532,7 @@ void TDensVector::Assign(const TTemplateMatrix& source) {
   if (src == this) return;
   TTemplateMatrix::Assign(source);
   Realloc(src->FTypeEl, src->FRows);
-  const size_t bytes = static_cast<size_t>(StoredCount()) * (FTypeEl == TTypeEl::teInteger ? 4 : 8);
+  const size_t bytes = StoredBytes();
   if (bytes > 0) std::memcpy(FData.get(), src->FData.get(), bytes);
   Changed();
 }

@@ -169,7 +169,8 @@ class TDensVector : public TTemplateMatrix {
   void MultQ(const TDensMatrix& q, const TDensVector& vp, const TDensVector& vh);
 
  private:
-  int StoredCount() const;  // number of stored values (2*Dim for complex)
+  int StoredCount() const;     // number of stored values (2*Dim for complex)
+  size_t StoredBytes() const;  // their size in bytes
   void Realloc(TTypeEl t, int dim);
   void CheckSameVector(const TDensVector& v) const;
   TKitBlock FData;
