@@ -301,11 +301,16 @@ std::unique_ptr<TQMatrix> TQMatrix::Mult(const TQMatrix* a, const TQMatrix* b) {
   return QMatrixFromAlglib(cc, n);
 }
 
-std::unique_ptr<TQMatrix> TQMatrix::Mult(const TQMatrix& a, const TQMatrix& b, int aRows, int aCols, int bRows,
-                                         int bCols) {
-  auto r = std::make_unique<TQMatrix>(std::max(a.FSize, b.FSize));
-  const int kn = std::min(aCols, bRows);
+namespace {
+
+// The product of the leading blocks (aRows x kn of a, kn x bCols of b) in i-k-j order, each
+// element summing over k in ascending order; beforeRow(i) runs before row i is formed.
+template <class BeforeRow>
+std::unique_ptr<TQMatrix> MultLeading(const TQMatrix& a, const TQMatrix& b, int aRows, int kn, int bCols,
+                                      BeforeRow beforeRow) {
+  auto r = std::make_unique<TQMatrix>(std::max(a.Size(), b.Size()));
   for (int i = 0; i < aRows; ++i) {
+    beforeRow(i);
     double* rr = r->RowData(i);
     const double* ra = a.RowData(i);
     for (int k = 0; k < kn; ++k) {
@@ -317,25 +322,22 @@ std::unique_ptr<TQMatrix> TQMatrix::Mult(const TQMatrix& a, const TQMatrix& b, i
   return r;
 }
 
+}  // namespace
+
+std::unique_ptr<TQMatrix> TQMatrix::Mult(const TQMatrix& a, const TQMatrix& b, int aRows, int aCols, int bRows,
+                                         int bCols) {
+  return MultLeading(a, b, aRows, std::min(aCols, bRows), bCols, [](int) {});
+}
+
 std::unique_ptr<TQMatrix> TQMatrix::MultDifSize(const TQMatrix& a, const TQMatrix& b) {
   return Mult(a, b, a.FSize, a.FSize, b.FSize, b.FSize);
 }
 
 std::unique_ptr<TQMatrix> TQMatrix::MultDifSize1(const TQMatrix& a, const TQMatrix& b) {
   try {
-    auto r = std::make_unique<TQMatrix>(std::max(a.FSize, b.FSize));
-    const int kn = std::min(a.FSize, b.FSize);
-    for (int i = 0; i < a.FSize; ++i) {
+    return MultLeading(a, b, a.FSize, std::min(a.FSize, b.FSize), b.FSize, [&a](int i) {
       if (!SetProgress(static_cast<double>(i) / a.FSize)) throw EInterrupted();
-      double* rr = r->RowData(i);
-      const double* ra = a.RowData(i);
-      for (int k = 0; k < kn; ++k) {
-        const double aik = ra[k];
-        const double* rb = b.RowData(k);
-        for (int j = 0; j < b.FSize; ++j) rr[j] += aik * rb[j];
-      }
-    }
-    return r;
+    });
   } catch (const EInterrupted&) {
     throw;
   } catch (...) {
