@@ -59,13 +59,19 @@ TEST(DensCommon, StrToElementClassifies) {
     SCOPED_TRACE(c.text);
     TElementValue v;
     EXPECT_EQ(StrToElement(c.text, v), c.type);
-    if (c.type == TTypeEl::teInteger) EXPECT_EQ(v.I, c.i);
-    if (c.type == TTypeEl::teDouble) EXPECT_DOUBLE_EQ(v.D, c.d);
+    if (c.type == TTypeEl::teInteger) {
+      EXPECT_EQ(v.I, c.i);
+    }
+    if (c.type == TTypeEl::teDouble) {
+      EXPECT_DOUBLE_EQ(v.D, c.d);
+    }
     if (c.type == TTypeEl::teComplex) {
       EXPECT_DOUBLE_EQ(v.C.Re, c.re);
       EXPECT_DOUBLE_EQ(v.C.Im, c.im);
     }
-    if (c.type == TTypeEl::teString) EXPECT_EQ(v.S, c.text);
+    if (c.type == TTypeEl::teString) {
+      EXPECT_EQ(v.S, c.text);
+    }
   }
 }
 
