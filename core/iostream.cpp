@@ -218,10 +218,12 @@ std::unique_ptr<TMemoryStream> TIOStream::GetZippedStream() {
     z.avail_in = static_cast<uInt>(n);
     do {
       if (z.avail_out == 0) {
-        const size_t used = obuf.size();
-        obuf.resize(used + kChunk);
+        // avail_out is 32-bit: a buffer over 4 GiB is handed out in pieces, and it grows only
+        // once it is really full.
+        const size_t used = static_cast<size_t>(z.next_out - obuf.data());
+        if (used == obuf.size()) obuf.resize(used + kChunk);
         z.next_out = obuf.data() + used;
-        z.avail_out = static_cast<uInt>(kChunk);
+        z.avail_out = static_cast<uInt>(std::min<size_t>(obuf.size() - used, UINT32_MAX));
       }
       rc = deflate(&z, flush);
       if (rc == Z_STREAM_ERROR) throw EZlibError(ZMessage(z, rc));

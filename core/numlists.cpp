@@ -86,15 +86,15 @@ std::string TIntegerList::GetStringWithOptNums() const {
   int i = 0;
   while (i < n) {
     int j = i;
-    while (j + 1 < n && items_[j + 1] == items_[j] + 1) ++j;
+    while (j + 1 < n && static_cast<long long>(items_[j + 1]) == items_[j] + 1LL) ++j;
     if (!out.empty()) out += ", ";
     const int len = j - i + 1;
     if (len >= 3)
-      out += std::to_string(items_[i] + 1) + " - " + std::to_string(items_[j] + 1);
+      out += std::to_string(items_[i] + 1LL) + " - " + std::to_string(items_[j] + 1LL);
     else if (len == 2)
-      out += std::to_string(items_[i] + 1) + ", " + std::to_string(items_[j] + 1);
+      out += std::to_string(items_[i] + 1LL) + ", " + std::to_string(items_[j] + 1LL);
     else
-      out += std::to_string(items_[i] + 1);
+      out += std::to_string(items_[i] + 1LL);
     i = j + 1;
   }
   return out;

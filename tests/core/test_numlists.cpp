@@ -27,6 +27,7 @@ TEST(RangeText, FromValues) {
       {{3, 4, 5, 6, 9, 10, 11}, "4 - 7, 10 - 12"},
       {{1, 1, 2}, "2, 2, 3"},  // a repeated value breaks the run
       {{99, 100}, "100, 101"},
+      {{2147483646, 2147483647}, "2147483647, 2147483648"},  // no overflow at the top
   };
   for (const auto& c : cases) {
     TIntegerList l(c.values);
