@@ -8,9 +8,6 @@ namespace zt {
 
 namespace {
 
-// 2^-52, the spacing of doubles at 1.
-constexpr double kMachineEpsilon = 2.220446049250313080847e-16;
-
 // Coefficients c_1..c_26 of 1/Gamma(z) = sum c_k z^k (Abramowitz & Stegun, table 6.1.34, as
 // printed there; the last two entries of the table are rounded values, not the exact series).
 constexpr double kInvGammaSeries[26] = {
@@ -60,7 +57,7 @@ double Erf(double x) {
 
 double GammaFn(double x) {
   const double X = x;
-  if (std::fabs(x - std::trunc(x)) <= std::fabs(4 * kMachineEpsilon * x)) {
+  if (std::fabs(x - std::trunc(x)) <= std::fabs(4 * std::numeric_limits<double>::epsilon() * x)) {
     if (x <= 0) return kPole;
     // Integers within rounding: (n - 1)!.  The product stops growing once it overflows, so a
     // huge argument cannot keep the loop running.
