@@ -10,6 +10,10 @@ namespace zt {
 namespace {
 inline size_t DimOf(int lo, int hi) { return hi >= lo ? static_cast<size_t>(static_cast<int64_t>(hi) - lo + 1) : 0; }
 [[noreturn]] void LimMismatch() { throw ERangeError("Lim Mismatch"); }
+// An assignment copies by index: the source range must lie inside the target's.
+void CheckInside(const TLim1D& src, const TLim1D& dst) {
+  if (src.GetDim1() > 0 && (src.GetLo1() < dst.GetLo1() || src.GetHi1() > dst.GetHi1())) LimMismatch();
+}
 }  // namespace
 
 // ---- TIArr1D ----
@@ -23,6 +27,7 @@ TIArr1D::TIArr1D(const TIArr1D& a, bool copyData) : TLim1D(a.fLo1, a.fHi1), fVal
 void TIArr1D::Fill(int32_t c) { std::fill(fValue.begin(), fValue.end(), c); }
 
 void TIArr1D::Assign(const TIArr1D& a) {
+  CheckInside(a, *this);
   for (int i = a.GetLo1(); i <= a.GetHi1(); ++i) SetValue(i, a.GetValue(i));
 }
 
@@ -57,6 +62,7 @@ void TFArr1D::Times(double c) {
 }
 
 void TFArr1D::Assign(const TFArr1D& a) {
+  CheckInside(a, *this);
   for (int i = a.GetLo1(); i <= a.GetHi1(); ++i) (*fValue)[static_cast<size_t>(i - fLo1)] = a.GetValue(i);
 }
 
@@ -82,7 +88,7 @@ double TFArr1D::MaxAbs() const {
 }
 
 double TFArr1D::Dot(const TFArr1D& a) const {
-  if (a.GetHi1() != GetHi1()) LimMismatch();
+  if (a.GetLo1() != GetLo1() || a.GetHi1() != GetHi1()) LimMismatch();
   double s = 0.0;
   for (int i = a.GetLo1(); i <= a.GetHi1(); ++i) s += GetValue(i) * a.GetValue(i);
   return s;
@@ -141,6 +147,8 @@ void TFArr2D::Times(double c) {
 }
 
 void TFArr2D::Assign(const TFArr2D& a) {
+  CheckInside(a, *this);
+  if (a.GetDim2() > 0 && (a.GetLo2() < GetLo2() || a.GetHi2() > GetHi2())) LimMismatch();
   for (int j = a.GetLo2(); j <= a.GetHi2(); ++j)
     for (int i = a.GetLo1(); i <= a.GetHi1(); ++i) SetValue(i, j, a.GetValue(i, j));
 }

@@ -47,6 +47,10 @@ TEST(RangedArray, NormsDotAndErrors) {
   EXPECT_DOUBLE_EQ(v.GetValue(2), -0.8);
   TFArr1D w(0, 1);
   EXPECT_EQ(ErrorText<ERangeError>([&] { (void)v.Dot(w); }), "Lim Mismatch");
+  // Same upper bound, different lower bound: refused, not read outside v.
+  TFArr1D wider(0, 2), shorter(2, 2);
+  EXPECT_EQ(ErrorText<ERangeError>([&] { (void)v.Dot(wider); }), "Lim Mismatch");
+  EXPECT_EQ(ErrorText<ERangeError>([&] { (void)v.Dot(shorter); }), "Lim Mismatch");
   TFArr1D zero(1, 2);
   EXPECT_EQ(ErrorText<EMathError>([&] { zero.Norm(true); }), "Cannot Normalize: Zero Vector");
   EXPECT_EQ(zero.Norm(false), 0);
@@ -116,6 +120,25 @@ TEST(RangedArray, IntegerVector) {
   q.Fill(1);
   p.Assign(q);
   EXPECT_EQ(p.GetValue(0), 1);
+}
+
+TEST(RangedArray, AssignCopiesByIndexIntoACoveringRange) {
+  TFArr1D big(0, 4), small(1, 2);
+  small.Fill(7);
+  big.Assign(small);
+  EXPECT_EQ(big.GetValue(0), 0);
+  EXPECT_EQ(big.GetValue(2), 7);
+  // A source reaching past the target is refused instead of written past the storage.
+  EXPECT_EQ(ErrorText<ERangeError>([&] { small.Assign(big); }), "Lim Mismatch");
+  TIArr1D ibig(0, 4), ismall(1, 2);
+  EXPECT_EQ(ErrorText<ERangeError>([&] { ismall.Assign(ibig); }), "Lim Mismatch");
+  TFArr2D a(1, 2, 1, 2), b(1, 2, 0, 3), c(0, 3, 1, 2);
+  b.Fill(1);
+  EXPECT_EQ(ErrorText<ERangeError>([&] { a.Assign(b); }), "Lim Mismatch");
+  EXPECT_EQ(ErrorText<ERangeError>([&] { a.Assign(c); }), "Lim Mismatch");
+  b.Assign(a);
+  EXPECT_EQ(b.GetValue(1, 0), 1);
+  EXPECT_EQ(b.GetValue(1, 1), 0);
 }
 
 TEST(DecompSolve, PermutationAndSolution) {
