@@ -65,6 +65,13 @@ std::optional<TLapackEntries> OpenBlasLapack() {
   return e;
 }
 
+// The same; a benchmark without them is skipped.
+std::optional<TLapackEntries> OpenBlasLapackOrSkip(benchmark::State& state) {
+  std::optional<TLapackEntries> e = OpenBlasLapack();
+  if (!e) state.SkipWithError("no LAPACK in the BLAS library");
+  return e;
+}
+
 // ---- inverse ----
 
 void BM_GetInverted_Kit(benchmark::State& state) {
@@ -114,11 +121,8 @@ void BM_EigenSymmetric_HouseholderQL(benchmark::State& state) {
 }
 
 void BM_Eigen1Symm_Lapack(benchmark::State& state) {
-  const auto e = OpenBlasLapack();
-  if (!e) {
-    state.SkipWithError("no LAPACK in the BLAS library");
-    return;
-  }
+  const auto e = OpenBlasLapackOrSkip(state);
+  if (!e) return;
   TPathGuard guard(e);
   const int n = static_cast<int>(state.range(0));
   auto m = RandomSymmetric(n, 2);
@@ -137,11 +141,8 @@ void BM_Eigen1Symm_Alglib(benchmark::State& state) {
 }
 
 void BM_Eigen_LapackDsyevd(benchmark::State& state) {
-  const auto e = OpenBlasLapack();
-  if (!e) {
-    state.SkipWithError("no LAPACK in the BLAS library");
-    return;
-  }
+  const auto e = OpenBlasLapackOrSkip(state);
+  if (!e) return;
   const int n = static_cast<int>(state.range(0));
   auto m = RandomSymmetric(n, 2);
   const std::vector<double> a0 = ColumnMajor(*m);
@@ -164,11 +165,8 @@ void BM_Eigen_LapackDsyevd(benchmark::State& state) {
 // ---- SVD ----
 
 void BM_SVD_Lapack(benchmark::State& state) {
-  const auto e = OpenBlasLapack();
-  if (!e) {
-    state.SkipWithError("no LAPACK in the BLAS library");
-    return;
-  }
+  const auto e = OpenBlasLapackOrSkip(state);
+  if (!e) return;
   TPathGuard guard(e);
   const int n = static_cast<int>(state.range(0));
   auto m = RandomMatrix(n, 3, 0.0);
@@ -198,11 +196,8 @@ void BM_SVD1_Kit(benchmark::State& state) {
 // returns new matrices must: on a machine where first-touch page faults are costly this is
 // the fair reference for the SVD path.
 void BM_Svd_LapackDgesddFreshBuffers(benchmark::State& state) {
-  const auto e = OpenBlasLapack();
-  if (!e) {
-    state.SkipWithError("no LAPACK in the BLAS library");
-    return;
-  }
+  const auto e = OpenBlasLapackOrSkip(state);
+  if (!e) return;
   const int n = static_cast<int>(state.range(0));
   auto m = RandomMatrix(n, 3, 0.0);
   const std::vector<double> a0 = ColumnMajor(*m);
