@@ -17,14 +17,10 @@ TOneDList::TOneDList(int aSize) : TOneDList() { SetSize(aSize); }
 
 TOneDList::TOneDList(TRealArray values) : TOneDList() {
   FArr = std::move(values);
-  FSize = static_cast<int>(FArr.size());
 }
 
 void TOneDList::SetSize(int aSize) {
-  aSize = std::max(aSize, 0);
-  if (aSize == FSize) return;
-  FArr.resize(static_cast<size_t>(aSize), 0.0);
-  FSize = aSize;
+  FArr.resize(static_cast<size_t>(std::max(aSize, 0)), 0.0);
 }
 
 double TOneDList::GetSum() const {
@@ -43,10 +39,11 @@ std::string TOneDList::AsString() const {
 }
 
 void TOneDList::SortFHTLbyAbs(TQMatrix* addM) {
-  for (int p = 0; p < FSize; ++p) {
+  const int n = Size();
+  for (int p = 0; p < n; ++p) {
     int cand = p;
     double v = FArr[p];
-    for (int q = p + 1; q < FSize; ++q) {
+    for (int q = p + 1; q < n; ++q) {
       if (std::fabs(FArr[q]) > std::fabs(v)) {
         cand = q;
         v = FArr[q];
@@ -60,7 +57,7 @@ void TOneDList::SortFHTLbyAbs(TQMatrix* addM) {
 
 void TOneDList::WriteParams(TMemoryStream& stream, TIOStream& sw) const {
   TSavingObj::WriteParams(stream, sw);
-  sw.Write(static_cast<int32_t>(FSize));
+  sw.Write(static_cast<int32_t>(Size()));
   for (double v : FArr) sw.Write(v);
 }
 

@@ -20,7 +20,7 @@ class TOneDList : public TSavingObj {
   explicit TOneDList(int aSize);
   explicit TOneDList(TRealArray values);
 
-  int Size() const { return FSize; }
+  int Size() const { return static_cast<int>(FArr.size()); }
   // A different size keeps the leading values and adds zeros.
   void SetSize(int aSize);
 
@@ -44,7 +44,6 @@ class TOneDList : public TSavingObj {
 
  private:
   TRealArray FArr;
-  int FSize = 0;
 };
 
 }  // namespace zt
