@@ -25,15 +25,22 @@ const char* const kLinearDependenceMessage =
 
 namespace {
 
-// The kit matrix "Cij" holding M transposed: kit element (i, p) = M(p-1, i-1).
-std::unique_ptr<TSqDensMatrix> KitTransposed(const TQMatrix& m) {
+// The kit matrix "Cij" holding M transposed: kit element (i, p) = M(p-1, i-1).  afterRow(p)
+// runs once row p-1 of M is in.
+template <class AfterRow>
+std::unique_ptr<TSqDensMatrix> KitTransposed(const TQMatrix& m, AfterRow afterRow) {
   const int n = m.Size();
   auto k = std::make_unique<TSqDensMatrix>(n, false, TElemOrd::eoRow, TTypeEl::teDouble, "Cij");
   for (int p = 1; p <= n; ++p) {
     const double* row = m.RowData(p - 1);
     for (int i = 1; i <= n; ++i) k->D(i, p) = row[i - 1];
+    afterRow(p);
   }
   return k;
+}
+
+std::unique_ptr<TSqDensMatrix> KitTransposed(const TQMatrix& m) {
+  return KitTransposed(m, [](int) {});
 }
 
 // The result (p-1, i-1) = kit element (i, p): transposed back.
@@ -149,12 +156,7 @@ std::unique_ptr<TQMatrix> GetOverlapMatrix(TQMatrix& m) {
   if (m.LinearDep) return nullptr;
   try {
     const int n = m.Size();
-    auto k = std::make_unique<TSqDensMatrix>(n, false, TElemOrd::eoRow, TTypeEl::teDouble, "Cij");
-    for (int q = 1; q <= n; ++q) {
-      const double* row = m.RowData(q - 1);
-      for (int i = 1; i <= n; ++i) k->D(i, q) = row[i - 1];
-      SetProgress(0.1 * q / n);
-    }
+    std::unique_ptr<TSqDensMatrix> k = KitTransposed(m, [n](int q) { SetProgress(0.1 * q / n); });
     {
       // the waiting animation goes off whatever the inversion does
       struct TWaiting {
