@@ -141,7 +141,8 @@ void GetInverse(std::unique_ptr<TSqDensMatrix>& a) {
 
   // The remaining columns are independent solves with the same factors.  Large matrices share
   // them out, four at a time, between worker threads and this one; every column is computed
-  // exactly as a single solve would, and the message pump runs on this thread only.
+  // exactly as a single solve would, and the message pump runs on this thread only: once the
+  // workers are started and after each of its groups.
   const int32_t* pv = perm.Int();
   const bool rowStore = m.ElemOrd() == TElemOrd::eoRow;
   const unsigned hw = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
@@ -152,6 +153,7 @@ void GetInverse(std::unique_ptr<TSqDensMatrix>& a) {
   std::atomic<int> next{0};
   auto job = [&](int t, bool pump) {
     double* ew = work.data() + static_cast<size_t>(t) * 4 * n;
+    if (pump) KitProcessMessages();  // also when the workers leave no group to this thread
     for (int gi = next.fetch_add(1); gi < groups; gi = next.fetch_add(1)) {
       const int g = 2 + 4 * gi;
       const int last = std::min(n, g + 3);
@@ -166,9 +168,21 @@ void GetInverse(std::unique_ptr<TSqDensMatrix>& a) {
   };
   {
     std::vector<std::thread> pool;
+    // However this thread leaves (an error from the message pump, a thread that cannot be
+    // started), the workers are told to stop and joined: a thread left running when the pool
+    // is destroyed would end the program.
+    struct TJoinAll {
+      std::vector<std::thread>& pool;
+      std::atomic<int>& next;
+      int groups;
+      ~TJoinAll() {
+        next.store(groups);
+        for (auto& th : pool)
+          if (th.joinable()) th.join();
+      }
+    } joinAll{pool, next, groups};
     for (int t = 1; t < threads; ++t) pool.emplace_back(job, t, false);
     job(0, true);
-    for (auto& th : pool) th.join();
   }
   for (int i = 2; i <= n; ++i) {
     const double* x = cols.data() + static_cast<size_t>(i - 1) * n;

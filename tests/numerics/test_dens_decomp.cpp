@@ -1,11 +1,15 @@
 // Decompositions, solves, inverse and pseudo-inverse of the dense kit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
+#include "core/errors.h"
+#include "core/progress.h"
 #include "numerics/dens_matrix.h"
 #include "numerics/dens_solver.h"
 #include "tests/numerics/numerics_test_util.h"
@@ -346,4 +350,27 @@ TEST(DensSolve, PseudoInverse) {
   TSqDensMatrix c(2, false, TElemOrd::eoRow, TTypeEl::teComplex, "C");
   EXPECT_EQ(LinAlgMessage([&] { GetPseudoInverse(c); }),
             "TSqDensMatrix(C):В данной реализации возможно превдообращение только для вещественных матриц");
+}
+
+// A message pump that fails (the window layer raising from an event) while the inverse's
+// worker threads run: the error reaches the caller once the workers are joined, instead of
+// ending the program.
+TEST(DensInverse, FailingMessagePumpDuringColumnSolvesReachesTheCaller) {
+  const int n = 128;  // the smallest size that shares the columns between threads
+  struct THook : IProgressHook {
+    int calls = 0;
+    int failAt = 0;
+    void ProcessMessages() override {
+      // Longer than the pump's 20 ms spacing, so that every call of the kit's pump gets here.
+      std::this_thread::sleep_for(std::chrono::milliseconds(21));
+      if (++calls == failAt) throw EInterrupted();
+    }
+  } hook;
+  hook.failAt = n + 1;  // the LU pumps once per column; the next pump comes from the column solves
+  std::unique_ptr<TSqDensMatrix> a = Random(n, 5, 4.0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(21));  // an earlier pump is long past
+  IProgressHook* old = SetProgressHook(&hook);
+  EXPECT_THROW(GetInverse(a), EInterrupted);
+  SetProgressHook(old);
+  EXPECT_EQ(hook.calls, n + 1);
 }
