@@ -74,18 +74,19 @@ void CheckLabels(const TLabels& labels, const std::function<int(const std::strin
 TEST(FixtureLabels, Gamess) {
   const auto files = FilesIn("gamess");
   if (files.empty()) GTEST_SKIP() << "no fixtures";
-  // "    1  C  1  S    0.993702", "   56  C  1XXXX   0.024135": the label fills columns 12..15
+  // GAMESS: "    1  C  1  S    0.993702", "   56  C  1XXXX   0.024135" (label in columns 12..15);
+  // Firefly: "    3  C   1  X  -0.001177" (one column further right).  The label is the run of
+  // letters after the atom number, before the first coefficient.
   TLabels labels;
-  static const std::regex head(R"(^\s*\d+\s+[A-Za-z]{1,2}\s*\d+$)");
-  static const std::regex floats(R"(^(?:\s*-?\d+\.\d+)+\s*$)");
+  static const std::regex row(R"(^\s*\d+\s+[A-Za-z]{1,2}\s*\d+\s*([SXYZ]{1,5})((?:\s+-?\d+\.\d+)+)\s*$)");
   for (const auto& f : files) {
     bool inListing = false;
     for (const std::string& line : ReadTextFileLines(f.string())) {
       if (line.find("EIGENVECTORS") != std::string::npos || line.find("OVERLAP MATRIX") != std::string::npos)
         inListing = true;
-      if (!inListing || line.size() < 16) continue;
-      if (std::regex_match(line.substr(0, 11), head) && std::regex_match(line.substr(15), floats))
-        labels.emplace(Trim(line.substr(11, 4)), f.filename().string());
+      if (!inListing) continue;
+      std::smatch m;
+      if (std::regex_match(line, m, row)) labels.emplace(m[1].str(), f.filename().string());
     }
   }
   // s, p and the cartesian d, f and g functions all occur in these files
