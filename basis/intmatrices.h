@@ -22,6 +22,8 @@
 
 namespace zt {
 
+class TGeneralBasisFunction;
+
 class TBasisCalculator {
  public:
   // ---- integrals between two contracted functions ----
@@ -64,6 +66,14 @@ class TBasisCalculator {
   // GetOverlap(BF1, BFop1) * GetOverlap(BFop2, BF2).
   static double GetGaussProjector(const TBasisFunction& BF1, const TBasisFunction& BF2, const TBasisFunction& BFop1,
                                   const TBasisFunction& BFop2);
+
+  // ---- generally contracted functions (basis/generalbasis.h; defined in generalints.cpp) ----
+  // sum_i sum_j c1_i c2_j N(L1, e1_i) N(L2, e2_j) times the primitive overlap of the m = 0 codes of
+  // L1 and L2 (s, pz, d3z2-r2, ...) on the functions' atoms (the origin without an atom).
+  static double GetOverlap(const TGeneralBasisFunction& BF1, const TGeneralBasisFunction& BF2);
+  // 1/sqrt of the self-overlap above; 0 when that is not positive.
+  static double GetNorm(const TGeneralBasisFunction& BF);
+  static double GetOverlapWithReNorm(const TGeneralBasisFunction& BF1, const TGeneralBasisFunction& BF2);
 
   // ---- matrices over one basis ----
   // Lower triangle mirrored, no progress.
