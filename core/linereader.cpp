@@ -15,6 +15,7 @@
 #endif
 
 #include "core/codepage.h"
+#include "core/streams.h"
 #include "core/textutil.h"
 
 namespace zt {
@@ -69,10 +70,18 @@ void TTextFile::Open(const std::string& fileName) {
   pos_ = len_ = 0;
 }
 
+void TTextFile::AssignStream(TStream& stream, size_t bufferSize) {
+  Close();
+  stream_ = &stream;
+  buf_.resize(bufferSize > 0 ? bufferSize : 1);
+  pos_ = len_ = 0;
+}
+
 void TTextFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   memory_ = false;
+  stream_ = nullptr;
   buf_.clear();
   pos_ = len_ = 0;
 }
@@ -82,6 +91,11 @@ void TTextFile::Reset() {
     pos_ = 0;
     return;
   }
+  if (stream_) {
+    stream_->SetPosition(0);
+    pos_ = len_ = 0;
+    return;
+  }
   if (fd_ < 0) throw EInOutError("File not open");
   if (::lseek(fd_, 0, SEEK_SET) < 0) RaiseIo("Cannot rewind file", fileName_);
   pos_ = len_ = 0;
@@ -89,6 +103,12 @@ void TTextFile::Reset() {
 
 bool TTextFile::Fill() {
   if (pos_ < len_) return true;
+  if (stream_) {
+    const int64_t n = stream_->Read(buf_.data(), static_cast<int64_t>(buf_.size()));
+    pos_ = 0;
+    len_ = n > 0 ? static_cast<size_t>(n) : 0;
+    return len_ > 0;
+  }
   if (memory_ || fd_ < 0) return false;
   ssize_t n;
   do {

@@ -23,7 +23,10 @@
 
 namespace zt {
 
-// A text file read sequentially through a large buffer; also over text held in memory.
+class TStream;
+
+// A text file read sequentially through a large buffer; also over text held in memory, and over
+// an open byte stream (AssignStream).
 class TTextFile {
  public:
   TTextFile() = default;
@@ -37,8 +40,12 @@ class TTextFile {
   static std::unique_ptr<TTextFile> FromString(std::string content);
 
   void Open(const std::string& fileName);
+  // Reads the lines of an open stream: Reset puts the stream at 0, and each time the buffer is
+  // used up the next bufferSize bytes are read from it (a read of 0 bytes is the end).  The
+  // stream is not owned; Close leaves it open and usable.
+  void AssignStream(TStream& stream, size_t bufferSize = 128);
   void Close();
-  bool IsOpen() const { return fd_ >= 0 || memory_; }
+  bool IsOpen() const { return fd_ >= 0 || memory_ || stream_; }
   const std::string& FileName() const { return fileName_; }
 
   // Back to the first byte.
@@ -58,6 +65,7 @@ class TTextFile {
 
   int fd_ = -1;
   bool memory_ = false;
+  TStream* stream_ = nullptr;  // not owned
   std::string fileName_;
   std::vector<char> buf_;
   size_t pos_ = 0, len_ = 0;
