@@ -1,4 +1,5 @@
 #include "orbitals/orbitalsets.h"
+#include "orbitals/puresets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -342,7 +343,9 @@ std::unique_ptr<TNaturalOrbitalsSet> TCustomOrbitalsSet::CalcSpinNaturalOrbitals
   return nullptr;
 }
 
-std::unique_ptr<TCustomOrbitalsSet> TCustomOrbitalsSet::GenPureMOsSet(bool) const { return nullptr; }
+std::unique_ptr<TCustomOrbitalsSet> TCustomOrbitalsSet::GenPureMOsSet(bool spDel) const {
+  return ::zt::GenPureMOsSet(*this, spDel);
+}
 
 // ---- copies -----------------------------------------------------------------------------------
 

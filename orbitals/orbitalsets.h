@@ -176,7 +176,7 @@ class TCustomOrbitalsSet : public TSavingCollectionItem {
   virtual std::unique_ptr<TQMatrix> CalcSpinDensityMatrix() const;
   // Natural orbitals of the spin density in the metric s; nullptr here.
   virtual std::unique_ptr<TNaturalOrbitalsSet> CalcSpinNaturalOrbitalsSet(const TQMatrix* s) const;
-  // The same orbitals over pure functions; nullptr here (the pure/cartesian generators fill it).
+  // The same orbitals over pure functions (nullptr when the AO order has no shell lists).
   virtual std::unique_ptr<TCustomOrbitalsSet> GenPureMOsSet(bool spDel) const;
 
   // ---- copies ----

@@ -96,6 +96,12 @@ TEST(PureSets, PureSetOfOneDShellWithAndWithoutTheSLikeFunction) {
   }
   EXPECT_FALSE(IsCart(*pure));
   EXPECT_EQ(GenPureMOsSet(*pure, true), nullptr);  // not cartesian any more
+  // The set's own operation is the same conversion.
+  auto viaSet = d.set->GenPureMOsSet(true);
+  ASSERT_NE(viaSet, nullptr);
+  ASSERT_EQ(viaSet->GetOrbCount(kSpinAlpha), 5);
+  for (int k = 0; k < 5; ++k)
+    EXPECT_EQ(viaSet->GetOrb(k, kSpinAlpha)->OccList, pure->GetOrb(k, kSpinAlpha)->OccList) << k;
   EXPECT_TRUE(IsActuallyPure(*pure));
 
   // Keeping the s-like function: 6 coefficients, the five d functions first.
