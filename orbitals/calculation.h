@@ -319,6 +319,12 @@ class TMoUnit : public TGraphicContainer {
   TCubeDataCointainers* CubeDataCointainers() const { return Owner().FCubeDataCointainers.get(); }
   TLateOwned<TCubeDataCointainers>& CubeDataCointainersSlot() { return Owner().FCubeDataCointainers; }
 
+  // ---- the stored record (calcrecord.cpp) ----
+  // Layout 1.7; reads 1.4 to 1.6.  A beta unit writes fields 1 to 20 only.  A record that ends
+  // early keeps what was read (levels formed, groups over the atoms) and raises to its reader.
+  void WriteParams(TMemoryStream& stream, TIOStream& sw) const override;
+  void ReadParams(TMemoryStream& stream, TIOStream& sw) override;
+
   // ---- container slots ----
   int GetSavingNum() const override;
   void SetDeleted(bool value) override;
