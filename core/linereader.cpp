@@ -24,6 +24,23 @@ namespace {
 
 constexpr size_t kBufferSize = 1 << 20;
 
+// The first CR or LF in [b, e), or e.  Outputs are read line by line in every reader, so this
+// scan is the innermost loop of an import: sixteen bytes at a time where SSE2 is there.
+const char* FindLineEnd(const char* b, const char* e) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  while (e - b >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    if (mask != 0) return b + __builtin_ctz(static_cast<unsigned>(mask));
+    b += 16;
+  }
+#endif
+  while (b < e && *b != '\n' && *b != '\r') ++b;
+  return b;
+}
+
 [[noreturn]] void RaiseIo(const std::string& what, const std::string& fileName) {
   throw EInOutError(what + " '" + fileName + "': " + std::strerror(errno));
 }
@@ -139,8 +156,7 @@ bool TTextFile::GetLine(std::string& s) {
     if (!Fill()) return true;  // the last line has no line end
     const char* b = buf_.data() + pos_;
     const char* e = buf_.data() + len_;
-    const char* q = b;
-    while (q < e && *q != '\n' && *q != '\r') ++q;
+    const char* q = FindLineEnd(b, e);
     s.append(b, q);
     if (q < e) {
       const unsigned char c = static_cast<unsigned char>(*q);

@@ -54,6 +54,34 @@ TEST(LineReader, CrLfSplitAcrossTheReadBuffer) {
   EXPECT_EQ(lines[1], "second");
 }
 
+TEST(LineReader, RandomLinesOfEveryLengthAndEnding) {
+  // Lines of 0..70 characters (the end scan works on 16-byte blocks) with random endings and
+  // bytes above 127, against a plain splitter.
+  std::mt19937 rng(7);
+  const std::vector<std::string> ends = {"\n", "\r\n", "\r"};
+  std::string text;
+  std::vector<std::string> expected;
+  bool prevCr = false;
+  for (int i = 0; i < 3000; ++i) {
+    std::string line(rng() % 71, 'x');
+    for (char& c : line) {
+      const unsigned r = rng() % 200;
+      c = static_cast<char>(r < 95 ? 32 + r : (r < 190 ? 0x80 + r - 95 : 'y'));
+    }
+    expected.push_back(line);
+    text += line;
+    // A lone CR, an empty line and LF would read as one CR LF: pick another ending then.
+    size_t k = rng() % 3;
+    if (k == 0 && line.empty() && prevCr) k = 1;
+    prevCr = k == 2;
+    text += ends[k];
+  }
+  auto mem = TTextFile::FromString(text);
+  const auto lines = AllLines(*mem);
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], expected[i]) << "line " << i;
+}
+
 TEST(LineReader, EndOfFileRaisesAndKeepsTheCounter) {
   auto f = TTextFile::FromString("one\ntwo\n");
   int lineNo = 0;
