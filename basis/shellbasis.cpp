@@ -84,10 +84,15 @@ TShellBasis::TShellBasis(TAtoms* atoms, bool ownsItems) : TTypedSavingList<TShel
 
 std::unique_ptr<TSavingObj> TShellBasis::CreateChild() const { return std::make_unique<TShellBasisFunction>(); }
 
+// A new shell of the list's own kind (derived lists hold derived shells).
+std::unique_ptr<TShellBasisFunction> TShellBasis::NewShell() const {
+  return std::unique_ptr<TShellBasisFunction>(static_cast<TShellBasisFunction*>(CreateChild().release()));
+}
+
 int TShellBasis::Add(int L, const std::vector<std::string>& exps, const std::vector<std::string>& coefs, TAtom* atom,
                      bool isPure) {
   if (coefs.size() < exps.size()) throw EListError(static_cast<long long>(coefs.size()));
-  auto s = std::make_unique<TShellBasisFunction>();
+  auto s = NewShell();
   s->L = L;
   s->Atom = atom;
   s->IsPure = isPure;
@@ -99,7 +104,7 @@ int TShellBasis::Add(int L, const std::vector<std::string>& exps, const std::vec
 }
 
 int TShellBasis::Add(int L, const std::vector<std::array<double, 2>>& expsCoefs, TAtom* atom, bool isPure, double renormFactor) {
-  auto s = std::make_unique<TShellBasisFunction>();
+  auto s = NewShell();
   s->L = L;
   s->Atom = atom;
   s->IsPure = isPure;
@@ -112,7 +117,7 @@ int TShellBasis::Add(int L, const std::vector<std::array<double, 2>>& expsCoefs,
 }
 
 int TShellBasis::Add(int L, std::unique_ptr<TDoubleList> exps, std::unique_ptr<TDoubleList> coefs, TAtom* atom, bool isPure) {
-  auto s = std::make_unique<TShellBasisFunction>();
+  auto s = NewShell();
   s->L = L;
   s->Atom = atom;
   s->IsPure = isPure;

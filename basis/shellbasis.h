@@ -90,6 +90,11 @@ class TShellBasis : public TTypedSavingList<TShellBasisFunction> {
   void LoadFromFile(const std::string& fileName);
   void LoadFromLines(const std::vector<std::string>& lines, const std::string& sourceName);
   void ReorderFHTL();
+
+ protected:
+  // A new empty shell made by CreateChild, so that every shell the Add forms make is of the
+  // kind a derived list holds.
+  std::unique_ptr<TShellBasisFunction> NewShell() const;
 };
 
 }  // namespace zt
