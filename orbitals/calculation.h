@@ -319,6 +319,36 @@ class TMoUnit : public TGraphicContainer {
   TCubeDataCointainers* CubeDataCointainers() const { return Owner().FCubeDataCointainers.get(); }
   TLateOwned<TCubeDataCointainers>& CubeDataCointainersSlot() { return Owner().FCubeDataCointainers; }
 
+  // ---- population analysis (populations.cpp, populations.h) ----
+  // Each computes on first request, stores on the alpha/common unit and answers whether the
+  // result exists afterwards.
+  bool CalcOverlapMatrix();
+  bool CalcDensityMatrix();
+  bool CalcGrossList();
+  bool CalcMullikenMatrix();
+  bool CalcBOVAL();
+  bool CalcDipole();
+  bool IsCalculatedOverlapMatrix() const;
+  bool IsCalculatedDensityMatrix() const;
+  bool IsCalculatedMullikenMatrix() const;
+  bool IsCalculatedGrossList() const;
+  bool IsCalculatedBOVAL() const;
+  // The density matrices of the main set and of every custom set (made for the sets that have
+  // none yet); created on first use.  (densitymatrix.cpp)
+  TDensityMatrixes* GetDensityMatrixes();
+
+  // ---- values at points (pointvalues.cpp, pointvalues.h) ----
+  double CalcMOInPoint(const struct TCoords& coords, bool square, const TCustomOrbital* mo,
+                       const TGroupOfAtoms* groupOfAtoms, TBasis* aBasis);
+  double CalcMOsInPoint(const TCustomOrbitals& mos, const struct TCoords& coords, bool squareMOs,
+                        const TGroupOfAtoms* groupOfAtoms);
+  double CalcMOsInPoint1(const TCustomOrbitals& mos, const struct TCoords& coords, const TGroupOfAtoms* groupOfAtoms,
+                         TDoubleArray& results);
+  double CalcDensInPoint(const struct TCoords& coords, const TGroupOfAtoms* groupOfAtoms);
+  double CalcSpinDensInPoint(const struct TCoords& coords, const TGroupOfAtoms* groupOfAtoms);
+  std::unique_ptr<TQMatrix> CalcExDensity(int stateInd) const;
+  double CalcMullikenFieldStrengthInPoint(const struct TCoords& coords, const TGroupOfAtoms* groupOfAtoms) const;
+
   // ---- the stored record (calcrecord.cpp) ----
   // Layout 1.7; reads 1.4 to 1.6.  A beta unit writes fields 1 to 20 only.  A record that ends
   // early keeps what was read (levels formed, groups over the atoms) and raises to its reader.

@@ -348,11 +348,14 @@ bool TWorkMo::IsCalculatedOverlapMatrix() const {
 }
 
 bool TWorkMo::CalcOverlapMatrix() {
-  // The overlap of a calculation is computed by its population analysis, which the program does
-  // not have yet: until it does, nothing is computed and the answer is false.  It will ask each
-  // alpha/common calculation not deleted, in list order, and stop at the first that still has
+  // Every alpha/common calculation not deleted, in list order; stops at the first that still has
   // no overlap matrix afterwards.
-  return false;
+  for (int i = 0; i < FListOfMoUnit->Count(); ++i) {
+    TMoUnit* u = FListOfMoUnit->Get(i);
+    if (u->Deleted() || !u->IsAlphaOrComm()) continue;
+    if (!u->CalcOverlapMatrix()) return false;
+  }
+  return true;
 }
 
 // ---- spectra ----

@@ -306,7 +306,9 @@ TEST(WorkMo, OverlapOfEveryCalculation) {
   EXPECT_TRUE(w.IsCalculatedOverlapMatrix());
   w.ListOfMoUnit()->Get(w.ListOfMoUnit()->Add(SmallUnit(2)))->SetDeleted(true);  // deleted ones do not count
   EXPECT_TRUE(w.IsCalculatedOverlapMatrix());
-  EXPECT_FALSE(w.CalcOverlapMatrix());  // computed by the population analysis, not here yet
+  // The second calculation has neither an overlap nor a basis or orbitals to make one from.
+  w.ListOfMoUnit()->Get(1)->SetDeleted(false);
+  EXPECT_FALSE(w.CalcOverlapMatrix());
 }
 
 TEST(WorkMo, EnergySpanOfTheDiagram) {

@@ -1,0 +1,183 @@
+// Total electron density on a grid: the inner loop of every density picture, plane and
+// isosurface.
+//
+// Naphthalene, cc-pVDZ pure (180 functions), 34 doubly occupied orbitals (orthonormal in the
+// basis's overlap metric: Loewdin orbitals), 80 x 80 x 80 points spaced 0.26 bohr (corners at +-10.27 bohr), the
+// set-up of bench_basis_values.  Side by side:
+//   BM_DensityGrid/threads:N      the grid evaluator (basis once per point, then dot products)
+//   BM_DensityPointByPoint        the calculation's point function, one point after the other
+//   BM_Psi4CubepropDensity        Psi4's cubeprop "density" task on the same grid with 2 threads
+//                                 (it also writes the alpha, beta, total and spin cube files);
+//                                 skipped when /usr/bin/python3 cannot import psi4
+// Compare on an otherwise idle machine; pin to two cores with taskset -c 0,1 for the 2-core
+// figures.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "basis/overlap.h"
+#include "naphthalene.h"
+#include "numerics/qmatrix_linalg.h"
+#include "orbitals/calculation.h"
+#include "orbitals/pointvalues.h"
+
+namespace {
+
+using namespace zt;
+
+constexpr int kN = 80;
+constexpr double kStep = 0.26;
+constexpr double kCorner = -10.27;
+constexpr int kOccupied = 34;
+
+std::unique_ptr<TMoUnit> Naphthalene() {
+  bench::Molecule m = bench::Naphthalene(bench::kCcPvdz);
+  auto u = TMoUnit::CreateEmpty();
+  u->SetLstOfAtoms(std::move(m.atoms));
+  u->SetBasis(std::move(m.basis));
+  u->SoftWareName = "DEFAULT";
+  const int n = u->Basis()->Size();
+  auto s = CalcOverlap(*u->Basis());
+  auto sm12 = GetSm12(s.get());
+  // Orbital k: row k of S^-1/2 (Loewdin orbitals, orthonormal in the metric S).
+  auto mos = std::make_unique<TMOs>();
+  for (int k = 0; k < n; ++k) {
+    auto mo = std::make_unique<TMO>(n);
+    for (int i = 0; i < n; ++i) mo->OccList[static_cast<size_t>(i)] = sm12->GetItem(k, i);
+    mo->Energy = -10.0 + 0.1 * k;
+    mos->AddOrb(std::move(mo));
+  }
+  u->MoList()->SetAlphaOrbitals(std::move(mos));
+  u->MoList()->NumberOfBasisFunctions = n;
+  u->MoList()->NumberOfAlphaOccOrbitals = u->MoList()->NumberOfBetaOccOrbitals = kOccupied;
+  u->SetKindActiveOrb(0);
+  u->BuildAfterKindSet();
+  return u;
+}
+
+TPointGrid Grid() {
+  TPointGrid g;
+  g.Origin = TCoords{kCorner, kCorner, kCorner};
+  g.StepI = TCoords{kStep, 0, 0};
+  g.StepJ = TCoords{0, kStep, 0};
+  g.StepK = TCoords{0, 0, kStep};
+  g.NI = g.NJ = g.NK = kN;
+  return g;
+}
+
+void BM_DensityGrid(benchmark::State& state) {
+  auto u = Naphthalene();
+  if (u->Basis()->Size() != 180) state.SkipWithError("naphthalene cc-pVDZ should have 180 functions");
+  const int threads = static_cast<int>(state.range(0));
+  const TPointGrid grid = Grid();
+  std::vector<double> rho(grid.Count());
+  for (auto _ : state) {
+    auto ev = TOrbitalPointEvaluator::Density(*u);  // the preparation is part of every grid
+    ev->EvaluateGrid(grid, rho.data(), threads);
+    benchmark::DoNotOptimize(rho.data());
+  }
+  state.counters["points"] = static_cast<double>(grid.Count());
+  state.counters["orbitals"] = kOccupied;
+}
+BENCHMARK(BM_DensityGrid)->Arg(1)->Arg(2)->Arg(4)->ArgNames({"threads"})->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_DensityPointByPoint(benchmark::State& state) {
+  auto u = Naphthalene();
+  u->Basis()->PrepareToCals(u->GetAOsOrdering());
+  const TPointGrid grid = Grid();
+  std::vector<double> rho(grid.Count());
+  for (auto _ : state) {
+    for (size_t p = 0; p < grid.Count(); ++p) rho[p] = u->CalcDensInPoint(grid.Point(p), nullptr);
+    benchmark::DoNotOptimize(rho.data());
+  }
+}
+BENCHMARK(BM_DensityPointByPoint)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Psi4 on the same molecule, basis and grid.
+const char* kPsi4Script = R"(
+import sys, time
+sys.path.insert(0, "/usr/lib/x86_64-linux-gnu")
+import psi4
+psi4.core.be_quiet()
+psi4.set_num_threads(2)
+mol = psi4.geometry("""
+units angstrom
+symmetry c1
+no_reorient
+no_com
+C  0.0     0.714   0.0
+C  0.0    -0.714   0.0
+C  1.243   1.404   0.0
+C -1.243   1.404   0.0
+C  1.243  -1.404   0.0
+C -1.243  -1.404   0.0
+C  2.432   0.7075  0.0
+C -2.432   0.7075  0.0
+C  2.432  -0.7075  0.0
+C -2.432  -0.7075  0.0
+H  1.241   2.490   0.0
+H -1.241   2.490   0.0
+H  1.241  -2.490   0.0
+H -1.241  -2.490   0.0
+H  3.377   1.245   0.0
+H -3.377   1.245   0.0
+H  3.377  -1.245   0.0
+H -3.377  -1.245   0.0
+""")
+psi4.set_options({"basis": "cc-pvdz", "puream": True, "scf_type": "pk", "e_convergence": 1e-8})
+e, wfn = psi4.energy("scf", return_wfn=True)
+xyz = mol.geometry().np
+over = [10.27 - max(abs(xyz[:, k])) for k in range(3)]
+psi4.set_options({"cubeprop_tasks": ["density"], "cubic_grid_spacing": [0.26, 0.26, 0.26],
+                  "cubic_grid_overage": over})
+best = 1e9
+for _ in range(3):
+    t0 = time.perf_counter()
+    psi4.cubeprop(wfn)
+    best = min(best, time.perf_counter() - t0)
+with open("Dt.cube") as f:
+    lines = [next(f) for _ in range(6)]
+print("POINTS", int(lines[3].split()[0]) * int(lines[4].split()[0]) * int(lines[5].split()[0]))
+print("BEST", best)
+)";
+
+void BM_Psi4CubepropDensity(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("zt_psi4_density_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  { std::ofstream(dir / "density.py") << kPsi4Script; }
+  double best = -1, points = 0;
+  for (auto _ : state) {
+    const std::string cmd = "cd '" + dir.string() + "' && /usr/bin/python3 density.py > out.txt 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) break;
+    std::ifstream in(dir / "out.txt");
+    std::string key;
+    double v = 0;
+    while (in >> key >> v) {
+      if (key == "BEST") best = v;
+      if (key == "POINTS") points = v;
+    }
+    state.SetIterationTime(best > 0 ? best : 0);
+  }
+  fs::remove_all(dir);
+  if (best < 0) {
+    state.SkipWithError("psi4 is not available to /usr/bin/python3");
+    return;
+  }
+  state.counters["points"] = points;
+  state.counters["threads"] = 2;
+}
+BENCHMARK(BM_Psi4CubepropDensity)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+}  // namespace
