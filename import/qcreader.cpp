@@ -5,6 +5,7 @@
 #include "chem/ecp.h"
 #include "core/errors.h"
 #include "core/linereader.h"
+#include "import/readers_registry.h"
 #include "orbitals/orbitalsets.h"
 #include "orbitals/spectra.h"
 
@@ -89,7 +90,11 @@ TQCReaderClass TQCReaders::GetQCReader(const std::string& fileName) const {
 
 const TQCReaders& QCReaders() {
   // The GAMESS, NWChem and CFOUR kinds join here, in this order, as they are built in.
-  static const TQCReaders readers;
+  static const TQCReaders readers = [] {
+    TQCReaders r;
+    RegisterBuiltInReaderKinds(r);
+    return r;
+  }();
   return readers;
 }
 

@@ -1,16 +1,23 @@
 #include "import/readfile.h"
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <new>
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "import/readers_registry.h"
 
 namespace zt {
 
 TLoaderTable& Loaders() {
   static TLoaderTable table;
+  // The built-in readers register on the first use.  Their register functions call Loaders()
+  // themselves, so the flag is set before they run (a static initialised by the call would be
+  // re-entered).  Loading runs on the user-interface thread.
+  static std::atomic<bool> registered{false};
+  if (!registered.exchange(true)) RegisterBuiltInLoaders();
   return table;
 }
 

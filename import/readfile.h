@@ -64,7 +64,8 @@ class TLoaderTableOf {
 using TLoaderTable = TLoaderTableOf<TMoUnit>;
 
 // The program's loader table.  Each reader registers its row here (one row per code it loads);
-// TMoUnit::ReadFile dispatches through it.
+// the built-in readers are registered on the first call (RegisterBuiltInLoaders in
+// import/readers_registry.h).  ReadFile (import/moUnitRead.h) dispatches through it.
 TLoaderTable& Loaders();
 
 // ---- messages ---------------------------------------------------------------------------------

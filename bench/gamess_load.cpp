@@ -1,0 +1,99 @@
+// Full load of GAMESS outputs through the GAMESS loader (atoms, orbitals, basis, energy, excited
+// states), in MB/s of the file, beside cclib's time on the same files.
+//
+// Files: the largest real fixture, CdtetraM1B3LYP.log (ZT_FIXTURES_DIR or
+// /work/shared/fixtures), and the synthetic 1050-function output written by
+// tools/gen_gamess_synthetic.py (ZT_GAMESS_SYNTHETIC, else
+// $XDG_CACHE_HOME/zentoralis/gamess_synthetic.out).  A missing file skips its benchmark.
+// cclib's figures (best of three ccread calls, measured by that script on the same machine) are
+// read from tests/data/import/gamess/cclib_timing.txt (ZT_GAMESS_CCLIB_TIMING to override) and
+// shown as the counters cclib_MBps and speedup.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "core/messages.h"
+#include "import/gamess.h"
+#include "import/gamessload.h"
+#include "orbitals/calculation.h"
+
+namespace {
+
+using namespace zt;
+
+std::string Env(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : fallback;
+}
+
+std::string CdPath() {
+  return Env("ZT_FIXTURES_DIR", "/work/shared/fixtures") + "/gamess/CdtetraM1B3LYP.log";
+}
+
+std::string SyntheticPath() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string cache = xdg && *xdg ? xdg : std::string(home ? home : "/tmp") + "/.cache";
+  return Env("ZT_GAMESS_SYNTHETIC", cache + "/zentoralis/gamess_synthetic.out");
+}
+
+// cclib's MB/s per file name, from the committed timing file.
+std::map<std::string, double> CclibMBps() {
+  std::map<std::string, double> r;
+  const std::string here = std::filesystem::path(__FILE__).parent_path().string();
+  std::ifstream in(Env("ZT_GAMESS_CCLIB_TIMING", here + "/../tests/data/import/gamess/cclib_timing.txt"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ls(line);
+    std::string file;
+    double bytes = 0, secs = 0, mbps = 0;
+    if (ls >> file >> bytes >> secs >> mbps) r[file] = mbps;
+  }
+  return r;
+}
+
+class TQuiet : public IMessageHook {
+ public:
+  void ShowMessageBox(const std::string&, const std::string&, TMessageKind) override {}
+};
+
+void LoadBench(benchmark::State& state, const std::string& path) {
+  if (!std::filesystem::exists(path)) {
+    state.SkipWithError(("missing " + path).c_str());
+    return;
+  }
+  TQuiet quiet;
+  IMessageHook* prev = SetMessageHook(&quiet);
+  const auto bytes = static_cast<int64_t>(std::filesystem::file_size(path));
+  for (auto _ : state) {
+    auto unit = TMoUnit::CreateEmpty();
+    const bool ok = ReadGamessFile(*unit, path, nullptr).IsOk();
+    benchmark::DoNotOptimize(ok);
+    benchmark::DoNotOptimize(unit->MoList()->FAlphaOrbitals);
+  }
+  SetMessageHook(prev);
+  state.SetBytesProcessed(state.iterations() * bytes);
+  const auto cclib = CclibMBps();
+  const auto it = cclib.find(std::filesystem::path(path).filename().string());
+  if (it != cclib.end()) {
+    state.counters["cclib_MBps"] = it->second;
+    // cclib's seconds per file over ours: a rate of cclib-seconds per elapsed second
+    const double cclibSecs = static_cast<double>(bytes) / 1e6 / it->second;
+    state.counters["speedup"] =
+        benchmark::Counter(cclibSecs * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  }
+}
+
+void BM_GamessLoadCdtetra(benchmark::State& state) { LoadBench(state, CdPath()); }
+void BM_GamessLoadSynthetic1050(benchmark::State& state) { LoadBench(state, SyntheticPath()); }
+
+BENCHMARK(BM_GamessLoadCdtetra)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GamessLoadSynthetic1050)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include "import/gamessload.h"
+
+#include "core/format.h"
+#include "core/messages.h"
+#include "import/gamess.h"
+#include "import/symmlisting.h"
+#include "orbitals/amplitudes.h"
+#include "orbitals/calculation.h"
+#include "orbitals/spectra.h"
+
+namespace zt {
+
+namespace {
+
+constexpr const char* kCR = "\r";
+constexpr const char* kBasisError = "Error reading basis set";
+constexpr const char* kUnknownBasisType = "Only s-, p-, d-, f- ang g- types of basis function are supported";
+
+int RoundedOccupationSum(const TCustomOrbitals* orbs) {
+  if (!orbs) return 0;
+  double sum = 0;
+  for (int i = 0; i < orbs->Count(); ++i) sum += orbs->Get(i)->OccupationNum;
+  return RoundToInt(sum);
+}
+
+// Later analyses take the orbital numbers of amplitudes as positions in the orbital lists: a
+// number the calculation does not hold makes the spectrum unreadable.
+void CheckAmplitudeOrbitals(const TCalculatedSpectr& spectrum, int alphaCount, int betaCount) {
+  const auto check = [&](const TOrbRecs& recs) {
+    for (int r = 0; r < recs.Count(); ++r) {
+      const TOrbRec& rec = *recs.Get(r);
+      const int count = rec.Spin == kSpinBeta ? betaCount : alphaCount;
+      if (rec.MoNum < 1 || rec.MoNum > count)
+        throw EConvertError("an amplitude names orbital " + IntToStr(rec.MoNum) + ", but the calculation has " +
+                            IntToStr(count));
+    }
+  };
+  const TExcitedStates& states = *spectrum.ExcitedStates();
+  for (int s = 0; s < states.Count(); ++s) {
+    const TExAmplitudesVectors& vectors = *states.Get(s)->ExAmplitudesVectors();
+    for (int v = 0; v < vectors.Count(); ++v) {
+      const TExAmplitudesVector& vector = *vectors.Get(v);
+      for (int a = 0; a < vector.Count(); ++a) {
+        check(*vector.Get(a)->FromOrbs);
+        check(*vector.Get(a)->ToOrbs);
+      }
+    }
+  }
+}
+
+// The basis of the calculation: read, checked against the coefficients, replaced by an empty one
+// when it cannot be used.
+void LoadBasis(TMoUnit& unit, TTextFile& f, int coefficientCount) {
+  TAtoms& atoms = *unit.LstOfAtoms();
+  std::unique_ptr<TBasis> basis;
+  try {
+    TGamessBasisInfo info;
+    basis = gamess::ReadBasis(f, atoms, unit.LineNum, &info);
+    if (basis->Size() != coefficientCount) {
+      std::string text = kBasisError;
+      if (!info.SkippedShellTypes.empty()) {
+        text += kCR;
+        text += "The basis holds shells of type " + std::string(1, info.SkippedShellTypes[0]);
+        for (size_t i = 1; i < info.SkippedShellTypes.size(); ++i) text += std::string(", ") + info.SkippedShellTypes[i];
+        text += ", for which no basis functions are made.";
+      }
+      throw EBasisReadError(text);
+    }
+  } catch (const EUnknownBasisFunctionType&) {
+    basis.reset();
+    ShowMessageBox(kUnknownBasisType, "Warning", TMessageKind::Warning);
+  } catch (const EBasisReadError& e) {
+    if (basis && basis->Size() > 0) ShowMessageBox(e.what(), "Warning", TMessageKind::Warning);
+    basis.reset();
+  } catch (const std::exception&) {
+    basis.reset();
+  }
+  if (!basis) basis = std::make_unique<TBasis>(&atoms);
+  unit.SetBasis(std::move(basis));
+}
+
+}  // namespace
+
+TLoadResult ReadGamessFile(TMoUnit& unit, const std::string& fileName, IProgressBar* /*progrBar*/) {
+  unit.SoftWareName = "Gamess";
+  int& lineNum = unit.LineNum;
+  TAtoms& atoms = *unit.LstOfAtoms();
+  TTextFile f(fileName);
+
+  gamess::ReadAtoms(f, atoms, lineNum);
+  std::unique_ptr<TMOsSet> set = gamess::ReadMOs(f, atoms, lineNum);
+  const int nbf = set->GetNumberOfBasisFunctions();
+  LoadBasis(unit, f, nbf);
+
+  // The set's lists become the calculation's.
+  const bool uhf = set->IsUHF;
+  TCustomOrbitals* alpha = set->FAlphaOrbitals;
+  TCustomOrbitals* beta = uhf ? set->OwnBetaList() : nullptr;
+  set->ReleaseLists();
+  set.reset();
+  std::unique_ptr<TCustomOrbitals> alphaOwned(alpha), betaOwned(beta);
+  if (!alphaOwned) alphaOwned = std::make_unique<TMOs>(true);
+  if (uhf && !betaOwned) betaOwned = std::make_unique<TMOs>(true);  // "ALPHA SET" without "BETA SET"
+  alphaOwned->ParentOrbitalsSet = nullptr;
+  if (betaOwned) betaOwned->ParentOrbitalsSet = nullptr;
+  const int alphaCount = alphaOwned->Count();
+  const int betaCount = betaOwned ? betaOwned->Count() : alphaCount;
+
+  TMOList& mo = *unit.MoList();
+  unit.IsUHF = uhf;
+  if (uhf) {
+    mo.NumberOfAlphaOccOrbitals = RoundedOccupationSum(alphaOwned.get());
+    mo.NumberOfBetaOccOrbitals = RoundedOccupationSum(betaOwned.get());
+    mo.TotalNumberOfElectrons = mo.NumberOfAlphaOccOrbitals + mo.NumberOfBetaOccOrbitals;
+    mo.SetAlphaOrbitals(std::move(alphaOwned));
+    mo.SetBetaOrbitals(std::move(betaOwned));
+    mo.SetKindActiveOrb(1);
+  } else {
+    int d = 0, s = 0;
+    for (int i = 0; i < alphaOwned->Count(); ++i) {
+      const int occ = RoundToInt(alphaOwned->Get(i)->OccupationNum);
+      if (occ == 2) ++d;
+      if (occ == 1) ++s;
+    }
+    mo.NumberOfAlphaOccOrbitals = d + s;
+    mo.NumberOfBetaOccOrbitals = d;
+    mo.TotalNumberOfElectrons = 2 * d + s;
+    mo.SetAlphaOrbitals(std::move(alphaOwned));
+    mo.SetKindActiveOrb(0);
+  }
+  // The number of coefficients: the basis has as many functions when it could be used.
+  mo.NumberOfBasisFunctions = nbf;
+  unit.AtomsGroups()->SetListOfAllAtoms(&atoms);
+
+  try {
+    unit.MolEnergy = gamess::GetScfEnergy(f);
+  } catch (const std::exception&) {
+    // the energy stays as it was
+  }
+
+  try {
+    auto spectrum = gamess::ReadCISSpectrum(f, uhf, lineNum);
+    if (spectrum) {
+      CheckAmplitudeOrbitals(*spectrum, alphaCount, betaCount);
+      spectrum->RefEnergy = unit.MolEnergy * kGamessHartreeToEV;
+      unit.WorkExS()->CalculatedSpectrs->Add(spectrum.release());
+    }
+  } catch (const std::exception&) {
+    ShowMessageBox(std::string("Error reading spectrum.") + kCR + "Check line #" + IntToStr(lineNum) + " or next.",
+                   "Error", TMessageKind::Error);
+  }
+  return TLoadResult::Ok();
+}
+
+namespace {
+
+TLoadResult LoadListing(TMoUnit& unit, TSymmListing listing) {
+  unit.IsUHF = false;
+  TMOList& mo = *unit.MoList();
+  mo.SetKindActiveOrb(0);
+  mo.NumberOfBasisFunctions = listing.NumberOfBasisFunctions;
+  mo.NumberOfAlphaOccOrbitals = listing.NumberOfOccOrbitals;
+  mo.NumberOfBetaOccOrbitals = listing.NumberOfOccOrbitals;
+  mo.TotalNumberOfElectrons = listing.TotalNumberOfElectrons;
+  mo.SetAlphaOrbitals(std::move(listing.Orbitals));
+  mo.FBetaOrbitals = mo.FAlphaOrbitals;  // one list, seen as both spins
+  unit.AtomsGroups()->SetListOfAllAtoms(unit.LstOfAtoms());
+  return TLoadResult::Ok();
+}
+
+}  // namespace
+
+TLoadResult ReadClosedShellScfFile(TMoUnit& unit, const std::string& fileName, IProgressBar* progrBar) {
+  return LoadListing(unit, ReadClosedShellScfListing(fileName, *unit.LstOfAtoms(), unit.LineNum, progrBar));
+}
+
+TLoadResult ReadSymmetrySpeciesFile(TMoUnit& unit, const std::string& fileName, IProgressBar* progrBar) {
+  return LoadListing(unit, ReadSymmetrySpeciesListing(fileName, *unit.LstOfAtoms(), unit.LineNum, progrBar));
+}
+
+void RegisterGamessLoaders() {
+  Loaders().Register(1, &ReadGamessFile);
+  Loaders().Register(4, &ReadClosedShellScfFile);
+  Loaders().Register(5, &ReadSymmetrySpeciesFile);
+}
+
+}  // namespace zt

@@ -1,0 +1,210 @@
+// Gaussian reader: the loader that fills a calculation (file-type code 2) and the reader kind
+// of the reader interface.
+#include "import/gaussianloader.h"
+
+#include "core/format.h"
+#include "core/messages.h"
+#include "import/gaussian.h"
+#include "import/gaussianinternal.h"
+#include "orbitals/calculation.h"
+#include "orbitals/spectra.h"
+
+namespace zt {
+
+using namespace gaussian_internal;
+
+namespace {
+
+// An amplitude names orbitals by their numbers; a number outside 1..(number of basis functions)
+// names no orbital the calculation can have.  (Orbitals that the output did not print, in a
+// partial listing, are found missing by the number look-up.)
+void CheckAmplitudeOrbitals(const TCalculatedSpectr& spectrum, int nbf) {
+  const auto check = [&](const TOrbRecs& recs) {
+    for (int r = 0; r < recs.Count(); ++r) {
+      const TOrbRec& rec = *recs.Get(r);
+      if (rec.MoNum < 1 || rec.MoNum > nbf)
+        throw EConvertError("an amplitude names orbital " + IntToStr(rec.MoNum) + ", but the calculation has " +
+                            IntToStr(nbf) + " basis functions");
+    }
+  };
+  const TExcitedStates& states = *spectrum.ExcitedStates();
+  for (int s = 0; s < states.Count(); ++s) {
+    const TExAmplitudesVectors& vectors = *states.Get(s)->ExAmplitudesVectors();
+    for (int v = 0; v < vectors.Count(); ++v) {
+      const TExAmplitudesVector& vector = *vectors.Get(v);
+      for (int a = 0; a < vector.Count(); ++a) {
+        check(*vector.Get(a)->FromOrbs);
+        check(*vector.Get(a)->ToOrbs);
+      }
+    }
+  }
+}
+
+void ShowSpectrumError(int lineNum) {
+  ShowMessageBox(std::string(gaussian_text::kSpectrumError) + gaussian_text::kCR + "Check line #" + IntToStr(lineNum) +
+                     " or next.",
+                 "Error", TMessageKind::Error);
+}
+
+// A spectrum read by `read` joins the calculation; a failure is shown and the import goes on.
+template <class TRead>
+void AddSpectrum(TMoUnit& unit, int lineNumForMessage, int nbf, TRead read) {
+  try {
+    auto spectrum = read();
+    if (!spectrum) return;
+    CheckAmplitudeOrbitals(*spectrum, nbf);
+    unit.WorkExS()->CalculatedSpectrs->Add(spectrum.release());
+  } catch (const std::exception&) {
+    ShowSpectrumError(lineNumForMessage);
+  }
+}
+
+int RoundedOccupationSum(const TCustomOrbitals& orbs) {
+  double sum = 0;
+  for (int i = 0; i < orbs.Count(); ++i) sum += orbs.Get(i)->OccupationNum;
+  return RoundToInt(sum);
+}
+
+}  // namespace
+
+TLoadResult ReadGaussianFile(TMoUnit& unit, const std::string& fileName, IProgressBar* /*progrBar*/) {
+  unit.SoftWareName = "Gaussian";
+  int& lineNum = unit.LineNum;
+  TAtoms& atoms = *unit.LstOfAtoms();
+  // One byte search per text over the whole file, shared by all the reads below.
+  const TGaussFacts facts(fileName);
+  ReadAtomsEx(fileName, atoms, lineNum, &facts);
+
+  // The basis: a listing that cannot be read leaves the calculation without one.
+  std::unique_ptr<TBasis> basis;
+  try {
+    basis = ReadBasisEx(fileName, atoms, lineNum, &facts);
+  } catch (const EUnknownBasisFunctionType& e) {
+    basis = std::make_unique<TBasis>(&atoms);
+    ShowMessageBox(e.what(), "Warning", TMessageKind::Warning);
+  } catch (const std::exception&) {
+    basis = std::make_unique<TBasis>(&atoms);
+  }
+  unit.SetBasis(std::move(basis));
+  atoms.SetSelfAsParentToAtoms();
+
+  std::unique_ptr<TMOsSet> set;
+  double scfEnergy = 0;
+  try {
+    switch (ReadMOsEx(fileName, &atoms, unit.Basis(), lineNum, set, &scfEnergy, &facts)) {
+      case TReadMOsOutcome::Read:
+        break;
+      case TReadMOsOutcome::Reported:
+        return TLoadResult::AlreadyReported();
+      case TReadMOsOutcome::NoBasisSize:
+        return TLoadResult::Failure("The file holds no line with the number of basis functions.");
+    }
+  } catch (const EGaussianReadError& e) {
+    return TLoadResult::Failure(e.Cause());
+  }
+
+  // The orbitals' coefficients and the basis must describe the same functions; a basis that
+  // does not is dropped rather than paired with the wrong coefficients.
+  const int nbf = set->GetNumberOfBasisFunctions();
+  if (!unit.Basis()->IsEmpty() && unit.Basis()->Size() != nbf) {
+    ShowMessageBox(std::string(gaussian_text::kUnknownBasisType) + gaussian_text::kCR + "The basis listing gives " +
+                       IntToStr(unit.Basis()->Size()) + " functions, the orbitals have " + IntToStr(nbf) +
+                       " coefficients.",
+                   "Warning", TMessageKind::Warning);
+    unit.SetBasis(std::make_unique<TBasis>(&atoms));
+  }
+
+  // The set's lists become the calculation's.
+  const bool uhf = set->IsUHF;
+  TCustomOrbitals* alpha = set->FAlphaOrbitals;
+  TCustomOrbitals* beta = uhf ? set->FBetaOrbitals : nullptr;
+  set->ReleaseLists();
+  set.reset();
+  std::unique_ptr<TCustomOrbitals> alphaOwned(alpha), betaOwned(beta);
+  alpha->ParentOrbitalsSet = nullptr;
+  if (beta) beta->ParentOrbitalsSet = nullptr;
+
+  unit.MolEnergy = scfEnergy;
+
+  AddSpectrum(unit, lineNum, nbf, [&]() { return ReadCISSpectrumEx(fileName, lineNum, &facts); });
+  // The EOM reader counts lines of its own: its message names the line the CIS reader left.
+  const int cisLine = lineNum;
+  AddSpectrum(unit, cisLine, nbf, [&]() { return ReadEOMSpectrumEx(fileName, &facts); });
+
+  TMOList& mo = *unit.MoList();
+  unit.IsUHF = uhf;
+  if (uhf) {
+    mo.NumberOfAlphaOccOrbitals = RoundedOccupationSum(*alpha);
+    mo.NumberOfBetaOccOrbitals = RoundedOccupationSum(*beta);
+    mo.TotalNumberOfElectrons = mo.NumberOfAlphaOccOrbitals + mo.NumberOfBetaOccOrbitals;
+    mo.SetAlphaOrbitals(std::move(alphaOwned));
+    mo.SetBetaOrbitals(std::move(betaOwned));
+    mo.SetKindActiveOrb(1);
+  } else {
+    int d = 0, s = 0;
+    for (int i = 0; i < alpha->Count(); ++i) {
+      const int occ = RoundToInt(alpha->Get(i)->OccupationNum);
+      if (occ == 2) ++d;
+      if (occ == 1) ++s;
+    }
+    mo.NumberOfAlphaOccOrbitals = d + s;
+    mo.NumberOfBetaOccOrbitals = d;
+    mo.TotalNumberOfElectrons = 2 * d + s;
+    mo.SetAlphaOrbitals(std::move(alphaOwned));
+    mo.SetKindActiveOrb(0);
+  }
+  // The number of coefficients; the basis has as many functions when it was read.
+  mo.NumberOfBasisFunctions = nbf;
+  unit.AtomsGroups()->SetListOfAllAtoms(&atoms);
+  // Through the unit, so that the level options take the values every opened calculation has.
+  unit.SetKindActiveOrb(uhf ? 1 : 0);
+  return TLoadResult::Ok();
+}
+
+void RegisterGaussianLoader() { Loaders().Register(TGaussianReader::GetFileType(), &ReadGaussianFile); }
+
+// ---- the reader kind ---------------------------------------------------------------------------
+
+std::string TGaussianReaderKind::GetIdentificationKeyWord() const { return TGaussianReader::GetIdentificationKeyWord(); }
+int TGaussianReaderKind::GetFileType() const { return TGaussianReader::GetFileType(); }
+std::string TGaussianReaderKind::GetFileTypeAsString() const { return TGaussianReader::GetFileTypeAsString(); }
+int TGaussianReaderKind::GetAOsOrdering() const { return TGaussianReader::GetAOsOrdering(); }
+bool TGaussianReaderKind::ReadAtoms(const std::string& fileName, TAtoms& atoms, int& lineNum) const {
+  return TGaussianReader::ReadAtoms(fileName, atoms, lineNum);
+}
+std::unique_ptr<TBasis> TGaussianReaderKind::ReadBasis(const std::string& fileName, TAtoms& atoms, int& lineNum) const {
+  return TGaussianReader::ReadBasis(fileName, atoms, lineNum);
+}
+std::unique_ptr<TMOsSet> TGaussianReaderKind::ReadMOs(const std::string& fileName, TAtoms& atoms, TBasis* basis,
+                                                      int& lineNum) const {
+  return TGaussianReader::ReadMOs(fileName, &atoms, basis, lineNum);
+}
+std::unique_ptr<TNaturalOrbitalsSet> TGaussianReaderKind::ReadNOs(const std::string& fileName, TAtoms& atoms,
+                                                                  TBasis* basis, int& lineNum) const {
+  return TGaussianReader::ReadNOs(fileName, &atoms, basis, lineNum);
+}
+double TGaussianReaderKind::GetScfEnergy(const std::string& fileName) const {
+  return TGaussianReader::GetScfEnergy(fileName);
+}
+std::unique_ptr<TECP> TGaussianReaderKind::ReadPseudoPetential(const std::string& fileName, TAtoms& atoms) const {
+  return TGaussianReader::ReadPseudoPetential(fileName, &atoms);
+}
+std::unique_ptr<TCISCalculatedSpectr> TGaussianReaderKind::ReadCISSpectrum(const std::string& fileName,
+                                                                           int& lineNum) const {
+  return TGaussianReader::ReadCISSpectrum(fileName, lineNum);
+}
+std::unique_ptr<TEOMCalculatedSpectr> TGaussianReaderKind::ReadEOMSpectrum(const std::string& fileName) const {
+  return TGaussianReader::ReadEOMSpectrum(fileName);
+}
+std::unique_ptr<TMOsSet> TGaussianReaderKind::LoadFromGaussianFormatCheckFile(const std::string& fileName,
+                                                                              int numberOfBF, TAtoms& atoms,
+                                                                              TBasis* basis, int aosOrdering) const {
+  return TGaussianReader::LoadFromGaussianFormatCheckFile(fileName, numberOfBF, atoms, basis, aosOrdering);
+}
+
+const TGaussianReaderKind& GaussianReaderKind() {
+  static const TGaussianReaderKind kind;
+  return kind;
+}
+
+}  // namespace zt

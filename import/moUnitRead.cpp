@@ -1,0 +1,39 @@
+#include "import/moUnitRead.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "orbitals/calculation.h"
+
+namespace zt {
+
+TReadFileSteps MoUnitReadFileSteps(TMoUnit& unit) {
+  TReadFileSteps steps;
+  steps.SetFileName = [&unit](const std::string& name) { unit.FileName = name; };
+  steps.LineNum = [&unit]() { return unit.LineNum; };
+  steps.FinishLoad = [&unit]() {
+    if (unit.IsUHF) {
+      unit.SetKindActiveOrb(1);
+      unit.MakeBetaTwin();
+    }
+    unit.BuildAfterKindSet();
+  };
+  steps.SetReadingTime = [&unit](int64_t ms) {
+    // A load of more than 49 days keeps the largest figure rather than wrapping round.
+    const int64_t clamped = std::clamp<int64_t>(ms, 0, std::numeric_limits<uint32_t>::max());
+    unit.ReadingTime = static_cast<uint32_t>(clamped);
+  };
+  return steps;
+}
+
+bool ReadFile(const TLoaderTable& table, TMoUnit& unit, const std::string& flName, IProgressBar* progrBar,
+              int fileType) {
+  return ReadFileThrough(table, unit, flName, progrBar, fileType, MoUnitReadFileSteps(unit));
+}
+
+bool ReadFile(TMoUnit& unit, const std::string& flName, IProgressBar* progrBar, int fileType) {
+  return ReadFile(Loaders(), unit, flName, progrBar, fileType);
+}
+
+}  // namespace zt

@@ -1,0 +1,1157 @@
+#include "import/nwchem.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <system_error>
+#include <thread>
+
+#include "basis/shellbasis.h"
+#include "chem/aocodes.h"
+#include "core/format.h"
+#include "core/linereader.h"
+#include "core/messages.h"
+#include "core/numlists.h"
+#include "core/progress.h"
+#include "core/textutil.h"
+#include "import/gamesstext.h"
+#include "import/nwchemparse.h"
+
+namespace zt {
+
+using namespace gamesstext;
+using namespace nwchemparse;
+
+// ---- the text of an output -------------------------------------------------------------------
+
+std::unique_ptr<TNWChemText> TNWChemText::FromFile(const std::string& fileName) {
+  std::unique_ptr<TNWChemText> t(new TNWChemText());
+  t->fileName_ = fileName;
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EInOutError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw EInOutError("Cannot read file \"" + fileName + "\": it is not a file");
+  }
+  // A regular file is mapped (no copy of a file of hundreds of megabytes); anything else, or a
+  // mapping that fails, is read.
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    const size_t len = static_cast<size_t>(st.st_size);
+    void* m = ::mmap(nullptr, len, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (m != MAP_FAILED) {
+      t->map_ = m;
+      t->mapLen_ = len;
+      t->data_ = static_cast<const char*>(m);
+      t->size_ = len;
+    }
+  }
+  if (!t->map_) {
+    char buf[65536];
+    for (;;) {
+      const ssize_t r = ::read(fd, buf, sizeof buf);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      t->own_.append(buf, static_cast<size_t>(r));
+    }
+    t->data_ = t->own_.data();
+    t->size_ = t->own_.size();
+  }
+  ::close(fd);
+  t->BuildLineTable();
+  return t;
+}
+
+std::unique_ptr<TNWChemText> TNWChemText::FromString(std::string text) {
+  std::unique_ptr<TNWChemText> t(new TNWChemText());
+  t->own_ = std::move(text);
+  t->data_ = t->own_.data();
+  t->size_ = t->own_.size();
+  t->BuildLineTable();
+  return t;
+}
+
+TNWChemText::~TNWChemText() {
+  if (map_) ::munmap(map_, mapLen_);
+}
+
+void TNWChemText::BuildLineTable() {
+  const char* base = data_;
+  const size_t n = size_;
+  // About one line per 60 bytes in outputs; the table grows on its own when that is short.
+  starts_.reserve(n / 60 + 16);
+  ends_.reserve(n / 60 + 16);
+  size_t pos = 0;
+  if (!std::memchr(base, '\r', n)) {
+    // LF only (the usual case): one search per line
+    while (pos < n) {
+      const void* lf = std::memchr(base + pos, '\n', n - pos);
+      const size_t stop = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : n;
+      starts_.push_back(pos);
+      ends_.push_back(stop);
+      pos = stop + 1;
+    }
+    return;
+  }
+  while (pos < n) {
+    const char* p = base + pos;
+    const void* lf = std::memchr(p, '\n', n - pos);
+    const size_t stop = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : n;
+    // A lone CR ends a line too: look for one before the LF.
+    const void* cr = std::memchr(p, '\r', stop - pos);
+    if (cr) {
+      const size_t c = static_cast<size_t>(static_cast<const char*>(cr) - base);
+      starts_.push_back(pos);
+      ends_.push_back(c);
+      pos = (c + 1 < n && base[c + 1] == '\n') ? c + 2 : c + 1;
+      continue;
+    }
+    starts_.push_back(pos);
+    ends_.push_back(stop);
+    pos = lf ? stop + 1 : n;
+  }
+}
+
+std::string_view TNWChemText::Line(int n) const {
+  if (n < 1 || n > LineCount()) return {};
+  const size_t i = static_cast<size_t>(n - 1);
+  return std::string_view(data_ + starts_[i], ends_[i] - starts_[i]);
+}
+
+int TNWChemText::LineOfOffset(size_t offset) const {
+  const auto it = std::upper_bound(starts_.begin(), starts_.end(), offset);
+  return static_cast<int>(it - starts_.begin());  // 1-based: the line whose start is <= offset
+}
+
+void TNWChemText::SetNumericLines(int from, int to) {
+  if (from < 1 || to < from || to > LineCount()) {
+    skipFrom_ = skipTo_ = 0;
+    return;
+  }
+  skipFrom_ = starts_[static_cast<size_t>(from - 1)];
+  skipTo_ = ends_[static_cast<size_t>(to - 1)];
+}
+
+template <class F>
+void TNWChemText::Search(std::string_view pattern, size_t b, size_t e, F hit) const {
+  TBaseSearch search;
+  search.SetPattern(pattern);
+  search.SetCaseSensitive(false);
+  // At most two pieces: before and after the numeric lines (a pattern has no line end, so no
+  // match can stand across a piece's border).
+  std::pair<size_t, size_t> pieces[2] = {{b, e}, {e, e}};
+  if (skipTo_ > skipFrom_ && skipFrom_ < e && skipTo_ > b) {
+    pieces[0] = {b, std::max(b, skipFrom_)};
+    pieces[1] = {std::min(e, skipTo_), e};
+  }
+  for (const auto& [pb, pe] : pieces) {
+    if (pe <= pb) continue;
+    search.SetSearchRange(reinterpret_cast<const uint8_t*>(data_ + pb), static_cast<int64_t>(pe - pb));
+    for (int64_t h = search.FindFirst(); h >= 0; h = search.FindNext())
+      if (!hit(pb + static_cast<size_t>(h))) return;
+  }
+}
+
+int TNWChemText::FindFrom(int from, std::string_view pattern, int to) const {
+  if (from < 1) from = 1;
+  if (to > LineCount()) to = LineCount();
+  if (from > to || pattern.empty()) return 0;
+  int line = 0;
+  Search(pattern, starts_[static_cast<size_t>(from - 1)], ends_[static_cast<size_t>(to - 1)], [&](size_t off) {
+    line = LineOfOffset(off);
+    return false;
+  });
+  return line;
+}
+
+int TNWChemText::FindLast(std::string_view pattern, int maxLine) const {
+  if (maxLine > LineCount()) maxLine = LineCount();
+  if (maxLine < 1 || pattern.empty()) return 0;
+  size_t last = SIZE_MAX;
+  Search(pattern, 0, ends_[static_cast<size_t>(maxLine - 1)], [&](size_t off) {
+    last = off;
+    return true;
+  });
+  return last == SIZE_MAX ? 0 : LineOfOffset(last);
+}
+
+std::vector<int> TNWChemText::FindAll(std::string_view pattern, int maxLine) const {
+  std::vector<int> lines;
+  if (maxLine > LineCount()) maxLine = LineCount();
+  if (maxLine < 1 || pattern.empty()) return lines;
+  Search(pattern, 0, ends_[static_cast<size_t>(maxLine - 1)], [&](size_t off) {
+    const int line = LineOfOffset(off);
+    if (lines.empty() || lines.back() != line) lines.push_back(line);
+    return true;
+  });
+  return lines;
+}
+
+// ---- AO labels and factors -----------------------------------------------------------------------
+
+int NWChemLabelToSymmetry(std::string_view label) {
+  const std::string_view s = TrimSV(label);
+  if (s.empty()) return 0;
+  const char letter = s[0];
+  int L = -1;
+  switch (letter) {
+    case 's': L = 0; break;
+    case 'p': L = 1; break;
+    case 'd': L = 2; break;
+    case 'f': L = 3; break;
+    case 'g': L = 4; break;
+    case 'h': L = 5; break;
+    case 'i': L = 6; break;
+    default: return 0;
+  }
+  const std::string_view rest = s.substr(1);
+  if (L == 0) return rest.empty() ? 1 : 0;
+  // pure: "d -2" ... "g  4" (a signed m after blanks)
+  if (!rest.empty() && rest[0] == ' ') {
+    int m = 0;
+    if (!TryParseInt(rest, m) || m < -L || m > L) return 0;
+    if (L == 1) return 0;  // NWChem labels p functions by their axes
+    return GetPureSymmetry(L, m);
+  }
+  // cartesian: one axis letter per power
+  if (static_cast<int>(rest.size()) != L) return 0;
+  int a = 0, b = 0, c = 0;
+  for (char ch : rest) {
+    if (ch == 'x')
+      ++a;
+    else if (ch == 'y')
+      ++b;
+    else if (ch == 'z')
+      ++c;
+    else
+      return 0;
+  }
+  return GetCartSymmetry(a, b, c);
+}
+
+double NWChemCoefficientFactor(int code, bool pure) {
+  const int L = GetLOfAO(code);
+  if (L < 2) return 1.0;
+  if (pure) {
+    int m = 0;
+    if (!GetPureM(code, m)) return 1.0;
+    return (m > 0 && m % 2 == 1) ? -1.0 : 1.0;
+  }
+  int a, b, c;
+  GetCartPowers(a, b, c, code);
+  if (a < 0) return 1.0;
+  const long double num = OddDoubleFactorialL(2 * a - 1) * OddDoubleFactorialL(2 * b - 1) * OddDoubleFactorialL(2 * c - 1);
+  return static_cast<double>(std::sqrt(num / OddDoubleFactorialL(2 * L - 1)));
+}
+
+namespace nwchemparse {
+
+bool IsBlank(std::string_view s) { return TrimSV(s).empty(); }
+
+std::string_view Token(std::string_view s, int n) {
+  size_t p = 0;
+  for (int k = 0;; ++k) {
+    while (p < s.size() && (s[p] == ' ' || s[p] == '\t')) ++p;
+    if (p >= s.size()) return {};
+    size_t e = p;
+    while (e < s.size() && s[e] != ' ' && s[e] != '\t') ++e;
+    if (k == n) return s.substr(p, e - p);
+    p = e;
+  }
+}
+
+int TokenCount(std::string_view s) {
+  int n = 0;
+  size_t p = 0;
+  for (;;) {
+    while (p < s.size() && (s[p] == ' ' || s[p] == '\t')) ++p;
+    if (p >= s.size()) return n;
+    ++n;
+    while (p < s.size() && s[p] != ' ' && s[p] != '\t') ++p;
+  }
+}
+
+bool IsHeaderOfNumbers(std::string_view s) {
+  bool digit = false;
+  for (char c : s) {
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (c != ' ' && c != '\t')
+      return false;
+  }
+  return digit;
+}
+
+bool IsRule(std::string_view s) {
+  s = TrimSV(s);
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c != '-' && c != ' ') return false;
+  return true;
+}
+
+bool TryIntAfterMarker(std::string_view s, std::string_view marker, int& v) {
+  const size_t p = FindCI(s, marker);
+  if (p == std::string_view::npos) return false;
+  return TryParseInt(FirstToken(s.substr(p + marker.size())), v);
+}
+
+bool StartsWithCI(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  return FindCI(s.substr(0, prefix.size()), prefix) == 0;
+}
+
+[[noreturn]] void Fail(int& lineNum, int line, const std::string& what) {
+  lineNum = line;
+  throw ENWChemReadError(what);
+}
+
+}  // namespace nwchemparse
+
+namespace {
+
+constexpr const char* kVectorsTitle = "Final MO vectors";
+constexpr const char* kCoordinatesTitle = "Output coordinates in";
+constexpr const char* kBasisTitle = "Basis \"ao basis\" ->";
+// Far above any basis an NWChem run can use; a listing that expands beyond is not an output.
+constexpr int64_t kMaxBasisFunctions = 200000;
+constexpr int64_t kMaxPrimitives = 20000000;
+
+// The element symbol of a tag: its leading letters, at most two ("Cl1" -> "Cl"); the first two
+// characters of a tag that does not start with a letter.
+std::string ElementOfTag(std::string_view tag) {
+  size_t n = 0;
+  while (n < tag.size() && n < 2 && ((tag[n] >= 'A' && tag[n] <= 'Z') || (tag[n] >= 'a' && tag[n] <= 'z'))) ++n;
+  if (n == 0) return std::string(tag.substr(0, std::min<size_t>(2, tag.size())));
+  return std::string(tag.substr(0, n));
+}
+
+// ---- atoms ----------------------------------------------------------------------------------
+
+// One row of the geometry table: the printed columns, or the tokens when the columns do not
+// hold numbers.
+bool ParseAtomRow(std::string_view s, int& index, std::string& tag, double& charge, double xyz[3]) {
+  if (TokenCount(s) < 6) return false;
+  if (!TryParseInt(Token(s, 0), index)) return false;
+  tag = std::string(Token(s, 1));
+  if (TryParseNumber(Col(s, 24, 10), charge) && TryParseNumber(Col(s, 34, 15), xyz[0]) &&
+      TryParseNumber(Col(s, 49, 15), xyz[1]) && TryParseNumber(Col(s, 64, 15), xyz[2]))
+    return true;
+  const int n = TokenCount(s);
+  return TryParseNumber(Token(s, n - 4), charge) && TryParseNumber(Token(s, n - 3), xyz[0]) &&
+         TryParseNumber(Token(s, n - 2), xyz[1]) && TryParseNumber(Token(s, n - 1), xyz[2]);
+}
+
+// ---- basis ----------------------------------------------------------------------------------
+
+struct TRawShell {
+  int L = 0;
+  std::vector<std::array<double, 2>> expsCoefs;
+};
+
+struct TRawElement {
+  std::string name;
+  std::vector<TRawShell> shells;
+};
+
+int ShellLetterToL(std::string_view letter) {
+  if (letter.size() != 1) return -1;
+  switch (letter[0]) {
+    case 'S': case 's': return 0;
+    case 'P': case 'p': return 1;
+    case 'D': case 'd': return 2;
+    case 'F': case 'f': return 3;
+    case 'G': case 'g': return 4;
+    case 'H': case 'h': return 5;
+    case 'I': case 'i': return 6;
+    case 'L': case 'l': return 100;  // an sp shell: s and p coefficients side by side
+    default: return -1;
+  }
+}
+
+// One primitive line: shell number, letter, exponent and the first (two, for sp) coefficients.
+bool ParseShellRow(std::string_view s, int& shellNo, std::string& letter, double& e, double& c, double& c2) {
+  c2 = 0;
+  if (!TryParseInt(Col(s, 1, 3), shellNo) && !TryParseInt(Token(s, 0), shellNo)) return false;
+  letter = std::string(TrimSV(Col(s, 4, 2)));
+  if (TryParseNumber(Col(s, 6, 16), e) && TryParseNumber(Col(s, 22, 10), c)) {
+    TryParseNumber(Col(s, 32, 10), c2);
+    return true;
+  }
+  // the tokens: number, letter, exponent, coefficients
+  if (TokenCount(s) < 4) return false;
+  letter = std::string(Token(s, 1));
+  if (!TryParseNumber(Token(s, 2), e) || !TryParseNumber(Token(s, 3), c)) return false;
+  TryParseNumber(Token(s, 4), c2);
+  return true;
+}
+
+const TRawElement* FindElement(const std::vector<TRawElement>& elements, const TAtom& atom) {
+  for (const auto& el : elements)
+    if (SameText(el.name, atom.Name1)) return &el;
+  const std::string symbol = ElementOfTag(atom.Name1);
+  for (const auto& el : elements)
+    if (SameText(el.name, symbol)) return &el;
+  for (const auto& el : elements)
+    if (SameText(el.name, atom.Name)) return &el;
+  return nullptr;
+}
+
+// ---- orbitals -------------------------------------------------------------------------------
+
+// The energies of one "Final ... eigenvalues" list.
+struct TEigenList {
+  bool present = false;
+  std::vector<double> values;  // hartree
+  std::vector<char> readable;
+};
+
+// What the orbital analysis prints for one orbital.
+struct TAnalysisItem {
+  bool present = false;
+  double energy = 0;  // hartree
+  std::string symmetry;
+};
+
+// The value of "Name=value" on an analysis line (the value may stand after blanks).
+std::string_view ValueAfter(std::string_view s, std::string_view name) {
+  const size_t p = FindCI(s, name);
+  if (p == std::string_view::npos) return {};
+  return FirstToken(s.substr(p + name.size()));
+}
+
+void ReadEigenList(const TNWChemText& t, int title, int limit, int n, TEigenList& list, int& lineNum) {
+  list.present = true;
+  int k = title + 1;
+  // the rule under the title, blank lines and the column header "1"
+  while (k <= limit && (IsBlank(t.Line(k)) || IsRule(t.Line(k)) || TokenCount(t.Line(k)) == 1)) ++k;
+  for (; k <= limit; ++k) {
+    const std::string_view s = t.Line(k);
+    if (IsBlank(s)) break;
+    int index = 0;
+    if (!TryParseInt(Col(s, 1, 5), index) && !TryParseInt(Token(s, 0), index)) break;
+    lineNum = k;
+    if (index != static_cast<int>(list.values.size()) + 1)
+      Fail(lineNum, k, "Eigenvalue " + IntToStr(index) + " where " + IntToStr(list.values.size() + 1) + " was expected");
+    if (index > n) Fail(lineNum, k, "Eigenvalue " + IntToStr(index) + " of only " + IntToStr(n) + " basis functions");
+    const std::string_view field = Col(s, 6, 10);
+    double v = 0;
+    bool ok = field.find("**") == std::string_view::npos && TryParseNumber(field, v);
+    if (!ok && field.find("**") == std::string_view::npos) {
+      ok = TryParseNumber(Token(s, 1), v);
+      if (!ok) Fail(lineNum, k, "The eigenvalue '" + std::string(TrimSV(Col(s, 6, 60))) + "' cannot be read");
+    }
+    list.values.push_back(ok ? v : 0.0);
+    list.readable.push_back(ok ? 1 : 0);
+  }
+}
+
+// The "Vector n Occ=... E=... Symmetry=..." lines of one analysis block.
+void ReadAnalysis(const TNWChemText& t, int title, int limit, int n, std::vector<TAnalysisItem>& items, int& lineNum) {
+  for (int k = title + 1; k <= limit; ++k) {
+    const std::string_view s = t.Line(k);
+    const std::string_view tr = TrimSV(s);
+    if (tr.empty() || IsRule(tr)) continue;
+    const char c0 = tr[0];
+    if (c0 >= '0' && c0 <= '9') continue;  // coefficient lines
+    if (StartsWithCI(tr, "Vector")) {
+      lineNum = k;
+      int num = 0;
+      if (!TryParseInt(Token(tr, 1), num)) Fail(lineNum, k, "An orbital number cannot be read");
+      if (num < 1 || num > n) Fail(lineNum, k, "Orbital " + IntToStr(num) + " of only " + IntToStr(n) + " basis functions");
+      TAnalysisItem item;
+      double e = 0;
+      const std::string_view ev = ValueAfter(tr, "E=");
+      if (TryParseNumber(ev, e)) {
+        item.present = true;
+        item.energy = e;
+      }
+      item.symmetry = std::string(ValueAfter(tr, "Symmetry="));
+      if (static_cast<int>(items.size()) < num) items.resize(static_cast<size_t>(num));
+      if (item.present) items[static_cast<size_t>(num - 1)] = std::move(item);
+      continue;
+    }
+    if (StartsWithCI(tr, "MO Center") || StartsWithCI(tr, "Bfn.")) continue;
+    break;  // the block has ended
+  }
+}
+
+// The column header of a block of vectors at or after line `from`: blank lines, rules and the
+// "global array" line are passed over; 0 when another line comes first.
+int FindBlockHeader(const TNWChemText& t, int from, int limit) {
+  for (int k = from; k <= limit; ++k) {
+    const std::string_view s = t.Line(k);
+    if (IsBlank(s) || IsRule(s) || FindCI(s, "global array") != std::string_view::npos) continue;
+    return IsHeaderOfNumbers(s) ? k : 0;
+  }
+  return 0;
+}
+
+// The fixed-point numbers of the vectors ("   -0.70148"): digits read straight into an integer
+// and divided by a power of ten.  Both are exact below 2^53, so the one rounding of the division
+// gives the same double as a full conversion of the text.  Anything else (exponents, more than
+// 15 digits) is left to the general reader.  The field is read from its right end, where the
+// layout is fixed, so that the loops run the same way for every number.
+bool ParseFixedPoint(std::string_view f, double& v) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const auto isDigit = [](char c) { return static_cast<unsigned>(c - '0') < 10u; };
+  const char* const b = f.data();
+  const char* e = b + f.size();
+  while (e > b && e[-1] == ' ') --e;
+  const char* p = e;
+  while (p > b && isDigit(p[-1])) --p;
+  const char* fracStart = p;
+  const char* intEnd = e;
+  if (p > b && p[-1] == '.') {
+    intEnd = p - 1;
+    p = intEnd;
+    while (p > b && isDigit(p[-1])) --p;
+  } else {
+    fracStart = e;  // no decimal point: an integer
+  }
+  const char* const intStart = p;
+  const int frac = static_cast<int>(e - fracStart);
+  const int digits = static_cast<int>(intEnd - intStart) + frac;
+  if (digits == 0 || digits > 15) return false;
+  const char sign = p > b ? p[-1] : ' ';
+  const bool neg = sign == '-';
+  p -= (sign == '-' || sign == '+') ? 1 : 0;
+  for (const char* q = b; q < p; ++q)
+    if (*q != ' ') return false;
+  uint64_t m = 0;
+  for (const char* q = intStart; q < intEnd; ++q) m = m * 10 + static_cast<uint64_t>(*q - '0');
+  for (const char* q = fracStart; q < e; ++q) m = m * 10 + static_cast<uint64_t>(*q - '0');
+  v = std::copysign(static_cast<double>(static_cast<int64_t>(m)) / kPow10[frac], neg ? -1.0 : 1.0);
+  return true;
+}
+
+// The layout NWChem prints the vectors in (F12.5, "    -0.70148"): the decimal point in the
+// seventh place and five digits after it.  The integer digits and the sign are read from the
+// point leftwards, the blanks before them checked in one compare of eight bytes, so that no
+// branch depends on the digits.  False for any other layout (the caller then reads the field the
+// general way).
+bool ParseF12_5(const char* f, int64_t& mantissa, double& sign) {
+  if (f[6] != '.') return false;
+  uint64_t frac = 0;
+  unsigned bad = 0;
+  for (int i = 7; i < 12; ++i) {
+    const unsigned d = static_cast<unsigned>(f[i] - '0');
+    bad |= d > 9u ? 1u : 0u;
+    frac = frac * 10 + d;
+  }
+  if (bad) return false;
+  uint64_t ip = 0, scale = 1;
+  int k = 5;
+  while (k >= 0 && static_cast<unsigned>(f[k] - '0') < 10u) {
+    ip += static_cast<uint64_t>(f[k] - '0') * scale;
+    scale *= 10;
+    --k;
+  }
+  if (k == 5) return false;  // no digit before the point
+  const char s = k >= 0 ? f[k] : ' ';
+  k -= (s == '-' || s == '+') ? 1 : 0;
+  // f[0..k] must be blanks
+  uint64_t word;
+  std::memcpy(&word, f, 8);
+  const uint64_t mask = k < 0 ? 0 : (k >= 7 ? ~uint64_t{0} : (uint64_t{1} << (8 * (k + 1))) - 1);
+  if (((word ^ 0x2020202020202020ULL) & mask) != 0) return false;
+  mantissa = static_cast<int64_t>(ip * 100000 + frac);
+  sign = s == '-' ? -1.0 : 1.0;
+  return true;
+}
+
+// The row number in the first six columns of a row of the vectors.
+bool ParseRowIndex(std::string_view s, int& index) {
+  const size_t n = std::min<size_t>(6, s.size());
+  size_t p = 0;
+  while (p < n && s[p] == ' ') ++p;
+  if (p == n) return false;
+  int v = 0;
+  const size_t first = p;
+  while (p < n && static_cast<unsigned>(s[p] - '0') < 10u && p - first < 9) v = v * 10 + (s[p++] - '0');
+  if (p == first) return false;
+  while (p < n)
+    if (s[p++] != ' ') return false;
+  index = v;
+  return true;
+}
+
+struct TVectorColumns {
+  std::vector<std::unique_ptr<TMO>> orbitals;
+  int nextLine = 0;  // the line after the last block
+};
+
+// A block of columns of the vectors: its header line, its first column (0-based) and width.
+struct TBlockPlan {
+  int header = 0;
+  int first = 0;
+  int cols = 0;
+};
+
+// The first fault met in a block (line 0: none).
+struct TBlockFault {
+  int line = 0;
+  std::string message;
+};
+
+// The rows of one block into its orbitals' coefficients.  Faults are answered, not raised, so
+// that blocks can be read side by side.
+TBlockFault ReadBlockRows(const TNWChemText& t, const TBlockPlan& b, int n, double* const* orbs) {
+  for (int i = 1; i <= n; ++i) {
+    const int r = b.header + 1 + i;
+    const std::string_view s = t.Line(r);
+    int index = 0;
+    if (!ParseRowIndex(s, index)) return {r, "The vectors have " + IntToStr(i - 1) + " rows, the basis listing " + IntToStr(n) + " functions"};
+    if (index != i) return {r, "Row " + IntToStr(index) + " where " + IntToStr(i) + " was expected"};
+    // NWChem's own layout: the integers of a whole row first, then their divisions together
+    constexpr int kFast = 16;
+    int64_t mantissa[kFast];
+    double sign[kFast];
+    bool fast = b.cols <= kFast && s.size() >= static_cast<size_t>(6 + 12 * b.cols);
+    for (int c = 0; fast && c < b.cols; ++c) fast = ParseF12_5(s.data() + 6 + 12 * c, mantissa[c], sign[c]);
+    if (fast) {
+      for (int c = 0; c < b.cols; ++c) orbs[c][i - 1] = std::copysign(static_cast<double>(mantissa[c]) / 1e5, sign[c]);
+      continue;
+    }
+    for (int c = 0; c < b.cols; ++c) {
+      double v;
+      const std::string_view field = Col(s, 7 + 12 * c, 12);
+      if (!ParseFixedPoint(field, v) && !TryParseNumber(field, v))
+        return {r, "The coefficient '" + std::string(TrimSV(field)) + "' cannot be read"};
+      orbs[c][i - 1] = v;
+    }
+  }
+  return {};
+}
+
+// One set of columns (the orbitals of one spin) from the header at `header` on.  First the
+// layout of every block is checked and its orbitals made (only for rows that are there, each long
+// enough for its columns: the size of what is made follows the text that fills it); then the
+// rows are read, in several threads for large outputs.  A fault is raised for the first line
+// that has one, whichever pass met it.
+void ReadVectorColumns(const TNWChemText& t, int header, int n, TVectorColumns& out, int& lineNum, double progressFrom,
+                       double progressSpan) {
+  const int last = t.LineCount();
+  std::vector<TBlockPlan> plan;
+  TBlockFault layout;
+  bool ended = false;
+  for (int k = header; k != 0;) {
+    const std::string_view h = t.Line(k);
+    const int cols = TokenCount(h);
+    const int w = static_cast<int>(out.orbitals.size());
+    for (int c = 0; c < cols && layout.line == 0; ++c) {
+      int num = 0;
+      if (!TryParseInt(Token(h, c), num) || num != w + c + 1)
+        layout = {k, "Orbital " + std::string(Token(h, c)) + " where " + IntToStr(w + c + 1) + " was expected"};
+    }
+    if (layout.line == 0 && w + cols > n)
+      layout = {k, "Orbital " + IntToStr(w + cols) + " of a basis of only " + IntToStr(n) + " functions"};
+    if (layout.line == 0 && (k + 1 > last || !IsRule(t.Line(k + 1))))
+      layout = {k + 1, "The vectors are not laid out as NWChem prints them"};
+    if (layout.line == 0 && k + 1 + n > last) {
+      layout = {last, "File corrupted"};
+      ended = true;
+    }
+    const size_t minRow = static_cast<size_t>(6 + 12 * (cols - 1) + 2);
+    for (int i = 1; i <= n && layout.line == 0; ++i) {
+      const std::string_view s = t.Line(k + 1 + i);
+      if (s.size() >= minRow) continue;
+      int index = 0;
+      if (!ParseRowIndex(s, index))
+        layout = {k + 1 + i, "The vectors have " + IntToStr(i - 1) + " rows, the basis listing " + IntToStr(n) + " functions"};
+      else
+        layout = {k + 1 + i, "Row " + IntToStr(index) + " is shorter than its " + IntToStr(cols) + " columns"};
+    }
+    if (layout.line != 0) break;
+    plan.push_back({k, w, cols});
+    for (int c = 0; c < cols; ++c) out.orbitals.push_back(std::make_unique<TMO>(n));
+    const int after = k + 2 + n;
+    int index = 0;
+    const std::string_view s = t.Line(after);
+    if (!IsBlank(s) && !IsHeaderOfNumbers(s) && ParseRowIndex(s, index) && index == n + 1) {
+      layout = {after, "The vectors have more rows than the " + IntToStr(n) + " functions of the basis listing"};
+      break;
+    }
+    out.nextLine = after;
+    // the next block follows after blank lines; anything else ends the set
+    int next = after;
+    while (next <= last && IsBlank(t.Line(next))) ++next;
+    k = (next <= last && IsHeaderOfNumbers(t.Line(next))) ? next : 0;
+  }
+
+  // the rows
+  std::vector<double*> columns(out.orbitals.size());
+  for (size_t c = 0; c < columns.size(); ++c) columns[c] = out.orbitals[c]->OccList.data();
+  std::vector<TBlockFault> faults(plan.size());
+  std::atomic<size_t> nextBlock{0};
+  std::atomic<size_t> blocksDone{0};
+  const auto work = [&]() {
+    for (size_t b = nextBlock++; b < plan.size(); b = nextBlock++) {
+      try {
+        faults[b] = ReadBlockRows(t, plan[b], n, columns.data() + plan[b].first);
+      } catch (...) {
+        faults[b] = {plan[b].header, "The vectors cannot be read"};
+      }
+      ++blocksDone;
+    }
+  };
+  // Large sets are read by a few threads; this thread reads too and reports the progress.
+  const int64_t numbers = static_cast<int64_t>(columns.size()) * n;
+  unsigned helpers = 0;
+  if (numbers >= 200000 && plan.size() >= 8) helpers = std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1);
+  std::vector<std::thread> threads;
+  try {
+    for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // no thread to be had: this one reads everything
+  }
+  size_t reported = 0;
+  for (size_t b = nextBlock++; b < plan.size(); b = nextBlock++) {
+    try {
+      faults[b] = ReadBlockRows(t, plan[b], n, columns.data() + plan[b].first);
+    } catch (...) {
+      faults[b] = {plan[b].header, "The vectors cannot be read"};
+    }
+    ++blocksDone;
+    const size_t done = blocksDone.load();
+    if (done - reported >= 5) {
+      SetProgress(progressFrom + progressSpan * static_cast<double>(done) / static_cast<double>(plan.size()));
+      reported = done;
+    }
+  }
+  for (auto& th : threads) th.join();
+
+  const TBlockFault* first = layout.line != 0 ? &layout : nullptr;
+  for (const auto& f : faults)
+    if (f.line != 0 && (!first || f.line < first->line)) first = &f;
+  if (first) {
+    lineNum = first->line;
+    if (first == &layout && ended) throw EFileEnded();
+    throw ENWChemReadError(first->message);
+  }
+}
+
+// The energy of orbital j (1-based) of one spin: the eigenvalue list first, the analysis for
+// orbitals that list leaves out or prints as asterisks.
+enum class TEnergySource { None, Eigen, Analysis, Unreadable };
+
+TEnergySource EnergyOf(const TEigenList& eig, const std::vector<TAnalysisItem>& an, int j, double& e) {
+  const size_t i = static_cast<size_t>(j - 1);
+  if (eig.present && i < eig.values.size() && eig.readable[i]) {
+    e = eig.values[i];
+    return TEnergySource::Eigen;
+  }
+  if (i < an.size() && an[i].present) {
+    e = an[i].energy;
+    return TEnergySource::Analysis;
+  }
+  if (eig.present && i < eig.values.size()) return TEnergySource::Unreadable;
+  return TEnergySource::None;
+}
+
+// The orbitals of one spin with their energies, as many as have one.  Unreadable energies are
+// noted (0-based) in `unreadable`.
+void BuildSpin(TMOsSet& set, int spin, TVectorColumns& cols, const TEigenList& eig,
+               const std::vector<TAnalysisItem>& an, std::vector<int>& unreadable) {
+  const int nmo = static_cast<int>(cols.orbitals.size());
+  int count = 0;
+  std::vector<double> energies;
+  for (int j = 1; j <= nmo; ++j) {
+    double e = 0;
+    const TEnergySource src = EnergyOf(eig, an, j, e);
+    if (src == TEnergySource::None) break;
+    if (src == TEnergySource::Unreadable) unreadable.push_back(j - 1);
+    energies.push_back(src == TEnergySource::Unreadable ? 0.0 : e * kNWChemHartreeToEV);
+    ++count;
+  }
+  // Without an eigenvalue list the analysis is the only source: it must name every orbital.
+  if (count == 0 || (!eig.present && count < nmo)) throw EMosNotFoundNWChem();
+  for (int j = 0; j < count; ++j) {
+    std::unique_ptr<TMO> mo = std::move(cols.orbitals[static_cast<size_t>(j)]);
+    mo->Energy = energies[static_cast<size_t>(j)];
+    const size_t i = static_cast<size_t>(j);
+    if (i < an.size() && !an[i].symmetry.empty()) mo->SetSymmetry(an[i].symmetry);
+    set.AddOrb(std::move(mo), spin);
+  }
+  cols.orbitals.clear();
+}
+
+// The repair of energies printed as asterisks: those at the ends of a list take the lowest or
+// highest energy read; those in between stay 0.
+void RepairEnergies(TCustomOrbitals* orbs, const std::vector<int>& unreadable) {
+  if (!orbs || unreadable.empty()) return;
+  double minE = 0, maxE = 0;
+  for (int i = 0; i < orbs->Count(); ++i) {
+    minE = std::min(minE, orbs->Get(i)->Energy);
+    maxE = std::max(maxE, orbs->Get(i)->Energy);
+  }
+  for (int i = 0; i < orbs->Count(); ++i) {
+    TCustomOrbital* o = orbs->Get(i);
+    if (!(std::fabs(o->Energy) < 1e-5 && minE < o->Energy)) break;
+    o->Energy = minE;
+  }
+  for (int i = orbs->Count() - 1; i >= 0; --i) {
+    TCustomOrbital* o = orbs->Get(i);
+    if (!(std::fabs(o->Energy) < 1e-5 && maxE > o->Energy)) break;
+    o->Energy = maxE;
+  }
+}
+
+std::string RangeText(const std::vector<int>& zeroBased) {
+  TIntegerList l(zeroBased);
+  return l.GetStringWithOptNums();
+}
+
+// The integer after "=" (or, without one, after ":") of an electron-count line.
+bool CountOnLine(std::string_view s, int& v) {
+  size_t p = s.find('=');
+  if (p == std::string_view::npos) p = s.find(':');
+  if (p == std::string_view::npos) return false;
+  return TryParseInt(FirstToken(s.substr(p + 1)), v);
+}
+
+// The last line in 1..limit holding both texts.
+int FindLastWithAll(const TNWChemText& t, std::string_view a, std::string_view b, int limit) {
+  const std::vector<int> lines = t.FindAll(a, limit);
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+    if (FindCI(t.Line(*it), b) != std::string_view::npos) return *it;
+  return 0;
+}
+
+}  // namespace
+
+// ---- reader -----------------------------------------------------------------------------------
+
+int TNWChemReader::FindVectorsLine(const TNWChemText& t) { return t.FindLast(kVectorsTitle); }
+
+bool TNWChemReader::ReadAtoms(const std::string& fileName, TAtoms& atoms, int& lineNum) {
+  const auto t = TNWChemText::FromFile(fileName);
+  return ReadAtoms(*t, atoms, lineNum);
+}
+
+bool TNWChemReader::ReadAtoms(const TNWChemText& t, TAtoms& atoms, int& lineNum, int beforeLine) {
+  if (beforeLine < 0) beforeLine = FindVectorsLine(t);
+  int n = beforeLine > 0 ? t.FindLast(kCoordinatesTitle, beforeLine) : t.FindLast(kCoordinatesTitle);
+  if (n == 0) n = t.FindFrom(1, kCoordinatesTitle);
+  if (n == 0) return false;
+  lineNum = n;
+  const double unit = FindCI(t.Line(n), "angstroms") != std::string_view::npos ? kNWChemAngstromToBohr : 1.0;
+  // the title, a blank line, the column names and a rule; then one line per atom
+  int count = 0;
+  for (int k = n + 4; k <= t.LineCount(); ++k) {
+    const std::string_view s = t.Line(k);
+    if (IsBlank(s)) break;
+    lineNum = k;
+    int index = 0;
+    std::string tag;
+    double charge = 0, xyz[3];
+    if (!ParseAtomRow(s, index, tag, charge, xyz)) Fail(lineNum, k, "The geometry line cannot be read");
+    if (index != count + 1) Fail(lineNum, k, "Atom " + IntToStr(index) + " where " + IntToStr(count + 1) + " was expected");
+    if (std::fabs(charge) > 1000) Fail(lineNum, k, "The charge of atom " + IntToStr(index) + " cannot be used");
+    auto atom = std::make_unique<TAtom>(xyz[0] * unit, xyz[1] * unit, xyz[2] * unit, ElementOfTag(tag));
+    atom->Name1 = tag;
+    atom->Number = atoms.Count() + 1;
+    atom->Charge = RoundToInt(charge);
+    atoms.Add(std::move(atom));
+    ++count;
+  }
+  atoms.SetSelfAsParentToAtoms();
+  return true;
+}
+
+std::unique_ptr<TBasis> TNWChemReader::ReadBasis(const std::string& fileName, TAtoms& atoms, int& lineNum) {
+  const auto t = TNWChemText::FromFile(fileName);
+  return ReadBasis(*t, atoms, lineNum);
+}
+
+std::unique_ptr<TBasis> TNWChemReader::ReadBasis(const TNWChemText& t, TAtoms& atoms, int& lineNum, int beforeLine) {
+  if (beforeLine < 0) beforeLine = FindVectorsLine(t);
+  int title = beforeLine > 0 ? t.FindLast(kBasisTitle, beforeLine) : 0;
+  if (title == 0) title = t.FindFrom(1, kBasisTitle);
+  if (title == 0) return nullptr;
+  lineNum = title;
+  const bool pure = FindCI(t.Line(title), "spherical") != std::string_view::npos;
+  const int last = t.LineCount();
+  const auto need = [&](int k) {
+    if (k > last) {
+      lineNum = last;
+      throw EFileEnded();
+    }
+  };
+
+  std::vector<TRawElement> elements;
+  int k = title + 2;
+  need(k);
+  while (!IsBlank(t.Line(k))) {
+    lineNum = k;
+    TRawElement el;
+    el.name = std::string(FirstToken(t.Line(k)));
+    k += 4;  // the rule, the column names, their rule; then the first shell line
+    need(k);
+    for (;;) {
+      const std::string_view first = TrimSV(t.Line(k));
+      if (first.empty() || first[0] < '0' || first[0] > '9') break;
+      int shellNo = 0, no = 0;
+      std::string letter, l2;
+      TRawShell shell, pShell;
+      bool sp = false;
+      for (bool firstLine = true; !IsBlank(t.Line(k)); ++k, firstLine = false) {
+        lineNum = k;
+        double e, c, c2;
+        if (!ParseShellRow(t.Line(k), no, l2, e, c, c2)) Fail(lineNum, k, "The basis line cannot be read");
+        if (firstLine) {
+          shellNo = no;
+          letter = l2;
+          const int L = ShellLetterToL(letter);
+          if (L < 0) Fail(lineNum, k, "Shells of type '" + letter + "' are not supported");
+          sp = L == 100;
+          shell.L = sp ? 0 : L;
+          pShell.L = 1;
+        } else if (no != shellNo || l2 != letter) {
+          Fail(lineNum, k, "A shell line of shell " + IntToStr(no) + " inside shell " + IntToStr(shellNo));
+        }
+        if (!(e > 0)) Fail(lineNum, k, "The exponent cannot be used");
+        shell.expsCoefs.push_back({e, c});
+        if (sp) pShell.expsCoefs.push_back({e, c2});
+        need(k + 1);
+      }
+      el.shells.push_back(std::move(shell));
+      if (sp) el.shells.push_back(std::move(pShell));
+      ++k;  // past the blank line
+      need(k);
+    }
+    elements.push_back(std::move(el));
+  }
+
+  // How much the listing expands to over the atoms, before anything is made.
+  int64_t functions = 0, primitives = 0;
+  std::vector<const TRawElement*> ofAtom(static_cast<size_t>(atoms.Count()), nullptr);
+  for (int i = 0; i < atoms.Count(); ++i) {
+    const TRawElement* el = FindElement(elements, *atoms.Get(i));
+    ofAtom[static_cast<size_t>(i)] = el;
+    if (!el) continue;
+    for (const auto& sh : el->shells) {
+      const int size = pure ? GetPureShellSize(sh.L) : GetCartShellSize(sh.L);
+      functions += size;
+      primitives += static_cast<int64_t>(size) * static_cast<int64_t>(sh.expsCoefs.size());
+    }
+    if (functions > kMaxBasisFunctions || primitives > kMaxPrimitives)
+      Fail(lineNum, title, "The basis listing gives more than " + IntToStr(functions) + " basis functions (" +
+                               IntToStr(primitives) + " primitives): too many to load");
+  }
+
+  TShellBasis shells(&atoms);
+  for (int i = 0; i < atoms.Count(); ++i) {
+    const TRawElement* el = ofAtom[static_cast<size_t>(i)];
+    if (!el) continue;
+    for (const auto& sh : el->shells) shells.Add(sh.L, sh.expsCoefs, atoms.Get(i), pure);
+  }
+  std::unique_ptr<TBasis> basis = shells.GetBasis(true, pure, kNWChemAOsOrdering, true);
+  basis->SetLastFirstBasisFunctionToParentAtoms();
+  return basis;
+}
+
+double TNWChemReader::GetScfEnergy(const std::string& fileName) {
+  const auto t = TNWChemText::FromFile(fileName);
+  return GetScfEnergy(*t);
+}
+
+double TNWChemReader::GetScfEnergy(const TNWChemText& t) {
+  // "Total SCF energy =", "Total DFT energy =": one word between "Total" and "energy".
+  int found = 0;
+  for (int k : t.FindAll(" energy =")) {
+    const std::string_view s = t.Line(k);
+    const size_t e = s.find(" energy =");
+    const size_t b = s.find("Total ");
+    if (b == std::string_view::npos || e == std::string_view::npos || b > e) continue;
+    const std::string_view word = TrimSV(s.substr(b + 6, e - b - 6));
+    if (word.empty() || word.find(' ') != std::string_view::npos) continue;
+    found = k;
+  }
+  if (found == 0) return 0;
+  const std::string_view s = t.Line(found);
+  return ParseNumber(FirstToken(s.substr(s.find(" energy =") + 9)));
+}
+
+std::unique_ptr<TMOsSet> TNWChemReader::ReadMOs(const std::string& fileName, TAtoms& atoms, TBasis* basis,
+                                                int& lineNum) {
+  const auto t = TNWChemText::FromFile(fileName);
+  return ReadMOs(*t, atoms, basis, lineNum);
+}
+
+std::unique_ptr<TMOsSet> TNWChemReader::ReadMOs(const TNWChemText& t, TAtoms& atoms, TBasis* basis, int& lineNum,
+                                                int vectorsLine, int* vectorsEnd) {
+  const int vec = vectorsLine >= 0 ? vectorsLine : FindVectorsLine(t);
+  if (vec == 0) {
+    lineNum = t.LineCount();
+    throw EMosNotFoundNWChem();
+  }
+  if (!basis || basis->Size() == 0) Fail(lineNum, vec, "The output holds no basis set for the vectors");
+  const int n = basis->Size();
+
+  // 1. electron counts: the last ones printed before the vectors
+  const int closed = t.FindLast("closed shells  ", vec);
+  const int alpha = t.FindLast("Alpha electrons", vec);
+  const int cl = std::max(closed, alpha);
+  if (cl == 0) Fail(lineNum, vec, "The output holds no electron counts (\"closed shells\" or \"Alpha electrons\")");
+  lineNum = cl;
+  int nA = 0, nB = 0, v = 0;
+  if (!CountOnLine(t.Line(cl), v) || v < 0) Fail(lineNum, cl, "The electron count cannot be read");
+  nA = v;
+  if (cl == closed) nB = v;
+  if (cl + 1 > t.LineCount()) {
+    lineNum = cl;
+    throw EFileEnded();
+  }
+  const std::string_view next = t.Line(cl + 1);
+  if (FindCI(next, "beta") != std::string_view::npos) {
+    if (!CountOnLine(next, v) || v < 0) Fail(lineNum, cl + 1, "The electron count cannot be read");
+    nB = v;
+  } else if (FindCI(next, "open shells  ") != std::string_view::npos) {
+    if (!CountOnLine(next, v) || v < 0) Fail(lineNum, cl + 1, "The electron count cannot be read");
+    nA += v;
+  }
+  SetProgress(0.25);
+
+  // 2. energies: the eigenvalue lists and the orbital analysis printed with the vectors (after
+  // the vectors of an earlier run, whose energies would belong to other orbitals)
+  const int earlier = t.FindLast(kVectorsTitle, vec - 1);
+  bool uhf = false;
+  TEigenList eigA, eigB;
+  int eTitle = FindLastWithAll(t, "eigenvalues", "Final", vec);
+  if (eTitle <= earlier) eTitle = 0;
+  if (eTitle > 0) {
+    int aTitle = eTitle, bTitle = 0;
+    if (FindCI(t.Line(eTitle), "beta") != std::string_view::npos) {
+      bTitle = eTitle;
+      aTitle = FindLastWithAll(t, "alpha eigenvalues", "Final", eTitle - 1);
+      if (aTitle <= earlier) aTitle = 0;
+      uhf = true;
+    } else if (FindCI(t.Line(eTitle), "alpha") != std::string_view::npos) {
+      uhf = true;
+    }
+    if (aTitle > 0) ReadEigenList(t, aTitle, vec, n, eigA, lineNum);
+    if (bTitle > 0) ReadEigenList(t, bTitle, vec, n, eigB, lineNum);
+  }
+  std::vector<TAnalysisItem> anA, anB;
+  int anTitle = FindLastWithAll(t, "Molecular Orbital Analysis", "Final", vec);
+  if (anTitle <= earlier) anTitle = 0;
+  if (anTitle > 0) {
+    const std::string_view s = t.Line(anTitle);
+    if (FindCI(s, "Beta Molecular") != std::string_view::npos) {
+      uhf = true;
+      ReadAnalysis(t, anTitle, vec, n, anB, lineNum);
+      const int a = FindLastWithAll(t, "Alpha Molecular Orbital Analysis", "Final", anTitle - 1);
+      if (a > earlier) ReadAnalysis(t, a, vec, n, anA, lineNum);
+    } else {
+      if (FindCI(s, "Alpha Molecular") != std::string_view::npos) uhf = true;
+      ReadAnalysis(t, anTitle, vec, n, anA, lineNum);
+    }
+  }
+  SetProgress(0.5);
+
+  // 3. vectors: one set of columns, a second (beta) one for unrestricted results
+  auto set = NewObj<TMOsSet>();
+  set->AOsOrdering = kNWChemAOsOrdering;
+  set->SetHasEnergy(true);
+  set->Atoms = &atoms;
+  set->Basis = basis;
+  const int passes = uhf ? 2 : 1;
+  TVectorColumns colsA, colsB;
+  int header = FindBlockHeader(t, vec + 1, t.LineCount());
+  if (header == 0) {
+    lineNum = vec;
+    throw EMosNotFoundNWChem();
+  }
+  ReadVectorColumns(t, header, n, colsA, lineNum, 0.5, 0.5 / passes);
+  if (uhf) {
+    header = FindBlockHeader(t, colsA.nextLine, t.LineCount());
+    if (header == 0) {
+      lineNum = colsA.nextLine;
+      throw EMosNotFoundNWChem();
+    }
+    ReadVectorColumns(t, header, n, colsB, lineNum, 0.75, 0.25);
+  }
+
+  if (vectorsEnd) *vectorsEnd = (uhf ? colsB : colsA).nextLine - 1;
+
+  // 4. orbitals
+  set->IsUHF = uhf;
+  std::vector<int> badA, badB;
+  BuildSpin(*set, uhf ? kSpinAlpha : kSpinRestricted, colsA, eigA, anA, badA);
+  if (uhf) BuildSpin(*set, kSpinBeta, colsB, eigB, anB, badB);
+  if (!badA.empty() || !badB.empty()) {
+    RepairEnergies(set->GetOrbsSet(uhf ? kSpinAlpha : kSpinRestricted), badA);
+    if (uhf) RepairEnergies(set->GetOrbsSet(kSpinBeta), badB);
+    ShowMessageBox("Energies of the following orbitals were not correctly read:\n" + RangeText(badA) +
+                       " from alpha MOs and \n" + RangeText(badB) + " from beta MOs",
+                   "Warning", TMessageKind::Warning);
+  }
+  set->SetOccs(nA, nB);
+
+  // 5. the coefficients in the program's normalisation and signs
+  bool pure = false;
+  for (int i = 0; i < n && !pure; ++i) {
+    const int code = basis->Get(i)->m;
+    pure = IsPureAO(code) && !IsCartesianAO(code);
+  }
+  std::vector<double> factor(static_cast<size_t>(n));
+  bool anyFactor = false;
+  for (int i = 0; i < n; ++i) {
+    factor[static_cast<size_t>(i)] = NWChemCoefficientFactor(basis->Get(i)->m, pure);
+    anyFactor = anyFactor || factor[static_cast<size_t>(i)] != 1.0;
+  }
+  if (anyFactor)
+    for (TCustomOrbitals* orbs : {set->FAlphaOrbitals, set->OwnBetaList()}) {
+      if (!orbs) continue;
+      for (int j = 0; j < orbs->Count(); ++j) {
+        double* c = orbs->Get(j)->OccList.data();
+        for (int i = 0; i < n; ++i) c[i] *= factor[static_cast<size_t>(i)];
+      }
+    }
+  SetProgress(1.0);
+  return set;
+}
+
+// ---- reader kind ---------------------------------------------------------------------------
+
+bool TNWChemReaderKind::ReadAtoms(const std::string& fileName, TAtoms& atoms, int& lineNum) const {
+  return TNWChemReader::ReadAtoms(fileName, atoms, lineNum);
+}
+std::unique_ptr<TBasis> TNWChemReaderKind::ReadBasis(const std::string& fileName, TAtoms& atoms, int& lineNum) const {
+  return TNWChemReader::ReadBasis(fileName, atoms, lineNum);
+}
+std::unique_ptr<TMOsSet> TNWChemReaderKind::ReadMOs(const std::string& fileName, TAtoms& atoms, TBasis* basis,
+                                                    int& lineNum) const {
+  return TNWChemReader::ReadMOs(fileName, atoms, basis, lineNum);
+}
+double TNWChemReaderKind::GetScfEnergy(const std::string& fileName) const {
+  return TNWChemReader::GetScfEnergy(fileName);
+}
+std::unique_ptr<TCISCalculatedSpectr> TNWChemReaderKind::ReadCISSpectrum(const std::string& fileName,
+                                                                         int& lineNum) const {
+  return TNWChemReader::ReadCISSpectrum(fileName, lineNum);
+}
+std::unique_ptr<TEOMCalculatedSpectr> TNWChemReaderKind::ReadEOMSpectrum(const std::string& fileName) const {
+  return TNWChemReader::ReadEOMSpectrum(fileName);
+}
+
+const TNWChemReaderKind& NWChemReaderKind() {
+  static const TNWChemReaderKind kind;
+  return kind;
+}
+
+}  // namespace zt

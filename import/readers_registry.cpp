@@ -1,0 +1,23 @@
+#include "import/readers_registry.h"
+
+#include "import/gamess.h"
+#include "import/gamessload.h"
+#include "import/gaussianloader.h"
+#include "import/nwchem.h"
+#include "import/nwchemload.h"
+#include "import/qcreader.h"
+
+namespace zt {
+
+void RegisterBuiltInLoaders() {
+  RegisterGamessLoaders();   // 1 GAMESS / Firefly, 4 and 5 symmetry-blocked listings
+  RegisterGaussianLoader();  // 2 Gaussian
+  RegisterNWChemLoader();    // 9 NWChem
+}
+
+void RegisterBuiltInReaderKinds(TQCReaders& readers) {
+  readers.Add(&GamessReader());
+  readers.Add(&NWChemReaderKind());
+}
+
+}  // namespace zt

@@ -1,0 +1,256 @@
+// Damaged Gaussian outputs: cut files, a binary file, and seeded mutants of every fixture.  Each
+// load either succeeds with a consistent calculation or ends with the reader's message; none
+// crashes (the AddressSanitizer build is the referee), hangs (a watchdog ends the run) or leaks.
+//
+// ZT_GAUSSIAN_MUTANTS=<n> multiplies the number of mutants per fixture (default 1) for a longer
+// search; a mutant that fails is written to the temporary folder and named in the failure.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+#include "gaussian_test_util.h"
+#include "orbitals/spectra.h"
+
+namespace {
+
+using namespace zt;
+using namespace zt_test_gaussian;
+
+std::string ReadAll(const std::string& path) {
+  std::string s;
+  for (const std::string& line : ReadTextFileLines(path)) s += line + "\n";
+  return s;
+}
+
+// Ends the process when one mutant takes longer than the limit: a hang is a failure.
+class TWatchdog {
+ public:
+  explicit TWatchdog(int seconds) : limit_(seconds) {
+    thread_ = std::thread([this] {
+      int last = -1, still = 0;
+      while (!stop_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int now = progress_.load();
+        if (now != last) {
+          last = now;
+          still = 0;
+        } else if (++still > limit_ * 10) {
+          std::fprintf(stderr, "watchdog: mutant %s hangs\n", current_.c_str());
+          std::_Exit(3);
+        }
+      }
+    });
+  }
+  ~TWatchdog() {
+    stop_ = true;
+    thread_.join();
+  }
+  void Tick(const std::string& what) {
+    current_ = what;
+    ++progress_;
+  }
+
+ private:
+  int limit_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> progress_{0};
+  std::string current_;
+  std::thread thread_;
+};
+
+// One seeded mutation of a text.
+std::string Mutate(const std::string& text, std::mt19937_64& rnd) {
+  std::string s = text;
+  if (s.empty()) return s;
+  const auto at = [&](size_t n) { return n == 0 ? size_t(0) : static_cast<size_t>(rnd() % n); };
+  const auto lineAround = [&](size_t pos, size_t& b, size_t& e) {
+    b = s.rfind('\n', pos == 0 ? 0 : pos - 1);
+    b = b == std::string::npos ? 0 : b + 1;
+    e = s.find('\n', pos);
+    e = e == std::string::npos ? s.size() : e + 1;
+  };
+  const int ops = 1 + static_cast<int>(rnd() % 3);
+  for (int k = 0; k < ops && !s.empty(); ++k) {
+    const size_t pos = at(s.size());
+    size_t b = 0, e = 0;
+    switch (rnd() % 8) {
+      case 0:  // cut
+        s.resize(pos);
+        break;
+      case 1:  // a line deleted
+        lineAround(pos, b, e);
+        s.erase(b, e - b);
+        break;
+      case 2:  // a line repeated
+        lineAround(pos, b, e);
+        s.insert(b, s.substr(b, e - b));
+        break;
+      case 3:  // a byte flipped
+        s[pos] = static_cast<char>(rnd() % 256);
+        break;
+      case 4: {  // a digit replaced by a letter
+        const size_t d = s.find_first_of("0123456789", pos);
+        if (d != std::string::npos) s[d] = static_cast<char>('A' + rnd() % 26);
+        break;
+      }
+      case 5: {  // a number made huge or negative
+        const size_t d = s.find_first_of("0123456789", pos);
+        if (d == std::string::npos) break;
+        size_t end = d;
+        while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end]))) ++end;
+        const char* repl[] = {"99999999999", "2147483647", "-7", "0", "-2147483648", "4000000"};
+        s.replace(d, end - d, repl[rnd() % 6]);
+        break;
+      }
+      case 6:  // line ends of a region changed to CR
+        for (size_t i = pos; i < std::min(s.size(), pos + 5000); ++i)
+          if (s[i] == '\n') s[i] = '\r';
+        break;
+      default: {  // a line emptied
+        lineAround(pos, b, e);
+        s.replace(b, e - b, "\n");
+        break;
+      }
+    }
+  }
+  return s;
+}
+
+// A loaded calculation must be consistent: as many coefficients as AOs and basis functions.
+void CheckConsistent(const TLoadedCalc& calc, const std::string& what) {
+  const TMoUnit& u = *calc.unit;
+  const int nbf = u.MoList()->NumberOfBasisFunctions;
+  ASSERT_GT(u.MoList()->Count(), 0) << what;
+  ASSERT_EQ(u.LstOfAtoms()->TotalAOCount(), nbf) << what;
+  ASSERT_TRUE(u.Basis()->IsEmpty() || u.Basis()->Size() == nbf) << what;
+  for (const TCustomOrbitals* list : {u.MoList()->FAlphaOrbitals, u.MoList()->FBetaOrbitals}) {
+    if (!list) continue;
+    for (int i = 0; i < list->Count(); ++i) ASSERT_EQ(list->Get(i)->Size(), nbf) << what;
+  }
+  EXPECT_EQ(u.IsUHF, calc.beta != nullptr) << what;
+}
+
+// Every reading operation on one file; failures must be the reader's errors.
+void LoadEverything(const std::string& path, const std::string& what, TMoUnit* onto) {
+  TMessageRecorder messages;
+  auto calc = LoadGaussian(path);
+  if (calc->ok)
+    CheckConsistent(*calc, what);
+  else
+    EXPECT_FALSE(messages.texts.empty()) << what << ": refused without a message";
+  const auto guarded = [&](const char* op, const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const zt::Exception&) {
+      // the reader's error
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << what << ": " << op << " raised a foreign error: " << e.what();
+    }
+  };
+  guarded("ecp", [&] { TGaussianReader::ReadPseudoPetential(path, nullptr); });
+  guarded("overlap", [&] { TGaussianReader::ReadOneElectronIntegrals(path, "*** Overlap ***", 60); });
+  guarded("nos", [&] {
+    int lineNum = 0;
+    TAtoms atoms;
+    TGaussianReader::ReadNOs(path, &atoms, nullptr, lineNum);
+  });
+  guarded("eom", [&] { TGaussianReader::ReadEOMSpectrum(path); });
+  if (onto)
+    guarded("fchk", [&] {
+      auto set = TGaussianReader::LoadFromGaussianFormatCheckFile(path, 60, *onto->LstOfAtoms(), onto->Basis(), 2);
+      if (set) {
+        for (int i = 0; i < set->FAlphaOrbitals->Count(); ++i) ASSERT_EQ(set->FAlphaOrbitals->Get(i)->Size(), 60);
+      }
+    });
+}
+
+int MutantFactor() {
+  const char* f = std::getenv("ZT_GAUSSIAN_MUTANTS");
+  return f ? std::max(1, std::atoi(f)) : 1;
+}
+
+TEST(GaussianBadInput, CutFilesAndABinaryFile) {
+  ZT_NEED_FIXTURES();
+  TTempDir dir("zt_gauss_bad");
+  TWatchdog dog(20);
+  for (const char* name : {"dvb_sp.out", "dvb_un_sp.log", "dvb_td.out", "water_cis.log", "dvb_eomccsd.log",
+                           "Mo4OCl4-sp.log", "dvb_sp_no.out", "C_bigbasis.out"}) {
+    const std::string text = ReadAll(GaussianFixture(name));
+    for (int percent : {10, 50, 90}) {
+      const std::string what = std::string(name) + " cut at " + std::to_string(percent) + "%";
+      dog.Tick(what);
+      LoadEverything(dir.Write("cut.log", text.substr(0, text.size() * percent / 100)), what, nullptr);
+    }
+  }
+  // A binary file with a Gaussian name.
+  std::string binary;
+  std::mt19937_64 rnd(7);
+  for (int i = 0; i < 200000; ++i) binary += static_cast<char>(rnd() % 256);
+  dog.Tick("binary");
+  LoadEverything(dir.Write("binary.log", binary), "binary", nullptr);
+  LoadEverything(dir.Write("empty.log", ""), "empty", nullptr);
+}
+
+TEST(GaussianBadInput, SeededMutantsOfEveryFixture) {
+  ZT_NEED_FIXTURES();
+  TTempDir dir("zt_gauss_mut");
+  TWatchdog dog(20);
+  TMessageRecorder quiet;
+  auto dvb = LoadGaussian(GaussianFixture("dvb_sp.out"));
+  ASSERT_TRUE(dvb->ok);
+  struct TCase {
+    const char* file;
+    int mutants;
+  };
+  const TCase cases[] = {{"dvb_sp.out", 10},     {"dvb_un_sp.log", 8},  {"dvb_td.out", 20},
+                         {"water_cis.log", 30},  {"dvb_eomccsd.log", 6}, {"Mo4OCl4-sp.log", 10},
+                         {"dvb_sp_no.out", 6},   {"C_bigbasis.out", 5},  {"CO_TD_delta.log", 20},
+                         {"dvb_sp_basis_b_gfprint.log", 20}, {"dvb_sp.fchk", 8}, {"dvb_un_sp.fchk", 5}};
+  const int factor = MutantFactor();
+  uint64_t seed = 1;
+  for (const TCase& c : cases) {
+    const std::string text = ReadAll(GaussianFixture(c.file));
+    const bool fchk = std::string(c.file).find(".fchk") != std::string::npos;
+    std::mt19937_64 rnd(seed++);
+    for (int m = 0; m < c.mutants * factor; ++m) {
+      const std::string what = std::string(c.file) + " mutant " + std::to_string(m);
+      dog.Tick(what);
+      const std::string path = dir.Write(fchk ? "m.fchk" : "m.log", Mutate(text, rnd));
+      LoadEverything(path, what, fchk ? dvb->unit.get() : nullptr);
+      if (HasFailure()) {
+        const std::string keep = (std::filesystem::temp_directory_path() / ("zt_gauss_failed_" + std::to_string(m))).string();
+        std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
+        FAIL() << what << " kept as " << keep;
+      }
+    }
+  }
+}
+
+// Many small mutants of a compact output that holds every section the reader knows.
+TEST(GaussianBadInput, SeededMutantsOfASmallCompleteOutput) {
+  TTempDir dir("zt_gauss_mut");
+  TWatchdog dog(20);
+  std::string text;
+  for (const std::string& line : ReadTextFileLines(GaussianData("small_complete.log"))) text += line + "\n";
+  ASSERT_GT(text.size(), 1000u);
+  std::mt19937_64 rnd(99);
+  const int count = 200 * MutantFactor();
+  for (int m = 0; m < count; ++m) {
+    const std::string what = "small_complete.log mutant " + std::to_string(m);
+    dog.Tick(what);
+    const std::string path = dir.Write("m.log", Mutate(text, rnd));
+    LoadEverything(path, what, nullptr);
+    if (HasFailure()) {
+      const std::string keep = (std::filesystem::temp_directory_path() / ("zt_gauss_failed_small_" + std::to_string(m))).string();
+      std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
+      FAIL() << what << " kept as " << keep;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// zt-dump: loads a quantum-chemistry output the way the program does (file-type detection, then
+// the loader of that type) and prints the calculation as JSON, for scripts and for the readers'
+// tests.
+//
+//   zt-dump [options] FILE
+//     --molden-writer N     answer the Molden-writer question with item N (0 Molpro,
+//                           1 Turbomole, 2 ORCA, 3 CFOUR); without it the question counts as
+//                           closed, as a headless run does
+//     --orca-output PATH    with --molden-writer 2: the ORCA main output to read as well
+//     --spartan-companions  answer the Spartan question with OK (read "voutput" and "archive");
+//                           without it the question is cancelled
+//     --type N              skip detection and read the file as file-type code N
+//     --coefficients        add the coefficient matrices
+//     --populations         add Mulliken gross populations and charges per atom, Mayer bond orders
+//                           of the atom pairs above 0.05 and the atoms' valences
+//     -h, --help            this text
+//
+// Exit status 0 with the JSON on standard output; 1 when the file cannot be read (the reader's
+// message on standard error, its lines separated by line feeds); 2 for a wrong command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "import/readfile.h"
+
+namespace zt {
+
+class TMoUnit;
+struct TAtomPopulationReport;
+
+struct TDumpOptions {
+  bool Coefficients = false;
+  // Written as "populations" when set (null when the calculation has no usable overlap matrix).
+  bool Populations = false;
+  // The numbers written for Populations; RunZtDump computes them (nullptr: null is written).
+  const TAtomPopulationReport* PopulationReport = nullptr;
+};
+
+// The JSON text of a loaded calculation (and its beta twin, when unrestricted), ending with a
+// line feed.  Numbers are written in the shortest form that reads back to the same double, with
+// "." whatever the locale; a number that is not finite is written as null.
+std::string CalculationToJson(const TMoUnit& unit, const TMoUnit* beta, int fileType, const TDumpOptions& options);
+
+// The whole program: args without the program name.  `table` replaces the program's loader table
+// (tests); nullptr uses Loaders().  Returns the exit status.
+int RunZtDump(const std::vector<std::string>& args, std::string& out, std::string& err,
+              const TLoaderTable* table = nullptr);
+
+// The usage text printed for --help and after a wrong command line.
+std::string ZtDumpUsage();
+
+// A double as JSON: shortest round-trip form, null when not finite.
+std::string JsonNumber(double v);
+// A text as a JSON string literal (with the quotes).  The text is taken as UTF-8; a byte that
+// does not belong to a valid UTF-8 sequence is read as Windows-1252.
+std::string JsonString(const std::string& text);
+
+}  // namespace zt

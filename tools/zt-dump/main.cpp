@@ -1,0 +1,15 @@
+// zt-dump: prints a quantum-chemistry output as JSON (see dump.h).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/zt-dump/dump.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string out, err;
+  const int status = zt::RunZtDump(args, out, err);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fwrite(err.data(), 1, err.size(), stderr);
+  return status;
+}
