@@ -59,6 +59,11 @@ bool TGraphicMoComponent::IsMouseOn(int screenX, int screenY) const { return RoT
 
 int TGraphicMoComponent::GetSelfIndexInParentList() const { return FParentList ? FParentList->GetNotDeletedIndex(this) : -1; }
 
+std::weak_ptr<const void> TGraphicMoComponent::LivenessHandle() const {
+  if (!FAlive) FAlive = std::make_shared<const char>(0);
+  return FAlive;
+}
+
 // ---- searches shared by both lists ------------------------------------------------------------
 
 namespace {

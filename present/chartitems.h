@@ -131,12 +131,20 @@ class TGraphicMoComponent : public TSavingObj {
   // or has no list.
   int GetSelfIndexInParentList() const;
 
+  // A handle that expires when the item is destroyed.  Objects that refer to an item owned by
+  // someone else (a connector's ends, an electron's level bar) keep it beside the pointer and
+  // treat an expired handle as a missing item.
+  std::weak_ptr<const void> LivenessHandle() const;
+
   static constexpr double kMouseDistance = 6;
 
  protected:
   bool FVisible = false;
   bool FDeleted = false;
   std::unique_ptr<TListOfTGraphMoCompPoints> FListOfTGraphMoCompPoints;
+
+ private:
+  mutable std::shared_ptr<const void> FAlive;  // made on the first LivenessHandle request
 };
 
 // Owning, stored list of chart items (versions 1.4 / 1.4).  Descendants give CreateChild.
