@@ -2,7 +2,9 @@
 
 #include "import/gamess.h"
 #include "import/gamessload.h"
+#include "import/cfour.h"
 #include "import/gaussianloader.h"
+#include "import/moldenload.h"
 #include "import/nwchem.h"
 #include "import/nwchemload.h"
 #include "import/qcreader.h"
@@ -13,11 +15,13 @@ void RegisterBuiltInLoaders() {
   RegisterGamessLoaders();   // 1 GAMESS / Firefly, 4 and 5 symmetry-blocked listings
   RegisterGaussianLoader();  // 2 Gaussian
   RegisterNWChemLoader();    // 9 NWChem
+  RegisterMoldenLoaders();   // 8, 12, 13, 14 Molden files of CFOUR, Molpro, ORCA, Turbomole
 }
 
 void RegisterBuiltInReaderKinds(TQCReaders& readers) {
   readers.Add(&GamessReader());
   readers.Add(&NWChemReaderKind());
+  RegisterCFOURReaderKind(readers);
 }
 
 }  // namespace zt

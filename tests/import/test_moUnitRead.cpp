@@ -241,13 +241,14 @@ TEST(MoUnitReadFile, FailureUsesTheUnitsLineCounterAndMakesNoTwin) {
 TEST(MoUnitReadFile, BuiltInReadersAreRegistered) {
   const TLoaderTable& t = Loaders();
   for (int code : {kFileTypeGamess, kFileTypeGaussian, kFileTypeClosedShellScf, kFileTypeSymmetrySpecies,
-                   kFileTypeNWChem})
+                   kFileTypeNWChem, kFileTypeCFOUR, kFileTypeMolpro, kFileTypeORCA, kFileTypeTurbomole})
     EXPECT_NE(t.Find(code), nullptr) << code;
   for (int code : {kFileTypeDocument, kFileTypeAnyFile, kFileTypeCFOURLS}) EXPECT_EQ(t.Find(code), nullptr) << code;
   const TQCReaders& readers = QCReaders();
-  ASSERT_GE(readers.Count(), 2);
+  ASSERT_GE(readers.Count(), 3);
   EXPECT_EQ(readers.Get(0)->GetFileType(), kFileTypeGamess);  // GAMESS, NWChem, then CFOUR
   EXPECT_EQ(readers.Get(1)->GetFileType(), kFileTypeNWChem);
+  EXPECT_EQ(readers.Get(2)->GetFileType(), kFileTypeCFOUR);
 }
 
 }  // namespace
