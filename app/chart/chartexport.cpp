@@ -2,7 +2,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QFile>
+#include <QSaveFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
@@ -66,6 +66,19 @@ QByteArray RenderChartSvg(QSize size, const TChartExportPaint& paint, const QStr
   return bytes;
 }
 
+void WriteFileSafely(const QString& fileName, const QByteArray& bytes) {
+  // Unbuffered: a buffered device flushes inside commit() and does not notice there when the
+  // system took only part of the bytes (a full disk, a size limit), so a cut file would replace
+  // the old one as if all were well.
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) CannotCreate(fileName);
+  if (file.write(bytes) != bytes.size()) {
+    file.cancelWriting();
+    CannotCreate(fileName);
+  }
+  if (!file.commit()) CannotCreate(fileName);
+}
+
 void SaveChartImage(const QString& fileName, QSize size, int k, const TChartExportPaint& paint) {
   QImage image = RenderChartImage(size, k, paint);
   if (image.isNull()) {
@@ -73,21 +86,22 @@ void SaveChartImage(const QString& fileName, QSize size, int k, const TChartExpo
     image.fill(Qt::white);
   }
   // Bitmaps have no alpha channel worth keeping; the ground is white anyway.
-  if (fileName.endsWith(".bmp", Qt::CaseInsensitive)) image = image.convertToFormat(QImage::Format_RGB32);
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) CannotCreate(fileName);
-  const QByteArray format = fileName.endsWith(".bmp", Qt::CaseInsensitive) ? "BMP" : QByteArray();
-  if (!image.save(&file, format.isEmpty() ? nullptr : format.constData())) {
-    file.close();
+  const bool bmp = fileName.endsWith(".bmp", Qt::CaseInsensitive);
+  if (bmp) image = image.convertToFormat(QImage::Format_RGB32);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, bmp ? "BMP" : nullptr)) {
     // a name without a known image extension is written as PNG
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG")) CannotCreate(fileName);
+    bytes.clear();
+    buffer.seek(0);
+    if (!image.save(&buffer, "PNG")) CannotCreate(fileName);
   }
+  WriteFileSafely(fileName, bytes);
 }
 
 void SaveChartSvg(const QString& fileName, QSize size, const TChartExportPaint& paint) {
-  const QByteArray svg = RenderChartSvg(size, paint);
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size()) CannotCreate(fileName);
+  WriteFileSafely(fileName, RenderChartSvg(size, paint));
 }
 
 void CopyChartToClipboard(QSize size, const TChartExportPaint& paint) {

@@ -22,6 +22,10 @@ QImage RenderChartImage(QSize size, int k, const TChartExportPaint& paint);
 // The SVG document of a picture of `size` chart pixels (width, height and view box in pixels).
 QByteArray RenderChartSvg(QSize size, const TChartExportPaint& paint, const QString& title = QString());
 
+// Writes the bytes to a temporary file beside `fileName` and renames it over the target only when
+// all of them were written; otherwise raises EInOutError "Cannot create file \"name\"" and the
+// previous file stays as it was.
+void WriteFileSafely(const QString& fileName, const QByteArray& bytes);
 // Writes a bitmap file; the format follows the file name's extension (".bmp", ".png", ...).
 // Raises EInOutError with "Cannot create file \"name\"" when it cannot be written.
 void SaveChartImage(const QString& fileName, QSize size, int k, const TChartExportPaint& paint);

@@ -5,10 +5,10 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QSaveFile>
 
 #include <exception>
 
+#include "app/chart/chartexport.h"
 #include "app/chart/chartwidget.h"
 #include "core/errors.h"
 #include "core/messages.h"
@@ -20,20 +20,6 @@ namespace {
 
 [[noreturn]] void CannotCreate(const QString& fileName) {
   throw EInOutError("Cannot create file \"" + fileName.toStdString() + "\"");
-}
-
-// Writes the bytes to a temporary file beside the target and renames it over the target only
-// when all of them were written.  Unbuffered: a buffered device flushes inside commit() and does
-// not notice there when the system took only part of the bytes (a full disk, a size limit), so a
-// cut file would replace the old one as if all were well.
-void WriteSafely(const QString& fileName, const QByteArray& bytes) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) CannotCreate(fileName);
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    CannotCreate(fileName);
-  }
-  if (!file.commit()) CannotCreate(fileName);
 }
 
 // Runs an export and shows its failure in the error box.
@@ -73,7 +59,7 @@ void SaveSpectrumText(const QString& fileName, const std::vector<std::string>& l
     for (char c : line) bytes.append(static_cast<unsigned char>(c) < 0x80 ? c : '?');
     bytes.append("\r\n");
   }
-  WriteSafely(fileName, bytes);
+  WriteFileSafely(fileName, bytes);
 }
 
 void SaveSpectrumPicture(const QString& fileName, SpectrumPictureKind kind, QSize size, const TChartExportPaint& paint) {
@@ -91,7 +77,7 @@ void SaveSpectrumPicture(const QString& fileName, SpectrumPictureKind kind, QSiz
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "BMP")) CannotCreate(fileName);
   }
-  WriteSafely(fileName, bytes);
+  WriteFileSafely(fileName, bytes);
 }
 
 void CopySpectrumPicture(QSize size, const TChartExportPaint& paint, bool bitmapOnly) {

@@ -4,12 +4,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QMimeData>
 #include <QPicture>
 #include <QSvgRenderer>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <vector>
 
@@ -264,6 +268,44 @@ TEST(ChartOutputs, FilesClipboardAndExtensions) {
   EXPECT_EQ(WithExtension("diagram.SVG", ".svg"), "diagram.SVG");
   EXPECT_EQ(WithExtension("diagram.png", ".bmp"), "diagram.png.bmp");
   EXPECT_STREQ(kSvgFilesFilter, "Svg files (*.svg)");
+}
+
+// A write the system cuts short (a full disk; here a file-size limit) raises and leaves the
+// previous file as it was, with no temporary file beside it.
+TEST(ChartOutputs, CutWriteLeavesThePreviousFile) {
+  TDemoChart demo;
+  const QString dir = OutputDir() + "/cut_write";
+  ASSERT_TRUE(QDir().mkpath(dir));
+  for (const QString name : {QString("old.png"), QString("old.svg")}) {
+    const QString target = dir + "/" + name;
+    {
+      QFile old(target);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("older content\r\n");
+    }
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool raised = false;
+    try {
+      if (name.endsWith(".png"))
+        demo.widget.SaveImage(target, 1);
+      else
+        demo.widget.SaveSvg(target);
+    } catch (const EInOutError&) {
+      raised = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(raised) << name.toStdString();
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("older content\r\n")) << name.toStdString();
+  }
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"old.png", "old.svg"}));
 }
 
 TEST(ChartOutputs, BadInputDrawsNothingWrong) {
