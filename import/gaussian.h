@@ -50,6 +50,16 @@ inline constexpr const char* kBadEnergies = "Energies of the following orbitals 
 inline constexpr const char* kSpectrumError = "Error reading spectrum.";
 }  // namespace gaussian_text
 
+class TCustomOrbitals;
+
+// Orbital energies printed as asterisks (read as 0): those at the ends of a list take the lowest
+// (at the bottom) or highest (at the top) of 0 and the list's energies; those in the middle stay 0.
+// The Gaussian, Q-Chem, Spartan and NWChem readers share this repair.
+void RepairEnergies(TCustomOrbitals& orbs);
+// The warning that names them (0-based indices, shown 1-based as range text), caption "Warning";
+// nothing when no index is listed.
+void ShowBadEnergiesWarning(bool unrestricted, const std::vector<int>& alpha, const std::vector<int>& beta);
+
 // The reader's own error: a file that does not hold what it promises.  The message is the
 // standard "Cannot read file '<name>'" CR "Error in line <n> or next" followed by the cause on a
 // line of its own; the cause alone is kept for a loader that reports it through its result.

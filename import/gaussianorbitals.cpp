@@ -60,32 +60,6 @@ inline bool ParseCoefficient10(const char* p, double& value) {
   return true;
 }
 
-// Energy repair: unreadable energies at the ends of a list take the lowest (highest) energy of
-// the list; those in the middle stay 0.
-void RepairEnergies(TCustomOrbitals& orbs) {
-  double lo = 0, hi = 0;
-  for (int i = 0; i < orbs.Count(); ++i) {
-    lo = std::min(lo, orbs.Get(i)->Energy);
-    hi = std::max(hi, orbs.Get(i)->Energy);
-  }
-  for (int i = 0; i < orbs.Count(); ++i) {
-    TCustomOrbital* o = orbs.Get(i);
-    if (!(std::fabs(o->Energy) < 1e-5 && o->Energy > lo)) break;
-    o->Energy = lo;
-  }
-  for (int i = orbs.Count() - 1; i >= 0; --i) {
-    TCustomOrbital* o = orbs.Get(i);
-    if (!(std::fabs(o->Energy) < 1e-5 && o->Energy < hi)) break;
-    o->Energy = hi;
-  }
-}
-
-std::string BadList(const std::vector<int>& bad) {
-  TIntegerList list;
-  for (int i : bad) list.Add(i);
-  return list.GetStringWithOptNums();
-}
-
 // One pass over the groups of columns of a coefficient block: appends the orbitals of one spin.
 // Ends after NBF orbitals, at the end of the file, or at a line that is no orbital-number line
 // (which is then the current line).
@@ -158,6 +132,41 @@ void ReadMOPass(TGaussFile& g, int nbf, TCustomOrbitals& list, std::vector<int>&
 
 }  // namespace
 
+// ---- energies printed as asterisks (shared by the readers) ----------------------------------
+
+void RepairEnergies(TCustomOrbitals& orbs) {
+  double lo = 0, hi = 0;
+  for (int i = 0; i < orbs.Count(); ++i) {
+    lo = std::min(lo, orbs.Get(i)->Energy);
+    hi = std::max(hi, orbs.Get(i)->Energy);
+  }
+  for (int i = 0; i < orbs.Count(); ++i) {
+    TCustomOrbital* o = orbs.Get(i);
+    if (!(std::fabs(o->Energy) < 1e-5 && o->Energy > lo)) break;
+    o->Energy = lo;
+  }
+  for (int i = orbs.Count() - 1; i >= 0; --i) {
+    TCustomOrbital* o = orbs.Get(i);
+    if (!(std::fabs(o->Energy) < 1e-5 && o->Energy < hi)) break;
+    o->Energy = hi;
+  }
+}
+
+namespace {
+std::string BadList(const std::vector<int>& bad) {
+  TIntegerList list;
+  for (int i : bad) list.Add(i);
+  return list.GetStringWithOptNums();
+}
+}  // namespace
+
+void ShowBadEnergiesWarning(bool unrestricted, const std::vector<int>& alpha, const std::vector<int>& beta) {
+  if (alpha.empty() && (!unrestricted || beta.empty())) return;
+  std::string text = std::string(gaussian_text::kBadEnergies) + gaussian_text::kCR + BadList(alpha);
+  if (unrestricted) text += std::string(" from alpha MOs and ") + gaussian_text::kCR + BadList(beta) + " from beta MOs";
+  ShowMessageBox(text, "Warning", TMessageKind::Warning);
+}
+
 namespace gaussian_internal {
 
 TReadMOsOutcome ReadMOsEx(const std::string& fileName, TAtoms* atoms, TBasis* basis, int& lineNum,
@@ -203,15 +212,7 @@ TReadMOsOutcome ReadMOsEx(const std::string& fileName, TAtoms* atoms, TBasis* ba
     }
     if (!badAlpha.empty()) RepairEnergies(*alpha);
     if (beta && !badBeta.empty()) RepairEnergies(*beta);
-    if (set->IsUHF) {
-      if (!badAlpha.empty() || !badBeta.empty())
-        ShowMessageBox(std::string(gaussian_text::kBadEnergies) + gaussian_text::kCR + BadList(badAlpha) +
-                           " from alpha MOs and " + gaussian_text::kCR + BadList(badBeta) + " from beta MOs",
-                       "Warning", TMessageKind::Warning);
-    } else if (!badAlpha.empty()) {
-      ShowMessageBox(std::string(gaussian_text::kBadEnergies) + gaussian_text::kCR + BadList(badAlpha), "Warning",
-                     TMessageKind::Warning);
-    }
+    ShowBadEnergiesWarning(set->IsUHF, badAlpha, badBeta);
     TCustomOrbitals* a = alpha.release();
     set->SetLists(a, set->IsUHF ? beta.release() : a);
     set->SetOccs(nAlpha, nBeta);

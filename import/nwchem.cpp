@@ -27,6 +27,7 @@
 #include "core/progress.h"
 #include "core/textutil.h"
 #include "import/gamesstext.h"
+#include "import/gaussian.h"
 #include "import/nwchemparse.h"
 
 namespace zt {
@@ -789,26 +790,6 @@ void BuildSpin(TMOsSet& set, int spin, TVectorColumns& cols, const TEigenList& e
   cols.orbitals.clear();
 }
 
-// The repair of energies printed as asterisks: those at the ends of a list take the lowest or
-// highest energy read; those in between stay 0.
-void RepairEnergies(TCustomOrbitals* orbs, const std::vector<int>& unreadable) {
-  if (!orbs || unreadable.empty()) return;
-  double minE = 0, maxE = 0;
-  for (int i = 0; i < orbs->Count(); ++i) {
-    minE = std::min(minE, orbs->Get(i)->Energy);
-    maxE = std::max(maxE, orbs->Get(i)->Energy);
-  }
-  for (int i = 0; i < orbs->Count(); ++i) {
-    TCustomOrbital* o = orbs->Get(i);
-    if (!(std::fabs(o->Energy) < 1e-5 && minE < o->Energy)) break;
-    o->Energy = minE;
-  }
-  for (int i = orbs->Count() - 1; i >= 0; --i) {
-    TCustomOrbital* o = orbs->Get(i);
-    if (!(std::fabs(o->Energy) < 1e-5 && maxE > o->Energy)) break;
-    o->Energy = maxE;
-  }
-}
 
 std::string RangeText(const std::vector<int>& zeroBased) {
   TIntegerList l(zeroBased);
@@ -1094,8 +1075,8 @@ std::unique_ptr<TMOsSet> TNWChemReader::ReadMOs(const TNWChemText& t, TAtoms& at
   BuildSpin(*set, uhf ? kSpinAlpha : kSpinRestricted, colsA, eigA, anA, badA);
   if (uhf) BuildSpin(*set, kSpinBeta, colsB, eigB, anB, badB);
   if (!badA.empty() || !badB.empty()) {
-    RepairEnergies(set->GetOrbsSet(uhf ? kSpinAlpha : kSpinRestricted), badA);
-    if (uhf) RepairEnergies(set->GetOrbsSet(kSpinBeta), badB);
+    if (!badA.empty()) RepairEnergies(*set->GetOrbsSet(uhf ? kSpinAlpha : kSpinRestricted));
+    if (uhf && !badB.empty()) RepairEnergies(*set->GetOrbsSet(kSpinBeta));
     ShowMessageBox("Energies of the following orbitals were not correctly read:\n" + RangeText(badA) +
                        " from alpha MOs and \n" + RangeText(badB) + " from beta MOs",
                    "Warning", TMessageKind::Warning);

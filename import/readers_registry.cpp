@@ -7,7 +7,9 @@
 #include "import/moldenload.h"
 #include "import/nwchem.h"
 #include "import/nwchemload.h"
+#include "import/qchem.h"
 #include "import/qcreader.h"
+#include "import/spartan.h"
 
 namespace zt {
 
@@ -16,6 +18,8 @@ void RegisterBuiltInLoaders() {
   RegisterGaussianLoader();  // 2 Gaussian
   RegisterNWChemLoader();    // 9 NWChem
   RegisterMoldenLoaders();   // 8, 12, 13, 14 Molden files of CFOUR, Molpro, ORCA, Turbomole
+  RegisterQChemLoader();     // 7 Q-Chem
+  RegisterSpartanLoader();   // 10 Spartan
 }
 
 void RegisterBuiltInReaderKinds(TQCReaders& readers) {

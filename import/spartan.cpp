@@ -1,0 +1,432 @@
+// Spartan reader: atoms, orbitals and occupations of the output, the basis of "archive", the
+// counts of "voutput", and the loader.
+#include "import/spartan.h"
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "basis/shellbasis.h"
+#include "chem/aolabels.h"
+#include "chem/molecule3d.h"
+#include "core/energy.h"
+#include "core/format.h"
+#include "core/textutil.h"
+#include "import/dialogs.h"
+#include "import/filetype.h"
+#include "import/gaussian.h"
+#include "import/qchem.h"
+#include "import/qchemtext.h"
+#include "orbitals/calculation.h"
+#include "orbitals/orbitalsets.h"
+
+namespace zt {
+
+using namespace qchemtext;
+
+ESpartanReadError::ESpartanReadError(const std::string& cause) : EErrorReading(cause), cause_(cause) {}
+
+namespace {
+
+// The shortest coefficient row: 17 characters before the columns and one field of 11.
+constexpr int kMinRowLength = 28;
+
+[[noreturn]] void Fail(int lineNum, const std::string& cause) {
+  throw ESpartanReadError("Line " + IntToStr(lineNum) + ": " + cause);
+}
+
+// The number of basis functions from the first line holding "Number of basis functions": the
+// integer that begins 26 characters after the start of that phrase.  False without such a line.
+bool FindBasisSize(TOutFile& q, int& nbf) {
+  if (!q.MayContain("Number of basis functions") || !q.Find("Number of basis functions")) return false;
+  const size_t p = FindCI(q.S(), "Number of basis functions");
+  const std::string_view rest = ColFrom(q.S(), static_cast<int>(p) + 1 + 26);
+  const std::string token = GetToken(rest, 1);
+  if (!TryInt(token, nbf) || nbf < 1) Fail(q.LineNum(), "the number of basis functions cannot be read");
+  // Each block of orbitals has a row per basis function.
+  if (static_cast<int64_t>(nbf) * kMinRowLength > q.FileSize())
+    Fail(q.LineNum(), IntToStr(nbf) + " basis functions: the file is too short to hold their rows");
+  return true;
+}
+
+double Coordinate(TOutFile& q, std::string_view field) {
+  double v = 0;
+  if (!TryNumber(field, v)) Fail(q.LineNum(), "a coordinate cannot be read");
+  return v / kBohrToAngstrom;
+}
+
+// The unread energies of one spin: repaired, and their indices kept for the warning.
+struct TPass {
+  std::unique_ptr<TCustomOrbitals> list;
+  std::vector<int> bad;
+};
+
+// One spin: blocks headed by "MO:" lines until nbf orbitals, the end of the file, or a "MO:" line
+// that holds more than orbital numbers.
+void ReadPass(TOutFile& q, int nbf, TPass& pass) {
+  int p = 0;
+  for (;;) {
+    if (!q.Find("MO:")) break;
+    const std::string_view numbers = ColFrom(q.S(), 18);
+    if (!DigitsAndBlanksOnly(numbers)) break;
+    const int w = TokenCount(numbers);
+    if (w > 0) {
+      if (static_cast<int64_t>(w) * nbf * 11 > q.FileSize())
+        Fail(q.LineNum(), IntToStr(w) + " orbitals of " + IntToStr(nbf) + " coefficients: the file is too short");
+      std::vector<TCustomOrbital*> block;
+      for (int k = 0; k < w; ++k) block.push_back(pass.list->AddOrb(pass.list->CreateChildOrb(nbf).release()));
+      q.Next();
+      const std::string energies = q.S();
+      for (int k = 0; k < w; ++k) {
+        const std::string_view field = Col(energies, 18 + 11 * k, 11);
+        if (IsOverflowField(field)) {
+          pass.bad.push_back(p + k);
+          continue;
+        }
+        double v = 0;
+        if (!TryNumber(field, v)) throw ECantReadEnergy();
+        block[k]->Energy = v * kEVPerHartree;
+      }
+      q.Skip(3);
+      for (int k = 0; k < w; ++k) block[k]->SetSymmetry(TrimSV(Col(q.S(), 18 + 11 * k, 11)));
+      for (int i = 0; i < nbf; ++i) {
+        q.Next();
+        for (int k = 0; k < w; ++k) {
+          double v = 0;
+          if (!TryNumber(Col(q.S(), 18 + 11 * k, 11), v)) Fail(q.LineNum(), "a coefficient cannot be read");
+          block[k]->OccList[static_cast<size_t>(i)] = v;
+        }
+      }
+      p += w;
+    }
+    if (q.Eof() || p >= nbf) break;
+    // The next search starts after this line, so that a "MO:" line without numbers is not found
+    // again.
+    q.Next();
+  }
+  if (!pass.bad.empty()) RepairEnergies(*pass.list);
+}
+
+// The electron count of the occupations, rounded.
+int RoundedSum(const TCustomOrbitals& orbs) {
+  double s = 0;
+  for (int i = 0; i < orbs.Count(); ++i) s += orbs.Get(i)->OccupationNum;
+  return RoundToInt(s);
+}
+
+void CheckCounts(int nA, int nB, const TMOsSet& set, const std::string& where) {
+  const int orbitals = set.GetOrbCount(set.IsUHF ? kSpinAlpha : kSpinRestricted);
+  const int betaOrbitals = set.IsUHF ? set.GetOrbCount(kSpinBeta) : orbitals;
+  if (nA < 0 || nB < 0 || nA > orbitals || nB > betaOrbitals)
+    throw ESpartanReadError(where + ": the electron counts (" + IntToStr(nA) + " alpha, " + IntToStr(nB) +
+                            " beta) do not fit the " + IntToStr(orbitals) + " orbitals");
+}
+
+bool IsFile(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+// ---- atoms ----------------------------------------------------------------------------------
+
+bool TSpartanReader::ReadAtoms(const std::string& fileName, TAtoms& atoms, int& lineNum) const {
+  TOutFile q(fileName, lineNum);
+  q.Rewind();
+  int nbf = 0;
+  if (!FindBasisSize(q, nbf)) return false;
+  if (!q.Find("Cartesian Coordinates")) return false;
+  q.Skip(4);
+  for (;;) {
+    const std::string& s = q.S();
+    if (IsEmptyStr(s)) break;
+    auto atom = std::make_unique<TAtom>();
+    atom->Name = Trim(Col(s, 4, 4)).substr(0, 2);
+    atom->Name1 = Trim(Col(s, 8, 8));
+    atom->X = Coordinate(q, Col(s, 16, 14));
+    atom->Y = Coordinate(q, Col(s, 30, 14));
+    atom->Z = Coordinate(q, Col(s, 44, 14));
+    atoms.Add(std::move(atom));
+    if (!q.TryNext()) break;
+  }
+  for (int i = 0; i < atoms.Count(); ++i) atoms.Get(i)->Number = i + 1;
+
+  if (q.Find("Molecular Orbital Coefficients") && q.Find("MO:")) {
+    q.Skip(4);
+    TAtom* previous = nullptr;
+    std::vector<char> seen(static_cast<size_t>(atoms.Count()), 0);
+    for (int n = 0; n < nbf; ++n) {
+      q.Next();
+      const std::string& row = q.S();
+      TAtom* atom = atoms.GetAtomByName1(Trim(Col(row, 5, 7)));
+      if (!atom) Fail(q.LineNum(), "the coefficient row names no atom of the coordinates");
+      if (atom == previous) {
+        atom->LastPosInOccLst = n;
+      } else {
+        // An atom's functions stand in one run; a second run would break its positions.
+        const int index = atoms.IndexOf(atom);
+        if (seen[static_cast<size_t>(index)]) Fail(q.LineNum(), "the rows of an atom are not together");
+        seen[static_cast<size_t>(index)] = 1;
+        atom->FirstPosInOccLst = n;
+        atom->LastPosInOccLst = n;
+      }
+      const std::string label = Trim(Col(row, 12, 6));
+      atom->AOs.Add(0, SpartanLabelToSymmetry(label), label);
+      previous = atom;
+    }
+    q.TryNext();
+  }
+  atoms.SetSelfAsParentToAtoms();
+  return true;
+}
+
+// ---- orbitals -------------------------------------------------------------------------------
+
+std::unique_ptr<TMOsSet> TSpartanReader::ReadMOs(const std::string& fileName, TAtoms& /*atoms*/, TBasis* /*basis*/,
+                                                 int& lineNum) const {
+  TOutFile q(fileName, lineNum);
+  q.Rewind();
+  int nbf = 0;
+  if (!FindBasisSize(q, nbf)) return nullptr;
+  auto set = NewObj<TMOsSet>();
+  set->AOsOrdering = 7;
+  set->SetHasEnergy(true);
+  set->IsUHF = q.Find("Molecular Orbital Coefficients") && ContainsCI(q.S(), "alpha");
+  const int passes = set->IsUHF ? 2 : 1;
+  TPass pass[2];
+  for (int i = 0; i < passes; ++i) {
+    pass[i].list = set->CreateChildOrbs();
+    ReadPass(q, nbf, pass[i]);
+    if (set->IsUHF) {
+      q.TryNext();
+      q.TryNext();
+    }
+  }
+  ShowBadEnergiesWarning(set->IsUHF, pass[0].bad, pass[1].bad);
+
+  // Electron counts from the Mulliken populations.
+  double alpha = 0, beta = 0;
+  if (q.Find("Mulliken Population Analysis")) {
+    bool rows = true;
+    for (int i = 0; i < (set->IsUHF ? 6 : 5) && rows; ++i) rows = q.TryNext();
+    while (rows && !IsEmptyStr(q.S())) {
+      double a = 0, b = 0;
+      if (set->IsUHF) {
+        if (!TryNumber(Col(q.S(), 15, 13), a) || !TryNumber(Col(q.S(), 28, 13), b))
+          Fail(q.LineNum(), "a Mulliken population cannot be read");
+      } else {
+        if (!TryNumber(Col(q.S(), 21, 11), a)) Fail(q.LineNum(), "a Mulliken population cannot be read");
+        a /= 2;
+        b = a;
+      }
+      alpha += a;
+      beta += b;
+      rows = q.TryNext();
+    }
+  }
+  TCustomOrbitals* a = pass[0].list.release();
+  set->SetLists(a, set->IsUHF ? pass[1].list.release() : a);
+  if (!std::isfinite(alpha) || !std::isfinite(beta) || std::fabs(alpha) > 1e9 || std::fabs(beta) > 1e9)
+    Fail(q.LineNum(), "the Mulliken populations cannot be electron counts");
+  const int nA = RoundToInt(alpha), nB = RoundToInt(beta);
+  CheckCounts(nA, nB, *set, "Mulliken populations");
+  set->SetOccs(nA, nB);
+  return set;
+}
+
+void TSpartanReader::ReadMOsAdd(const std::string& fileName, TMOsSet& set) {
+  int lineNum = 0;
+  TOutFile q(fileName, lineNum);
+  q.Rewind();
+  if (!q.Find("alpha and")) return;
+  const std::string& s = q.S();
+  const size_t there = FindCI(s, "There are");
+  const size_t and_ = FindCI(s, "alpha and");
+  if (there == std::string::npos) return;
+  // The whole numbers that begin 9 characters after "There are" and after "alpha and".
+  const auto count = [&](size_t at) {
+    int v = 0;
+    if (!TryInt(GetToken(ColFrom(s, static_cast<int>(at) + 1 + 9), 1), v))
+      throw ESpartanReadError("'" + fileName + "', line " + IntToStr(lineNum) + ": the electron counts cannot be read");
+    return v;
+  };
+  const int nA = count(there), nB = count(and_);
+  CheckCounts(nA, nB, set, "'" + fileName + "', line " + IntToStr(lineNum));
+  set.SetOccs(nA, nB);
+}
+
+// ---- basis ------------------------------------------------------------------------------------
+
+std::unique_ptr<TBasis> TSpartanReader::ReadBasis(const std::string& fileName, TAtoms& atoms, int& lineNum) const {
+  TOutFile q(fileName, lineNum);
+  q.Rewind();
+  q.Skip(2);
+  int nbf = 0;
+  if (!TryInt(Col(q.S(), 5, 4), nbf) || nbf < 1) Fail(q.LineNum(), "the number of basis functions cannot be read");
+  q.Rewind();
+  if (!q.Find("BASIS")) return nullptr;
+  q.Next();
+  // Shell headers, up to the first line with a "D" (the first exponent, in Fortran notation).
+  std::vector<std::pair<std::string, int>> headers;
+  while (!ContainsCI(q.S(), "D")) {
+    headers.emplace_back(q.S(), q.LineNum());
+    q.Next();
+  }
+  TShellBasis shells(&atoms);
+  bool first = true;
+  for (const auto& [head, headLine] : headers) {
+    int atomNo = 0, n = 0;
+    if (!TryInt(Col(head, 13, 4), atomNo) || atomNo < 1 || atomNo > atoms.Count())
+      Fail(headLine, "a shell names no atom");
+    if (!TryInt(Col(head, 5, 4), n) || n < 1) Fail(headLine, "a shell has no primitives");
+    std::vector<double> exps;
+    std::array<std::vector<double>, 4> coefs;
+    for (int i = 0; i < n; ++i) {
+      // Each primitive takes two lines; the first primitive starts on the current line.
+      if (!first) q.Next();
+      first = false;
+      double e = 0;
+      if (!TryNumber(q.S(), e)) Fail(q.LineNum(), "an exponent cannot be read");
+      exps.push_back(e);
+      q.Next();
+      for (int l = 0; l < 4; ++l) {
+        const std::string_view field = Col(q.S(), 1 + 19 * l, 19);
+        double c = 0;
+        if (!IsEmptyStr(field) && !TryNumber(field, c)) Fail(q.LineNum(), "a contraction coefficient cannot be read");
+        coefs[l].push_back(c);
+      }
+    }
+    TAtom* atom = atoms.Get(atomNo - 1);
+    for (int l = 0; l < 4; ++l) {
+      bool any = false;
+      for (double c : coefs[l]) any = any || std::fabs(c) >= 1e-12;
+      if (!any) continue;
+      std::vector<std::array<double, 2>> pairs;
+      for (size_t i = 0; i < exps.size(); ++i) pairs.push_back({exps[i], coefs[l][i]});
+      shells.Add(l, pairs, atom, true);
+    }
+  }
+  std::unique_ptr<TBasis> basis = shells.GetBasis(true, shells.GetPureSize() == nbf, 7, false);
+  if (basis->Size() != nbf)
+    Fail(q.LineNum(), "the shells give " + IntToStr(basis->Size()) + " functions, the file names " + IntToStr(nbf));
+  TQchemReader::SetAtomsAOsFromBasis(*basis, atoms);
+  return basis;
+}
+
+const TSpartanReader& SpartanReader() {
+  static const TSpartanReader reader;
+  return reader;
+}
+
+// ---- the loader -------------------------------------------------------------------------------
+
+namespace {
+
+// The archive's basis; any failure names the archive.
+std::unique_ptr<TBasis> ReadArchive(const std::string& archive, TAtoms& atoms, int nbf) {
+  int lineNum = 0;
+  std::unique_ptr<TBasis> basis;
+  try {
+    basis = SpartanReader().ReadBasis(archive, atoms, lineNum);
+  } catch (const ESpartanReadError& e) {
+    throw ESpartanReadError("'" + archive + "': " + e.Cause());
+  } catch (const std::exception& e) {
+    throw ESpartanReadError("'" + archive + "', line " + IntToStr(lineNum) + ": " + e.what());
+  }
+  if (basis && basis->Size() != nbf)
+    throw ESpartanReadError("'" + archive + "': the basis has " + IntToStr(basis->Size()) +
+                            " functions, the orbitals " + IntToStr(nbf) + " coefficients");
+  return basis;
+}
+
+void ReadVoutputCounts(const std::string& voutput, TMOsSet& set) {
+  try {
+    TSpartanReader::ReadMOsAdd(voutput, set);
+  } catch (const ESpartanReadError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ESpartanReadError("'" + voutput + "': " + e.what());
+  }
+}
+
+}  // namespace
+
+TLoadResult ReadSpartanFile(TMoUnit& unit, const std::string& fileName, IProgressBar* progrBar) {
+  try {
+    unit.SoftWareName = "Spartan";
+    TAtoms& atoms = *unit.LstOfAtoms();
+    const TSpartanReader& reader = SpartanReader();
+    if (!reader.ReadAtoms(fileName, atoms, unit.LineNum))
+      return TLoadResult::Failure("The file holds no \"Number of basis functions\" line or no \"Cartesian Coordinates\".");
+    std::unique_ptr<TMOsSet> set = reader.ReadMOs(fileName, atoms, nullptr, unit.LineNum);
+    if (!set) return TLoadResult::Failure("The file holds no \"Number of basis functions\" line.");
+    if (set->GetOrbCount(set->IsUHF ? kSpinAlpha : kSpinRestricted) <= 0)
+      return TLoadResult::Failure("The file holds no molecular orbital coefficients.");
+    const int nbf = set->GetNumberOfBasisFunctions();
+
+    // The companion files.
+    const std::string folder = std::filesystem::path(fileName).parent_path().string();
+    const auto inFolder = [&](const char* name) {
+      return folder.empty() ? std::string(name) : (std::filesystem::path(folder) / name).string();
+    };
+    const std::string foundV = FindCompanionFile(fileName, "voutput");
+    const std::string foundA = FindCompanionFile(fileName, "archive");
+    std::string voutput = foundV.empty() ? inFolder("voutput") : foundV;
+    const std::string archive = foundA.empty() ? inFolder("archive") : foundA;
+    std::unique_ptr<TBasis> basis;
+    if (!foundV.empty() && !foundA.empty()) {
+      ReadVoutputCounts(voutput, *set);
+      basis = ReadArchive(archive, atoms, nbf);
+    } else if (ISpartanQuestion* question = GetSpartanQuestion();
+               question && question->Show(voutput, archive) == kModalOk) {
+      if (question->LoadVoutput()) {
+        voutput = question->VoutputFileName();
+        ReadVoutputCounts(voutput, *set);
+      }
+      if (question->LoadArchive()) basis = ReadArchive(question->ArchiveFileName(), atoms, nbf);
+    }
+    unit.SetBasis(basis ? std::move(basis) : std::make_unique<TBasis>(&atoms));
+
+    // The set's lists become the calculation's.
+    const bool uhf = set->IsUHF;
+    TCustomOrbitals* alpha = set->FAlphaOrbitals;
+    TCustomOrbitals* beta = uhf ? set->FBetaOrbitals : nullptr;
+    set->ReleaseLists();
+    set.reset();
+    std::unique_ptr<TCustomOrbitals> alphaOwned(alpha), betaOwned(beta);
+    alpha->ParentOrbitalsSet = nullptr;
+    if (beta) beta->ParentOrbitalsSet = nullptr;
+    TMOList& mo = *unit.MoList();
+    unit.IsUHF = uhf;
+    if (uhf) {
+      mo.NumberOfAlphaOccOrbitals = RoundedSum(*alpha);
+      mo.NumberOfBetaOccOrbitals = RoundedSum(*beta);
+      mo.TotalNumberOfElectrons = mo.NumberOfAlphaOccOrbitals + mo.NumberOfBetaOccOrbitals;
+      mo.SetAlphaOrbitals(std::move(alphaOwned));
+      mo.SetBetaOrbitals(std::move(betaOwned));
+    } else {
+      const int half = RoundedSum(*alpha) / 2;
+      mo.NumberOfAlphaOccOrbitals = half;
+      mo.NumberOfBetaOccOrbitals = half;
+      mo.TotalNumberOfElectrons = 2 * half;
+      mo.SetAlphaOrbitals(std::move(alphaOwned));
+    }
+    mo.NumberOfBasisFunctions = nbf;
+    mo.SetKindActiveOrb(uhf ? 1 : 0);
+
+    // The excited states of the verbose output.
+    if (IsFile(voutput)) ReadQchemSpectrum(unit, voutput, progrBar);
+
+    unit.AtomsGroups()->SetListOfAllAtoms(&atoms);
+    unit.SetKindActiveOrb(uhf ? 1 : 0);
+    return TLoadResult::Ok();
+  } catch (const ESpartanReadError& e) {
+    return TLoadResult::Failure(e.Cause());
+  }
+}
+
+void RegisterSpartanLoader() { Loaders().Register(kFileTypeSpartan, &ReadSpartanFile); }
+
+}  // namespace zt

@@ -1,0 +1,291 @@
+// Damaged Q-Chem and Spartan files: cuts, a binary and an empty file, and seeded mutants of every
+// fixture (real Q-Chem outputs, the hand-made Q-Chem layouts, the Spartan output and its two
+// companions).  Each load either succeeds with a consistent calculation or ends with a message;
+// none crashes (the AddressSanitizer build is the referee), hangs (a watchdog ends the run) or
+// leaks.
+//
+// ZT_QCHEM_MUTANTS=<n> multiplies the number of mutants (default 1) for a longer search; a mutant
+// that fails is written to the temporary folder and named in the failure, to be kept in
+// tests/data/import/qchem/ once the reader is mended.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "import/dialogs.h"
+#include "orbitals/spectra.h"
+#include "test_qchem_util.h"
+
+namespace {
+
+using namespace zt;
+using namespace zt_test_qchem;
+
+std::string ReadAll(const std::string& path) {
+  std::string s;
+  for (const std::string& line : ReadTextFileLines(path)) s += line + "\n";
+  return s;
+}
+
+// Ends the process when one load takes longer than the limit: a hang is a failure.
+class TWatchdog {
+ public:
+  explicit TWatchdog(int seconds) : limit_(seconds) {
+    thread_ = std::thread([this] {
+      int last = -1, still = 0;
+      while (!stop_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int now = progress_.load();
+        if (now != last) {
+          last = now;
+          still = 0;
+        } else if (++still > limit_ * 10) {
+          std::fprintf(stderr, "watchdog: %s hangs\n", current_.c_str());
+          std::_Exit(3);
+        }
+      }
+    });
+  }
+  ~TWatchdog() {
+    stop_ = true;
+    thread_.join();
+  }
+  void Tick(const std::string& what) {
+    current_ = what;
+    ++progress_;
+  }
+
+ private:
+  int limit_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> progress_{0};
+  std::string current_;
+  std::thread thread_;
+};
+
+// One seeded mutation: a cut, a line deleted, repeated or emptied, a byte flipped, a digit made
+// a letter, a number made huge or negative, or the line ends of a region made CR.
+std::string Mutate(const std::string& text, std::mt19937_64& rnd) {
+  std::string s = text;
+  const auto at = [&](size_t n) { return n == 0 ? size_t(0) : static_cast<size_t>(rnd() % n); };
+  const auto line = [&](size_t pos, size_t& b, size_t& e) {
+    b = s.rfind('\n', pos == 0 ? 0 : pos - 1);
+    b = b == std::string::npos ? 0 : b + 1;
+    e = s.find('\n', pos);
+    e = e == std::string::npos ? s.size() : e + 1;
+  };
+  const int ops = 1 + static_cast<int>(rnd() % 3);
+  for (int k = 0; k < ops && !s.empty(); ++k) {
+    const size_t pos = at(s.size());
+    size_t b = 0, e = 0;
+    switch (rnd() % 8) {
+      case 0:
+        s.resize(pos);
+        break;
+      case 1:
+        line(pos, b, e);
+        s.erase(b, e - b);
+        break;
+      case 2:
+        line(pos, b, e);
+        s.insert(b, s.substr(b, e - b));
+        break;
+      case 3:
+        s[pos] = static_cast<char>(rnd() % 256);
+        break;
+      case 4: {
+        const size_t d = s.find_first_of("0123456789", pos);
+        if (d != std::string::npos) s[d] = static_cast<char>('A' + rnd() % 26);
+        break;
+      }
+      case 5: {
+        const size_t d = s.find_first_of("0123456789", pos);
+        if (d == std::string::npos) break;
+        size_t end = d;
+        while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
+        const char* repl[] = {"99999999999", "2147483647", "-7", "0", "-2147483648", "4000000", "**********"};
+        s.replace(d, end - d, repl[rnd() % 7]);
+        break;
+      }
+      case 6:
+        for (size_t i = pos; i < std::min(s.size(), pos + 4000); ++i)
+          if (s[i] == '\n') s[i] = '\r';
+        break;
+      default:
+        line(pos, b, e);
+        s.replace(b, e - b, "\n");
+        break;
+    }
+  }
+  return s;
+}
+
+// A loaded calculation is consistent: orbitals with NBF coefficients or none, the atoms' AOs and
+// the basis the size of the coefficients, amplitudes naming orbitals of the basis; and the
+// usual operations on it run.
+void CheckConsistent(const TLoaded& calc, const std::string& what) {
+  const TMoUnit& u = calc.U();
+  const int nbf = u.MoList()->NumberOfBasisFunctions;
+  ASSERT_GT(nbf, 0) << what;
+  ASSERT_GT(u.MoList()->FAlphaOrbitals->Count(), 0) << what;
+  const int aos = u.LstOfAtoms()->TotalAOCount();
+  ASSERT_TRUE(aos == 0 || aos == nbf) << what << ": " << aos << " AOs, " << nbf << " functions";
+  ASSERT_TRUE(u.Basis()->IsEmpty() || u.Basis()->Size() == nbf) << what;
+  for (const TCustomOrbitals* list : {u.MoList()->FAlphaOrbitals, u.MoList()->FBetaOrbitals}) {
+    if (!list) continue;
+    for (int i = 0; i < list->Count(); ++i) {
+      const int n = list->Get(i)->Size();
+      ASSERT_TRUE(n == 0 || n == nbf) << what;
+    }
+    list->LCAOMatrix();
+    list->GetLargestMOCoefficient();
+  }
+  EXPECT_EQ(u.IsUHF, calc.beta != nullptr) << what;
+  for (int s = 0; s < u.WorkExS()->CalculatedSpectrs->Count(); ++s) {
+    const TExcitedStates& states = *u.WorkExS()->CalculatedSpectrs->Get(s)->ExcitedStates();
+    for (int k = 0; k < states.Count(); ++k) {
+      const TExAmplitudesVectors& vs = *states.Get(k)->ExAmplitudesVectors();
+      for (int v = 0; v < vs.Count(); ++v)
+        for (int a = 0; a < vs.Get(v)->Count(); ++a) {
+          const int from = vs.Get(v)->Get(a)->FromOrbs->Get(0)->MoNum;
+          ASSERT_TRUE(from >= 1 && from <= nbf) << what;
+        }
+    }
+  }
+  const_cast<TMoUnit&>(u).MOsSet();
+}
+
+// One load: success with a consistent calculation, or a failure the user was told about.
+void LoadOne(const std::string& path, int fileType, const std::string& what) {
+  TMessages messages;
+  auto calc = LoadAs(path, fileType);
+  if (calc->ok)
+    CheckConsistent(*calc, what);
+  else
+    EXPECT_FALSE(messages.texts.empty()) << what << ": refused without a message";
+  // The reader's two operations on their own: failures are the program's exceptions.
+  if (fileType == 7) {
+    try {
+      TAtoms atoms;
+      TQchemReader::ReadBasis(path, atoms, false, false, false);
+    } catch (const zt::Exception&) {
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << what << ": ReadBasis raised a foreign error: " << e.what();
+    }
+    try {
+      int lineNum = 0;
+      TQchemReader::ReadCISSpectrum(path, lineNum, nullptr, 5, 4);
+    } catch (const zt::Exception&) {
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << what << ": ReadCISSpectrum raised a foreign error: " << e.what();
+    }
+  }
+}
+
+int MutantFactor() {
+  const char* f = std::getenv("ZT_QCHEM_MUTANTS");
+  return f ? std::max(1, std::atoi(f)) : 1;
+}
+
+std::vector<std::string> QchemFixtureNames() {
+  return {"dvb_sp.out", "dvb_sp_un.out", "dvb_td.out", "water_cis.out", "C_bigbasis.out", "MoOCl4_sp.out"};
+}
+
+TEST(QchemBadInput, CutFilesAndABinaryFile) {
+  TTempDir dir("zt_qchem_bad");
+  TWatchdog dog(20);
+  std::vector<std::string> paths = {QchemData("water_rules.out"), QchemData("rohf.out"), QchemData("h_doublet.out")};
+  if (FixturesPresent())
+    for (const std::string& n : QchemFixtureNames()) paths.push_back(QchemFixture(n));
+  for (const std::string& path : paths) {
+    const std::string text = ReadAll(path);
+    for (int percent : {10, 50, 90}) {
+      const std::string what = path + " cut at " + std::to_string(percent) + "%";
+      dog.Tick(what);
+      LoadOne(dir.Write("cut.out", text.substr(0, text.size() * percent / 100)), 7, what);
+    }
+  }
+  std::string binary;
+  std::mt19937_64 rnd(7);
+  for (int i = 0; i < 200000; ++i) binary += static_cast<char>(rnd() % 256);
+  for (int type : {7, 10}) {
+    dog.Tick("binary");
+    LoadOne(dir.Write("binary.out", binary), type, "binary");
+    dog.Tick("empty");
+    LoadOne(dir.Write("empty.out", ""), type, "empty");
+  }
+}
+
+TEST(QchemBadInput, SeededMutants) {
+  TTempDir dir("zt_qchem_mut");
+  TWatchdog dog(20);
+  struct TCase {
+    std::string path;
+    int mutants;
+  };
+  std::vector<TCase> cases = {{QchemData("water_rules.out"), 150},
+                              {QchemData("rows_24.out"), 60},
+                              {QchemData("h_doublet.out"), 60},
+                              {QchemData("rohf.out"), 100}};
+  if (FixturesPresent()) {
+    cases.push_back({QchemFixture("water_cis.out"), 40});
+    cases.push_back({QchemFixture("dvb_td.out"), 30});
+    cases.push_back({QchemFixture("MoOCl4_sp.out"), 20});
+    cases.push_back({QchemFixture("dvb_sp.out"), 12});
+    cases.push_back({QchemFixture("dvb_sp_un.out"), 8});
+    cases.push_back({QchemFixture("C_bigbasis.out"), 10});
+  }
+  const int factor = MutantFactor();
+  uint64_t seed = 100;
+  for (const TCase& c : cases) {
+    const std::string text = ReadAll(c.path);
+    std::mt19937_64 rnd(seed++);
+    for (int m = 0; m < c.mutants * factor; ++m) {
+      const std::string mutant = Mutate(text, rnd);
+      const std::string what = c.path + " mutant " + std::to_string(m);
+      dog.Tick(what);
+      const std::string path = dir.Write("mutant.out", mutant);
+      LoadOne(path, 7, what);
+      if (::testing::Test::HasFailure()) {
+        const std::string keep = (std::filesystem::temp_directory_path() / "zt_qchem_failed_mutant.out").string();
+        std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
+        FAIL() << what << " kept as " << keep;
+      }
+    }
+  }
+}
+
+// Spartan: the output, the archive and the voutput mutated one at a time, the other two intact;
+// both companions present, so no question is asked.
+TEST(QchemBadInput, SpartanMutants) {
+  TWatchdog dog(20);
+  TScriptedSpartanQuestion question;
+  TSpartanQuestionScope scope(&question);
+  const std::string files[3] = {ReadAll(SpartanData("water_rhf.out")), ReadAll(SpartanData("archive_pure")),
+                                ReadAll(SpartanData("voutput"))};
+  const std::string uhf = ReadAll(SpartanData("water_uhf.out"));
+  const int factor = MutantFactor();
+  for (int which = 0; which < 4; ++which) {
+    std::mt19937_64 rnd(500 + which);
+    for (int m = 0; m < 80 * factor; ++m) {
+      TTempDir dir("zt_spartan_mut");
+      std::string texts[3] = {which == 3 ? uhf : files[0], files[1], files[2]};
+      texts[which == 3 ? 0 : which] = Mutate(texts[which == 3 ? 0 : which], rnd);
+      const std::string output = dir.Write("water.out", texts[0]);
+      dir.Write("archive", texts[1]);
+      dir.Write("voutput", texts[2]);
+      const std::string what = "spartan file " + std::to_string(which) + " mutant " + std::to_string(m);
+      dog.Tick(what);
+      LoadOne(output, 10, what);
+      if (::testing::Test::HasFailure()) FAIL() << what;
+    }
+  }
+  EXPECT_TRUE(question.Calls.empty());
+}
+
+}  // namespace

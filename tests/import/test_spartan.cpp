@@ -1,0 +1,304 @@
+// The Spartan reader and loader.  No Spartan output is public, so the files are hand-made in the
+// layouts the reader takes, column by column (tests/data/import/spartan/):
+//   water_rhf.out   restricted water, 12 functions (a pure d shell on O) in blocks of 5, 5, 2
+//                   orbitals; Mulliken populations 8.3 + 0.85 + 0.85 (10 electrons);
+//   water_uhf.out   the cation with "Alpha" and "Beta" coefficient blocks and Mulliken alpha
+//                   and beta columns (5 and 4 electrons);
+//   voutput         the verbose output: "There are 5 alpha and 5 beta electrons" and two CIS
+//                   states;
+//   archive_pure    the basis with 12 functions named on line 3 (pure d);
+//   archive_cart    the same shells with 13 functions named (cartesian d).
+// Each test copies the files it needs into a folder of its own, because the loader looks for
+// "voutput" and "archive" beside the output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "chem/molecule3d.h"
+#include "core/codepage.h"
+#include "core/energy.h"
+#include "import/dialogs.h"
+#include "import/filetype.h"
+#include "orbitals/spectra.h"
+#include "test_qchem_util.h"
+
+namespace {
+
+using namespace zt;
+using namespace zt_test_qchem;
+
+std::string ReadAll(const std::string& path) {
+  std::string s;
+  for (const std::string& line : ReadTextFileLines(path)) s += line + "\n";
+  return s;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const size_t p = text.find(from);
+  EXPECT_NE(p, std::string::npos) << from;
+  if (p != std::string::npos) text.replace(p, from.size(), to);
+  return text;
+}
+
+// A folder holding the output (as "water.out") and the companions asked for.
+struct TCase {
+  TTempDir dir{"zt_spartan"};
+  std::string output;
+  explicit TCase(const std::string& outputText, bool voutput, bool archive,
+                 const std::string& archiveText = ReadAll(SpartanData("archive_pure"))) {
+    output = dir.Write("water.out", outputText);
+    if (voutput) dir.Write("voutput", ReadAll(SpartanData("voutput")));
+    if (archive) dir.Write("archive", archiveText);
+  }
+  std::string Path(const char* name) const { return (std::filesystem::path(dir.path()) / name).string(); }
+};
+
+const std::string& Rhf() {
+  static const std::string text = ReadAll(SpartanData("water_rhf.out"));
+  return text;
+}
+
+// Both companions beside the output: no question; the counts come from voutput (here 5 and 5,
+// although the populations are made to sum to 8), the basis from archive, the states from
+// voutput.
+TEST(Spartan, BothCompanionsPresent) {
+  const std::string text = Replace(Rhf(), "   1  O1               8.300000", "   1  O1               6.300000");
+  TCase c(text, true, true);
+  TScriptedSpartanQuestion question;
+  TSpartanQuestionScope scope(&question);
+  TMessages messages;
+  const auto r = LoadSpartan(c.output);
+  ASSERT_TRUE(r->ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_TRUE(question.Calls.empty());
+  const TMoUnit& u = r->U();
+  EXPECT_EQ(u.SoftWareName, "Spartan");
+  EXPECT_EQ(u.GetAOsOrdering(), 7);
+  EXPECT_FALSE(u.IsUHF);
+  const TMOList& mo = *u.MoList();
+  EXPECT_EQ(mo.NumberOfAlphaOccOrbitals, 5);
+  EXPECT_EQ(mo.NumberOfBetaOccOrbitals, 5);
+  EXPECT_EQ(mo.NumberOfBasisFunctions, 12);
+  const TCustomOrbitals& orbs = *mo.FAlphaOrbitals;
+  ASSERT_EQ(orbs.Count(), 12);
+  EXPECT_NEAR(orbs.Get(0)->Energy, -20.55 * kEVPerHartree, 1e-9);
+  EXPECT_EQ(orbs.Get(2)->Symmetry(), "b1");
+  EXPECT_DOUBLE_EQ(orbs.Get(0)->OccList[0], -0.085717);
+  EXPECT_EQ(orbs.Get(11)->Size(), 12);
+  // Atoms in bohr, no nuclear charge (looked up by name), numbered 1..3.
+  const TAtoms& atoms = *u.LstOfAtoms();
+  ASSERT_EQ(atoms.Count(), 3);
+  EXPECT_EQ(atoms.Get(0)->Name, "O");
+  EXPECT_EQ(atoms.Get(2)->Name1, "H3");
+  EXPECT_LT(atoms.Get(0)->Charge, 1);
+  EXPECT_EQ(atoms.Get(2)->Number, 3);
+  EXPECT_NEAR(atoms.Get(1)->X, -0.790649 / kBohrToAngstrom, 1e-12);
+  // A pure basis of 12 functions in Spartan's order; the atoms' AOs follow it.
+  ASSERT_EQ(u.Basis()->Size(), 12);
+  EXPECT_EQ(atoms.Get(0)->AOs.Count(), 10);
+  EXPECT_FALSE(atoms.Get(0)->AOs.Is6d());
+  EXPECT_EQ(atoms.Get(1)->FirstPosInOccLst, 10);
+  // The states of voutput.
+  ASSERT_EQ(u.WorkExS()->CalculatedSpectrs->Count(), 1);
+  const TCalculatedSpectr& sp = *u.WorkExS()->CalculatedSpectrs->Get(0);
+  EXPECT_EQ(Utf16ToUtf8(sp.Title), "CIS");
+  ASSERT_EQ(sp.CountPeaks(), 2);
+  EXPECT_DOUBLE_EQ(sp.ExcitedStates()->Get(1)->OscillForce, 0.042);
+  EXPECT_EQ(sp.ExcitedStates()->Get(0)->ExAmplitudesVectors()->Get(0)->Get(0)->ToOrbs->Get(0)->MoNum, 6);
+}
+
+// Only voutput beside the output: the question is asked with both names proposed.
+TEST(Spartan, QuestionWhenACompanionIsMissing) {
+  const std::string text = Replace(Rhf(), "   1  O1               8.300000", "   1  O1               6.300000");
+  {
+    // OK, archive unchecked: the counts of voutput, no basis.
+    TCase c(text, true, false);
+    TScriptedSpartanQuestion question;
+    question.OverrideAnswers = true;
+    question.ScriptedLoadVoutput = true;
+    question.ScriptedVoutput = c.Path("voutput");
+    question.ScriptedLoadArchive = false;
+    TSpartanQuestionScope scope(&question);
+    TMessages messages;
+    const auto r = LoadSpartan(c.output);
+    ASSERT_TRUE(r->ok);
+    ASSERT_EQ(question.Calls.size(), 1u);
+    EXPECT_EQ(question.Calls[0].Voutput, c.Path("voutput"));
+    EXPECT_EQ(question.Calls[0].Archive, c.Path("archive"));
+    EXPECT_EQ(r->U().MoList()->NumberOfAlphaOccOrbitals, 5);
+    EXPECT_TRUE(r->U().Basis()->IsEmpty());
+    // The atoms keep the AOs of the coefficient rows.
+    EXPECT_EQ(r->U().LstOfAtoms()->Get(0)->AOs.Count(), 10);
+    EXPECT_EQ(r->U().LstOfAtoms()->Get(0)->AOs.Get(5)->Symmetry, 5);
+  }
+  {
+    // OK with both boxes checked and an archive named elsewhere: both are read.
+    TCase c(text, true, false);
+    TTempDir other;
+    const std::string archive = other.Write("my_archive", ReadAll(SpartanData("archive_pure")));
+    TScriptedSpartanQuestion question;
+    question.OverrideAnswers = true;
+    question.ScriptedVoutput = c.Path("voutput");
+    question.ScriptedArchive = archive;
+    TSpartanQuestionScope scope(&question);
+    TMessages messages;
+    const auto r = LoadSpartan(c.output);
+    ASSERT_TRUE(r->ok);
+    EXPECT_EQ(r->U().Basis()->Size(), 12);
+    EXPECT_EQ(r->U().MoList()->NumberOfAlphaOccOrbitals, 5);
+  }
+  {
+    // Cancel: neither companion is read; the counts come from the populations (8 electrons).
+    // The states of a voutput that exists beside the output are read all the same.
+    TCase c(text, true, false);
+    TScriptedSpartanQuestion question;
+    question.Result = kModalCancel;
+    TSpartanQuestionScope scope(&question);
+    TMessages messages;
+    const auto r = LoadSpartan(c.output);
+    ASSERT_TRUE(r->ok);
+    EXPECT_EQ(question.Calls.size(), 1u);
+    EXPECT_EQ(r->U().MoList()->NumberOfAlphaOccOrbitals, 4);
+    EXPECT_TRUE(r->U().Basis()->IsEmpty());
+    EXPECT_EQ(r->U().WorkExS()->CalculatedSpectrs->Count(), 1);
+  }
+  {
+    // No dialog installed (a batch run): as Cancel.
+    TCase c(text, false, false);
+    TMessages messages;
+    const auto r = LoadSpartan(c.output);
+    ASSERT_TRUE(r->ok);
+    EXPECT_EQ(r->U().MoList()->NumberOfAlphaOccOrbitals, 4);
+    EXPECT_EQ(r->U().WorkExS()->CalculatedSpectrs->Count(), 0);
+  }
+}
+
+// Companions are found whatever the letter case of their names.
+TEST(Spartan, CompanionNamesIgnoreCase) {
+  TTempDir dir("zt_spartan");
+  const std::string output = dir.Write("water.out", Rhf());
+  dir.Write("VOUTPUT", ReadAll(SpartanData("voutput")));
+  dir.Write("Archive", ReadAll(SpartanData("archive_pure")));
+  TScriptedSpartanQuestion question;
+  TSpartanQuestionScope scope(&question);
+  TMessages messages;
+  const auto r = LoadSpartan(output);
+  ASSERT_TRUE(r->ok);
+  EXPECT_TRUE(question.Calls.empty());
+  EXPECT_EQ(r->U().Basis()->Size(), 12);
+}
+
+// The pure/cartesian choice: pure when the shells' pure size equals the archive's count.
+TEST(Spartan, ArchivePureOrCartesian) {
+  for (const char* name : {"archive_pure", "archive_cart"}) {
+    const bool cart = std::string(name) == "archive_cart";
+    TAtoms atoms;
+    int lineNum = 0;
+    ASSERT_TRUE(SpartanReader().ReadAtoms(SpartanData("water_rhf.out"), atoms, lineNum));
+    const auto basis = SpartanReader().ReadBasis(SpartanData(name), atoms, lineNum);
+    ASSERT_NE(basis, nullptr);
+    EXPECT_EQ(basis->Size(), cart ? 13 : 12) << name;
+    EXPECT_EQ(atoms.Get(0)->AOs.Is6d(), cart) << name;
+    EXPECT_EQ(atoms.Get(2)->LastPosInOccLst, cart ? 12 : 11);
+  }
+  // A primitive line whose p, d and f coefficients are all zero makes only an s shell: the
+  // first O shell gives one function.
+  TAtoms atoms;
+  int lineNum = 0;
+  SpartanReader().ReadAtoms(SpartanData("water_rhf.out"), atoms, lineNum);
+  const auto basis = SpartanReader().ReadBasis(SpartanData("archive_pure"), atoms, lineNum);
+  EXPECT_EQ(atoms.Get(0)->AOs.Get(0)->Symmetry, 1);
+  EXPECT_EQ(atoms.Get(0)->AOs.Get(1)->Symmetry, 1);
+  EXPECT_EQ(atoms.Get(0)->AOs.Get(2)->Symmetry, 2);
+  // No "BASIS" line: nothing.
+  TTempDir dir;
+  const std::string none = dir.Write("archive", Replace(ReadAll(SpartanData("archive_pure")), " BASIS", " SHELLS"));
+  EXPECT_EQ(SpartanReader().ReadBasis(none, atoms, lineNum), nullptr);
+}
+
+// Energies printed as asterisks: those at the ends take the lowest and highest energy read, one
+// in the middle stays 0, and one warning names all three.
+TEST(Spartan, AsteriskEnergies) {
+  std::string text = Replace(Rhf(), "  -20.55000", " **********");
+  text = Replace(text, "    0.21000", " **********");
+  text = Replace(text, "    1.40000", " **********");
+  TCase c(text, false, false);
+  TMessages messages;
+  const auto r = LoadSpartan(c.output);
+  ASSERT_TRUE(r->ok);
+  const TCustomOrbitals& orbs = *r->U().MoList()->FAlphaOrbitals;
+  EXPECT_NEAR(orbs.Get(0)->Energy, -1.34 * kEVPerHartree, 1e-9);
+  EXPECT_EQ(orbs.Get(5)->Energy, 0.0);
+  EXPECT_NEAR(orbs.Get(11)->Energy, 1.19 * kEVPerHartree, 1e-9);
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_EQ(messages.texts[0], "Energies of the following orbitals were not correctly read:\r1, 6, 12");
+  EXPECT_EQ(messages.captions[0], "Warning");
+}
+
+TEST(Spartan, MullikenCounts) {
+  // 9.9 electrons: half-sums of 4.95 give 5 and 5.
+  TCase c(Replace(Rhf(), "   1  O1               8.300000", "   1  O1               8.200000"), false, false);
+  TMessages messages;
+  const auto r = LoadSpartan(c.output);
+  ASSERT_TRUE(r->ok);
+  EXPECT_EQ(r->U().MoList()->NumberOfAlphaOccOrbitals, 5);
+  EXPECT_EQ(r->U().MoList()->NumberOfBetaOccOrbitals, 5);
+  EXPECT_DOUBLE_EQ(r->U().MoList()->FAlphaOrbitals->Get(4)->OccupationNum, 2.0);
+}
+
+TEST(Spartan, Unrestricted) {
+  TCase c(ReadAll(SpartanData("water_uhf.out")), false, false);
+  TMessages messages;
+  const auto r = LoadSpartan(c.output);
+  ASSERT_TRUE(r->ok);
+  const TMoUnit& u = r->U();
+  EXPECT_TRUE(u.IsUHF);
+  ASSERT_NE(r->beta, nullptr);
+  const TMOList& mo = *u.MoList();
+  EXPECT_EQ(mo.NumberOfAlphaOccOrbitals, 5);
+  EXPECT_EQ(mo.NumberOfBetaOccOrbitals, 4);
+  EXPECT_EQ(mo.TotalNumberOfElectrons, 9);
+  ASSERT_EQ(mo.FAlphaOrbitals->Count(), 12);
+  ASSERT_EQ(mo.FBetaOrbitals->Count(), 12);
+  EXPECT_NEAR(mo.FBetaOrbitals->Get(0)->Energy, (-20.55 + 0.05) * kEVPerHartree, 1e-9);
+  EXPECT_DOUBLE_EQ(mo.FBetaOrbitals->Get(0)->OccList[0], -mo.FAlphaOrbitals->Get(0)->OccList[0]);
+  EXPECT_DOUBLE_EQ(mo.FBetaOrbitals->Get(3)->OccupationNum, 1.0);
+  EXPECT_DOUBLE_EQ(mo.FBetaOrbitals->Get(4)->OccupationNum, 0.0);
+}
+
+// Every failure ends with the standard message, the output's and the companions' alike.
+TEST(Spartan, FailuresGiveTheStandardMessage) {
+  const std::string archive = ReadAll(SpartanData("archive_pure"));
+  struct TBad {
+    std::string what, output, archive;
+  };
+  const std::vector<TBad> cases = {
+      {"damaged archive exponent", Rhf(), Replace(archive, "  0.1307093200D+03", "  0.13070ab200D+03")},
+      {"archive cut short", Rhf(), archive.substr(0, archive.size() / 2)},
+      {"archive shell on atom 9", Rhf(), Replace(archive, "   5   3   0   3", "   5   3   0   9")},
+      {"archive with 13 functions", Rhf(), ReadAll(SpartanData("archive_cart"))},
+      {"row of no atom", Replace(Rhf(), "  11 H2    1S ", "  11 H9    1S "), archive},
+      {"no basis count", Replace(Rhf(), "Number of basis functions", "Number of functions"), archive},
+      {"energy not a number", Replace(Rhf(), "  -20.55000", "  -20.5x000"), archive},
+      {"coefficient not a number", Replace(Rhf(), "-0.085717", "-0.0a5717"), archive},
+  };
+  for (const TBad& b : cases) {
+    SCOPED_TRACE(b.what);
+    TCase c(b.output, true, true, b.archive);
+    TMessages messages;
+    const auto r = LoadSpartan(c.output);
+    EXPECT_FALSE(r->ok);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0].rfind("Cannot read file '" + c.output + "'", 0), 0u) << messages.texts[0];
+    EXPECT_EQ(messages.captions[0], "Error");
+  }
+}
+
+TEST(Spartan, LoaderIsRegisteredAndFilesDetected) {
+  RegisterSpartanLoader();
+  EXPECT_NE(Loaders().Find(10), nullptr);
+  EXPECT_EQ(GetFileType(SpartanData("water_rhf.out")), 10);
+  EXPECT_EQ(GetFileType(SpartanData("water_uhf.out")), 10);
+}
+
+}  // namespace
