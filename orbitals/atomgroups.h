@@ -31,6 +31,10 @@
 
 namespace zt {
 
+class TQMatrix;
+class TOneDList;
+class TCustomOrbitals;
+
 inline constexpr TColor kRestGroupColor = 0x808080;     // the rest group "Other"
 inline constexpr TColor kOneAtomGroupColor = 0x008000;  // a group made from one atom
 inline constexpr const char* kRestGroupName = "Other";
@@ -66,12 +70,73 @@ class TGroupOfAtoms : public TSavingObj {
   // new list does not have are skipped).
   void ReSetListOfAllAtoms(TAtoms* lstOfAllAtoms);
 
+  // ---- analyses (groupanalysis.cpp) ----
+  // Contribution of the group to one orbital: the sum of GetAtomContribution over its atoms.
+  double GetGroupContribution(const TRealArray& occList, const TQMatrix* s, int contributionType) const;
+  // Sum of the Mayer bond orders between the functions of the group's atoms and those of every
+  // atom of AllAtoms outside the group; 0 without a matrix.
+  double GetValence(const TQMatrix* mayerMatrix) const;
+  // Sum of the full valences of the group's functions minus 2 DSDS(A, B) for every pair of
+  // distinct atoms of the group; 0 when either input is missing.
+  double GetFullValence(const TOneDList* fullValList, const TQMatrix* interAtomicDSDS) const;
+
   void WriteParams(TMemoryStream& stream, TIOStream& sw) const override;
   void ReadParams(TMemoryStream& stream, TIOStream& sw) override;
 
  private:
   void AddAtomsAtPositions(int fromIndex);
 };
+
+// ---- checking an atom-number text typed for a new or edited group (groupanalysis.cpp) ----
+// Findings of the check, in this order.
+enum TKindOfRepItem : unsigned {
+  kAllGood,
+  kBadSynt,
+  kTooBigValue,
+  kTooSmallValue,
+  kRepeatedVelue,
+  kNumbsWasInOtherGroup
+};
+// A set of findings.
+class TKindOfRep {
+ public:
+  bool Contains(TKindOfRepItem k) const { return (bits_ >> k) & 1u; }
+  void Include(TKindOfRepItem k) { bits_ |= 1u << k; }
+  bool IsEmpty() const { return bits_ == 0; }
+  unsigned Bits() const { return bits_; }
+  bool operator==(const TKindOfRep&) const = default;
+
+ private:
+  unsigned bits_ = 0;
+};
+// Result of a check; values are 0-based atom positions.
+struct TRep {
+  TKindOfRep KindOfRep;
+  int BigValue = 0;
+  int SmallValue = 0;
+  int RepeatedValue = 0;
+  std::unique_ptr<TGroupOfAtoms> GroupOfAtoms;  // the new group when the check passed
+  std::string NumbsWasInOtherGroup;             // "   4 in \"B\" group\r" per group sharing numbers
+};
+
+class TListOfAtomsGroups;
+// Parses the range text; findings for bad syntax, positions outside the atoms' numbers, a
+// repeated position and positions held by another group of `groups` (the group at editedIndex
+// excepted; -1 for a new group).  With no finding but syntax: a new group named `name` with
+// colour `color` and the normalised range text.  Never raises for any text.
+TRep CheckNewGroupOfAtoms(const std::string& text, const std::string& name, TColor color, int editedIndex,
+                          const TListOfAtomsGroups* groups, TAtoms* allAtoms);
+// The hint shown at the numbers field for the first finding ("Syntax error", "The value 7 is too
+// big. It must be in 1..5", ...); "" when the check passed.
+std::string GetRepHint(const TRep& rep, const TAtoms* allAtoms);
+
+// Contribution of one atom to an orbital with coefficients c: type 0 the share of c_i^2 over the
+// atom's functions (0 when all c are 0), type 1 the Mulliken share sum_{i in atom, all j} S_ij
+// c_i c_j (0 without S), other types 0.
+double GetAtomContribution(const TAtom& atom, const TRealArray& coefficients, const TQMatrix* s,
+                           int contributionType);
+// The two atoms' distance is at most the sum of their covalent radii plus 0.3 Angstrom.
+bool IsBondBetweenAtoms(const TAtom& atom1, const TAtom& atom2);
 
 // The fragments of one calculation; owns its groups.
 class TListOfAtomsGroups : public TTypedSavingList<TGroupOfAtoms> {
@@ -96,6 +161,15 @@ class TListOfAtomsGroups : public TTypedSavingList<TGroupOfAtoms> {
   TGroupOfAtoms* GetRestGroupOfAtoms();
   // The rest group as last built (never nullptr).
   TGroupOfAtoms* RestGroupOfAtoms() const { return FRestGroupOfAtoms.get(); }
+
+  // Fills the cached table of the type (0 simple, 1 Mulliken, the latter only with S) once per
+  // list: one row per orbital of `orbs`, one column per group and a last one for the rest group,
+  // under the progress window ("Calculating Simple contributions for " + str).
+  void CalcContributionsfunction(const TCustomOrbitals* orbs, const TQMatrix* s, int contributionType,
+                                 const std::string& str);
+  // Checks the range text like CheckNewGroupOfAtoms but against no other group, and appends the
+  // new group when it passes (the result then holds no group: the list owns it).
+  TRep AddNewGroupFromString(const std::string& s, const std::string& name, TColor color);
 
   // Cached contribution tables (rows orbitals, columns the groups then the rest group), filled
   // by the fragment-contribution analysis; absent until computed, dropped with the list.

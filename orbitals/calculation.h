@@ -61,6 +61,9 @@ class TMoUnit;
 class TCubeDataCointainers;  // grid holders of the density and 3D subsystem
 class TDensityMatrixes;      // density matrices of the calculation's orbital sets
 class TBiSpinorMOsSet;       // the spinor set of a four-component import
+class TAOStructure;
+class TAOFilter;
+class TListOfAONamesAndContributions;
 
 // An owned object of a type that this header only names.  The object is handed over where its
 // type is complete, and that is where its deleter is made, so the holder frees it correctly
@@ -336,6 +339,23 @@ class TMoUnit : public TGraphicContainer {
   // The density matrices of the main set and of every custom set (made for the sets that have
   // none yet); created on first use.  (densitymatrix.cpp)
   TDensityMatrixes* GetDensityMatrixes();
+
+  // ---- composition lists (composition.cpp, composition.h) ----
+  // Rows of one orbital's composition grouped by AO (0), shell (1), angle shell (2), atom (3) or
+  // fragment (4), over `aoStructure` (nullptr: a structure over the calculation's atoms in its
+  // AO order); the structure is freed here.  Type 1 needs the overlap matrix computed first.
+  std::unique_ptr<TRealPlusNameList> GetRealPlusNameList(const TCustomOrbital* aMO, int contributionType, int groupBy,
+                                                         int nameType, std::unique_ptr<TAOStructure> aoStructure);
+  static std::unique_ptr<TRealPlusNameList> GetRealPlusNameList(const TRealList& listOfAOContributions,
+                                                                const TAOStructure& aoStructure,
+                                                                TListOfAtomsGroups* atomsGroups, int contributionType,
+                                                                int groupBy, int nameType, bool inclComp, int comp);
+  // The AO rows of the orbital at position n of the active list that the filter passes (all
+  // without a filter), largest first: the plain coefficients (...2: the values of the type).
+  std::unique_ptr<TListOfAONamesAndContributions> GetSortedListOfAONamesAndContributions(int n, int contributionType,
+                                                                                         const TAOFilter* aoFilter);
+  std::unique_ptr<TListOfAONamesAndContributions> GetSortedListOfAONamesAndContributions2(int n, int contributionType,
+                                                                                          const TAOFilter* aoFilter);
 
   // ---- values at points (pointvalues.cpp, pointvalues.h) ----
   double CalcMOInPoint(const struct TCoords& coords, bool square, const TCustomOrbital* mo,

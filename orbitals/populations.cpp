@@ -8,6 +8,7 @@
 #include "basis/basis.h"
 #include "basis/dipole.h"
 #include "chem/ecp.h"
+#include "chem/elements.h"
 #include "core/messages.h"
 #include "core/progress.h"
 #include "orbitals/calculation.h"
@@ -383,7 +384,9 @@ std::unique_ptr<TAtomPopulationReport> MakeAtomPopulationReport(TMoUnit& unit) {
   r->Gross = SumPerAtom(atoms, *u.GrossList());
   r->Charges.resize(r->Gross.size());
   for (int a = 0; a < atoms.Count(); ++a) {
-    const int z = atoms.Get(a)->Charge;
+    // Readers that know the element only by name (Q-Chem, Spartan) leave the charge unknown.
+    int z = atoms.Get(a)->Charge;
+    if (z < 1) z = std::max(GetAtomsData().GetAtomData(atoms.Get(a)->Name).Number, 0);
     int core = 0;
     if (const TECP* ecp = u.ECP(); ecp && ecp->RLPseudoPetentials)
       for (int p = 0; p < ecp->RLPseudoPetentials->Count(); ++p)

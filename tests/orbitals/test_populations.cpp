@@ -329,6 +329,12 @@ TEST(Populations, SumsPerAtom) {
   EXPECT_NEAR(report->BondOrders->GetItem(1, 0), boh, 1e-13);
   // Closed shell: the valence of an atom is the sum of its bond orders to the others.
   EXPECT_NEAR(report->FullValence[1], report->BondOrders->GetItem(1, 0) + report->BondOrders->GetItem(1, 2), 1e-9);
+  // An atom known by its element name only counts the element's nuclear charge.
+  const double charge0 = report->Charges[0];
+  w.unit->LstOfAtoms()->Get(0)->Charge = -1;
+  auto byName = MakeAtomPopulationReport(*w.unit);
+  ASSERT_NE(byName, nullptr);
+  EXPECT_EQ(byName->Charges[0], charge0);
   EXPECT_EQ(FileNamePart("C:\\runs\\a.out"), "a.out");
   EXPECT_EQ(FileNamePart("/x/y/b.log"), "b.log");
   EXPECT_EQ(FileNamePart("plain"), "plain");
