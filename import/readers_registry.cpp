@@ -3,6 +3,7 @@
 #include "import/gamess.h"
 #include "import/gamessload.h"
 #include "import/cfour.h"
+#include "import/dirac.h"
 #include "import/gaussianloader.h"
 #include "import/moldenload.h"
 #include "import/nwchem.h"
@@ -20,6 +21,7 @@ void RegisterBuiltInLoaders() {
   RegisterMoldenLoaders();   // 8, 12, 13, 14 Molden files of CFOUR, Molpro, ORCA, Turbomole
   RegisterQChemLoader();     // 7 Q-Chem
   RegisterSpartanLoader();   // 10 Spartan
+  RegisterDiracLoader();     // 15 DIRAC
 }
 
 void RegisterBuiltInReaderKinds(TQCReaders& readers) {

@@ -11,6 +11,9 @@
 #include "core/errors.h"
 #include "core/format.h"
 #include "numerics/qmatrix_linalg.h"
+#include "orbitals/columbus.h"
+#include "orbitals/nbo.h"
+#include "orbitals/rasorb.h"
 
 namespace zt {
 
@@ -27,6 +30,10 @@ std::map<std::string, TCustomOrbitalsSets::TSetFactory>& SetRegistry() {
       {"TNaturalOrbitalsSet", [] { return std::unique_ptr<TCustomOrbitalsSet>(NewObj<TNaturalOrbitalsSet>()); }},
       // A stored name without a class of its own: Molden natural orbitals.
       {"TMoldenOrbsSet", [] { return std::unique_ptr<TCustomOrbitalsSet>(NewObj<TNaturalOrbitalsSet>()); }},
+      // Orbital files added to a calculation (NBO, RASORB/PROORB, Columbus mocoef).
+      {"TXNBOsSet", [] { return std::unique_ptr<TCustomOrbitalsSet>(NewObj<TXNBOsSet>()); }},
+      {"TRASORBOrbitalsSet", [] { return std::unique_ptr<TCustomOrbitalsSet>(NewObj<TRASORBOrbitalsSet>()); }},
+      {"TColumbusOrbitalsSet", [] { return std::unique_ptr<TCustomOrbitalsSet>(NewObj<TColumbusOrbitalsSet>()); }},
   };
   return registry;
 }

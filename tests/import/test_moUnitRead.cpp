@@ -242,7 +242,7 @@ TEST(MoUnitReadFile, BuiltInReadersAreRegistered) {
   const TLoaderTable& t = Loaders();
   for (int code : {kFileTypeGamess, kFileTypeGaussian, kFileTypeClosedShellScf, kFileTypeSymmetrySpecies,
                    kFileTypeNWChem, kFileTypeCFOUR, kFileTypeMolpro, kFileTypeORCA, kFileTypeTurbomole, kFileTypeQchem,
-                   kFileTypeSpartan})
+                   kFileTypeSpartan, kFileTypeDirac})
     EXPECT_NE(t.Find(code), nullptr) << code;
   for (int code : {kFileTypeDocument, kFileTypeAnyFile, kFileTypeCFOURLS}) EXPECT_EQ(t.Find(code), nullptr) << code;
   const TQCReaders& readers = QCReaders();

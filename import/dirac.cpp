@@ -1,0 +1,653 @@
+#include "import/dirac.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <map>
+
+#include "basis/basislibrary.h"
+#include "chem/aocodes.h"
+#include "chem/aostructure.h"
+#include "chem/shells.h"
+#include "core/format.h"
+#include "core/linereader.h"
+#include "core/textutil.h"
+#include "import/filetype.h"
+
+namespace zt {
+
+namespace {
+
+constexpr const char* kBasisTableKey = "label    atoms   charge   prim    cont     basis";
+constexpr const char* kElectronicKey = "* Electronic eigenvalue no.";
+constexpr const char* kPositronicKey = "* Positronic eigenvalue no.";
+constexpr int kMaxSmallL = 20;
+constexpr double kSameExponent = 1e-12;
+
+std::string LineText(int lineNum) { return " (line " + std::to_string(lineNum) + ")"; }
+
+// A number of a coefficient line: "." decimal point, Fortran "D" exponents accepted.
+bool ParseNumber(std::string_view t, double& v) {
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return false;
+  const char* b = t.data();
+  const char* e = b + t.size();
+  auto r = std::from_chars(b, e, v);
+  if (r.ec == std::errc() && r.ptr == e) return true;
+  if (t.find_first_of("dD") == std::string_view::npos) return false;
+  std::string c(t);
+  for (char& ch : c)
+    if (ch == 'd' || ch == 'D') ch = 'E';
+  r = std::from_chars(c.data(), c.data() + c.size(), v);
+  return r.ec == std::errc() && r.ptr == c.data() + c.size();
+}
+
+// Up to `count` numbers from position `from` (0-based) of s; a number also ends before a minus
+// sign that follows one of its characters other than an exponent letter.
+int ReadTouchingNumbers(std::string_view s, size_t from, double* out, int count, int lineNum) {
+  int got = 0;
+  size_t p = from;
+  const size_t n = s.size();
+  while (got < count) {
+    while (p < n && (s[p] == ' ' || s[p] == '\t')) ++p;
+    if (p >= n) break;
+    const size_t start = p;
+    ++p;
+    while (p < n && s[p] != ' ' && s[p] != '\t' &&
+           !(s[p] == '-' && s[p - 1] != 'E' && s[p - 1] != 'e' && s[p - 1] != 'D' && s[p - 1] != 'd'))
+      ++p;
+    if (!ParseNumber(s.substr(start, p - start), out[got]))
+      throw EDiracReadError("An unreadable number \"" + std::string(s.substr(start, p - start)) + "\"" +
+                            LineText(lineNum));
+    ++got;
+  }
+  return got;
+}
+
+// Columns from..from+count-1 (1-based) as an integer.
+int IntInColumns(std::string_view s, int from, int count, int lineNum, const char* what) {
+  const std::string t = Trim(Copy(s, from, count));
+  int v = 0;
+  const char* b = t.data();
+  const char* e = b + t.size();
+  if (b != e && *b == '+') ++b;
+  auto r = std::from_chars(b, e, v);
+  if (t.empty() || r.ec != std::errc() || r.ptr != e)
+    throw EDiracReadError(std::string("An unreadable ") + what + " \"" + t + "\"" + LineText(lineNum));
+  return v;
+}
+
+bool IsSpinorHeader(const std::string& s, bool readPositrons) {
+  if (s.find('(') != std::string::npos) return false;
+  return ContainsText(s, kElectronicKey) || (readPositrons && ContainsText(s, kPositronicKey));
+}
+
+// The element part of an atom label: the letters before the first digit or blank.
+std::string ElementOf(const std::string& name) {
+  std::string r;
+  for (char c : Trim(name)) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+      r.push_back(c);
+    else
+      break;
+  }
+  return r;
+}
+
+// ---- renumbering listings -------------------------------------------------------------------
+
+struct TShellRange {
+  int First = 0;
+  int Count = 0;
+};
+
+// The shells of every atom (first function, number of functions) in DIRAC's order.
+std::vector<std::vector<TShellRange>> ShellsOfAtoms(TAtoms& atoms) {
+  std::vector<std::vector<TShellRange>> r;
+  TAOStructure structure(atoms, kDiracAOsOrdering);
+  for (int a = 0; a < structure.AtomCount(); ++a) {
+    std::vector<TShellRange> shells;
+    const TShells& sh = structure.GetAtomAOs(a)->Shells;
+    for (int k = 0; k < sh.Count(); ++k) shells.push_back({sh.Get(k)->GetNumberInFullAOList(), sh.Get(k)->Count()});
+    r.push_back(std::move(shells));
+  }
+  return r;
+}
+
+// A listing is usable when it names every function 0..n-1 exactly once.
+bool IsCompletePermutation(const std::vector<int>& perm, int n) {
+  if (static_cast<int>(perm.size()) != n) return false;
+  std::vector<char> seen(static_cast<size_t>(n), 0);
+  for (int p : perm) {
+    if (p < 0 || p >= n || seen[static_cast<size_t>(p)]) return false;
+    seen[static_cast<size_t>(p)] = 1;
+  }
+  return true;
+}
+
+void AppendShell(std::vector<int>& perm, const TShellRange& s) {
+  for (int k = 0; k < s.Count; ++k) perm.push_back(s.First + k);
+}
+
+// The diatomic listing: shell k of atom 1, then the same functions of atom 2 (taken to have atom
+// 1's shells).
+std::vector<int> DiatomicListing(TAtoms& atoms) {
+  std::vector<int> perm;
+  const auto shells = ShellsOfAtoms(atoms);
+  if (shells.size() != 2 || atoms.Count() != 2) return perm;
+  const int first1 = atoms.Get(0)->FirstPosInOccLst, first2 = atoms.Get(1)->FirstPosInOccLst;
+  for (const TShellRange& s : shells[0]) {
+    AppendShell(perm, s);
+    AppendShell(perm, {first2 + (s.First - first1), s.Count});
+  }
+  return perm;
+}
+
+// Atom 1 whole; then for each pair (a, b) shell k of a, shell k of b, k over a's shells.
+std::vector<int> PairListing(TAtoms& atoms) {
+  std::vector<int> perm;
+  const auto shells = ShellsOfAtoms(atoms);
+  if (shells.empty()) return perm;
+  for (const TShellRange& s : shells[0]) AppendShell(perm, s);
+  for (size_t a = 1; a + 1 < shells.size(); a += 2) {
+    for (size_t k = 0; k < shells[a].size(); ++k) {
+      AppendShell(perm, shells[a][k]);
+      if (k < shells[a + 1].size()) AppendShell(perm, shells[a + 1][k]);
+    }
+  }
+  return perm;
+}
+
+// The atom order of a large-component listing that moves whole atoms (each atom's functions
+// printed together, in their own order); empty when it does anything else.
+std::vector<int> AtomBlockOrder(const std::vector<int>& perm, const TAtoms& atoms) {
+  std::vector<int> order;
+  size_t q = 0;
+  while (q < perm.size()) {
+    const int p = perm[q];
+    int atom = -1;
+    for (int a = 0; a < atoms.Count(); ++a) {
+      const TAtom* at = atoms.Get(a);
+      if (p >= at->FirstPosInOccLst && p <= at->LastPosInOccLst) {
+        atom = a;
+        break;
+      }
+    }
+    if (atom < 0) return {};
+    const TAtom* at = atoms.Get(atom);
+    if (p != at->FirstPosInOccLst) return {};
+    const int size = at->LastPosInOccLst - at->FirstPosInOccLst + 1;
+    for (int k = 0; k < size; ++k)
+      if (q + static_cast<size_t>(k) >= perm.size() || perm[q + static_cast<size_t>(k)] != p + k) return {};
+    order.push_back(atom);
+    q += static_cast<size_t>(size);
+  }
+  return order;
+}
+
+// The "subst" file: line q+1 holding v gives perm[v-1] = q.
+std::vector<int> ReadSubst(const std::string& path, int nL) {
+  const std::vector<std::string> lines = ReadTextFileLines(path);
+  std::vector<int> perm(static_cast<size_t>(std::max(nL, 0)), -1);
+  int q = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string t = Trim(lines[i]);
+    if (t.empty()) continue;
+    int v = 0;
+    if (!TryStrToInt(t, v))
+      throw EDiracReadError("Line " + std::to_string(i + 1) + " of the \"subst\" file is not a function number: \"" +
+                            t + "\"");
+    if (v < 1 || v > nL)
+      throw EDiracReadError("Line " + std::to_string(i + 1) + " of the \"subst\" file names function " +
+                            std::to_string(v) + ", but the large-component basis has " + std::to_string(nL) +
+                            " functions");
+    if (q >= nL)
+      throw EDiracReadError("The \"subst\" file has more than " + std::to_string(nL) +
+                            " entries, one per large-component function");
+    if (perm[static_cast<size_t>(v - 1)] >= 0)
+      throw EDiracReadError("Function " + std::to_string(v) + " appears twice in the \"subst\" file (line " +
+                            std::to_string(i + 1) + ")");
+    perm[static_cast<size_t>(v - 1)] = q++;
+  }
+  if (q != nL)
+    throw EDiracReadError("The \"subst\" file has " + std::to_string(q) + " entries, the large-component basis " +
+                          std::to_string(nL) + " functions");
+  return perm;
+}
+
+const char* RuleName(TDiracRenumbering::TRule rule) {
+  switch (rule) {
+    case TDiracRenumbering::TRule::Diatomic: return "diatomic";
+    case TDiracRenumbering::TRule::FiveAtoms: return "five-atom";
+    case TDiracRenumbering::TRule::SevenAtoms: return "seven-atom";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+// ---- atoms ----------------------------------------------------------------------------------------
+
+bool TDiracReader::ReadAtoms(const std::string& fileName, TAtoms& atoms, int& lineNum) const {
+  TTextFile f(fileName);
+  std::string s;
+  ResetAndReadLine(lineNum, f, s);
+  if (!FindLine(lineNum, f, s, "Cartesian Coordinates")) return false;
+  for (int k = 0; k < 6; ++k) ReadLine(lineNum, f, s);
+  while (!IsEmptyStr(s)) {
+    const std::string label = Trim(Copy(s, 8, 3));
+    const double x = CopyToFloat(s, 18, 18);
+    ReadLine(lineNum, f, s);
+    const double y = CopyToFloat(s, 18, 18);
+    ReadLine(lineNum, f, s);
+    const double z = CopyToFloat(s, 18, 18);
+    auto atom = std::make_unique<TAtom>(x, y, z, label);
+    atom->Name1 = label;
+    atom->Number = atoms.Count() + 1;
+    atoms.Add(std::move(atom));
+    if (f.Eof()) break;
+    ReadLine(lineNum, f, s);
+    if (f.Eof()) break;
+    ReadLine(lineNum, f, s);
+  }
+  atoms.SetSelfAsParentToAtoms();
+  return true;
+}
+
+namespace {
+bool IsD2hText(TTextFile& f, int& lineNum) {
+  std::string s;
+  ResetAndReadLine(lineNum, f, s);
+  if (FindLine(lineNum, f, s, "Point group:")) return ContainsText(s, "D2h");
+  ResetAndReadLine(lineNum, f, s);
+  return FindLine(lineNum, f, s, "Represented as: D2h");
+}
+}  // namespace
+
+bool TDiracReader::IsD2h(const std::string& fileName, int& lineNum) {
+  TTextFile f(fileName);
+  return IsD2hText(f, lineNum);
+}
+
+// ---- bases ----------------------------------------------------------------------------------------
+
+std::unique_ptr<TShellBasis> LoadDiracLargeShellBasis(const std::string& basisFileName, TAtoms* atoms) {
+  std::vector<TLibraryShell> shells;
+  try {
+    shells = ReadBasisLibrary(ReadTextFileLines(basisFileName), basisFileName);
+  } catch (const std::exception& e) {
+    throw EDiracReadError(std::string("The basis file \"basis.L\" cannot be read: ") + e.what());
+  }
+  auto basis = std::make_unique<TShellBasis>(atoms, true);
+  std::map<std::string, bool> done;
+  for (int i = 0; i < atoms->Count(); ++i) {
+    TAtom* atom = atoms->Get(i);
+    const std::string key = LowerCase(Trim(atom->Name));
+    if (done.count(key)) continue;  // later atoms of the name take the first one's shells
+    done[key] = true;
+    const std::string element = LowerCase(ElementOf(atom->Name));
+    auto matches = [&](const std::string& want) {
+      std::vector<const TLibraryShell*> r;
+      for (const TLibraryShell& s : shells)
+        if (LowerCase(Trim(s.AtomName)) == want) r.push_back(&s);
+      return r;
+    };
+    std::vector<const TLibraryShell*> own = matches(key);
+    if (own.empty() && !element.empty() && element != key) own = matches(element);
+    if (own.empty())
+      throw EDiracReadError("The basis file \"basis.L\" has no basis for atom " + Trim(atom->Name1) + " (number " +
+                            std::to_string(i + 1) + ")");
+    std::stable_sort(own.begin(), own.end(), [](const TLibraryShell* a, const TLibraryShell* b) { return a->L < b->L; });
+    for (const TLibraryShell* s : own) {
+      std::vector<std::array<double, 2>> pairs;
+      for (size_t k = 0; k < s->Exps.size() && k < s->Coefs.size(); ++k) pairs.push_back({s->Exps[k], s->Coefs[k]});
+      basis->Add(s->L, pairs, atom, false, s->RenormFactor);
+    }
+  }
+  return basis;
+}
+
+std::unique_ptr<TShellBasis> MakeSmallComponentBasis(const TShellBasis& large, TAtoms* smallAtoms) {
+  auto small = std::make_unique<TShellBasis>(smallAtoms, true);
+  if (!large.Atoms || !smallAtoms) return small;
+  const int n = std::min(large.Atoms->Count(), smallAtoms->Count());
+  for (int a = 0; a < n; ++a) {
+    const TAtom* atomL = large.Atoms->Get(a);
+    TAtom* atomS = smallAtoms->Get(a);
+    for (int L = 0; L <= kMaxSmallL; ++L) {
+      std::vector<double> exps;
+      for (int l : {L - 1, L + 1}) {
+        if (l < 0) continue;
+        for (int i = 0; i < large.Count(); ++i) {
+          const TShellBasisFunction* s = large.Get(i);
+          if (s->Atom != atomL || s->L != l) continue;
+          for (int k = 0; k < s->Exps->Count(); ++k) {
+            const double e = s->Exps->GetItems(k);
+            const bool seen = std::any_of(exps.begin(), exps.end(), [&](double x) { return std::fabs(x - e) < kSameExponent; });
+            if (!seen) exps.push_back(e);
+          }
+        }
+      }
+      for (double e : exps) small->Add(L, std::vector<std::array<double, 2>>{{e, 1.0}}, atomS, false);
+    }
+  }
+  return small;
+}
+
+// ---- renumbering ----------------------------------------------------------------------------------
+
+TDiracRenumbering TDiracReader::GetRenumbering(const std::string& fileName, bool isD2h, const TBasis& basisL,
+                                               const TBasis* basisS) {
+  TDiracRenumbering r;
+  const int nL = basisL.Size();
+  TAtoms* atomsL = basisL.ParentAtoms;
+  TAtoms* atomsS = basisS ? basisS->ParentAtoms : nullptr;
+  const int nAtoms = atomsL ? atomsL->Count() : 0;
+
+  using TRule = TDiracRenumbering::TRule;
+  TRule rule = TRule::None;
+  if (isD2h && nAtoms == 2) rule = TRule::Diatomic;
+  else if (nAtoms == 5) rule = TRule::FiveAtoms;
+  else if (isD2h && nAtoms == 7) rule = TRule::SevenAtoms;
+
+  if (rule != TRule::None) {
+    auto listing = [&](TAtoms& atoms) { return rule == TRule::Diatomic ? DiatomicListing(atoms) : PairListing(atoms); };
+    std::vector<int> large = listing(*atomsL);
+    if (IsCompletePermutation(large, nL)) {
+      r.Rule = rule;
+      r.Large = std::move(large);
+      if (basisS && atomsS && basisS->Size() > 0) {
+        std::vector<int> small = listing(*atomsS);
+        if (IsCompletePermutation(small, basisS->Size()))
+          r.Small = std::move(small);
+        else
+          r.Warnings.push_back(std::string("The ") + RuleName(rule) +
+                               " renumbering does not fit the small-component basis; its coefficients are read in "
+                               "the order DIRAC printed them.");
+      }
+      return r;
+    }
+    r.Warnings.push_back(std::string("The ") + RuleName(rule) +
+                         " renumbering of DIRAC's functions does not fit the basis of this molecule (the atoms it "
+                         "pairs have different shells); the coefficients are read in the order DIRAC printed them.");
+  }
+
+  const std::string subst = FindCompanionFile(fileName, "subst");
+  if (!subst.empty()) {
+    r.Rule = TRule::Subst;
+    r.Large = ReadSubst(subst, nL);
+    if (basisS && atomsS && basisS->Size() > 0) {
+      const std::vector<int> order = AtomBlockOrder(r.Large, *atomsL);
+      bool ok = !order.empty() && atomsS->Count() == atomsL->Count();
+      std::vector<int> small;
+      if (ok) {
+        for (int a : order) {
+          const TAtom* at = atomsS->Get(a);
+          for (int p = at->FirstPosInOccLst; p <= at->LastPosInOccLst; ++p) small.push_back(p);
+        }
+        ok = IsCompletePermutation(small, basisS->Size());
+      }
+      if (ok)
+        r.Small = std::move(small);
+      else
+        r.Warnings.push_back(
+            "The \"subst\" file reorders functions within atoms, which cannot be carried over to the "
+            "small-component basis; its coefficients are read in the order DIRAC printed them.");
+    }
+  }
+  return r;
+}
+
+std::vector<std::string> TDiracReader::RenumberingListing(const std::vector<int>& perm, TAtoms& atoms) {
+  std::vector<std::string> lines;
+  TAOStructure structure(atoms, kDiracAOsOrdering);
+  const std::vector<std::string> names = structure.GetAOsNames();
+  for (int p : perm)
+    lines.push_back(std::to_string(p + 1) + "   " +
+                    (p >= 0 && p < static_cast<int>(names.size()) ? names[static_cast<size_t>(p)] : std::string("?")));
+  return lines;
+}
+
+// ---- spinors --------------------------------------------------------------------------------------
+
+std::unique_ptr<TBiSpinorMOsSet> TDiracReader::ReadSpinorMOs(const std::string& fileName, TAtoms* atomsL,
+                                                             TAtoms* atomsS, const TBasis& basisL, const TBasis* basisS,
+                                                             bool readPositrons, int& lineNum,
+                                                             std::vector<std::string>* warnings) {
+  auto set = NewObj<TBiSpinorMOsSet>();
+  set->AOsOrdering = kDiracAOsOrdering;
+  set->Name = "DIRAC spinors";
+  set->SetHasEnergy(true);
+  set->SetAtomsL(atomsL);
+  set->AtomsS = atomsS;
+  std::unique_ptr<TCustomOrbitals> list = set->CreateChildOrbs();
+  const int nL = basisL.Size();
+  const int nS = basisS ? basisS->Size() : 0;
+
+  TTextFile f(fileName);
+  const bool d2h = IsD2hText(f, lineNum);
+  TDiracRenumbering perm = GetRenumbering(fileName, d2h, basisL, basisS);
+  if (warnings) warnings->insert(warnings->end(), perm.Warnings.begin(), perm.Warnings.end());
+  std::vector<double> normL(static_cast<size_t>(nL)), normS(static_cast<size_t>(nS));
+  for (int i = 0; i < nL; ++i) normL[static_cast<size_t>(i)] = GetInverseAONorm(basisL.Get(i)->m);
+  for (int i = 0; i < nS; ++i) normS[static_cast<size_t>(i)] = GetInverseAONorm(basisS->Get(i)->m);
+
+  std::string s;
+  std::string label = d2h ? "e1g" : "e1";
+  ResetAndReadLine(lineNum, f, s);
+  if (d2h && FileContainsText(fileName, "No orbital string specified in fermion ircop E1g") &&
+      FindLine(lineNum, f, s, "No orbital string specified in fermion ircop E1g"))
+    label = "e1u";
+
+  ResetAndReadLine(lineNum, f, s);
+  if (FindLine(lineNum, f, s, kBasisTableKey)) {
+    const char* switchKey = readPositrons ? "* Positronic eigenvalue no.  1" : "Electronic eigenvalue no.  1";
+    while (FindLineIf(lineNum, f, s, [&](const std::string& t) { return IsSpinorHeader(t, readPositrons); })) {
+      if (d2h && list->Count() > 0 && ContainsText(s, switchKey)) label = "e1u";
+      auto spinor = std::make_unique<TBiSpinorMO>(nL, nS);
+      spinor->SetSymmetry(label);
+      const std::string energyText = Trim(Copy(s, 32, static_cast<int>(s.size())));
+      double energy = 0;
+      if (!ParseNumber(energyText, energy))
+        throw EDiracReadError("An unreadable spinor energy \"" + energyText + "\"" + LineText(lineNum));
+      spinor->Energy = energy * kDiracHartreeToEV;
+      TBiSpinor& c = spinor->OccListB;
+      ReadLine(lineNum, f, s);
+      ReadLine(lineNum, f, s);
+      while (!IsEmptyStr(s) && s.find("==") == std::string::npos) {
+        int idx = IntInColumns(s, 1, 8, lineNum, "function number") - 1;
+        const bool large = s.size() >= 11 && s[10] == 'L';
+        double v[4];
+        if (ReadTouchingNumbers(s, 24, v, 4, lineNum) < 4)
+          throw EDiracReadError("A coefficient line with fewer than four numbers" + LineText(lineNum));
+        if (large) {
+          if (idx < 0 || idx >= nL)
+            throw EDiracReadError("Function " + std::to_string(idx + 1) + " is outside the large-component basis of " +
+                                  std::to_string(nL) + " functions" + LineText(lineNum));
+          if (!perm.Large.empty()) idx = perm.Large[static_cast<size_t>(idx)];
+          const double f0 = normL[static_cast<size_t>(idx)];
+          const double d = f0 != 0 ? f0 : 1.0;
+          c.Large.Alpha[static_cast<size_t>(idx)] = {v[0] / d, v[1] / d};
+          c.Large.Beta[static_cast<size_t>(idx)] = {v[2] / d, v[3] / d};
+        } else {
+          idx -= nL;
+          if (idx < 0 || idx >= nS)
+            throw EDiracReadError("Function " + std::to_string(idx + nL + 1) +
+                                  " is outside the small-component basis (functions " + std::to_string(nL + 1) + " to " +
+                                  std::to_string(nL + nS) + ")" + LineText(lineNum));
+          if (!perm.Small.empty()) idx = perm.Small[static_cast<size_t>(idx)];
+          const double f0 = normS[static_cast<size_t>(idx)];
+          const double d = f0 != 0 ? f0 : 1.0;
+          c.Small.Alpha[static_cast<size_t>(idx)] = {v[0] / d, v[1] / d};
+          c.Small.Beta[static_cast<size_t>(idx)] = {v[2] / d, v[3] / d};
+        }
+        ReadLine(lineNum, f, s);
+      }
+      list->AddOrb(std::move(spinor));
+      if (f.Eof()) break;
+      ReadLine(lineNum, f, s);
+    }
+  }
+
+  // Occupations: the first n spinors are doubly occupied.
+  auto occupy = [&](int n) {
+    for (int i = 0; i < n && i < list->Count(); ++i) list->Get(i)->OccupationNum = 2;
+  };
+  ResetAndReadLine(lineNum, f, s);
+  if (FindLine(lineNum, f, s, "Closed shell SCF calculation with")) {
+    int n = 0;
+    if (ContainsText(s, "orbitals")) {
+      n = IntInColumns(s, 56, 5, lineNum, "number of closed-shell orbitals");
+    } else {
+      ReadLine(lineNum, f, s);
+      n = IntInColumns(s, 1, 8, lineNum, "number of closed-shell orbitals");
+    }
+    occupy(n);
+  }
+  // (a fast byte search first: the line scan of a whole large output only when the text is there)
+  ResetAndReadLine(lineNum, f, s);
+  if (FileContainsText(fileName, "* Shell specifications:") && FindLine(lineNum, f, s, "* Shell specifications:")) {
+    for (int k = 0; k < 5; ++k) ReadLine(lineNum, f, s);
+    const int n = IntInColumns(s, 22, 8, lineNum, "number of closed-shell electrons") / 2;
+    ReadLine(lineNum, f, s);
+    occupy(n);
+  }
+  TCustomOrbitals* l = list.release();
+  set->SetLists(l, l);
+  return set;
+}
+
+// ---- one-component coefficients and energies ------------------------------------------------------
+
+std::unique_ptr<TMOsSet> TDiracReader::ReadMOs(const std::string& fileName, TAtoms& atoms, TBasis* /*basis*/,
+                                               int& lineNum) const {
+  auto set = NewObj<TMOsSet>();
+  set->AOsOrdering = kDiracAOsOrdering;
+  set->Atoms = &atoms;
+  set->OwnAtoms = false;
+  set->SetHasEnergy(true);
+  TTextFile f(fileName);
+  std::string s;
+  ResetAndReadLine(lineNum, f, s);
+  if (!FindLine(lineNum, f, s, kBasisTableKey)) return set;
+  ReadLine(lineNum, f, s);
+  int total = 0;
+  for (int a = 0; a < atoms.Count(); ++a) {
+    ReadLine(lineNum, f, s);
+    const int count = IntInColumns(s, 32, 8, lineNum, "number of functions");
+    TAtom* atom = atoms.Get(a);
+    atom->FirstPosInOccLst = total;
+    atom->LastPosInOccLst = total + count - 1;
+    total += count;
+    auto aos = std::make_unique<TAOs>(true);
+    const size_t bar = s.find('|');
+    if (bar != std::string::npos) {
+      size_t p = bar + 1;
+      while (p < s.size() && s[p] >= '0' && s[p] <= '9') {
+        int n = 0;
+        while (p < s.size() && s[p] >= '0' && s[p] <= '9') {
+          n = std::min(n * 10 + (s[p] - '0'), 100000);
+          ++p;
+        }
+        if (p >= s.size()) break;
+        const int L = StrToL(std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(s[p])))));
+        ++p;
+        const auto codes = GetShellAOCodes(L, false, kDiracAOsOrdering, true);
+        if (!codes) break;
+        for (int k = 0; k < n; ++k)
+          for (int code : *codes) aos->Add(0, code);
+      }
+    }
+    atom->ReplaceAOs(std::move(aos));
+  }
+  set->SetAOs(nullptr);
+  if (!FindLine(lineNum, f, s, "No. of negative energy orbitals (NPSH):")) return set;
+  const int count = IntInColumns(s, 40, 6, lineNum, "number of orbitals");
+  if (count < 0 || total < 0 || static_cast<long long>(count) * std::max(total, 1) > 50'000'000LL)
+    throw EDiracReadError("The output announces " + std::to_string(count) + " orbitals of " + std::to_string(total) +
+                          " functions, more than can be read" + LineText(lineNum));
+  std::unique_ptr<TCustomOrbitals> list = set->CreateChildOrbs();
+  for (int i = 0; i < count; ++i) list->AddOrb(std::make_unique<TMO>(total));
+  FindLine(lineNum, f, s, kElectronicKey);
+  while (ContainsText(s, kElectronicKey)) {
+    const int num = IntInColumns(s, 28, 3, lineNum, "orbital number");
+    if (num < 1 || num > list->Count())
+      throw EDiracReadError("Orbital " + std::to_string(num) + " is outside the " + std::to_string(list->Count()) +
+                            " orbitals announced" + LineText(lineNum));
+    TCustomOrbital* mo = list->Get(num - 1);
+    double e = 0;
+    const std::string energyText = Trim(Copy(s, 32, static_cast<int>(s.size())));
+    if (!ParseNumber(energyText, e)) throw EDiracReadError("An unreadable orbital energy" + LineText(lineNum));
+    mo->Energy = e * kDiracHartreeToEV;
+    ReadLine(lineNum, f, s);
+    ReadLine(lineNum, f, s);
+    while (!IsEmptyStr(s)) {
+      const int fn = IntInColumns(s, 1, 8, lineNum, "function number");
+      if (fn < 1 || fn > mo->Size()) {
+        TCustomOrbitals* l = list.release();
+        set->SetLists(l, l);
+        return nullptr;
+      }
+      mo->OccList[static_cast<size_t>(fn - 1)] = CopyToFloat(s, 25, 14);
+      ReadLine(lineNum, f, s);
+    }
+    if (f.Eof()) break;
+    ReadLine(lineNum, f, s);
+  }
+  // Occupations: the closed-shell count as printed, not halved.
+  auto occupy = [&](int n) {
+    for (int i = 0; i < n && i < list->Count(); ++i) list->Get(i)->OccupationNum = 2;
+  };
+  ResetAndReadLine(lineNum, f, s);
+  if (FindLine(lineNum, f, s, "Closed shell SCF calculation with")) {
+    ReadLine(lineNum, f, s);
+    occupy(IntInColumns(s, 1, 8, lineNum, "number of closed-shell orbitals"));
+  }
+  ResetAndReadLine(lineNum, f, s);
+  if (FindLine(lineNum, f, s, "* Shell specifications:")) {
+    for (int k = 0; k < 5; ++k) ReadLine(lineNum, f, s);
+    occupy(IntInColumns(s, 22, 8, lineNum, "number of closed-shell electrons"));
+  }
+  TCustomOrbitals* l = list.release();
+  set->SetLists(l, l);
+  return set;
+}
+
+std::unique_ptr<TRealList> TDiracReader::GetEnergies(const std::string& fileName, int& lineNum, int& nG, int& nU) {
+  auto r = std::make_unique<TRealList>();
+  const bool d2h = IsD2h(fileName, lineNum);
+  TTextFile f(fileName);
+  std::string s;
+  nG = 0;
+  nU = 0;
+  ResetAndReadLine(lineNum, f, s);
+  int firstCount = -1;
+  int ones = 0;
+  if (FindLine(lineNum, f, s, kBasisTableKey)) {
+    while (FindLineIf(lineNum, f, s, [](const std::string& t) { return IsSpinorHeader(t, false); })) {
+      if (ContainsText(s, "Electronic eigenvalue no.  1") && ++ones == 2) firstCount = r->Count();
+      double e = 0;
+      const std::string energyText = Trim(Copy(s, 32, static_cast<int>(s.size())));
+      if (!ParseNumber(energyText, e)) throw EDiracReadError("An unreadable spinor energy" + LineText(lineNum));
+      r->Add(e);
+      if (f.Eof()) break;
+      ReadLine(lineNum, f, s);
+    }
+  }
+  if (d2h && firstCount >= 0) {
+    nG = firstCount;
+    nU = r->Count() - firstCount;
+  } else {
+    nG = r->Count();
+    nU = 0;
+  }
+  return r;
+}
+
+const TDiracReader& DiracReader() {
+  static const TDiracReader kind;
+  return kind;
+}
+
+}  // namespace zt

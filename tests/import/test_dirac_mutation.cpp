@@ -1,0 +1,259 @@
+// Damaged DIRAC outputs: for each output (two hand-made ones with small-component lines and a
+// "subst" file, and, when present, four of the shared fixtures with their "basis.L") mutants made
+// by a seeded generator (cuts at random offsets, lines deleted or repeated, bytes flipped, digits
+// turned into letters, numbers made huge or negative, line ends changed) are loaded one after
+// another next to the same companion files.  Each load either succeeds or fails with the loader's
+// message; none may crash, hang, leak or let an exception escape.  Run under AddressSanitizer; a
+// watchdog ends the run when one load takes too long.
+//
+// A mutant that once failed is kept in tests/data/import/dirac/regressions/ and loaded first.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/errors.h"
+#include "test_dirac_util.h"
+
+namespace {
+
+using namespace zt;
+using namespace zt_test;
+namespace fs = std::filesystem;
+
+class TWatchdog {
+ public:
+  explicit TWatchdog(std::chrono::seconds limit) : limit_(limit), thread_([this] { Run(); }) {}
+  ~TWatchdog() {
+    {
+      std::lock_guard<std::mutex> g(m_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+  void Start(const std::string& what) {
+    std::lock_guard<std::mutex> g(m_);
+    what_ = what;
+    start_ = std::chrono::steady_clock::now();
+    busy_ = true;
+  }
+  void Done() {
+    std::lock_guard<std::mutex> g(m_);
+    busy_ = false;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> l(m_);
+    while (!stop_) {
+      cv_.wait_for(l, std::chrono::milliseconds(200));
+      if (busy_ && std::chrono::steady_clock::now() - start_ > limit_) {
+        std::fprintf(stderr, "watchdog: the load of %s did not end within %lld s\n", what_.c_str(),
+                     static_cast<long long>(limit_.count()));
+        std::abort();
+      }
+    }
+  }
+  std::chrono::seconds limit_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool stop_ = false, busy_ = false;
+  std::string what_;
+  std::chrono::steady_clock::time_point start_;
+  std::thread thread_;
+};
+
+class TSilent : public IMessageHook {
+ public:
+  TSilent() { prev_ = SetMessageHook(this); }
+  ~TSilent() override { SetMessageHook(prev_); }
+  void ShowMessageBox(const std::string&, const std::string&, TMessageKind) override {}
+
+ private:
+  IMessageHook* prev_ = nullptr;
+};
+
+// One load as the import runs it; "" or what went wrong.
+std::string LoadOnce(const std::string& path) {
+  try {
+    auto unit = TMoUnit::CreateEmpty();
+    const TLoadResult r = ReadDiracFile(*unit, path, nullptr);
+    if (r.IsOk()) {
+      unit->SetKindActiveOrb(0);
+      unit->BuildAfterKindSet();
+      if (!unit->MOsSet4c) return "loaded without a spinor set";
+    }
+    TMoUnit::ClearAndFree(std::move(unit));
+  } catch (const std::exception& e) {
+    return std::string("exception escaped the loader: ") + e.what();
+  }
+  return {};
+}
+
+std::string Mutate(const std::string& src, std::mt19937_64& rng) {
+  std::string s = src;
+  const auto pick = [&](size_t n) { return n == 0 ? size_t(0) : static_cast<size_t>(rng() % n); };
+  const auto lineAt = [&](size_t at, size_t& b, size_t& e) {
+    b = s.rfind('\n', at == 0 ? 0 : at - 1);
+    b = b == std::string::npos ? 0 : b + 1;
+    e = s.find('\n', at);
+    e = e == std::string::npos ? s.size() : e + 1;
+  };
+  switch (rng() % 8) {
+    case 0:
+      s.resize(pick(s.size()));
+      break;
+    case 1: {
+      size_t b, e;
+      lineAt(pick(s.size()), b, e);
+      s.erase(b, e - b);
+      break;
+    }
+    case 2: {
+      size_t b, e;
+      lineAt(pick(s.size()), b, e);
+      s.insert(b, s.substr(b, e - b));
+      break;
+    }
+    case 3:
+      for (int i = 0, n = 1 + static_cast<int>(rng() % 8); i < n && !s.empty(); ++i)
+        s[pick(s.size())] = static_cast<char>(rng() % 256);
+      break;
+    case 4:
+      for (int i = 0, n = 1 + static_cast<int>(rng() % 6); i < n && !s.empty(); ++i) {
+        const size_t p = s.find_first_of("0123456789", pick(s.size()));
+        if (p != std::string::npos) s[p] = "xOlDE*"[rng() % 6];
+      }
+      break;
+    case 5: {
+      const size_t p = s.find_first_of("0123456789", pick(s.size()));
+      if (p != std::string::npos) s.insert(p, rng() % 2 ? "99999999" : "2147483647");
+      break;
+    }
+    case 6: {
+      const size_t p = s.find_first_of("0123456789", pick(s.size()));
+      if (p != std::string::npos) s.insert(p, "-");
+      break;
+    }
+    default: {
+      std::string t;
+      const bool toCR = rng() % 2;
+      t.reserve(s.size() + s.size() / 40);
+      for (char c : s) {
+        if (c == '\n')
+          t += toCR ? "\r" : "\r\n";
+        else
+          t += c;
+      }
+      s = std::move(t);
+      break;
+    }
+  }
+  return s;
+}
+
+struct TSource {
+  std::string Name;
+  std::string Output;                                           // the text
+  std::vector<std::pair<std::string, std::string>> Companions;  // name, text
+  int Mutants = 0;
+};
+
+// The hand-made outputs: CH4 with the five-atom rule and small-component lines; a diatomic
+// without symmetry renumbered by "subst".
+std::vector<TSource> HandMade() {
+  const std::string ch4Basis =
+      "C     0\nS   1   1.00\n      1.0  1.0\nP   1   1.00\n      0.5  1.0\n****\n"
+      "H     0\nS   1   1.00\n      1.0  1.0\nS   1   1.00\n      0.3  1.0\n****\n";
+  std::string ch4 = "Point group: C1\n" +
+                    SynthGeometry({{"C", 0, 0, 0}, {"H", 1, 1, 1}, {"H", -1, -1, 1}, {"H", -1, 1, -1}, {"H", 1, -1, -1}}) +
+                    SynthBasisTable() + " * Closed shell SCF calculation with    10 electrons in    2 orbitals.\n\n";
+  for (int k = 1; k <= 6; ++k) {
+    ch4 += SynthHeader(k, -11.0 + k);
+    for (int f = 1; f <= 12; ++f) ch4 += SynthCoef(f, 'L', 0.01 * f * k, -0.02 * f, 0.003 * k, -0.004);
+    for (int f = 13; f <= 46; f += 3) ch4 += SynthCoef(f, 'S', 0.001 * f, 0.002, -0.003 * k, 0.0);
+    ch4 += "\n";
+  }
+  std::string ab = "Point group: C1\n" + SynthGeometry({{"C", 0, 0, 0}, {"H", 0, 0, 2}}) + SynthBasisTable() +
+                   " * Closed shell SCF calculation with     4 electrons in\n       2 orbitals in Fermion irrep 1\n";
+  for (int k = 1; k <= 4; ++k) {
+    ab += SynthHeader(k, -2.0 + k);
+    for (int f = 1; f <= 6; ++f) ab += SynthCoef(f, 'L', 0.1 * f, -0.05 * k, 0.0, 0.01 * f);
+    for (int f = 7; f <= 22; ++f) ab += SynthCoef(f, 'S', 0.001 * f, 0.0, 0.0, -0.001);
+    ab += "\n";
+  }
+  return {{"ch4", ch4, {{"basis.L", ch4Basis}}, 80},
+          {"ab", ab, {{"basis.L", ch4Basis}, {"subst", "3\n4\n5\n6\n1\n2\n"}}, 80}};
+}
+
+TEST(DiracMutants, EveryMutantLoadsOrGivesTheLoadersMessage) {
+  TSilent silent;
+  TWatchdog watchdog(std::chrono::seconds(20));
+  std::vector<TSource> sources = HandMade();
+  if (FixturesPresent()) {
+    const std::pair<const char*, const char*> fixtures[] = {
+        {"dirac23_scheme6_N2.out", "N_sto3g_uncontracted.basis.L"},
+        {"methane.whitespace_mol.out", "CH4_sto3g_uncontracted.basis.L"},
+        {"CO_CO.out", "CO_631g_uncontracted.basis.L"},
+        {"F2_F2.out", "F_631g.basis.L"}};
+    for (const auto& [out, basis] : fixtures)
+      sources.push_back({out, ReadFileText(DiracFixture(out)), {{"basis.L", ReadFileText(DiracData(basis))}}, 25});
+  }
+  // The originals load.
+  for (const TSource& s : sources) {
+    TTempDir dir("zt_dirac_mut");
+    for (const auto& [n, t] : s.Companions) dir.Write(n, t);
+    const std::string path = dir.Write("run.out", s.Output);
+    auto l = LoadDirac(path);
+    EXPECT_TRUE(l->Ok) << s.Name << (l->Errors.empty() ? "" : ": " + l->Errors[0]);
+  }
+
+  const fs::path regressions = fs::path(DiracData("regressions"));
+  if (fs::is_directory(regressions)) {
+    const TSource& ref = sources.front();
+    for (const auto& e : fs::directory_iterator(regressions)) {
+      TTempDir dir("zt_dirac_mut");
+      for (const auto& [n, t] : ref.Companions) dir.Write(n, t);
+      const std::string path = dir.Write("run.out", ReadFileText(e.path().string()));
+      watchdog.Start(e.path().string());
+      EXPECT_EQ(LoadOnce(path), "") << e.path();
+      watchdog.Done();
+    }
+  }
+
+  const char* seedText = std::getenv("ZT_MUTATION_SEED");
+  std::mt19937_64 rng(seedText ? std::strtoull(seedText, nullptr, 10) : 20240726ULL);
+  const char* scaleText = std::getenv("ZT_MUTATION_SCALE");
+  const int scale = scaleText ? std::max(1, std::atoi(scaleText)) : 1;
+  int loaded = 0;
+  for (const TSource& s : sources) {
+    TTempDir dir("zt_dirac_mut");
+    for (const auto& [n, t] : s.Companions) dir.Write(n, t);
+    for (int i = 0; i < s.Mutants * scale; ++i) {
+      const std::string mutant = Mutate(s.Output, rng);
+      const std::string path = dir.Write("run.out", mutant);
+      watchdog.Start(s.Name + " mutant " + std::to_string(i));
+      const std::string fault = LoadOnce(path);
+      watchdog.Done();
+      if (!fault.empty()) {
+        const std::string keep = (fs::temp_directory_path() / ("zt_dirac_failed_" + std::to_string(loaded) + ".out")).string();
+        std::ofstream(keep, std::ios::binary) << mutant;
+        ADD_FAILURE() << s.Name << " mutant " << i << ": " << fault << " (kept as " << keep << ")";
+      }
+      ++loaded;
+    }
+  }
+  EXPECT_GE(loaded, 160);
+}
+
+}  // namespace
