@@ -6,6 +6,7 @@
 #include "core/codepage.h"
 #include "core/format.h"
 #include "core/textutil.h"
+#include "orbitals/ntos.h"
 #include "orbitals/orbitalsets.h"
 
 namespace zt {

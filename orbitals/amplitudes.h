@@ -10,6 +10,7 @@
 // only by GetOrAddInNilWithTitle.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ namespace zt {
 
 class TAtoms;
 class TCustomOrbitalsSet;
+class TDensityMatrix;
+class TDipoleInts;
+class TMOsSet;
+class TNTOs;
+class TNaturalTransitionOrbitalsSet;
 
 // An orbital that names itself by its atoms in excitation texts (natural bond orbitals do).
 // Orbital classes that have such a name derive from this interface besides their orbital base.
@@ -108,6 +114,20 @@ class TExAmplitudesVector : public TExAmplitudes {
   // By decreasing |Coef|; equal magnitudes keep their order.
   void SortFHTL();
 
+  // ---- transition analysis (orbitals/transitions.cpp) ----
+  // Occupied x virtual matrix of order max(occSize, virtSize): item (i-1, a-occSize-1) = Coef of
+  // every excitation i <= occSize < a (a later amplitude of a pair replaces an earlier one);
+  // nullptr unless CommonExLevel is 1.  Amplitudes outside the matrix are skipped.
+  std::unique_ptr<TQMatrix> BuildTransitionMatrix(int occSize, int virtSize) const;
+  // The same test and order, with the virtual orbitals at their own numbers: item (i-1, a-1).
+  std::unique_ptr<TQMatrix> BuildTransitionMatrix2(int occSize, int virtSize) const;
+  // The single-excitation amplitudes over other orbitals: row k of a matrix expresses old orbital
+  // k+1 in the new ones.  Different matrices mean unrestricted orbitals (spins 1 and 2), the same
+  // matrix restricted ones (spin 0).  Amplitudes of magnitude >= 0.05, sorted; nullptr unless
+  // CommonExLevel is 1 or when a matrix is missing.  Owned by the caller.
+  virtual std::unique_ptr<TExAmplitudesVector> GetInOtherBasis(const TQMatrix* matrixAlpha,
+                                                               const TQMatrix* matrixBeta) const;
+
   void WriteParams(TMemoryStream& stream, TIOStream& sw) const override;
   void ReadParams(TMemoryStream& stream, TIOStream& sw) override;
 };
@@ -118,6 +138,9 @@ class TCISExAmplitudesVector : public TExAmplitudesVector {
   TCISExAmplitudesVector() = default;
   explicit TCISExAmplitudesVector(int commonExLevel) : TExAmplitudesVector(commonExLevel) {}
   std::unique_ptr<TSavingObj> CreateChild() const override { return NewObj<TCISExAmplitude>(); }
+  // Every amplitude at its own numbers, item (i-1, a-1), whatever the level and occupation, in a
+  // zero matrix of order aSize; amplitudes outside it are skipped.  (orbitals/transitions.cpp)
+  std::unique_ptr<TQMatrix> BuildTransitionMatrixAbsNum(int aSize) const;
 };
 
 // Owning list of amplitude vectors (no version of its own).
@@ -187,8 +210,35 @@ class TCorrelatedWaveFunction : public TWaveFuntion {
   std::unique_ptr<TExAmplitudesVectors> ExAmplitudesVectors;  // owned, never null
 
   // Set when the natural transition orbitals were first requested, so that they are never tried
-  // again; not stored.  The orbitals themselves are kept by the transition analysis.
+  // again; not stored.
   bool TriedToCalcNTOs = false;
+  // The natural transition orbitals made by the first CalcNTOs; owned; nullptr before or when
+  // that failed.  Not stored.
+  std::unique_ptr<TNTOs> FNTOs;
+  TNTOs* NTOs() const { return FNTOs.get(); }
+
+  // ---- transition analysis (orbitals/transitions.cpp) ----
+  // amplitudeNorm is the spectrum's AmplitudeNorm: the sum of squared amplitudes the writing
+  // program prints for one normalised state.
+  // The NTOs of the state over the orbitals of `set`, made on the first call only (also when it
+  // fails: an error propagates once, later calls return nullptr).
+  TNTOs* CalcNTOs(const TMOsSet& set, double amplitudeNorm);
+  // Transition dipole <0|r|state> (atomic units) from the amplitudes and the dipole integrals of
+  // the set's basis; {0, 0, 0} for a restricted triplet and for a state without single
+  // excitations.  De-excitation (Y) amplitudes count unless withDeexcitations is false.
+  std::array<double, 3> CalcTransDipole(const TDipoleInts& dipoleInts, const TMOsSet& set, double amplitudeNorm,
+                                        bool withDeexcitations = true) const;
+  // Its square.
+  double CalcTransDipoleSqr(const TDipoleInts& dipoleInts, const TMOsSet& set, double amplitudeNorm) const;
+  // The signed amplitude of largest magnitude among the alpha-alpha and beta-beta amplitudes that
+  // are not occupied -> virtual excitations; 0 when there is none.
+  double GetMaxDeexcitationAmplitude(const TMOsSet& set) const;
+
+ protected:
+  // The hole and particle orbitals (see orbitals/transitions.h); owned by the caller.
+  std::unique_ptr<TNaturalTransitionOrbitalsSet> BuildNTOsSet(const TMOsSet& set, double amplitudeNorm) const;
+
+ public:
 
   // Sorts every vector by decreasing |Coef|.
   void SortAmplitudes() override;
@@ -214,6 +264,10 @@ class TCISWaveFunction : public TCorrelatedWaveFunction {
   TCISExAmplitudesVectors* CISVectors() const { return static_cast<TCISExAmplitudesVectors*>(ExAmplitudesVectors.get()); }
   // More than one vector (alpha and beta amplitudes kept apart).
   bool IsOpenShell() const { return ExAmplitudesVectors->Count() > 1; }
+  // The density of a closed-shell CIS state over the AOs of `orbsSet` (amplitudeNorm: the
+  // spectrum's AmplitudeNorm); nullptr for a wave function of more than one vector or without
+  // orbitals.  (orbitals/transitions.cpp)
+  std::unique_ptr<TDensityMatrix> CalcExDensity(TCustomOrbitalsSet& orbsSet, double amplitudeNorm) const;
 };
 
 // The wave function of an EOM state.

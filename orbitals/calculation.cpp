@@ -213,6 +213,15 @@ TMoUnit::~TMoUnit() {
   }
   OtherSpinMoUnit = nullptr;
 
+  // The natural-transition-orbital sets belong to their excited states, which go with the
+  // spectra below: they leave the set collection first, while they can still be asked their class.
+  if (FCustomOrbitalsSets) {
+    for (int i = FCustomOrbitalsSets->Count() - 1; i >= 0; --i) {
+      TCustomOrbitalsSet* s = FCustomOrbitalsSets->Get(i);
+      if (s && s->GetSavingClassName() == kNTOSetClassName) FCustomOrbitalsSets->Remove(s);
+    }
+  }
+
   // 1. basis, the list of attached items (not the items), spectra
   FBasis = nullptr;
   FBasisOwned.reset();
@@ -220,13 +229,7 @@ TMoUnit::~TMoUnit() {
   FWorkExS = nullptr;
   FWorkExSOwned.reset();
 
-  // 2. the analyses and sets; the natural-transition-orbital sets belong to their states
-  if (FCustomOrbitalsSets) {
-    for (int i = FCustomOrbitalsSets->Count() - 1; i >= 0; --i) {
-      TCustomOrbitalsSet* s = FCustomOrbitalsSets->Get(i);
-      if (s && s->GetSavingClassName() == kNTOSetClassName) FCustomOrbitalsSets->Remove(s);
-    }
-  }
+  // 2. the analyses and sets
   FCubeDataCointainers.reset();
   FMolecule3D.reset();
   FUniBonds.reset();

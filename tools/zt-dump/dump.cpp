@@ -15,7 +15,9 @@
 #include "import/moUnitRead.h"
 #include "orbitals/calculation.h"
 #include "orbitals/populations.h"
+#include "orbitals/ntos.h"
 #include "orbitals/spectra.h"
+#include "orbitals/transitions.h"
 
 namespace zt {
 
@@ -190,7 +192,7 @@ int CountAmplitudes(const TExcitedState& state) {
   return n;
 }
 
-void WriteSpectra(TJson& j, const TMoUnit& unit) {
+void WriteSpectra(TJson& j, const TMoUnit& unit, const TDumpOptions& options) {
   j.BeginArray("spectra");
   const TWorkExS* work = unit.WorkExS();
   const TCalculatedSpectrs* spectra = work ? work->CalculatedSpectrs.get() : nullptr;
@@ -211,6 +213,22 @@ void WriteSpectra(TJson& j, const TMoUnit& unit) {
       j.Str("spin", state->SpinSymm());
       j.Str("symmetry", state->Symm());
       j.Int("amplitudes", CountAmplitudes(*state));
+      if (options.Transitions) {
+        const TStateTransitions* t = nullptr;
+        if (options.TransitionReport && s < static_cast<int>(options.TransitionReport->size()) &&
+            i < static_cast<int>((*options.TransitionReport)[static_cast<size_t>(s)].size()))
+          t = &(*options.TransitionReport)[static_cast<size_t>(s)][static_cast<size_t>(i)];
+        if (t && t->Ok) {
+          j.Row("transitionDipole", 3, [&](int k) { return JsonNumber(t->Mu[static_cast<size_t>(k)]); });
+          j.Num("fRecomputed", t->F);
+          j.Row("ntoWeights", static_cast<int>(t->NTOWeights.size()),
+                [&](int k) { return JsonNumber(t->NTOWeights[static_cast<size_t>(k)]); });
+        } else {
+          j.Value("transitionDipole", "null");
+          j.Value("fRecomputed", "null");
+          j.Value("ntoWeights", "null");
+        }
+      }
       j.EndObject();
     }
     j.EndArray();
@@ -318,17 +336,38 @@ std::string CalculationToJson(const TMoUnit& unit, const TMoUnit* beta, int file
   }
   j.EndArray();
 
-  WriteSpectra(j, unit);
+  WriteSpectra(j, unit, options);
   if (options.Populations) WritePopulations(j, options.PopulationReport);
   j.EndObject();
   return out;
+}
+
+TTransitionReport MakeTransitionReport(TMoUnit& unit) {
+  TTransitionReport report;
+  TWorkExS* work = unit.WorkExS();
+  const TCalculatedSpectrs* spectra = work ? work->CalculatedSpectrs.get() : nullptr;
+  TMOsSet* set = unit.MOsSet();
+  for (int s = 0; spectra && s < spectra->Count(); ++s) {
+    TCalculatedSpectr* spectrum = spectra->Get(s);
+    std::vector<TStateTransitions>& states = report.emplace_back();
+    for (int i = 0; i < spectrum->CountPeaks(); ++i) {
+      TExcitedState* state = spectrum->ExcitedStates()->Get(i);
+      TStateTransitions& t = states.emplace_back();
+      if (!set || !StateTransitionDipole(unit, *spectrum, *state, t.Mu)) continue;
+      t.F = OscillatorStrength(state->Energy(), t.Mu);
+      if (TNTOs* ntos = state->WaveFunction->CalcNTOs(*set, spectrum->AmplitudeNorm))
+        for (int k = 0; k < ntos->NTOPairs->Count(); ++k) t.NTOWeights.push_back(ntos->NTOPairs->Get(k)->Amplitude);
+      t.Ok = true;
+    }
+  }
+  return report;
 }
 
 // ---- the program ------------------------------------------------------------------------------
 
 std::string ZtDumpUsage() {
   return "usage: zt-dump [--molden-writer N] [--orca-output PATH] [--spartan-companions] [--type N]\n"
-         "               [--coefficients] [--populations] FILE\n"
+         "               [--coefficients] [--populations] [--transitions] FILE\n"
          "Loads a quantum-chemistry output and prints the calculation as JSON.\n"
          "  --molden-writer N     writer of a Molden file: 0 Molpro, 1 Turbomole, 2 ORCA, 3 CFOUR\n"
          "  --orca-output PATH    with --molden-writer 2: the ORCA main output to read as well\n"
@@ -336,7 +375,10 @@ std::string ZtDumpUsage() {
          "  --type N              read as file-type code N instead of detecting it\n"
          "  --coefficients        add the coefficient matrices\n"
          "  --populations         add Mulliken populations and charges per atom, Mayer bond orders\n"
-         "                        above 0.05 and valences\n";
+         "                        above 0.05 and valences\n"
+         "  --transitions         add per excited state the transition dipole (a.u.) and the\n"
+         "                        oscillator strength recomputed from the amplitudes, and the\n"
+         "                        weights of its natural transition orbitals\n";
 }
 
 namespace {
@@ -398,6 +440,8 @@ int RunZtDump(const std::vector<std::string>& args, std::string& out, std::strin
       options.Coefficients = true;
     } else if (a == "--populations") {
       options.Populations = true;
+    } else if (a == "--transitions") {
+      options.Transitions = true;
     } else if (a == "--spartan-companions") {
       spartanCompanions = true;
     } else if (a == "--molden-writer") {
@@ -467,6 +511,11 @@ int RunZtDump(const std::vector<std::string>& args, std::string& out, std::strin
     if (options.Populations) {
       report = MakeAtomPopulationReport(*unit);
       options.PopulationReport = report.get();
+    }
+    TTransitionReport transitions;
+    if (options.Transitions) {
+      transitions = MakeTransitionReport(*unit);
+      options.TransitionReport = &transitions;
     }
     out += CalculationToJson(*unit, beta.get(), fileType, options);
   } catch (const std::exception& e) {

@@ -13,12 +13,16 @@
 //     --coefficients        add the coefficient matrices
 //     --populations         add Mulliken gross populations and charges per atom, Mayer bond orders
 //                           of the atom pairs above 0.05 and the atoms' valences
+//     --transitions         add per excited state the transition dipole (x, y, z, atomic units)
+//                           and the oscillator strength recomputed from the amplitudes and the
+//                           dipole integrals, and the weights of its natural transition orbitals
 //     -h, --help            this text
 //
 // Exit status 0 with the JSON on standard output; 1 when the file cannot be read (the reader's
 // message on standard error, its lines separated by line feeds); 2 for a wrong command line.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -29,12 +33,26 @@ namespace zt {
 class TMoUnit;
 struct TAtomPopulationReport;
 
+// What --transitions writes for one excited state; Ok false writes nulls (no MO set or basis).
+struct TStateTransitions {
+  bool Ok = false;
+  std::array<double, 3> Mu{0, 0, 0};  // atomic units
+  double F = 0;                       // recomputed oscillator strength
+  std::vector<double> NTOWeights;     // pair weights, largest first
+};
+// Per calculated spectrum, per state.
+using TTransitionReport = std::vector<std::vector<TStateTransitions>>;
+TTransitionReport MakeTransitionReport(TMoUnit& unit);
+
 struct TDumpOptions {
   bool Coefficients = false;
   // Written as "populations" when set (null when the calculation has no usable overlap matrix).
   bool Populations = false;
   // The numbers written for Populations; RunZtDump computes them (nullptr: null is written).
   const TAtomPopulationReport* PopulationReport = nullptr;
+  // Adds "transitionDipole", "fRecomputed" and "ntoWeights" to every state.
+  bool Transitions = false;
+  const TTransitionReport* TransitionReport = nullptr;  // RunZtDump computes it
 };
 
 // The JSON text of a loaded calculation (and its beta twin, when unrestricted), ending with a
