@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -83,7 +84,13 @@ void TTextFile::Open(const std::string& fileName) {
   if (fd < 0) RaiseIo("Cannot open file", fileName);
   fd_ = fd;
   fileName_ = fileName;
-  buf_.resize(kBufferSize);
+  // A small file gets a buffer of its own size: readers open several files per load and the
+  // mutation tests thousands, and each fresh buffer is zero-filled.
+  size_t size = kBufferSize;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0)
+    size = std::clamp<size_t>(static_cast<size_t>(st.st_size) + 1, 4096, kBufferSize);
+  buf_.resize(size);
   pos_ = len_ = 0;
 }
 
