@@ -197,6 +197,14 @@ class TCustomOrbitalsSet : public TSavingCollectionItem {
   void WriteParams(TMemoryStream& stream, TIOStream& sw) const override;
   void ReadParams(TMemoryStream& stream, TIOStream& sw) override;
 
+  // A handle that expires when the set is freed.  Objects that refer to a set owned by someone
+  // else (a density term) keep it beside the pointer and treat an expired handle as a missing set,
+  // even when a new set is later made at the same address.
+  std::weak_ptr<const void> LivenessHandle() const {
+    if (!FAlive) FAlive = std::make_shared<char>(0);
+    return FAlive;
+  }
+
  protected:
   bool FHasEnergy = false;
   // The part of CreateForThisClass that does not depend on the class.
@@ -207,6 +215,7 @@ class TCustomOrbitalsSet : public TSavingCollectionItem {
  private:
   mutable std::unique_ptr<TAOs> FAOs;
   std::unique_ptr<TQMatrix> FOverlapMatrix;
+  mutable std::shared_ptr<const void> FAlive;  // made on the first LivenessHandle request
   bool TryOverlapFromLCAO();
   bool TryOverlapFromBasis();
 };
