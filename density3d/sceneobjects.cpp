@@ -45,6 +45,7 @@ TGlSurface::TGlSurface(const TIsoLattice& lattice, double isovalue, float axmin,
   FColor = {1, 0, 0, 1};
   SetTransparency(0.5);
   SetIsovalue(isovalue);
+  EnsureBuilt();  // the first meshes are made at once
 }
 
 void TGlSurface::SetIsovalue(double value) {
@@ -52,7 +53,6 @@ void TGlSurface::SetIsovalue(double value) {
   if (std::isnan(value)) return;
   if (!(std::fabs(value - FIsovalue) >= 1e-12)) return;
   FIsovalue = value;
-  Rebuild();
 }
 
 void TGlSurface::SetTransparency(double value) {
@@ -60,7 +60,9 @@ void TGlSurface::SetTransparency(double value) {
   MinusColor[3] = float(value);
 }
 
-void TGlSurface::Rebuild() {
+void TGlSurface::Rebuild() const {
+  FBuiltAt = FIsovalue;
+  ++buildCount_;
   FMesh.Clear();
   FMesh.Vertices.shrink_to_fit();
   FMesh.Normals.shrink_to_fit();
@@ -73,6 +75,7 @@ void TGlSurface::Rebuild() {
 }
 
 TTriangleMesh TGlSurface::PlusMesh() const {
+  EnsureBuilt();
   TTriangleMesh m;
   m.Vertices.assign(FMesh.Vertices.begin(), FMesh.Vertices.begin() + FPlusCount * 9);
   m.Normals.assign(FMesh.Normals.begin(), FMesh.Normals.begin() + FPlusCount * 9);
@@ -80,6 +83,7 @@ TTriangleMesh TGlSurface::PlusMesh() const {
 }
 
 TTriangleMesh TGlSurface::MinusMesh() const {
+  EnsureBuilt();
   TTriangleMesh m;
   m.Vertices.assign(FMesh.Vertices.begin() + FPlusCount * 9, FMesh.Vertices.end());
   m.Normals.assign(FMesh.Normals.begin() + FPlusCount * 9, FMesh.Normals.end());
@@ -87,6 +91,7 @@ TTriangleMesh TGlSurface::MinusMesh() const {
 }
 
 const std::vector<uint32_t>& TGlSurface::DepthOrder(const TGLVector& zRow) {
+  EnsureBuilt();
   if (orderValid_ && zRow.X == orderDir_.X && zRow.Y == orderDir_.Y && zRow.Z == orderDir_.Z) return order_;
   const size_t n = FMesh.TriangleCount();
   std::vector<float> keys(n);

@@ -3,6 +3,7 @@
 // and update them; the renderer of the window layer reads them and draws each kind.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -113,8 +114,10 @@ class TGLLine : public TGLObject {
 };
 
 // The isosurfaces at +isovalue and -isovalue of a lattice (shared, not owned).  Both meshes
-// live in one store, the positive triangles first; they are rebuilt only when the isovalue
-// changes by at least 1e-12.
+// live in one store, the positive triangles first.  They are built at construction; after that
+// SetIsovalue only records the value, and the meshes are rebuilt when they are next read (Mesh,
+// the triangle counts, PlusMesh, MinusMesh, DepthOrder), and only when the value differs by at
+// least 1e-12 from the one they were built at.  So a hidden surface costs nothing until drawn.
 class TGlSurface : public TGLObject {
  public:
   TGlSurface(const TIsoLattice& lattice, double isovalue, float xmin, float xmax, float ymin, float ymax, float zmin,
@@ -124,14 +127,28 @@ class TGlSurface : public TGLObject {
   bool IsTransporent() const override { return true; }
 
   double Isovalue() const { return FIsovalue; }
+  // Records the value (a change below 1e-12 and NaN are not taken); see above.
   void SetIsovalue(double value);
+  // The meshes will be rebuilt before they are next read.
+  bool MeshesPending() const { return std::fabs(FIsovalue - FBuiltAt) >= 1e-12; }
+  // How often the meshes were built (tests and benchmarks).
+  int BuildCount() const { return buildCount_; }
   // The alpha of both colours.
   void SetTransparency(double value);
 
   const TIsoLattice& Lattice() const { return FLattice; }
-  const TTriangleMesh& Mesh() const { return FMesh; }
-  size_t PlusTriangleCount() const { return FPlusCount; }
-  size_t MinusTriangleCount() const { return FMesh.TriangleCount() - FPlusCount; }
+  const TTriangleMesh& Mesh() const {
+    EnsureBuilt();
+    return FMesh;
+  }
+  size_t PlusTriangleCount() const {
+    EnsureBuilt();
+    return FPlusCount;
+  }
+  size_t MinusTriangleCount() const {
+    EnsureBuilt();
+    return FMesh.TriangleCount() - FPlusCount;
+  }
   // Copies of the two meshes (tests and exports).
   TTriangleMesh PlusMesh() const;
   TTriangleMesh MinusMesh() const;
@@ -149,16 +166,22 @@ class TGlSurface : public TGLObject {
   int BuildThreads = 0;
 
  private:
-  void Rebuild();
+  void EnsureBuilt() const {
+    if (MeshesPending()) Rebuild();
+  }
+  void Rebuild() const;
 
   double FIsovalue = 0;
   TIsoLattice FLattice;
-  TTriangleMesh FMesh;
-  size_t FPlusCount = 0;
-  std::vector<uint32_t> order_;
+  // The meshes follow FIsovalue lazily, also through the const readers.
+  mutable double FBuiltAt = 0;
+  mutable TTriangleMesh FMesh;
+  mutable size_t FPlusCount = 0;
+  mutable std::vector<uint32_t> order_;
   TGLVector orderDir_;
-  bool orderValid_ = false;
+  mutable bool orderValid_ = false;
   int sortCount_ = 0;
+  mutable int buildCount_ = 0;
 };
 
 // The scene's list of objects; it does not own them.
