@@ -1,0 +1,113 @@
+#include "document/orbsfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/iostream.h"
+
+namespace zt {
+
+// Raw string literals: in an ordinary literal "\r" and "\f" of "\rtf1" and "\fs32" would become
+// control characters.
+const std::string_view kDefaultMoTitleRtf =
+    R"({\rtf1\ansi\ansicpg1251\deff0\deflang1049{\fonttbl{\f0\fswiss\fprq2\fcharset0 Tahoma;}{\f1\fswiss\fprq2\fcharset204 Tahoma;}}{\colortbl ;\red0\green0\blue128;}{\*\generator Msftedit 5.41.15.1515;}\viewkind4\uc1\pard\qc\cf1\lang1033\f0\fs32 Molecular Orbitals\lang1049\f1\par})";
+const std::string_view kDefaultSpectrTitleRtf =
+    R"({\rtf1\ansi\ansicpg1251\deff0\deflang1049{\fonttbl{\f0\fswiss\fprq2\fcharset0 Tahoma;}{\f1\fswiss\fprq2\fcharset204 Tahoma;}}{\colortbl ;\red0\green0\blue128;}{\*\generator Msftedit 5.41.15.1515;}\viewkind4\uc1\pard\qc\cf1\lang1033\f0\fs32 Spectrum\lang1049\f1\par})";
+const std::string_view kDefaultFootRtf =
+    R"({\rtf1\ansi\ansicpg1251\deff0\deflang1049{\fonttbl{\f0\fswiss\fcharset204{\*\fname Arial;}Arial CYR;}}{\*\generator Msftedit 5.41.15.1515;}\viewkind4\uc1\pard\f0\fs20\par})";
+
+std::vector<uint8_t> PackOrbs(TMemoryStream& payload) {
+  TIOStream sw(payload);
+  std::unique_ptr<TMemoryStream> packed = sw.GetZippedStream();
+  std::vector<uint8_t> out;
+  out.reserve(4 + packed->Bytes().size());
+  out.insert(out.end(), kOrbsTag, kOrbsTag + 4);
+  out.insert(out.end(), packed->Bytes().begin(), packed->Bytes().end());
+  return out;
+}
+
+std::unique_ptr<TMemoryStream> UnpackOrbs(const std::vector<uint8_t>& fileBytes) {
+  if (fileBytes.size() < 4) throw EReadError();
+  TMemoryStream packed(std::vector<uint8_t>(fileBytes.begin() + 4, fileBytes.end()));
+  return TIOStream::DecompressStream(packed);
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  auto fail = [&](int err) -> std::vector<uint8_t> {
+    throw EInOutError("Cannot open file '" + path + "': " + std::strerror(err));
+  };
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  struct stat st{};
+  if (fstat(fd, &st) != 0) return fail(errno);
+  if (!S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  std::vector<uint8_t> bytes;
+  // The size only guides the first allocation; the read goes by what is really there.
+  bytes.reserve(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0));
+  uint8_t buf[64 * 1024];
+  for (;;) {
+    const ssize_t k = read(fd, buf, sizeof buf);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    if (k == 0) break;
+    bytes.insert(bytes.end(), buf, buf + k);
+  }
+  return bytes;
+}
+
+TOrbsLayout ScanOrbsPayload(const TMemoryStream& payload) {
+  TOrbsLayout l;
+  const uint8_t* p = payload.Memory();
+  const int64_t size = payload.Size();
+  int64_t pos = 0;
+  auto fixed = [&](int row, int64_t n) {
+    if (size - pos < n) return false;
+    l.Rows.push_back({row, pos, n});
+    pos += n;
+    return true;
+  };
+  auto prefixed = [&](int row, int prefix) {
+    if (size - pos < prefix) return false;
+    int64_t n = 0;
+    if (prefix == 8) {
+      std::memcpy(&n, p + pos, 8);
+    } else {
+      int32_t k = 0;
+      std::memcpy(&k, p + pos, 4);
+      n = k;
+    }
+    if (n < 0 || n > size - pos - prefix) return false;
+    l.Rows.push_back({row, pos, prefix + n});
+    pos += prefix + n;
+    return true;
+  };
+  auto finish = [&](bool complete) {
+    l.Complete = complete;
+    l.TrailingBytes = size - pos;
+    return l;
+  };
+  if (!fixed(1, 8)) return finish(false);
+  std::memcpy(&l.Version, p, 8);
+  if (!fixed(2, 8)) return finish(false);
+  std::memcpy(&l.MinCompatibleVersion, p + 8, 8);
+  for (int row = 3; row <= 8; ++row)
+    if (!prefixed(row, 8)) return finish(false);
+  if (!fixed(9, 8) || !fixed(10, 8) || !prefixed(11, 4)) return finish(false);
+  for (int row = 12; row <= 18; ++row)
+    if (!prefixed(row, 8)) return finish(false);
+  if (l.Version > kOrbsScene3DFromVersion && !prefixed(19, 8)) return finish(false);
+  return finish(true);
+}
+
+}  // namespace zt

@@ -1,0 +1,617 @@
+// The ".orbs" file: round trips (byte-identical after the first re-save), the version rules,
+// damaged and foreign files, and saves that fail without touching the previous file.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <csignal>
+#include <cmath>
+#include <cstring>
+
+#include "core/messages.h"
+#include "density3d/densjob.h"
+#include "density3d/sceneoptions.h"
+#include "document/atomicfile.h"
+#include "document_test_util.h"
+#include "orbitals/bands.h"
+#include "orbitals/levelbars.h"
+#include "present/spectrumoptions.h"
+
+#ifdef ZT_HAVE_IMPORT
+#include "import/filetype.h"
+#include "import/moUnitRead.h"
+#endif
+
+using namespace zt;
+using namespace zt::doctest;
+
+namespace {
+
+std::string Fixture(const std::string& rel) { return std::string(ZT_FIXTURES_DIR) + "/" + rel; }
+bool Exists(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0;
+}
+
+// Counts the messages shown.
+struct TCountingMessages : IMessageHook {
+  int count = 0;
+  std::string last;
+  IMessageHook* old;
+  TCountingMessages() { old = SetMessageHook(this); }
+  ~TCountingMessages() override { SetMessageHook(old); }
+  void ShowMessageBox(const std::string& text, const std::string&, TMessageKind) override {
+    ++count;
+    last = text;
+  }
+};
+
+// A document with a window that renders every mark to 40 x 20 pixels, on a spectrum chart of its
+// own.
+struct TDocSetup {
+  TChartGeometry spectr;
+  TLogWindow window;
+  std::unique_ptr<TDocument> doc;
+  TDocSetup() {
+    spectr.SetClientSize(600, 300);
+    spectr.SetMinMax(TAxisSide::Bottom, 0, 20);
+    spectr.SetMinMax(TAxisSide::Left, 0, 1);
+    doc = std::make_unique<TDocument>(nullptr, &spectr);
+    doc->Window = &window;
+  }
+};
+
+std::vector<uint8_t> SaveBytes(TDocument& doc, const std::string& path) {
+  doc.SaveToOrbsFile(path);
+  return ReadWholeFile(path);
+}
+
+std::shared_ptr<TMoMark> AddMark(TDocument& doc, const std::string& rtf, double left, double y, double angle = 0) {
+  auto m = TMoMark::CreateForLoad(doc.WorkMo.get(), doc.AllGraphicTools.get(), doc.MoChart);
+  m->SetMetaFile(Picture(40, 20));
+  m->TextData.Write(rtf.data(), static_cast<int64_t>(rtf.size()));
+  m->FLeft = left;
+  m->FCenterY = y;
+  m->RotationAngle = angle;
+  doc.MoMarks->Add(m);
+  return m;
+}
+
+// Fills a document with one of each thing the file holds, from hand-built calculations.
+void FillHandBuilt(TDocSetup& s) {
+  TDocument& doc = *s.doc;
+  SetLayoutOptions(doc, 0.3, 1);
+  TMoUnit* a = doc.AddCalculation(UnitWithLevels({-20, -12, -12, -3, 1, 5}, "a.out"));
+  AddSpectrum(*a, {2, 5});
+  a->BuildSpectrBands();
+  TMoUnit* alpha = doc.AddCalculation(UhfUnit({-9, -4, -2, 2}, {-8, -3.5, -1, 3}, "u.out"));
+  TMoUnit* gone = doc.AddCalculation(UnitWithLevels({-7, -6}, "gone.out"));
+  doc.ApplyOptions();
+  doc.ShowAll(false);
+  doc.SetVisible(alpha->OtherSpinMoUnit, false, true);
+  doc.RemoveMoUnit(doc.IndexOf(gone), true);
+  doc.ApplyOptions();
+  const TRealRect c0 = doc.GetMoUnitRect(a), c1 = doc.GetMoUnitRect(alpha);
+  AddMark(doc, "{\\rtf1 first}", c0.Left + 300.25, -10);
+  AddMark(doc, "{\\rtf1 second}", c1.Left + 123.5, -5, 0.7);
+  AddMark(doc, "{\\rtf1 gone}", c0.Left + 500, -2)->SetDeleted(true);
+  // Left of the first column: Left -> fraction -> Left is not exact for this one in binary.
+  AddMark(doc, "{\\rtf1 far left}", -2010.917, -12);
+  auto img = TMoImage::CreateForLoad(doc.WorkMo.get(), doc.AllGraphicTools.get(), doc.MoChart);
+  img->SetPictureBytes(ReadWholeFile(DataPath("tga/type10_rgb24_120x80.tga")));
+  img->FLeft = c1.Left + 100;
+  img->FCenterY = -15;
+  doc.MoImages->Add(img);
+  TMoSeries* bar0 = a->ListOfMoSeries()->Get(1);
+  TMoSeries* bar1 = alpha->ListOfMoSeries()->Get(2);
+  auto el = TMoElectr::Create(doc.MoChart, bar0, doc.WorkMo.get(), doc.AllGraphicTools.get());
+  el->ElectronType = 2;
+  doc.MoElectrs->Add(el);
+  doc.MoConnectors->Add(TMoConnector::Create(bar0, bar1, doc.MoChart, doc.WorkMo.get(), doc.AllGraphicTools.get()));
+  auto sm = TSpectrMark::CreateForLoad(doc.WorkMo.get(), doc.AllSpectrGraphicTools.get(), doc.SpectrChart);
+  sm->FMiddleX = 3.25;
+  sm->FCenterY = 0.5;
+  doc.SpectrMarks->Add(sm);
+  TSpectrBand* band = a->WorkExS()->CalculatedSpectrs->Get(0)->SpectrBands->Get(1);
+  doc.SpectrConnectors->Add(
+      TMoConnector::Create(sm.get(), band, doc.SpectrChart, doc.WorkMo.get(), doc.AllSpectrGraphicTools.get()));
+  auto edit = TURAModifyObj::BeginModify(doc.Title);
+  doc.Title->SetRtf("{\\rtf1 edited title}");
+  edit->EndModify();
+  doc.AddUndoRedoAction(std::move(edit));
+  doc.DocumentDescription.Description = "\xC3\xA9 \xCF\x83";  // "é σ"
+  doc.DensJobs->Add(TDensJob::CreateMoJob(doc.WorkMo.get(), a, a->MoList()->Get(2)).release());
+  doc.Scene3DOptions().LightAmbient = 0.4;
+  doc.Scene3DOptions().ShowStructure = false;
+}
+
+// Loads a file into a new document of the same setup; the document.
+std::unique_ptr<TDocSetup> Load(const std::string& path, bool* ok = nullptr) {
+  auto s = std::make_unique<TDocSetup>();
+  const bool r = s->doc->LoadFromOrbsFile(path);
+  if (ok) *ok = r;
+  return s;
+}
+
+// Row 19 of two payloads read into fresh options and written again (the stored element numbers
+// are not read back).
+std::vector<uint8_t> NormalisedScene(const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> row = RowBytes(payload, 19);
+  if (row.size() < 8) return {};
+  TMemoryStream blob(std::vector<uint8_t>(row.begin() + 8, row.end()));
+  auto o = NewOptScene3D();
+  o->GetFromStream(blob);
+  return o->GetInStream()->Bytes();
+}
+
+void ExpectRowsEqual(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  for (int row = 1; row <= 18; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(RowBytes(a, row), RowBytes(b, row));
+  }
+  EXPECT_EQ(RowBytes(a, 19).size(), RowBytes(b, 19).size());
+  EXPECT_EQ(NormalisedScene(a), NormalisedScene(b));
+}
+
+void ExpectLoadedState(TDocument& doc) {
+  EXPECT_TRUE(doc.FileSaved);
+  EXPECT_EQ(doc.UndoRedoActionListMO->Count(), 0);
+  EXPECT_EQ(doc.UndoRedoActionListSpectr->Count(), 0);
+  EXPECT_EQ(doc.DocumentDescription.Description, "\xC3\xA9 ?");
+  for (int i = 0; i < doc.WorkMo->ListOfMoUnit()->Count(); ++i)
+    EXPECT_FALSE(doc.WorkMo->ListOfMoUnit()->Get(i)->GetDeleted());
+  for (int i = 0; i < doc.MoMarks->Count(); ++i) EXPECT_FALSE(doc.MoMarks->Get(i)->GetDeleted());
+}
+
+}  // namespace
+
+TEST(DocumentFile, FreshDocumentHasTheDefaultTextsAndRoundTrips) {
+  TDocument doc;
+  EXPECT_EQ(doc.Title->Rtf(), kDefaultMoTitleRtf);
+  EXPECT_EQ(doc.Foot->Rtf(), kDefaultFootRtf);
+  EXPECT_EQ(doc.TitleSpectr->Rtf(), kDefaultSpectrTitleRtf);
+  EXPECT_EQ(doc.FootSpectr->Rtf(), kDefaultFootRtf);
+  EXPECT_EQ(kDefaultMoTitleRtf.size(), 275u);
+  EXPECT_EQ(kDefaultSpectrTitleRtf.size(), 265u);
+  EXPECT_EQ(kDefaultFootRtf.size(), 171u);
+  EXPECT_EQ(kDefaultMoTitleRtf.find('\r'), std::string_view::npos);
+  EXPECT_EQ(kDefaultMoTitleRtf.substr(0, 6), "{\\rtf1");
+  EXPECT_TRUE(doc.Title->UpToDown);
+  EXPECT_FALSE(doc.Foot->UpToDown);
+  EXPECT_EQ(doc.FileName, "Untitled1");
+  EXPECT_FALSE(doc.FileSaved);
+
+  TTempDir dir;
+  const std::vector<uint8_t> bytes = SaveBytes(doc, dir.File("empty.orbs"));
+  EXPECT_TRUE(doc.FileSaved);
+  const std::vector<uint8_t> payload = Payload(bytes);
+  TMemoryStream p(payload);
+  const TOrbsLayout layout = ScanOrbsPayload(p);
+  EXPECT_TRUE(layout.Complete);
+  EXPECT_EQ(layout.Rows.size(), 19u);
+  EXPECT_EQ(layout.TrailingBytes, 0);
+  EXPECT_EQ(layout.Version, 1.5);
+  EXPECT_EQ(layout.MinCompatibleVersion, 1.4);
+  EXPECT_EQ(RowBytes(payload, 11), (std::vector<uint8_t>{0, 0, 0, 0}));
+  std::vector<uint8_t> minE = RowBytes(payload, 9);
+  double e = -1;
+  std::memcpy(&e, minE.data(), 8);
+  EXPECT_EQ(e, doc.MoGeometry().Axis(TAxisSide::Left).Minimum);
+
+  TDocument back;
+  ASSERT_TRUE(back.LoadFromOrbsFile(dir.File("empty.orbs")));
+  EXPECT_EQ(back.FileName, dir.File("empty.orbs"));
+  EXPECT_EQ(back.WorkMo->ListOfMoUnit()->Count(), 0);
+  EXPECT_EQ(back.Title->Rtf(), kDefaultMoTitleRtf);
+  EXPECT_EQ(back.FootSpectr->Rtf(), kDefaultFootRtf);
+  const std::vector<uint8_t> again = SaveBytes(back, dir.File("again.orbs"));
+  ExpectRowsEqual(payload, Payload(again));
+  TDocument third;
+  ASSERT_TRUE(third.LoadFromOrbsFile(dir.File("again.orbs")));
+  EXPECT_EQ(SaveBytes(third, dir.File("third.orbs")), again);
+}
+
+TEST(DocumentFile, HandBuiltDocumentRoundTripsByteForByte) {
+  TTempDir dir;
+  TDocSetup s;
+  FillHandBuilt(s);
+  const std::vector<uint8_t> a = SaveBytes(*s.doc, dir.File("a.orbs"));
+  auto b = Load(dir.File("a.orbs"));
+  ExpectLoadedState(*b->doc);
+  const std::vector<uint8_t> bBytes = SaveBytes(*b->doc, dir.File("b.orbs"));
+  auto c = Load(dir.File("b.orbs"));
+  const std::vector<uint8_t> cBytes = SaveBytes(*c->doc, dir.File("c.orbs"));
+  EXPECT_EQ(bBytes, cBytes);
+  ExpectRowsEqual(Payload(a), Payload(bBytes));
+
+  TDocument& d = *c->doc;
+  ASSERT_EQ(d.WorkMo->ListOfMoUnit()->Count(), 3);  // the deleted calculation is gone
+  TMoUnit* alpha = d.WorkMo->ListOfMoUnit()->Get(1);
+  ASSERT_NE(alpha->OtherSpinMoUnit, nullptr);
+  EXPECT_FALSE(alpha->OtherSpinMoUnit->GetVisible());
+  EXPECT_EQ(d.MoMarks->Count(), 3);
+  EXPECT_EQ(d.MoMarks->Get(0)->AttachedMoUnit(), d.WorkMo->ListOfMoUnit()->Get(0));
+  EXPECT_EQ(d.MoMarks->Get(2)->AttachedMoUnit(), d.WorkMo->ListOfMoUnit()->Get(0));
+  EXPECT_EQ(d.MoMarks->Get(2)->FLeft, -2010.917);
+  EXPECT_EQ(d.MoMarks->Get(1)->AttachedMoUnit(), alpha);
+  EXPECT_DOUBLE_EQ(d.MoMarks->Get(1)->RotationAngle, 0.7);
+  EXPECT_EQ(d.MoImages->Count(), 1);
+  EXPECT_EQ(d.MoImages->Get(0)->Width(), 120);
+  EXPECT_EQ(d.MoElectrs->Count(), 1);
+  EXPECT_EQ(d.MoConnectors->Count(), 1);
+  EXPECT_TRUE(d.MoConnectors->Get(0)->HasBothEnds());
+  ASSERT_EQ(d.SpectrConnectors->Count(), 1);
+  EXPECT_EQ(GraphicMoComponentTypeOf(d.SpectrConnectors->Get(0)->SecondGrMoComp()), kKindSpectrBand);
+  EXPECT_EQ(d.Title->Rtf(), "{\\rtf1 edited title}");
+  EXPECT_EQ(d.DensJobs->Count(), 1);
+  EXPECT_DOUBLE_EQ(d.Scene3DOptions().LightAmbient, 0.4);
+  EXPECT_FALSE(d.Scene3DOptions().ShowStructure);
+  EXPECT_EQ(d.MinE, s.doc->MinE);
+  EXPECT_EQ(d.MoGeometry().Axis(TAxisSide::Left).Maximum, s.doc->MaxE);
+  // The marks sit exactly where they were saved (no creep through their column fractions).
+  EXPECT_EQ(d.MoMarks->Get(0)->FLeft, s.doc->MoMarks->Get(0)->FLeft);
+  EXPECT_EQ(d.MoMarks->Get(1)->FLeft, s.doc->MoMarks->Get(1)->FLeft);
+}
+
+#ifdef ZT_HAVE_IMPORT
+namespace {
+std::unique_ptr<TMoUnit> Import(const std::string& rel) {
+  const std::string path = Fixture(rel);
+  auto u = TMoUnit::CreateEmpty();
+  if (!ReadFile(*u, path, nullptr, GetFileType(path))) {
+    TMoUnit::ClearAndFree(std::move(u), u ? u->ReleaseOwnedTwin() : nullptr);
+    return nullptr;
+  }
+  return u;
+}
+}  // namespace
+
+TEST(DocumentFile, ImportedDocumentRoundTripsByteForByte) {
+  for (const char* f : {"gamess/water_cis_saps.out", "gamess/dvb_un_sp.out", "gamess/water_mp2.out"})
+    if (!Exists(Fixture(f))) GTEST_SKIP() << "fixtures absent";
+  TCountingMessages messages;
+  TTempDir dir;
+  TDocSetup s;
+  TDocument& doc = *s.doc;
+  SetLayoutOptions(doc, 0.25, 1);
+  TMoUnit* water = doc.AddCalculation(Import("gamess/water_cis_saps.out"));
+  TMoUnit* alpha = doc.AddCalculation(Import("gamess/dvb_un_sp.out"));
+  TMoUnit* mp2 = doc.AddCalculation(Import("gamess/water_mp2.out"));
+  ASSERT_TRUE(water && alpha && mp2);
+  ASSERT_TRUE(alpha->IsUHF && alpha->OtherSpinMoUnit);
+  ASSERT_GT(water->WorkExS()->CalculatedSpectrs->Count(), 0);
+  doc.ApplyOptions();
+  doc.ShowAll(false);
+  doc.SetVisible(alpha->OtherSpinMoUnit, false, true);
+  doc.RemoveMoUnit(doc.IndexOf(mp2), true);
+  ASSERT_TRUE(mp2->GetDeleted());
+  doc.ApplyOptions();
+  const TRealRect c0 = doc.GetMoUnitRect(water), c1 = doc.GetMoUnitRect(alpha);
+  const double e0 = water->MoList()->Get(2)->Energy;
+  AddMark(doc, "{\\rtf1 O 2s}", c0.Left + 0.2 * (c0.Right - c0.Left), e0);
+  AddMark(doc, "{\\rtf1 dvb}", c1.Left + 0.6 * (c1.Right - c1.Left), e0, -0.3);
+  AddMark(doc, "{\\rtf1 deleted}", c0.Left + 10, e0)->SetDeleted(true);
+  auto img = TMoImage::CreateForLoad(doc.WorkMo.get(), doc.AllGraphicTools.get(), doc.MoChart);
+  img->SetPictureBytes(ReadWholeFile(DataPath("tga/type9_p8_rle.tga")));
+  img->FLeft = c0.Left;
+  img->FCenterY = e0;
+  doc.MoImages->Add(img);
+  TMoSeries* b0 = water->ListOfMoSeries()->Get(3);
+  TMoSeries* b1 = alpha->ListOfMoSeries()->Get(10);
+  auto el = TMoElectr::Create(doc.MoChart, b0, doc.WorkMo.get(), doc.AllGraphicTools.get());
+  doc.MoElectrs->Add(el);
+  doc.MoConnectors->Add(TMoConnector::Create(b0, b1, doc.MoChart, doc.WorkMo.get(), doc.AllGraphicTools.get()));
+  auto sm = TSpectrMark::CreateForLoad(doc.WorkMo.get(), doc.AllSpectrGraphicTools.get(), doc.SpectrChart);
+  sm->FMiddleX = 9;
+  doc.SpectrMarks->Add(sm);
+  TSpectrBand* band = water->WorkExS()->CalculatedSpectrs->Get(0)->SpectrBands->Get(0);
+  doc.SpectrConnectors->Add(
+      TMoConnector::Create(sm.get(), band, doc.SpectrChart, doc.WorkMo.get(), doc.AllSpectrGraphicTools.get()));
+  auto edit = TURAModifyObj::BeginModify(doc.Title);
+  doc.Title->SetRtf("{\\rtf1 Water and divinylbenzene}");
+  edit->EndModify();
+  doc.AddUndoRedoAction(std::move(edit));
+  doc.DocumentDescription.Description = "\xC3\xA9 \xCF\x83";
+  doc.DensJobs->Add(TDensJob::CreateMoJob(doc.WorkMo.get(), water, water->MoList()->Get(4)).release());
+  doc.Scene3DOptions().OptScene3DAtoms->RefRadius = 0.3;
+  doc.Scene3DOptions().LightDiffuse = 0.9;
+
+  const std::vector<uint8_t> a = SaveBytes(doc, dir.File("a.orbs"));
+  auto b = Load(dir.File("a.orbs"));
+  ExpectLoadedState(*b->doc);
+  const std::vector<uint8_t> bBytes = SaveBytes(*b->doc, dir.File("b.orbs"));
+  auto c = Load(dir.File("b.orbs"));
+  const std::vector<uint8_t> cBytes = SaveBytes(*c->doc, dir.File("c.orbs"));
+  EXPECT_EQ(bBytes, cBytes);
+  ExpectRowsEqual(Payload(a), Payload(bBytes));
+  EXPECT_EQ(c->doc->WorkMo->ListOfMoUnit()->Count(), 3);
+  EXPECT_EQ(c->doc->MoMarks->Count(), 2);
+  EXPECT_EQ(c->doc->SpectrConnectors->Count(), 1);
+  EXPECT_EQ(messages.count, 0);
+}
+#endif
+
+// ---- version rules ----------------------------------------------------------------------------
+
+namespace {
+
+// A saved hand-built document's payload.
+std::vector<uint8_t> SavedPayload(TTempDir& dir) {
+  TDocSetup s;
+  FillHandBuilt(s);
+  return Payload(SaveBytes(*s.doc, dir.File("base.orbs")));
+}
+
+bool LoadPayload(TTempDir& dir, const std::vector<uint8_t>& payload, std::unique_ptr<TDocSetup>& out) {
+  WriteBytes(dir.File("patched.orbs"), Repack(payload));
+  bool ok = false;
+  out = Load(dir.File("patched.orbs"), &ok);
+  return ok;
+}
+
+}  // namespace
+
+TEST(DocumentFile, VersionRules) {
+  TTempDir dir;
+  const std::vector<uint8_t> base = SavedPayload(dir);
+  struct {
+    double version;
+    bool loads;
+    bool scene;  // row 19 read
+  } cases[] = {{1.4, true, false},   {1.39, false, false}, {1.399, false, false}, {1.49, true, false},
+               {1.4901, true, true}, {1.5, true, true},    {1.6, true, true}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.version);
+    std::vector<uint8_t> p = base;
+    PutDouble(p, 0, c.version);
+    std::unique_ptr<TDocSetup> s;
+    EXPECT_EQ(LoadPayload(dir, p, s), c.loads);
+    EXPECT_EQ(s->doc->FileSaved, c.loads);
+    if (!c.loads) continue;
+    EXPECT_EQ(s->doc->WorkMo->ListOfMoUnit()->Count(), 3);
+    EXPECT_DOUBLE_EQ(s->doc->Scene3DOptions().LightAmbient, c.scene ? 0.4 : 0.25);
+  }
+  // A newer layout with bytes after row 19 is read the same way.
+  std::vector<uint8_t> p = base;
+  PutDouble(p, 0, 1.6);
+  for (int i = 0; i < 100; ++i) p.push_back(static_cast<uint8_t>(i * 37));
+  std::unique_ptr<TDocSetup> s;
+  EXPECT_TRUE(LoadPayload(dir, p, s));
+  EXPECT_DOUBLE_EQ(s->doc->Scene3DOptions().LightAmbient, 0.4);
+  // A version that is not a number is no version.
+  p = base;
+  PutDouble(p, 0, std::nan(""));
+  EXPECT_FALSE(LoadPayload(dir, p, s));
+}
+
+TEST(DocumentFile, FootersOfANewerMinimumKeepTheirDefaults) {
+  TTempDir dir;
+  std::vector<uint8_t> p = SavedPayload(dir);
+  // Stored minimum 1.5 in rows 13 (MO footer) and 17 (spectrum footer): both blobs are skipped.
+  for (int row : {13, 17}) PutDouble(p, RowOffset(p, row) + 16, 1.5);
+  std::unique_ptr<TDocSetup> s;
+  ASSERT_TRUE(LoadPayload(dir, p, s));
+  EXPECT_EQ(s->doc->Foot->Rtf(), kDefaultFootRtf);
+  EXPECT_EQ(s->doc->FootSpectr->Rtf(), "");
+  EXPECT_EQ(s->doc->TitleSpectr->Rtf(), kDefaultSpectrTitleRtf);
+}
+
+TEST(DocumentFile, AddingACalculationStoresTheSpectrumRangeLoadingDoesNot) {
+  TTempDir dir;
+  TDocSetup s;
+  TSpectrumDiagramOptions& o = *s.doc->Options()->SpectrumDiagramOption;
+  o.MinWaveLeng = 3;
+  o.MaxWaveLeng = 4;
+  auto u = UnitWithLevels({-2, -1});
+  AddSpectrum(*u, {2, 5});
+  s.doc->AddCalculation(std::move(u));
+  EXPECT_NEAR(o.MinWaveLeng, -0.4, 1e-12);
+  EXPECT_NEAR(o.MaxWaveLeng, 7.4, 1e-12);
+  o.MinWaveLeng = 3;
+  o.MaxWaveLeng = 4;
+  s.doc->SaveToOrbsFile(dir.File("r.orbs"));
+  auto b = Load(dir.File("r.orbs"));
+  EXPECT_EQ(b->doc->Options()->SpectrumDiagramOption->MinWaveLeng, 3);
+  EXPECT_EQ(b->doc->Options()->SpectrumDiagramOption->MaxWaveLeng, 4);
+}
+
+// ---- damaged and foreign files ----------------------------------------------------------------
+
+namespace {
+
+std::vector<uint8_t> Deflate(const std::vector<uint8_t>& raw) {
+  uLongf n = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> out(n);
+  compress2(out.data(), &n, raw.data(), static_cast<uLong>(raw.size()), 9);
+  out.resize(n);
+  return out;
+}
+
+std::vector<uint8_t> Tagged(const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> f = {'O', 'r', 'b', 's'};
+  f.insert(f.end(), body.begin(), body.end());
+  return f;
+}
+
+}  // namespace
+
+TEST(DocumentFile, BadFilesAreRefusedAndFreeCleanly) {
+  TTempDir dir;
+  TDocSetup good;
+  FillHandBuilt(good);
+  const std::vector<uint8_t> valid = SaveBytes(*good.doc, dir.File("valid.orbs"));
+  const std::vector<uint8_t> payload = Payload(valid);
+
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  files.push_back({"empty", {}});
+  files.push_back({"3 bytes", {'O', 'r', 'b'}});
+  files.push_back({"tag alone", {'O', 'r', 'b', 's'}});
+  files.push_back({"tag and garbage", Tagged({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})});
+  files.push_back({"half", std::vector<uint8_t>(valid.begin(), valid.begin() + valid.size() / 2)});
+  files.push_back({"all but one", std::vector<uint8_t>(valid.begin(), valid.end() - 1)});
+  std::vector<uint8_t> flipped = valid;
+  flipped[flipped.size() / 3] ^= 0x20;
+  files.push_back({"one byte flipped", flipped});
+  // A gzip file of the payload: deflate data, but not a zlib stream.
+  {
+    std::vector<uint8_t> gz = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3};
+    std::vector<uint8_t> d = Deflate(payload);
+    gz.insert(gz.end(), d.begin() + 2, d.end() - 4);
+    files.push_back({"gzip", gz});
+  }
+  if (Exists(Fixture("gamess/water_mp2.out"))) files.push_back({"an output", ReadWholeFile(Fixture("gamess/water_mp2.out"))});
+  // An inflated length of 2^62 in front of a short body.
+  {
+    std::vector<uint8_t> raw(8 + 32, 0);
+    const int64_t huge = int64_t(1) << 62;
+    std::memcpy(raw.data(), &huge, 8);
+    files.push_back({"length 2^62", Tagged(Deflate(raw))});
+  }
+  // Row 3's byte count runs past the end of the data.
+  {
+    std::vector<uint8_t> p = payload;
+    const int64_t big = int64_t(1) << 40;
+    std::memcpy(p.data() + 16, &big, 8);
+    files.push_back({"blob past the end", Repack(p)});
+  }
+  // The payload stops inside row 12.
+  {
+    std::vector<uint8_t> p(payload.begin(), payload.begin() + RowOffset(payload, 12) + 5);
+    files.push_back({"payload cut", Repack(p)});
+  }
+
+  // A second document stays as it is while the others fail.
+  TDocSetup other;
+  FillHandBuilt(other);
+  other.doc->SaveToOrbsFile(dir.File("other.orbs"));
+  const std::vector<uint8_t> otherBytes = ReadWholeFile(dir.File("other.orbs"));
+  auto edit = TURAModifyObj::BeginModify(other.doc->Foot);
+  other.doc->Foot->SetRtf("{\\rtf1 x}");
+  edit->EndModify();
+  other.doc->AddUndoRedoAction(std::move(edit));
+  other.doc->FileSaved = true;
+  const int otherActions = other.doc->UndoRedoActionListMO->Count();
+
+  for (auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    WriteBytes(dir.File("bad.orbs"), bytes);
+    bool ok = true;
+    auto s = Load(dir.File("bad.orbs"), &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(s->doc->FileSaved);
+    EXPECT_FALSE(s->doc->Loading);
+  }
+  EXPECT_FALSE(TDocument().LoadFromOrbsFile(dir.File("no such file.orbs")));
+  EXPECT_FALSE(TDocument().LoadFromOrbsFile(dir.Path()));
+  EXPECT_TRUE(other.doc->FileSaved);
+  EXPECT_EQ(other.doc->UndoRedoActionListMO->Count(), otherActions);
+  EXPECT_EQ(ReadWholeFile(dir.File("other.orbs")), otherBytes);
+}
+
+TEST(DocumentFile, CutAnywhereFailsWithoutHarm) {
+  TTempDir dir;
+  TDocSetup good;
+  FillHandBuilt(good);
+  const std::vector<uint8_t> valid = SaveBytes(*good.doc, dir.File("valid.orbs"));
+  const size_t step = std::max<size_t>(1, valid.size() / 97);
+  for (size_t n = 0; n < valid.size(); n += step) {
+    SCOPED_TRACE(n);
+    WriteBytes(dir.File("cut.orbs"), std::vector<uint8_t>(valid.begin(), valid.begin() + n));
+    TDocument d;
+    EXPECT_FALSE(d.LoadFromOrbsFile(dir.File("cut.orbs")));
+  }
+}
+
+TEST(DocumentFile, DamageInsideAnObjectKeepsWhatWasReadAndSaysSoOnce) {
+  TTempDir dir;
+  std::vector<uint8_t> p = SavedPayload(dir);
+  // Row 4 (marks): the list count says 50 marks, three are there.
+  const int64_t row4 = RowOffset(p, 4);
+  const int32_t fifty = 50;
+  std::memcpy(p.data() + row4 + 8 + 16, &fifty, 4);
+  TCountingMessages messages;
+  std::unique_ptr<TDocSetup> s;
+  EXPECT_TRUE(LoadPayload(dir, p, s));
+  EXPECT_TRUE(s->doc->LoadWasDamaged());
+  EXPECT_EQ(s->doc->MoMarks->Count(), 3);
+  EXPECT_EQ(messages.count, 1);
+  EXPECT_EQ(messages.last, TDocument::kDamagedMessage);
+}
+
+// ---- saving -----------------------------------------------------------------------------------
+
+TEST(DocumentFile, AFailedSaveLeavesThePreviousFile) {
+  TTempDir dir;
+  TDocSetup s;
+  FillHandBuilt(s);
+  const std::string path = dir.File("work.orbs");
+  s.doc->SaveToOrbsFile(path);
+  const std::vector<uint8_t> old = ReadWholeFile(path);
+  s.doc->DocumentDescription.Description = "changed";
+  s.doc->FileSaved = false;
+
+  // A write that fails after half the bytes.
+  const int64_t prev = SetAtomicWriteFailAfter(static_cast<int64_t>(old.size() / 2));
+  try {
+    s.doc->SaveToOrbsFile(path);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("Input/output error"), std::string::npos) << e.what();
+  }
+  SetAtomicWriteFailAfter(prev);
+  EXPECT_EQ(ReadWholeFile(path), old);
+  EXPECT_FALSE(s.doc->FileSaved);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"work.orbs"}));
+
+  // The file-size limit of the process (SIGXFSZ ignored: the write fails with EFBIG instead).
+  {
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{};
+    getrlimit(RLIMIT_FSIZE, &lim);
+    rlimit small = lim;
+    small.rlim_cur = old.size() / 3;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_THROW(s.doc->SaveToOrbsFile(path), EInOutError);
+    setrlimit(RLIMIT_FSIZE, &lim);
+    std::signal(SIGXFSZ, oldHandler);
+  }
+  EXPECT_EQ(ReadWholeFile(path), old);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"work.orbs"}));
+
+  // A path under a regular file.
+  try {
+    s.doc->SaveToOrbsFile(path + "/inside.orbs");
+    ADD_FAILURE() << "no exception";
+  } catch (const EInOutError& e) {
+    EXPECT_NE(std::string(e.what()).find("inside.orbs"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("Not a directory"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(s.doc->FileSaved);
+
+  // Then a save that works replaces the file and keeps its permissions.
+  chmod(path.c_str(), 0640);
+  s.doc->SaveToOrbsFile(path);
+  EXPECT_TRUE(s.doc->FileSaved);
+  EXPECT_NE(ReadWholeFile(path), old);
+  struct stat st{};
+  stat(path.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"work.orbs"}));
+}
+
+TEST(DocumentFile, SavingThroughALinkReplacesTheLinkedFile) {
+  TTempDir dir;
+  TDocument doc;
+  doc.SaveToOrbsFile(dir.File("real.orbs"));
+  ASSERT_EQ(symlink("real.orbs", dir.File("link.orbs").c_str()), 0);
+  doc.DocumentDescription.Description = "via the link";
+  doc.SaveToOrbsFile(dir.File("link.orbs"));
+  struct stat st{};
+  ASSERT_EQ(lstat(dir.File("link.orbs").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  TDocument back;
+  ASSERT_TRUE(back.LoadFromOrbsFile(dir.File("real.orbs")));
+  EXPECT_EQ(back.DocumentDescription.Description, "via the link");
+}

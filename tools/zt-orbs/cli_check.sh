@@ -1,0 +1,51 @@
+#!/bin/sh
+# The ".orbs" file as other programs see it, and the tool's round trip.
+#   cli_check.sh ZT-ORBS FIXTURES-DIR
+set -eu
+tool="$1"
+fixtures="$2"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+input="$fixtures/gamess/water_cis_saps.out"
+if [ -f "$input" ]; then
+  "$tool" make "$dir/w.orbs" "$input"
+else
+  "$tool" make "$dir/w.orbs"
+fi
+
+head=$(head -c 6 "$dir/w.orbs" | od -An -tx1 | tr -s ' ' | sed 's/^ //; s/ $//')
+if [ "$head" != "4f 72 62 73 78 da" ]; then
+  echo "first six bytes: $head"
+  exit 1
+fi
+
+python3 - "$dir/w.orbs" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+payload = zlib.decompress(data[4:])
+n, = struct.unpack("<q", payload[:8])
+assert n == len(payload) - 8, (n, len(payload))
+version, minimum = struct.unpack("<dd", payload[8:24])
+assert (version, minimum) == (1.5, 1.4), (version, minimum)
+PY
+
+"$tool" resave "$dir/w.orbs" "$dir/b.orbs"
+"$tool" resave "$dir/b.orbs" "$dir/c.orbs"
+cmp "$dir/b.orbs" "$dir/c.orbs"
+
+"$tool" info "$dir/c.orbs" > "$dir/info.json"
+python3 - "$dir/info.json" <<'PY'
+import json, sys
+info = json.load(open(sys.argv[1]))
+assert info["version"] == 1.5, info["version"]
+assert len(info["rows"]) == 19, info["rows"]
+PY
+
+printf 'Orbs' > "$dir/bad.orbs"
+if "$tool" info "$dir/bad.orbs" > /dev/null 2> "$dir/err"; then
+  echo "a bad file was read"
+  exit 1
+fi
+grep -qF "Cannot read file '$dir/bad.orbs'" "$dir/err"
+echo "zt-orbs command-line check passed"
