@@ -1,0 +1,164 @@
+// The window of one document: the MO diagram on a chart widget, the energy scroll bar at its
+// right, the strip of calculation headers under it (sections reorder the calculations when
+// dragged), the diagram's context menu and the in-place title/foot editor.  The main window puts
+// it in a QMdiSubWindow; tests create it alone.
+//
+// The window owns its document.  What it needs of the main window (refreshes, the connector
+// format, its size, the save command, the save prompt) goes through TChildAppHooks, whose
+// defaults do nothing.
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "app/chart/chartwidget.h"
+#include "app/docwindow/modiagrampainter.h"
+#include "document/document.h"
+#include "document/moviewport.h"
+
+class QAction;
+class QHeaderView;
+class QMenu;
+class QScrollBar;
+class QStandardItemModel;
+
+namespace zt {
+
+class TTextEditControl;
+class TURAModifyObj;
+
+// What the document window asks of the main window.
+class TChildAppHooks {
+ public:
+  enum class Answer { Yes, No, Cancel };
+  virtual ~TChildAppHooks() = default;
+  virtual void UpdateToolWinds(TDocument* document, bool all) {}
+  virtual void UpdateToolWindsExceptSpectrum(TDocument* document) {}
+  virtual void UpdateStatusBarPanels(TDocument* document) {}
+  virtual void UpdateElectrons() {}
+  virtual void UpdateMOData() {}
+  virtual void UpdateSpectr() {}
+  virtual void SetConnectorFormatToConnector(TMoConnector& connector) {}
+  // The main window's size (0 x 0 without one).
+  virtual QSize MainWindowSize() const { return QSize(); }
+  // The save command on the window's document (the document's FileSaved tells the outcome).
+  virtual void SaveDocument(TDocument& document) {}
+  // The warning with Yes, No and Cancel; the product shows a message box.
+  virtual Answer AskSaveChanges(const std::string& text);
+};
+
+// The product's pause between animation steps: sleeps, then the window repaints synchronously.
+class TThreadSleeper : public ISleeper {
+ public:
+  void Sleep(int milliseconds) override;
+};
+
+class TfrChild : public QWidget, public IDocumentWindow, public IMoViewportWindow {
+  Q_OBJECT
+
+ public:
+  // hooks, tools, sleeper: not owned (nullptr: the defaults).
+  explicit TfrChild(TChildAppHooks* hooks = nullptr, ToolState* tools = nullptr, ISleeper* sleeper = nullptr,
+                    QWidget* parent = nullptr);
+  ~TfrChild() override;
+
+  TDocument* Document() const { return FDocument.get(); }
+  TChartWidget* MoChart() const { return FChart; }
+  QScrollBar* ScrollBar1() const { return FScrollBar; }
+  QHeaderView* Headers() const { return FHeaders; }
+  QWidget* HeaderStrip() const { return FHeaderStrip; }
+  QWidget* HeaderSpacer() const { return FHeaderLeft; }
+  MoViewport& Viewport() { return *FViewport; }
+  MoDiagramPainter& Painter() { return *FPainter; }
+  TTextEditControl* TextEditControl() const { return FTextEdit.get(); }
+  QAction* ActTitleEdit() const { return FActTitleEdit; }
+  QAction* ActFootEdit() const { return FActFootEdit; }
+  QAction* ActEditChartOptions() const { return FActEditChartOptions; }
+  QMenu* ContextMenu() const { return FMenu; }
+
+  bool SavingToClipBoard = false;
+  bool DoDotShowSaveDialog = false;
+
+  // The picture of the diagram: screen (forExport false), k-times bitmaps and SVG.
+  void renderDiagram(QPaintDevice& device, double k, bool forExport);
+
+  // ---- public operations
+  void UpdateHeaders();
+  void UpdateSer() { FViewport->UpdateSer(); }
+  int RecalcScroll() { return FViewport->RecalcScroll(); }
+  void ShowAll(bool useAnim, bool isUndoRedo) { FViewport->ShowAll(useAnim, isUndoRedo); }
+  void Show55() { FViewport->Show55(); }
+  void Zoom(double factor) { FViewport->Zoom(factor); }
+  void SetActiveSer(TMoSeries* ser) { FViewport->SetActiveSer(ser); }
+  void UnSetActiveSer(TMoSeries* ser) { FViewport->UnSetActiveSer(ser); }
+  void SetMinMaxAnim(double min1, double max1, double min2, double max2, int numSteps, bool needRepaint) {
+    FViewport->SetMinMaxAnim(min1, max1, min2, max2, numSteps, needRepaint);
+  }
+  // Starts editing the title (foot) as one undoable modification.
+  void EditTitle();
+  void EditFoot();
+  // Closes the title/foot editor; a pending modification that changed something becomes one
+  // undo step.  The chart is repainted.
+  void StopEditChartText();
+  // Ends a half-made connector.
+  void StopAddingMoConnector();
+  // The mark editor comes with the diagram-editing tools; nothing to close yet.
+  void StopAddingMoMark() {}
+  // Moves header section `from` to position `to` (0-based among the drawable calculations).
+  void MoveHeader(int from, int to);
+
+  // ---- IDocumentWindow
+  void SetCaption(TDocument& document, const std::string& caption) override;
+  void SetClientSize(TDocument& document, int width, int chartHeight, bool withHeaders) override;
+  void StopEditing(TDocument& document) override;
+  void RepaintChart(TDocument& document) override;
+  void RecalcScroll(TDocument& document) override { FViewport->RecalcScroll(); }
+  void UpdateSer(TDocument& document) override { FViewport->UpdateSer(); }
+  void SetScroll(TDocument& document, double min1, double max1, double min2, double max2, bool useAnim,
+                 int numSteps, bool isUndoRedo) override;
+  void ShowAll(TDocument& document, bool animate, bool isUndoRedo) override { FViewport->ShowAll(animate, isUndoRedo); }
+  void UpdateHeaders(TDocument& document) override { UpdateHeaders(); }
+
+  // ---- IMoViewportWindow
+  void Repaint() override;
+  void ScrollPositionChanged(int position) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void OnScrollAction(int action);
+  void OnSectionMoved(int logical, int from, int to);
+  void BeginTextEdit(const std::shared_ptr<TDocumentChartText>& text);
+
+  TChildAppHooks* FHooks;
+  std::unique_ptr<TChildAppHooks> FOwnHooks;
+  ToolState* FTools;
+  std::unique_ptr<ToolState> FOwnTools;
+  std::unique_ptr<TThreadSleeper> FOwnSleeper;
+  TChartWidget* FChart = nullptr;
+  QScrollBar* FScrollBar = nullptr;
+  QWidget* FHeaderStrip = nullptr;
+  QWidget* FHeaderLeft = nullptr;
+  QHeaderView* FHeaders = nullptr;
+  QStandardItemModel* FHeaderModel = nullptr;
+  QMenu* FMenu = nullptr;
+  QAction* FActTitleEdit = nullptr;
+  QAction* FActFootEdit = nullptr;
+  QAction* FActEditChartOptions = nullptr;
+  QAction* FActSetEnergyRange = nullptr;
+  std::unique_ptr<TDocument> FDocument;
+  std::unique_ptr<MoViewport> FViewport;
+  std::unique_ptr<MoDiagramPainter> FPainter;
+  std::unique_ptr<TTextEditControl> FTextEdit;
+  std::unique_ptr<TURAModifyObj> FURAModifyObj;
+  bool FRebuildingHeaders = false;
+  bool FSettingScroll = false;
+};
+
+}  // namespace zt

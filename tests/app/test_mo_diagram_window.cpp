@@ -1,0 +1,116 @@
+// The document window offscreen: its size from the main window's, the save prompt on close, the
+// title edited in place as one undo step, and the calculation headers.
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
+
+#include "app/docwindow/frchild.h"
+#include "app/richtext/richeditors.h"
+#include "doc_test_util.h"
+#include "orbitals/workmo.h"
+
+using namespace zt;
+using namespace zt::doctest;
+
+namespace {
+
+struct TTestHooks : TChildAppHooks {
+  Answer answer = Answer::Cancel;
+  int asked = 0, saves = 0;
+  bool saveSucceeds = false;
+  std::string lastText;
+  QSize MainWindowSize() const override { return QSize(1200, 900); }
+  Answer AskSaveChanges(const std::string& text) override {
+    ++asked;
+    lastText = text;
+    return answer;
+  }
+  void SaveDocument(TDocument& d) override {
+    ++saves;
+    if (saveSucceeds) d.FileSaved = true;
+  }
+};
+
+struct TNoSleep : ISleeper {};
+
+bool TryClose(TfrChild& w) {
+  QCloseEvent e;
+  QCoreApplication::sendEvent(&w, &e);
+  return e.isAccepted();
+}
+
+}  // namespace
+
+TEST(MoDiagramWindow, SizeFromTheMainWindowAndSavePrompt) {
+  TTestHooks hooks;
+  TNoSleep sleeper;
+  TfrChild w(&hooks, nullptr, &sleeper);
+  EXPECT_EQ(w.size(), QSize(400, 750));
+  EXPECT_EQ(w.ScrollBar1()->value(), 1000);
+  w.Document()->FileName = "a.orbs";
+  w.Document()->FileSaved = false;
+  hooks.answer = TChildAppHooks::Answer::Cancel;
+  EXPECT_FALSE(TryClose(w));
+  EXPECT_EQ(hooks.lastText, "Do you want to save changes in \"a.orbs\"?");
+  hooks.answer = TChildAppHooks::Answer::Yes;
+  EXPECT_FALSE(TryClose(w));  // the save did not save
+  EXPECT_EQ(hooks.saves, 1);
+  hooks.saveSucceeds = true;
+  EXPECT_TRUE(TryClose(w));
+  // A document that failed to load closes without a prompt.
+  TfrChild w2(&hooks, nullptr, &sleeper);
+  w2.DoDotShowSaveDialog = true;
+  const int asked = hooks.asked;
+  EXPECT_TRUE(TryClose(w2));
+  EXPECT_EQ(hooks.asked, asked);
+}
+
+TEST(MoDiagramWindow, TitleEditIsOneUndoStep) {
+  TNoSleep sleeper;
+  TfrChild w(nullptr, nullptr, &sleeper);
+  w.resize(600, 500);
+  w.show();
+  const std::string before = w.Document()->Title->Rtf();
+  w.ActTitleEdit()->trigger();
+  ASSERT_TRUE(w.TextEditControl()->EditingChartText());
+  QTest::keyClicks(w.TextEditControl()->Editor(), "Hello");
+  w.StopEditChartText();
+  EXPECT_EQ(w.Document()->UndoRedoActionListMO->Count(), 1);
+  EXPECT_NE(w.Document()->Title->Rtf(), before);
+  w.Document()->Undo();
+  EXPECT_EQ(w.Document()->Title->Rtf(), before);
+  // Closing without editing pushes nothing.
+  w.StopEditChartText();
+  EXPECT_EQ(w.Document()->UndoRedoActionListMO->Count(), 1);
+  w.Document()->FileSaved = true;
+}
+
+TEST(MoDiagramWindow, HeadersFollowTheDrawableCalculations) {
+  TNoSleep sleeper;
+  TfrChild w(nullptr, nullptr, &sleeper);
+  w.resize(900, 600);
+  TDocument& d = *w.Document();
+  TMoUnit* a = d.AddCalculation(SmallUnit(4, -10));
+  TMoUnit* b = d.AddCalculation(SmallUnit(4, -9));
+  TMoUnit* c = d.AddCalculation(SmallUnit(4, -8));
+  TMoUnit* hidden = d.AddCalculation(SmallUnit(4, -7));
+  a->SetName("one");
+  b->SetName("two");
+  c->SetName("three");
+  d.SetVisible(hidden, false, false);
+  d.ApplyOptions();
+  w.UpdateHeaders();
+  ASSERT_EQ(w.Headers()->count(), 3);
+  w.MoveHeader(0, 2);
+  const TListOfMoUnit& list = *d.WorkMo->ListOfMoUnit();
+  std::vector<TMoUnit*> order;
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.Get(i)->IsCanBeDrawn()) order.push_back(list.Get(i));
+  EXPECT_EQ(order, (std::vector<TMoUnit*>{b, c, a}));
+  w.UpdateHeaders();
+  EXPECT_EQ(w.Headers()->model()->headerData(0, Qt::Horizontal).toString().toStdString(), b->FullName());
+  d.FileSaved = true;
+}
