@@ -13,6 +13,7 @@
 #include "core/textutil.h"
 #include "import/filetype.h"
 #include "import/gamesstext.h"
+#include "import/loadercommon.h"
 #include "import/moldenload.h"
 #include "orbitals/amplitudes.h"
 #include "orbitals/calculation.h"
@@ -91,31 +92,6 @@ TRenumbering ReadRenumbering(const TMoldenText& t, int& lineNum) {
 bool EndsAmplitudes(std::string_view s) {
   return TrimSV(s).empty() || s.find(" The state is") != std::string_view::npos ||
          s.find("---------------------") != std::string_view::npos;
-}
-
-int RoundedOccupationSum(const TCustomOrbitals* orbs) {
-  if (!orbs) return 0;
-  double sum = 0;
-  for (int i = 0; i < orbs->Count(); ++i) sum += orbs->Get(i)->OccupationNum;
-  return RoundToInt(sum);
-}
-
-// Amplitudes that name orbitals the calculation lacks make the spectrum unusable.
-void CheckAmplitudeOrbitals(const TCalculatedSpectr& spectrum, int alphaCount, int betaCount) {
-  const TExcitedStates& states = *spectrum.ExcitedStates();
-  for (int s = 0; s < states.Count(); ++s) {
-    const TExAmplitudesVectors& vectors = *states.Get(s)->ExAmplitudesVectors();
-    for (int v = 0; v < vectors.Count(); ++v)
-      for (int a = 0; a < vectors.Get(v)->Count(); ++a)
-        for (const TOrbRecs* recs : {vectors.Get(v)->Get(a)->FromOrbs.get(), vectors.Get(v)->Get(a)->ToOrbs.get()})
-          for (int r = 0; r < recs->Count(); ++r) {
-            const TOrbRec& rec = *recs->Get(r);
-            const int count = rec.Spin == kSpinBeta ? betaCount : alphaCount;
-            if (rec.MoNum < 1 || rec.MoNum > count)
-              throw EConvertError("an amplitude names orbital " + IntToStr(rec.MoNum) + ", but the calculation has " +
-                                  IntToStr(count));
-          }
-  }
 }
 
 // CFOUR writes the cartesian g functions of its "[Molden Format]" files either in the order of
@@ -583,22 +559,8 @@ TLoadResult ReadCFOURFile(TMoUnit& unit, const std::string& fileName, IProgressB
 
   TMOList& mo = *unit.MoList();
   unit.IsUHF = uhf;
-  if (uhf) {
-    mo.NumberOfAlphaOccOrbitals = RoundedOccupationSum(alphaOwned.get());
-    mo.NumberOfBetaOccOrbitals = RoundedOccupationSum(betaOwned.get());
-    mo.TotalNumberOfElectrons = mo.NumberOfAlphaOccOrbitals + mo.NumberOfBetaOccOrbitals;
-    mo.SetAlphaOrbitals(std::move(alphaOwned));
-    mo.SetBetaOrbitals(std::move(betaOwned));
-    mo.SetKindActiveOrb(1);
-  } else {
-    // CFOUR writes 1.0 per occupied orbital of a restricted result
-    const int n = RoundedOccupationSum(alphaOwned.get());
-    mo.NumberOfAlphaOccOrbitals = n;
-    mo.NumberOfBetaOccOrbitals = n;
-    mo.TotalNumberOfElectrons = 2 * n;
-    mo.SetAlphaOrbitals(std::move(alphaOwned));
-    mo.SetKindActiveOrb(0);
-  }
+  // CFOUR writes 1.0 per occupied orbital of a restricted result
+  SetCalculationOrbitals(mo, std::move(alphaOwned), std::move(betaOwned), uhf, TRestrictedCount::OccupationSum);
   mo.NumberOfBasisFunctions = basisPtr->Size();
   unit.AtomsGroups()->SetListOfAllAtoms(&atoms);
 

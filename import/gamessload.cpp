@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/messages.h"
 #include "import/gamess.h"
+#include "import/loadercommon.h"
 #include "import/symmlisting.h"
 #include "orbitals/amplitudes.h"
 #include "orbitals/calculation.h"
@@ -15,38 +16,6 @@ namespace {
 constexpr const char* kCR = "\r";
 constexpr const char* kBasisError = "Error reading basis set";
 constexpr const char* kUnknownBasisType = "Only s-, p-, d-, f- ang g- types of basis function are supported";
-
-int RoundedOccupationSum(const TCustomOrbitals* orbs) {
-  if (!orbs) return 0;
-  double sum = 0;
-  for (int i = 0; i < orbs->Count(); ++i) sum += orbs->Get(i)->OccupationNum;
-  return RoundToInt(sum);
-}
-
-// Later analyses take the orbital numbers of amplitudes as positions in the orbital lists: a
-// number the calculation does not hold makes the spectrum unreadable.
-void CheckAmplitudeOrbitals(const TCalculatedSpectr& spectrum, int alphaCount, int betaCount) {
-  const auto check = [&](const TOrbRecs& recs) {
-    for (int r = 0; r < recs.Count(); ++r) {
-      const TOrbRec& rec = *recs.Get(r);
-      const int count = rec.Spin == kSpinBeta ? betaCount : alphaCount;
-      if (rec.MoNum < 1 || rec.MoNum > count)
-        throw EConvertError("an amplitude names orbital " + IntToStr(rec.MoNum) + ", but the calculation has " +
-                            IntToStr(count));
-    }
-  };
-  const TExcitedStates& states = *spectrum.ExcitedStates();
-  for (int s = 0; s < states.Count(); ++s) {
-    const TExAmplitudesVectors& vectors = *states.Get(s)->ExAmplitudesVectors();
-    for (int v = 0; v < vectors.Count(); ++v) {
-      const TExAmplitudesVector& vector = *vectors.Get(v);
-      for (int a = 0; a < vector.Count(); ++a) {
-        check(*vector.Get(a)->FromOrbs);
-        check(*vector.Get(a)->ToOrbs);
-      }
-    }
-  }
-}
 
 // The basis of the calculation: read, checked against the coefficients, replaced by an empty one
 // when it cannot be used.
@@ -108,26 +77,7 @@ TLoadResult ReadGamessFile(TMoUnit& unit, const std::string& fileName, IProgress
 
   TMOList& mo = *unit.MoList();
   unit.IsUHF = uhf;
-  if (uhf) {
-    mo.NumberOfAlphaOccOrbitals = RoundedOccupationSum(alphaOwned.get());
-    mo.NumberOfBetaOccOrbitals = RoundedOccupationSum(betaOwned.get());
-    mo.TotalNumberOfElectrons = mo.NumberOfAlphaOccOrbitals + mo.NumberOfBetaOccOrbitals;
-    mo.SetAlphaOrbitals(std::move(alphaOwned));
-    mo.SetBetaOrbitals(std::move(betaOwned));
-    mo.SetKindActiveOrb(1);
-  } else {
-    int d = 0, s = 0;
-    for (int i = 0; i < alphaOwned->Count(); ++i) {
-      const int occ = RoundToInt(alphaOwned->Get(i)->OccupationNum);
-      if (occ == 2) ++d;
-      if (occ == 1) ++s;
-    }
-    mo.NumberOfAlphaOccOrbitals = d + s;
-    mo.NumberOfBetaOccOrbitals = d;
-    mo.TotalNumberOfElectrons = 2 * d + s;
-    mo.SetAlphaOrbitals(std::move(alphaOwned));
-    mo.SetKindActiveOrb(0);
-  }
+  SetCalculationOrbitals(mo, std::move(alphaOwned), std::move(betaOwned), uhf);
   // The number of coefficients: the basis has as many functions when it could be used.
   mo.NumberOfBasisFunctions = nbf;
   unit.AtomsGroups()->SetListOfAllAtoms(&atoms);

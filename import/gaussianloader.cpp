@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "import/gaussian.h"
 #include "import/gaussianinternal.h"
+#include "import/loadercommon.h"
 #include "orbitals/calculation.h"
 #include "orbitals/spectra.h"
 
@@ -57,12 +58,6 @@ void AddSpectrum(TMoUnit& unit, int lineNumForMessage, int nbf, TRead read) {
   } catch (const std::exception&) {
     ShowSpectrumError(lineNumForMessage);
   }
-}
-
-int RoundedOccupationSum(const TCustomOrbitals& orbs) {
-  double sum = 0;
-  for (int i = 0; i < orbs.Count(); ++i) sum += orbs.Get(i)->OccupationNum;
-  return RoundToInt(sum);
 }
 
 }  // namespace
@@ -133,26 +128,7 @@ TLoadResult ReadGaussianFile(TMoUnit& unit, const std::string& fileName, IProgre
 
   TMOList& mo = *unit.MoList();
   unit.IsUHF = uhf;
-  if (uhf) {
-    mo.NumberOfAlphaOccOrbitals = RoundedOccupationSum(*alpha);
-    mo.NumberOfBetaOccOrbitals = RoundedOccupationSum(*beta);
-    mo.TotalNumberOfElectrons = mo.NumberOfAlphaOccOrbitals + mo.NumberOfBetaOccOrbitals;
-    mo.SetAlphaOrbitals(std::move(alphaOwned));
-    mo.SetBetaOrbitals(std::move(betaOwned));
-    mo.SetKindActiveOrb(1);
-  } else {
-    int d = 0, s = 0;
-    for (int i = 0; i < alpha->Count(); ++i) {
-      const int occ = RoundToInt(alpha->Get(i)->OccupationNum);
-      if (occ == 2) ++d;
-      if (occ == 1) ++s;
-    }
-    mo.NumberOfAlphaOccOrbitals = d + s;
-    mo.NumberOfBetaOccOrbitals = d;
-    mo.TotalNumberOfElectrons = 2 * d + s;
-    mo.SetAlphaOrbitals(std::move(alphaOwned));
-    mo.SetKindActiveOrb(0);
-  }
+  SetCalculationOrbitals(mo, std::move(alphaOwned), std::move(betaOwned), uhf);
   // The number of coefficients; the basis has as many functions when it was read.
   mo.NumberOfBasisFunctions = nbf;
   unit.AtomsGroups()->SetListOfAllAtoms(&atoms);

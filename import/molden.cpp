@@ -13,6 +13,7 @@
 #include "core/streams.h"
 #include "core/textutil.h"
 #include "import/gamesstext.h"
+#include "import/loadercommon.h"
 
 namespace zt {
 
@@ -52,24 +53,7 @@ void TMoldenText::BuildLineTable() {
   const size_t n = text_.size();
   starts_.reserve(n / 24 + 16);
   ends_.reserve(n / 24 + 16);
-  size_t pos = 0;
-  while (pos < n) {
-    const char* p = base + pos;
-    const void* lf = std::memchr(p, '\n', n - pos);
-    const size_t stop = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : n;
-    // a lone CR ends a line too
-    const void* cr = std::memchr(p, '\r', stop - pos);
-    if (cr) {
-      const size_t c = static_cast<size_t>(static_cast<const char*>(cr) - base);
-      starts_.push_back(pos);
-      ends_.push_back(c);
-      pos = (c + 1 < n && base[c + 1] == '\n') ? c + 2 : c + 1;
-      continue;
-    }
-    starts_.push_back(pos);
-    ends_.push_back(stop);
-    pos = lf ? stop + 1 : n;
-  }
+  AppendLineBounds(base, n, starts_, ends_);
 }
 
 std::string_view TMoldenText::Line(int n) const {

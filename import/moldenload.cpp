@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "import/cfour.h"
 #include "import/dialogs.h"
+#include "import/loadercommon.h"
 #include "import/molden.h"
 #include "import/orca.h"
 #include "orbitals/amplitudes.h"
@@ -25,32 +26,6 @@ namespace {
 constexpr const char* kCR = "\r";
 
 enum class TWriter { Molpro, Turbomole, ORCA };
-
-int RoundedOccupationSum(const TCustomOrbitals* orbs) {
-  if (!orbs) return 0;
-  double sum = 0;
-  for (int i = 0; i < orbs->Count(); ++i) sum += orbs->Get(i)->OccupationNum;
-  return RoundToInt(sum);
-}
-
-// Later analyses take the orbital numbers of amplitudes as positions in the orbital lists: a
-// number the calculation does not hold makes the spectrum unusable.
-void CheckAmplitudeOrbitals(const TCalculatedSpectr& spectrum, int alphaCount, int betaCount) {
-  const TExcitedStates& states = *spectrum.ExcitedStates();
-  for (int s = 0; s < states.Count(); ++s) {
-    const TExAmplitudesVectors& vectors = *states.Get(s)->ExAmplitudesVectors();
-    for (int v = 0; v < vectors.Count(); ++v)
-      for (int a = 0; a < vectors.Get(v)->Count(); ++a)
-        for (const TOrbRecs* recs : {vectors.Get(v)->Get(a)->FromOrbs.get(), vectors.Get(v)->Get(a)->ToOrbs.get()})
-          for (int r = 0; r < recs->Count(); ++r) {
-            const TOrbRec& rec = *recs->Get(r);
-            const int count = rec.Spin == kSpinBeta ? betaCount : alphaCount;
-            if (rec.MoNum < 1 || rec.MoNum > count)
-              throw EConvertError("an amplitude names orbital " + IntToStr(rec.MoNum) + ", but the calculation has " +
-                                  IntToStr(count));
-          }
-  }
-}
 
 void ReportSpectrumError(int lineNum) {
   ShowMessageBox(std::string("Error reading spectrum.") + kCR + "Check line #" + IntToStr(lineNum) + " or next.",
@@ -120,20 +95,7 @@ TLoadResult LoadMoldenFile(TMoUnit& unit, const std::string& fileName, TWriter w
   unit.IsUHF = uhf;
 
   TMOList& mo = *unit.MoList();
-  if (uhf) {
-    mo.NumberOfAlphaOccOrbitals = RoundedOccupationSum(set->FAlphaOrbitals);
-    mo.NumberOfBetaOccOrbitals = RoundedOccupationSum(set->OwnBetaList());
-  } else {
-    int single = 0, twice = 0;
-    for (int i = 0; i < set->FAlphaOrbitals->Count(); ++i) {
-      const int occ = RoundToInt(set->FAlphaOrbitals->Get(i)->OccupationNum);
-      if (occ == 2) ++twice;
-      if (occ == 1) ++single;
-    }
-    mo.NumberOfAlphaOccOrbitals = twice + single;
-    mo.NumberOfBetaOccOrbitals = twice;
-  }
-  mo.TotalNumberOfElectrons = mo.NumberOfAlphaOccOrbitals + mo.NumberOfBetaOccOrbitals;
+  SetOccupiedCounts(mo, set->FAlphaOrbitals, uhf ? set->OwnBetaList() : nullptr, uhf);
 
   std::unique_ptr<TCustomOrbitals> alpha, beta;
   if (IsCart(*set) && IsActuallyPure(*set)) {

@@ -28,6 +28,7 @@
 #include "core/textutil.h"
 #include "import/gamesstext.h"
 #include "import/gaussian.h"
+#include "import/loadercommon.h"
 #include "import/nwchemparse.h"
 
 namespace zt {
@@ -106,23 +107,7 @@ void TNWChemText::BuildLineTable() {
     }
     return;
   }
-  while (pos < n) {
-    const char* p = base + pos;
-    const void* lf = std::memchr(p, '\n', n - pos);
-    const size_t stop = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : n;
-    // A lone CR ends a line too: look for one before the LF.
-    const void* cr = std::memchr(p, '\r', stop - pos);
-    if (cr) {
-      const size_t c = static_cast<size_t>(static_cast<const char*>(cr) - base);
-      starts_.push_back(pos);
-      ends_.push_back(c);
-      pos = (c + 1 < n && base[c + 1] == '\n') ? c + 2 : c + 1;
-      continue;
-    }
-    starts_.push_back(pos);
-    ends_.push_back(stop);
-    pos = lf ? stop + 1 : n;
-  }
+  AppendLineBounds(base, n, starts_, ends_);
 }
 
 std::string_view TNWChemText::Line(int n) const {

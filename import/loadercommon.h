@@ -1,0 +1,56 @@
+// Steps every reader of program outputs takes in the same way once the orbitals are read: counting
+// the occupied orbitals, handing the lists to the calculation, and checking the orbital numbers of
+// the amplitudes of excited states against the lists.
+#pragma once
+
+#include <memory>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+
+namespace zt {
+
+class TCalculatedSpectr;
+class TCustomOrbitals;
+class TMOList;
+
+// The sum of the occupation numbers of the list, rounded (0 for no list).
+int RoundedOccupationSum(const TCustomOrbitals* orbs);
+
+// How a restricted result counts its occupied orbitals.
+enum class TRestrictedCount {
+  // Orbitals holding 2 electrons are doubly, those holding 1 singly occupied (open shells).
+  DoubleSingle,
+  // The rounded sum of the occupation numbers is the number of doubly occupied orbitals (outputs
+  // that write 1.0 per occupied orbital of a restricted result).
+  OccupationSum,
+};
+
+// Sets the numbers of occupied alpha and beta orbitals and of electrons from the lists.
+void SetOccupiedCounts(TMOList& mo, const TCustomOrbitals* alpha, const TCustomOrbitals* beta, bool uhf,
+                       TRestrictedCount restricted = TRestrictedCount::DoubleSingle);
+
+// Sets the counts (as SetOccupiedCounts), hands the lists to `mo` (beta only when uhf) and sets the
+// kind of the active list (1 for uhf, 0 otherwise).
+void SetCalculationOrbitals(TMOList& mo, std::unique_ptr<TCustomOrbitals> alpha, std::unique_ptr<TCustomOrbitals> beta,
+                            bool uhf, TRestrictedCount restricted = TRestrictedCount::DoubleSingle);
+
+// Appends the bounds of the lines of base[0..n) to starts/ends (the line end excluded): LF, CRLF
+// and a lone CR each end a line; a last line without an end counts.
+void AppendLineBounds(const char* base, size_t n, std::vector<size_t>& starts, std::vector<size_t>& ends);
+
+// The first amplitude of the spectrum whose orbital number lies outside 1..(count of its spin's
+// list), described; empty when there is none.
+std::string FindBadAmplitudeOrbital(const TCalculatedSpectr& spectrum, int alphaCount, int betaCount);
+
+// Later analyses take the orbital numbers of amplitudes as positions in the orbital lists: a
+// number the calculation does not hold makes the spectrum unusable.  Throws E with the description.
+template <class E = EConvertError>
+void CheckAmplitudeOrbitals(const TCalculatedSpectr& spectrum, int alphaCount, int betaCount) {
+  std::string problem = FindBadAmplitudeOrbital(spectrum, alphaCount, betaCount);
+  if (!problem.empty()) throw E(problem);
+}
+
+}  // namespace zt
