@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "mutation_util.h"
 #include "test_dirac_util.h"
 
 namespace {
@@ -30,58 +31,8 @@ using namespace zt;
 using namespace zt_test;
 namespace fs = std::filesystem;
 
-class TWatchdog {
- public:
-  explicit TWatchdog(std::chrono::seconds limit) : limit_(limit), thread_([this] { Run(); }) {}
-  ~TWatchdog() {
-    {
-      std::lock_guard<std::mutex> g(m_);
-      stop_ = true;
-    }
-    cv_.notify_all();
-    thread_.join();
-  }
-  void Start(const std::string& what) {
-    std::lock_guard<std::mutex> g(m_);
-    what_ = what;
-    start_ = std::chrono::steady_clock::now();
-    busy_ = true;
-  }
-  void Done() {
-    std::lock_guard<std::mutex> g(m_);
-    busy_ = false;
-  }
-
- private:
-  void Run() {
-    std::unique_lock<std::mutex> l(m_);
-    while (!stop_) {
-      cv_.wait_for(l, std::chrono::milliseconds(200));
-      if (busy_ && std::chrono::steady_clock::now() - start_ > limit_) {
-        std::fprintf(stderr, "watchdog: the load of %s did not end within %lld s\n", what_.c_str(),
-                     static_cast<long long>(limit_.count()));
-        std::abort();
-      }
-    }
-  }
-  std::chrono::seconds limit_;
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool stop_ = false, busy_ = false;
-  std::string what_;
-  std::chrono::steady_clock::time_point start_;
-  std::thread thread_;
-};
-
-class TSilent : public IMessageHook {
- public:
-  TSilent() { prev_ = SetMessageHook(this); }
-  ~TSilent() override { SetMessageHook(prev_); }
-  void ShowMessageBox(const std::string&, const std::string&, TMessageKind) override {}
-
- private:
-  IMessageHook* prev_ = nullptr;
-};
+using TSilent = zt_mutation::TSilentMessages;
+using zt_mutation::TWatchdog;
 
 // One load as the import runs it; "" or what went wrong.
 std::string LoadOnce(const std::string& path) {
@@ -98,68 +49,6 @@ std::string LoadOnce(const std::string& path) {
     return std::string("exception escaped the loader: ") + e.what();
   }
   return {};
-}
-
-std::string Mutate(const std::string& src, std::mt19937_64& rng) {
-  std::string s = src;
-  const auto pick = [&](size_t n) { return n == 0 ? size_t(0) : static_cast<size_t>(rng() % n); };
-  const auto lineAt = [&](size_t at, size_t& b, size_t& e) {
-    b = s.rfind('\n', at == 0 ? 0 : at - 1);
-    b = b == std::string::npos ? 0 : b + 1;
-    e = s.find('\n', at);
-    e = e == std::string::npos ? s.size() : e + 1;
-  };
-  switch (rng() % 8) {
-    case 0:
-      s.resize(pick(s.size()));
-      break;
-    case 1: {
-      size_t b, e;
-      lineAt(pick(s.size()), b, e);
-      s.erase(b, e - b);
-      break;
-    }
-    case 2: {
-      size_t b, e;
-      lineAt(pick(s.size()), b, e);
-      s.insert(b, s.substr(b, e - b));
-      break;
-    }
-    case 3:
-      for (int i = 0, n = 1 + static_cast<int>(rng() % 8); i < n && !s.empty(); ++i)
-        s[pick(s.size())] = static_cast<char>(rng() % 256);
-      break;
-    case 4:
-      for (int i = 0, n = 1 + static_cast<int>(rng() % 6); i < n && !s.empty(); ++i) {
-        const size_t p = s.find_first_of("0123456789", pick(s.size()));
-        if (p != std::string::npos) s[p] = "xOlDE*"[rng() % 6];
-      }
-      break;
-    case 5: {
-      const size_t p = s.find_first_of("0123456789", pick(s.size()));
-      if (p != std::string::npos) s.insert(p, rng() % 2 ? "99999999" : "2147483647");
-      break;
-    }
-    case 6: {
-      const size_t p = s.find_first_of("0123456789", pick(s.size()));
-      if (p != std::string::npos) s.insert(p, "-");
-      break;
-    }
-    default: {
-      std::string t;
-      const bool toCR = rng() % 2;
-      t.reserve(s.size() + s.size() / 40);
-      for (char c : s) {
-        if (c == '\n')
-          t += toCR ? "\r" : "\r\n";
-        else
-          t += c;
-      }
-      s = std::move(t);
-      break;
-    }
-  }
-  return s;
 }
 
 struct TSource {
@@ -239,19 +128,14 @@ TEST(DiracMutants, EveryMutantLoadsOrGivesTheLoadersMessage) {
   for (const TSource& s : sources) {
     TTempDir dir("zt_dirac_mut");
     for (const auto& [n, t] : s.Companions) dir.Write(n, t);
-    for (int i = 0; i < s.Mutants * scale; ++i) {
-      const std::string mutant = Mutate(s.Output, rng);
-      const std::string path = dir.Write("run.out", mutant);
-      watchdog.Start(s.Name + " mutant " + std::to_string(i));
-      const std::string fault = LoadOnce(path);
-      watchdog.Done();
-      if (!fault.empty()) {
-        const std::string keep = (fs::temp_directory_path() / ("zt_dirac_failed_" + std::to_string(loaded) + ".out")).string();
-        std::ofstream(keep, std::ios::binary) << mutant;
-        ADD_FAILURE() << s.Name << " mutant " << i << ": " << fault << " (kept as " << keep << ")";
-      }
-      ++loaded;
-    }
+    loaded += zt_mutation::RunMutants(
+        watchdog, s.Name, s.Output, s.Mutants * scale, rng,
+        [](const std::string& t, std::mt19937_64& r) { return zt_mutation::MutateOnce(t, r); },
+        [&](const std::string& m, const std::string&) { return LoadOnce(dir.Write("run.out", m)); },
+        [&](int i, const std::string& m) {
+          return zt_mutation::KeepMutant(
+              (fs::temp_directory_path() / ("zt_dirac_failed_" + std::to_string(loaded + i) + ".out")).string(), m);
+        });
   }
   EXPECT_GE(loaded, 160);
 }

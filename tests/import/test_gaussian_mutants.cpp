@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "gaussian_test_util.h"
+#include "mutation_util.h"
 #include "orbitals/spectra.h"
 
 namespace {
@@ -27,98 +28,12 @@ std::string ReadAll(const std::string& path) {
   return s;
 }
 
-// Ends the process when one mutant takes longer than the limit: a hang is a failure.
-class TWatchdog {
- public:
-  explicit TWatchdog(int seconds) : limit_(seconds) {
-    thread_ = std::thread([this] {
-      int last = -1, still = 0;
-      while (!stop_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const int now = progress_.load();
-        if (now != last) {
-          last = now;
-          still = 0;
-        } else if (++still > limit_ * 10) {
-          std::fprintf(stderr, "watchdog: mutant %s hangs\n", current_.c_str());
-          std::_Exit(3);
-        }
-      }
-    });
-  }
-  ~TWatchdog() {
-    stop_ = true;
-    thread_.join();
-  }
-  void Tick(const std::string& what) {
-    current_ = what;
-    ++progress_;
-  }
+using zt_mutation::TWatchdog;
 
- private:
-  int limit_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> progress_{0};
-  std::string current_;
-  std::thread thread_;
-};
-
-// One seeded mutation of a text.
+// One to three faults per mutant.
 std::string Mutate(const std::string& text, std::mt19937_64& rnd) {
-  std::string s = text;
-  if (s.empty()) return s;
-  const auto at = [&](size_t n) { return n == 0 ? size_t(0) : static_cast<size_t>(rnd() % n); };
-  const auto lineAround = [&](size_t pos, size_t& b, size_t& e) {
-    b = s.rfind('\n', pos == 0 ? 0 : pos - 1);
-    b = b == std::string::npos ? 0 : b + 1;
-    e = s.find('\n', pos);
-    e = e == std::string::npos ? s.size() : e + 1;
-  };
-  const int ops = 1 + static_cast<int>(rnd() % 3);
-  for (int k = 0; k < ops && !s.empty(); ++k) {
-    const size_t pos = at(s.size());
-    size_t b = 0, e = 0;
-    switch (rnd() % 8) {
-      case 0:  // cut
-        s.resize(pos);
-        break;
-      case 1:  // a line deleted
-        lineAround(pos, b, e);
-        s.erase(b, e - b);
-        break;
-      case 2:  // a line repeated
-        lineAround(pos, b, e);
-        s.insert(b, s.substr(b, e - b));
-        break;
-      case 3:  // a byte flipped
-        s[pos] = static_cast<char>(rnd() % 256);
-        break;
-      case 4: {  // a digit replaced by a letter
-        const size_t d = s.find_first_of("0123456789", pos);
-        if (d != std::string::npos) s[d] = static_cast<char>('A' + rnd() % 26);
-        break;
-      }
-      case 5: {  // a number made huge or negative
-        const size_t d = s.find_first_of("0123456789", pos);
-        if (d == std::string::npos) break;
-        size_t end = d;
-        while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end]))) ++end;
-        const char* repl[] = {"99999999999", "2147483647", "-7", "0", "-2147483648", "4000000"};
-        s.replace(d, end - d, repl[rnd() % 6]);
-        break;
-      }
-      case 6:  // line ends of a region changed to CR
-        for (size_t i = pos; i < std::min(s.size(), pos + 5000); ++i)
-          if (s[i] == '\n') s[i] = '\r';
-        break;
-      default: {  // a line emptied
-        lineAround(pos, b, e);
-        s.replace(b, e - b, "\n");
-        break;
-      }
-    }
-  }
-  return s;
+  static const std::vector<std::string> numbers = {"99999999999", "2147483647", "-7", "0", "-2147483648", "4000000"};
+  return zt_mutation::MutateSeveral(text, rnd, numbers, 5000);
 }
 
 // A loaded calculation must be consistent: as many coefficients as AOs and basis functions.
@@ -177,7 +92,7 @@ int MutantFactor() {
 TEST(GaussianBadInput, CutFilesAndABinaryFile) {
   ZT_NEED_FIXTURES();
   TTempDir dir("zt_gauss_bad");
-  TWatchdog dog(20);
+  TWatchdog dog(std::chrono::seconds(20));
   for (const char* name : {"dvb_sp.out", "dvb_un_sp.log", "dvb_td.out", "water_cis.log", "dvb_eomccsd.log",
                            "Mo4OCl4-sp.log", "dvb_sp_no.out", "C_bigbasis.out"}) {
     const std::string text = ReadAll(GaussianFixture(name));
@@ -199,7 +114,7 @@ TEST(GaussianBadInput, CutFilesAndABinaryFile) {
 TEST(GaussianBadInput, SeededMutantsOfEveryFixture) {
   ZT_NEED_FIXTURES();
   TTempDir dir("zt_gauss_mut");
-  TWatchdog dog(20);
+  TWatchdog dog(std::chrono::seconds(20));
   TMessageRecorder quiet;
   auto dvb = LoadGaussian(GaussianFixture("dvb_sp.out"));
   ASSERT_TRUE(dvb->ok);
@@ -217,40 +132,41 @@ TEST(GaussianBadInput, SeededMutantsOfEveryFixture) {
     const std::string text = ReadAll(GaussianFixture(c.file));
     const bool fchk = std::string(c.file).find(".fchk") != std::string::npos;
     std::mt19937_64 rnd(seed++);
-    for (int m = 0; m < c.mutants * factor; ++m) {
-      const std::string what = std::string(c.file) + " mutant " + std::to_string(m);
-      dog.Tick(what);
-      const std::string path = dir.Write(fchk ? "m.fchk" : "m.log", Mutate(text, rnd));
-      LoadEverything(path, what, fchk ? dvb->unit.get() : nullptr);
-      if (HasFailure()) {
-        const std::string keep = (std::filesystem::temp_directory_path() / ("zt_gauss_failed_" + std::to_string(m))).string();
-        std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
-        FAIL() << what << " kept as " << keep;
-      }
-    }
+    zt_mutation::RunMutants(
+        dog, c.file, text, c.mutants * factor, rnd, Mutate,
+        [&](const std::string& m, const std::string& what) {
+          LoadEverything(dir.Write(fchk ? "m.fchk" : "m.log", m), what, fchk ? dvb->unit.get() : nullptr);
+          return HasFailure() ? std::string("failed") : std::string();
+        },
+        [&](int i, const std::string& m) {
+          return zt_mutation::KeepMutant(
+              (std::filesystem::temp_directory_path() / ("zt_gauss_failed_" + std::to_string(i))).string(), m);
+        },
+        /*stopAtFirst=*/true);
+    if (HasFailure()) return;
   }
 }
 
 // Many small mutants of a compact output that holds every section the reader knows.
 TEST(GaussianBadInput, SeededMutantsOfASmallCompleteOutput) {
   TTempDir dir("zt_gauss_mut");
-  TWatchdog dog(20);
+  TWatchdog dog(std::chrono::seconds(20));
   std::string text;
   for (const std::string& line : ReadTextFileLines(GaussianData("small_complete.log"))) text += line + "\n";
   ASSERT_GT(text.size(), 1000u);
   std::mt19937_64 rnd(99);
   const int count = 200 * MutantFactor();
-  for (int m = 0; m < count; ++m) {
-    const std::string what = "small_complete.log mutant " + std::to_string(m);
-    dog.Tick(what);
-    const std::string path = dir.Write("m.log", Mutate(text, rnd));
-    LoadEverything(path, what, nullptr);
-    if (HasFailure()) {
-      const std::string keep = (std::filesystem::temp_directory_path() / ("zt_gauss_failed_small_" + std::to_string(m))).string();
-      std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
-      FAIL() << what << " kept as " << keep;
-    }
-  }
+  zt_mutation::RunMutants(
+      dog, "small_complete.log", text, count, rnd, Mutate,
+      [&](const std::string& m, const std::string& what) {
+        LoadEverything(dir.Write("m.log", m), what, nullptr);
+        return HasFailure() ? std::string("failed") : std::string();
+      },
+      [&](int i, const std::string& m) {
+        return zt_mutation::KeepMutant(
+            (std::filesystem::temp_directory_path() / ("zt_gauss_failed_small_" + std::to_string(i))).string(), m);
+      },
+      /*stopAtFirst=*/true);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "import/orca.h"
 #include "orbitals/amplitudes.h"
 #include "orbitals/ccamplitudes.h"
+#include "mutation_util.h"
 #include "test_molden_util.h"
 
 namespace {
@@ -36,110 +37,9 @@ using namespace zt;
 using namespace zt_test;
 using namespace zt_test_molden;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using zt_mutation::TWatchdog;
 
-// Ends the process when one read runs longer than the limit (a hang).
-class TWatchdog {
- public:
-  explicit TWatchdog(std::chrono::seconds limit) : limit_(limit), thread_([this] { Run(); }) {}
-  ~TWatchdog() {
-    {
-      std::lock_guard<std::mutex> g(m_);
-      stop_ = true;
-    }
-    cv_.notify_all();
-    thread_.join();
-  }
-  void Start(const std::string& what) {
-    std::lock_guard<std::mutex> g(m_);
-    what_ = what;
-    start_ = std::chrono::steady_clock::now();
-    busy_ = true;
-  }
-  void Done() {
-    std::lock_guard<std::mutex> g(m_);
-    busy_ = false;
-  }
-
- private:
-  void Run() {
-    std::unique_lock<std::mutex> l(m_);
-    while (!stop_) {
-      cv_.wait_for(l, std::chrono::milliseconds(200));
-      if (busy_ && std::chrono::steady_clock::now() - start_ > limit_) {
-        std::fprintf(stderr, "watchdog: reading %s did not end within %lld s\n", what_.c_str(),
-                     static_cast<long long>(limit_.count()));
-        std::abort();
-      }
-    }
-  }
-  std::chrono::seconds limit_;
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool stop_ = false, busy_ = false;
-  std::string what_;
-  std::chrono::steady_clock::time_point start_;
-  std::thread thread_;
-};
-
-std::string Mutate(const std::string& src, std::mt19937_64& rng) {
-  std::string s = src;
-  const auto pick = [&](size_t n) { return n == 0 ? size_t(0) : static_cast<size_t>(rng() % n); };
-  const auto lineAt = [&](size_t at, size_t& b, size_t& e) {
-    b = s.rfind('\n', at == 0 ? 0 : at - 1);
-    b = b == std::string::npos ? 0 : b + 1;
-    e = s.find('\n', at);
-    e = e == std::string::npos ? s.size() : e + 1;
-  };
-  switch (rng() % 8) {
-    case 0:
-      s.resize(pick(s.size()));
-      break;
-    case 1: {
-      size_t b, e;
-      lineAt(pick(s.size()), b, e);
-      s.erase(b, e - b);
-      break;
-    }
-    case 2: {
-      size_t b, e;
-      lineAt(pick(s.size()), b, e);
-      s.insert(b, s.substr(b, e - b));
-      break;
-    }
-    case 3:
-      for (int i = 0, n = 1 + static_cast<int>(rng() % 8); i < n && !s.empty(); ++i)
-        s[pick(s.size())] = static_cast<char>(rng() % 256);
-      break;
-    case 4:
-      for (int i = 0, n = 1 + static_cast<int>(rng() % 6); i < n && !s.empty(); ++i) {
-        const size_t p = s.find_first_of("0123456789", pick(s.size()));
-        if (p != std::string::npos) s[p] = "xOlDE*"[rng() % 6];
-      }
-      break;
-    case 5: {
-      const size_t p = s.find_first_of("0123456789", pick(s.size()));
-      if (p != std::string::npos) s.insert(p, rng() % 2 ? "99999999" : "2147483647");
-      break;
-    }
-    case 6: {
-      const size_t p = s.find_first_of("0123456789", pick(s.size()));
-      if (p != std::string::npos) s.insert(p, "-");
-      break;
-    }
-    default: {
-      std::string t;
-      const bool toCR = rng() % 2;
-      for (char c : s) t += c == '\n' ? (toCR ? std::string("\r") : std::string("\r\n")) : std::string(1, c);
-      s = std::move(t);
-      break;
-    }
-  }
-  return s;
-}
+std::string ReadAll(const std::string& path) { return zt_mutation::ReadBytes(path); }
 
 // What a source is read with.
 enum class TKind { Molden, ORCAOutput, CFOUROutput, CFOURAmplitudes };
@@ -153,7 +53,7 @@ struct TSource {
 
 // One read; "" or what went wrong.
 std::string ReadOnce(const TSource& src, const std::string& text, const TTempDir& dir) {
-  try {
+  return zt_mutation::ReadersErrorOr([&] {
     switch (src.Kind) {
       case TKind::Molden: {
         TLoaded l = Load(dir.Write("m.molden", text), src.Code);
@@ -177,12 +77,7 @@ std::string ReadOnce(const TSource& src, const std::string& text, const TTempDir
         break;
       }
     }
-  } catch (const zt::Exception&) {
-    // the reader's own error: the import reports it
-  } catch (const std::exception& e) {
-    return std::string("foreign exception: ") + e.what();
-  }
-  return {};
+  });
 }
 
 TEST(MoldenMutants, EveryMutantLoadsOrGivesTheReadersError) {
@@ -231,17 +126,13 @@ TEST(MoldenMutants, EveryMutantLoadsOrGivesTheReadersError) {
   for (const TSource& src : sources) {
     const std::string original = ReadAll(src.Path);
     ASSERT_FALSE(original.empty()) << src.Path;
-    for (int i = 0; i < src.Mutants; ++i) {
-      const std::string mutant = Mutate(original, rng);
-      watchdog.Start(src.Path + " mutant " + std::to_string(i));
-      const std::string fault = ReadOnce(src, mutant, dir);
-      watchdog.Done();
-      if (!fault.empty()) {
-        ADD_FAILURE() << src.Path << " mutant " << i << ": " << fault;
-        std::ofstream(dir.path() + "/failed_" + std::to_string(count), std::ios::binary) << mutant;
-      }
-      ++count;
-    }
+    count += zt_mutation::RunMutants(
+        watchdog, src.Path, original, src.Mutants, rng,
+        [](const std::string& t, std::mt19937_64& r) { return zt_mutation::MutateOnce(t, r); },
+        [&](const std::string& m, const std::string&) { return ReadOnce(src, m, dir); },
+        [&](int i, const std::string& m) {
+          return zt_mutation::KeepMutant(dir.path() + "/failed_" + std::to_string(count + i), m);
+        });
   }
   RecordProperty("mutants", count);
 }

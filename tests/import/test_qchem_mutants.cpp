@@ -19,6 +19,7 @@
 
 #include "import/dialogs.h"
 #include "orbitals/spectra.h"
+#include "mutation_util.h"
 #include "test_qchem_util.h"
 
 namespace {
@@ -32,97 +33,15 @@ std::string ReadAll(const std::string& path) {
   return s;
 }
 
-// Ends the process when one load takes longer than the limit: a hang is a failure.
-class TWatchdog {
- public:
-  explicit TWatchdog(int seconds) : limit_(seconds) {
-    thread_ = std::thread([this] {
-      int last = -1, still = 0;
-      while (!stop_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const int now = progress_.load();
-        if (now != last) {
-          last = now;
-          still = 0;
-        } else if (++still > limit_ * 10) {
-          std::fprintf(stderr, "watchdog: %s hangs\n", current_.c_str());
-          std::_Exit(3);
-        }
-      }
-    });
-  }
-  ~TWatchdog() {
-    stop_ = true;
-    thread_.join();
-  }
-  void Tick(const std::string& what) {
-    current_ = what;
-    ++progress_;
-  }
+using zt_mutation::TWatchdog;
 
- private:
-  int limit_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> progress_{0};
-  std::string current_;
-  std::thread thread_;
-};
-
-// One seeded mutation: a cut, a line deleted, repeated or emptied, a byte flipped, a digit made
-// a letter, a number made huge or negative, or the line ends of a region made CR.
+// One seeded mutation of one to three faults: a cut, a line deleted, repeated or emptied, a byte
+// flipped, a digit made a letter, a number made huge or negative, or the line ends of a region
+// made CR.
 std::string Mutate(const std::string& text, std::mt19937_64& rnd) {
-  std::string s = text;
-  const auto at = [&](size_t n) { return n == 0 ? size_t(0) : static_cast<size_t>(rnd() % n); };
-  const auto line = [&](size_t pos, size_t& b, size_t& e) {
-    b = s.rfind('\n', pos == 0 ? 0 : pos - 1);
-    b = b == std::string::npos ? 0 : b + 1;
-    e = s.find('\n', pos);
-    e = e == std::string::npos ? s.size() : e + 1;
-  };
-  const int ops = 1 + static_cast<int>(rnd() % 3);
-  for (int k = 0; k < ops && !s.empty(); ++k) {
-    const size_t pos = at(s.size());
-    size_t b = 0, e = 0;
-    switch (rnd() % 8) {
-      case 0:
-        s.resize(pos);
-        break;
-      case 1:
-        line(pos, b, e);
-        s.erase(b, e - b);
-        break;
-      case 2:
-        line(pos, b, e);
-        s.insert(b, s.substr(b, e - b));
-        break;
-      case 3:
-        s[pos] = static_cast<char>(rnd() % 256);
-        break;
-      case 4: {
-        const size_t d = s.find_first_of("0123456789", pos);
-        if (d != std::string::npos) s[d] = static_cast<char>('A' + rnd() % 26);
-        break;
-      }
-      case 5: {
-        const size_t d = s.find_first_of("0123456789", pos);
-        if (d == std::string::npos) break;
-        size_t end = d;
-        while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
-        const char* repl[] = {"99999999999", "2147483647", "-7", "0", "-2147483648", "4000000", "**********"};
-        s.replace(d, end - d, repl[rnd() % 7]);
-        break;
-      }
-      case 6:
-        for (size_t i = pos; i < std::min(s.size(), pos + 4000); ++i)
-          if (s[i] == '\n') s[i] = '\r';
-        break;
-      default:
-        line(pos, b, e);
-        s.replace(b, e - b, "\n");
-        break;
-    }
-  }
-  return s;
+  static const std::vector<std::string> numbers = {"99999999999", "2147483647", "-7",        "0",
+                                                   "-2147483648", "4000000",    "**********"};
+  return zt_mutation::MutateSeveral(text, rnd, numbers, 4000);
 }
 
 // A loaded calculation is consistent: orbitals with NBF coefficients or none, the atoms' AOs and
@@ -198,7 +117,7 @@ std::vector<std::string> QchemFixtureNames() {
 
 TEST(QchemBadInput, CutFilesAndABinaryFile) {
   TTempDir dir("zt_qchem_bad");
-  TWatchdog dog(20);
+  TWatchdog dog(std::chrono::seconds(20));
   std::vector<std::string> paths = {QchemData("water_rules.out"), QchemData("rohf.out"), QchemData("h_doublet.out")};
   if (FixturesPresent())
     for (const std::string& n : QchemFixtureNames()) paths.push_back(QchemFixture(n));
@@ -223,7 +142,7 @@ TEST(QchemBadInput, CutFilesAndABinaryFile) {
 
 TEST(QchemBadInput, SeededMutants) {
   TTempDir dir("zt_qchem_mut");
-  TWatchdog dog(20);
+  TWatchdog dog(std::chrono::seconds(20));
   struct TCase {
     std::string path;
     int mutants;
@@ -245,25 +164,25 @@ TEST(QchemBadInput, SeededMutants) {
   for (const TCase& c : cases) {
     const std::string text = ReadAll(c.path);
     std::mt19937_64 rnd(seed++);
-    for (int m = 0; m < c.mutants * factor; ++m) {
-      const std::string mutant = Mutate(text, rnd);
-      const std::string what = c.path + " mutant " + std::to_string(m);
-      dog.Tick(what);
-      const std::string path = dir.Write("mutant.out", mutant);
-      LoadOne(path, 7, what);
-      if (::testing::Test::HasFailure()) {
-        const std::string keep = (std::filesystem::temp_directory_path() / "zt_qchem_failed_mutant.out").string();
-        std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
-        FAIL() << what << " kept as " << keep;
-      }
-    }
+    zt_mutation::RunMutants(
+        dog, c.path, text, c.mutants * factor, rnd, Mutate,
+        [&](const std::string& m, const std::string& what) {
+          LoadOne(dir.Write("mutant.out", m), 7, what);
+          return ::testing::Test::HasFailure() ? std::string("failed") : std::string();
+        },
+        [&](int, const std::string& m) {
+          return zt_mutation::KeepMutant(
+              (std::filesystem::temp_directory_path() / "zt_qchem_failed_mutant.out").string(), m);
+        },
+        /*stopAtFirst=*/true);
+    if (::testing::Test::HasFailure()) return;
   }
 }
 
 // Spartan: the output, the archive and the voutput mutated one at a time, the other two intact;
 // both companions present, so no question is asked.
 TEST(QchemBadInput, SpartanMutants) {
-  TWatchdog dog(20);
+  TWatchdog dog(std::chrono::seconds(20));
   TScriptedSpartanQuestion question;
   TSpartanQuestionScope scope(&question);
   const std::string files[3] = {ReadAll(SpartanData("water_rhf.out")), ReadAll(SpartanData("archive_pure")),
