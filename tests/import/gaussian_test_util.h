@@ -73,46 +73,15 @@ inline std::unique_ptr<TLoadedCalc> LoadGaussian(const std::string& path, bool k
 }
 
 // The reference numbers written by tools/gen_gaussian_refs.py (cclib).
-class TGaussianRefs {
+class TGaussianRefs : public zt_test::TKeyedRefs {
  public:
   static const TGaussianRefs& Get() {
     static const TGaussianRefs refs;
     return refs;
   }
-  bool Has(const std::string& file, const std::string& key) const {
-    auto f = data_.find(file);
-    return f != data_.end() && f->second.count(key) > 0;
-  }
-  const std::vector<std::string>& Texts(const std::string& file, const std::string& key) const {
-    return data_.at(file).at(key);
-  }
-  std::vector<double> Numbers(const std::string& file, const std::string& key) const {
-    std::vector<double> v;
-    for (const std::string& t : Texts(file, key)) {
-      double x = 0;
-      std::from_chars(t.data(), t.data() + t.size(), x);
-      v.push_back(x);
-    }
-    return v;
-  }
-  double Number(const std::string& file, const std::string& key) const { return Numbers(file, key).at(0); }
 
  private:
-  TGaussianRefs() {
-    for (const std::string& line : zt::ReadTextFileLines(GaussianData("cclib_refs.txt"))) {
-      std::vector<std::string> tokens;
-      size_t i = 0;
-      while (i < line.size()) {
-        while (i < line.size() && line[i] == ' ') ++i;
-        const size_t b = i;
-        while (i < line.size() && line[i] != ' ') ++i;
-        if (i > b) tokens.push_back(line.substr(b, i - b));
-      }
-      if (tokens.size() < 3) continue;
-      data_[tokens[0]][tokens[1]] = std::vector<std::string>(tokens.begin() + 3, tokens.end());
-    }
-  }
-  std::map<std::string, std::map<std::string, std::vector<std::string>>> data_;
+  TGaussianRefs() : TKeyedRefs(GaussianData("cclib_refs.txt")) {}
 };
 
 }  // namespace zt_test_gaussian

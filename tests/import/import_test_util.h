@@ -4,10 +4,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <vector>
+
+#include "core/linereader.h"
 
 namespace zt_test {
 
@@ -49,6 +54,46 @@ class TTempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// Reference numbers written by the scripts in tools/, one per line: "<file> <key> <count> <values>",
+// lines starting with "#" are comments.
+class TKeyedRefs {
+ public:
+  explicit TKeyedRefs(const std::string& path) {
+    for (const std::string& line : zt::ReadTextFileLines(path)) {
+      std::vector<std::string> tokens;
+      size_t i = 0;
+      while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        const size_t b = i;
+        while (i < line.size() && line[i] != ' ') ++i;
+        if (i > b) tokens.push_back(line.substr(b, i - b));
+      }
+      if (tokens.size() < 3 || tokens[0][0] == '#') continue;
+      data_[tokens[0]][tokens[1]] = std::vector<std::string>(tokens.begin() + 3, tokens.end());
+    }
+  }
+  bool Has(const std::string& file, const std::string& key) const {
+    auto f = data_.find(file);
+    return f != data_.end() && f->second.count(key) > 0;
+  }
+  const std::vector<std::string>& Texts(const std::string& file, const std::string& key) const {
+    return data_.at(file).at(key);
+  }
+  std::vector<double> Numbers(const std::string& file, const std::string& key) const {
+    std::vector<double> v;
+    for (const std::string& t : Texts(file, key)) {
+      double x = 0;
+      std::from_chars(t.data(), t.data() + t.size(), x);
+      v.push_back(x);
+    }
+    return v;
+  }
+  double Number(const std::string& file, const std::string& key) const { return Numbers(file, key).at(0); }
+
+ private:
+  std::map<std::string, std::map<std::string, std::vector<std::string>>> data_;
 };
 
 }  // namespace zt_test

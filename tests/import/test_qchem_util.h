@@ -82,46 +82,15 @@ inline std::unique_ptr<TLoaded> LoadQchem(const std::string& path, bool keepTwin
 inline std::unique_ptr<TLoaded> LoadSpartan(const std::string& path) { return LoadAs(path, 10); }
 
 // The numbers of tests/data/import/qchem/refs.txt.
-class TRefs {
+class TRefs : public zt_test::TKeyedRefs {
  public:
   static const TRefs& Get() {
     static const TRefs refs;
     return refs;
   }
-  bool Has(const std::string& file, const std::string& key) const {
-    auto f = data_.find(file);
-    return f != data_.end() && f->second.count(key) > 0;
-  }
-  const std::vector<std::string>& Texts(const std::string& file, const std::string& key) const {
-    return data_.at(file).at(key);
-  }
-  std::vector<double> Numbers(const std::string& file, const std::string& key) const {
-    std::vector<double> v;
-    for (const std::string& t : Texts(file, key)) {
-      double x = 0;
-      std::from_chars(t.data(), t.data() + t.size(), x);
-      v.push_back(x);
-    }
-    return v;
-  }
-  double Number(const std::string& file, const std::string& key) const { return Numbers(file, key).at(0); }
 
  private:
-  TRefs() {
-    for (const std::string& line : zt::ReadTextFileLines(QchemData("refs.txt"))) {
-      std::vector<std::string> tokens;
-      size_t i = 0;
-      while (i < line.size()) {
-        while (i < line.size() && line[i] == ' ') ++i;
-        const size_t b = i;
-        while (i < line.size() && line[i] != ' ') ++i;
-        if (i > b) tokens.push_back(line.substr(b, i - b));
-      }
-      if (tokens.size() < 3 || tokens[0][0] == '#') continue;
-      data_[tokens[0]][tokens[1]] = std::vector<std::string>(tokens.begin() + 3, tokens.end());
-    }
-  }
-  std::map<std::string, std::map<std::string, std::vector<std::string>>> data_;
+  TRefs() : TKeyedRefs(QchemData("refs.txt")) {}
 };
 
 // The largest deviation of C^T S C from the unit matrix over the orbitals of `orbs` that have
