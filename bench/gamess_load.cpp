@@ -18,6 +18,7 @@
 #include <string>
 
 #include "core/messages.h"
+#include "load_bench_util.h"
 #include "import/gamess.h"
 #include "import/gamessload.h"
 #include "orbitals/calculation.h"
@@ -25,50 +26,25 @@
 namespace {
 
 using namespace zt;
-
-std::string Env(const char* name, const std::string& fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? v : fallback;
-}
+using namespace zt_bench;
 
 std::string CdPath() {
   return Env("ZT_FIXTURES_DIR", "/work/shared/fixtures") + "/gamess/CdtetraM1B3LYP.log";
 }
 
-std::string SyntheticPath() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  const std::string cache = xdg && *xdg ? xdg : std::string(home ? home : "/tmp") + "/.cache";
-  return Env("ZT_GAMESS_SYNTHETIC", cache + "/zentoralis/gamess_synthetic.out");
-}
+std::string SyntheticPath() { return Env("ZT_GAMESS_SYNTHETIC", CachePath("gamess_synthetic.out")); }
 
 // cclib's MB/s per file name, from the committed timing file.
 std::map<std::string, double> CclibMBps() {
-  std::map<std::string, double> r;
-  const std::string here = std::filesystem::path(__FILE__).parent_path().string();
-  std::ifstream in(Env("ZT_GAMESS_CCLIB_TIMING", here + "/../tests/data/import/gamess/cclib_timing.txt"));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream ls(line);
-    std::string file;
-    double bytes = 0, secs = 0, mbps = 0;
-    if (ls >> file >> bytes >> secs >> mbps) r[file] = mbps;
-  }
-  return r;
+  return ReadCclibMBps(Env("ZT_GAMESS_CCLIB_TIMING", TestDataDir() + "/import/gamess/cclib_timing.txt"));
 }
-
-class TQuiet : public IMessageHook {
- public:
-  void ShowMessageBox(const std::string&, const std::string&, TMessageKind) override {}
-};
 
 void LoadBench(benchmark::State& state, const std::string& path) {
   if (!std::filesystem::exists(path)) {
     state.SkipWithError(("missing " + path).c_str());
     return;
   }
-  TQuiet quiet;
+  TQuietMessages quiet;
   IMessageHook* prev = SetMessageHook(&quiet);
   const auto bytes = static_cast<int64_t>(std::filesystem::file_size(path));
   for (auto _ : state) {
