@@ -59,16 +59,21 @@ bool MoDiagramPainter::Selected(const void* item) const {
 }
 
 template <class F>
-void MoDiagramPainter::Step(const char* name, F&& f) {
+void MoDiagramPainter::Step(TChartCanvas& canvas, const char* name, F&& f) {
+  // Each step gets the painter as the previous one left it and hands it on unchanged: a step that
+  // clips, moves the origin or turns the drawing (or fails half-way through) cannot leave the
+  // steps after it unclipped or in its own frame.
+  canvas.Save();
   std::string what;
   try {
     f();
-    return;
   } catch (const std::exception& e) {
     what = std::string(name) + ": " + e.what();
   } catch (...) {
     what = std::string(name) + ": unknown failure";
   }
+  canvas.Restore();
+  if (what.empty()) return;
   if (logged_.insert(what).second) {
     if (OnStepError)
       OnStepError(what);
@@ -138,14 +143,14 @@ void MoDiagramPainter::AfterDraw(TChartCanvas& canvas) {
   if (!document_ || document_->Loading || !document_->WorkMo) return;
   const bool exporting = canvas.ForExport();
   canvas.SetAntialias(false);
-  Step("titles", [&] { DrawChartTexts(canvas); });
-  Step("bottom axis", [&] { SetBottomAxis(); });
-  Step("levels", [&] { ReDrawMoSeries(canvas); });
+  Step(canvas, "titles", [&] { DrawChartTexts(canvas); });
+  Step(canvas, "bottom axis", [&] { SetBottomAxis(); });
+  Step(canvas, "levels", [&] { ReDrawMoSeries(canvas); });
   canvas.ClipToPlot();
-  Step("electrons", [&] { ReDrawMoElectrs(canvas); });
-  if (!exporting) Step("active level", [&] { DrawActiveLevelMarker(canvas); });
+  Step(canvas, "electrons", [&] { ReDrawMoElectrs(canvas); });
+  if (!exporting) Step(canvas, "active level", [&] { DrawActiveLevelMarker(canvas); });
   if (Gesture.StartMove && !exporting) {
-    Step("move markers", [&] {
+    Step(canvas, "move markers", [&] {
       const TListOfMoUnit& list = *document_->WorkMo->ListOfMoUnit();
       canvas.SetAntialias(false);
       for (int i = 0; i < list.Count(); ++i) {
@@ -158,16 +163,16 @@ void MoDiagramPainter::AfterDraw(TChartCanvas& canvas) {
       }
     });
   }
-  Step("connectors", [&] { ReDrawMoConnectors(canvas); });
+  Step(canvas, "connectors", [&] { ReDrawMoConnectors(canvas); });
   if (SpectrumView && SpectrumView->Visible() && SpectrumView->BasisIndex() <= 0)
-    Step("excitations", [&] { ReDrawSpectr(canvas); });
-  Step("correlations", [&] { ReDrawCorrelationDiagram(canvas); });
-  Step("marks", [&] { ReDrawMoMarks(canvas); });
-  Step("pictures", [&] { ReDrawMoImages(canvas); });
+    Step(canvas, "excitations", [&] { ReDrawSpectr(canvas); });
+  Step(canvas, "correlations", [&] { ReDrawCorrelationDiagram(canvas); });
+  Step(canvas, "marks", [&] { ReDrawMoMarks(canvas); });
+  Step(canvas, "pictures", [&] { ReDrawMoImages(canvas); });
   if (!exporting) {
-    Step("level hover", [&] { DrawLevelHover(canvas); });
-    Step("energy interval", [&] { DrawEnergyInterval(canvas); });
-    Step("rubber band", [&] { DrawRubberBand(canvas); });
+    Step(canvas, "level hover", [&] { DrawLevelHover(canvas); });
+    Step(canvas, "energy interval", [&] { DrawEnergyInterval(canvas); });
+    Step(canvas, "rubber band", [&] { DrawRubberBand(canvas); });
   }
   canvas.ResetClip();
   canvas.SetAntialias(false);
@@ -204,7 +209,7 @@ void MoDiagramPainter::ReDrawMoSeries(TChartCanvas& canvas) {
   for (int i = 0; i < list.Count(); ++i) {
     TMoUnit* u = list.Get(i);
     if (!u || !u->IsCanBeDrawn()) continue;
-    Step("levels of a calculation", [&] { DrawBarsOf(canvas, *u); });
+    Step(canvas, "levels of a calculation", [&] { DrawBarsOf(canvas, *u); });
   }
   canvas.ResetClip();
 }
@@ -221,8 +226,28 @@ void MoDiagramPainter::DrawBarsOf(TChartCanvas& canvas, TMoUnit& unit) {
     const int type = document_->ContributionType() == 1 ? 1 : 0;
     const TQMatrix* s = nullptr;
     if (type == 1 && unit.CalcOverlapMatrix()) s = unit.OverlapMatrix();
+    const TCustomOrbitals* orbs = unit.MoList()->ActiveOrbitals();
+    // The groups keep one table per type however their orbitals or atoms change since; a table
+    // made from other inputs than these is dropped and computed again.
+    TContributionKey key;
+    key.Orbitals = orbs;
+    key.OrbitalCount = orbs->Count();
+    key.Overlap = s;
+    key.Atoms = groups->ListOfAllAtoms();
+    key.AtomCount = groups->ListOfAllAtoms() ? groups->ListOfAllAtoms()->Count() : 0;
+    for (int g = 0; g < groups->Count(); ++g) {
+      const TGroupOfAtoms* group = groups->Get(g);
+      key.Groups.push_back(group->AtomNumbersList.Count());
+      for (int p : group->AtomNumbersList.Items()) key.Groups.push_back(p);
+    }
+    TContributionKey& known = contributionKeys_[{groups, type}];
+    std::unique_ptr<TRecMatrix>& table = type == 1 ? groups->FContrMull : groups->FContrSimple;
+    if (!(known == key)) {
+      table.reset();
+      known = key;
+    }
     groups->GetRestGroupOfAtoms();
-    groups->CalcContributionsfunction(unit.MoList()->ActiveOrbitals(), s, type, unit.Name());
+    groups->CalcContributionsfunction(orbs, s, type, unit.Name());
     contr = type == 1 ? groups->FContrMull.get() : groups->FContrSimple.get();
   }
   const bool pieces = document_->MOApp == 1;
@@ -376,7 +401,7 @@ void MoDiagramPainter::ReDrawSpectr(TChartCanvas& canvas) {
   for (int i = 0; i < list.Count(); ++i) {
     TMoUnit* u = list.Get(i);
     if (!u || !u->IsCanBeDrawn()) continue;
-    Step("excitations of a calculation", [&] { DrawSpectrOf(canvas, *u); });
+    Step(canvas, "excitations of a calculation", [&] { DrawSpectrOf(canvas, *u); });
   }
 }
 
@@ -561,6 +586,8 @@ void MoDiagramPainter::DrawEnergyInterval(TChartCanvas& canvas) {
   if (!Gesture.CreatingNewEnergyRange || canvas.ForExport()) return;
   const int y1 = geometry_.ValueToPixel(TAxisSide::Left, Gesture.FirstEnergyRange);
   const int y2 = geometry_.ValueToPixel(TAxisSide::Left, Gesture.SecondEnergyRange);
+  // The band reaches past the plot on the right and is cut at its last column.
+  canvas.ClipToPlot();
   canvas.SetAntialias(false);
   canvas.SetPen(kHoverColor, 2, 0);
   canvas.SetNoBrush();

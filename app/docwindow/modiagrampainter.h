@@ -19,8 +19,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/chart/chartpainter.h"
 #include "app/document/annotationpaint.h"
@@ -167,16 +170,28 @@ class MoDiagramPainter {
   bool Selected(const void* item) const;
   // Runs a step; a failure is logged once and the paint goes on.
   template <class F>
-  void Step(const char* name, F&& f);
+  void Step(TChartCanvas& canvas, const char* name, F&& f);
   // The bars of one calculation.
   void DrawBarsOf(TChartCanvas& canvas, TMoUnit& unit);
   void DrawSpectrOf(TChartCanvas& canvas, TMoUnit& unit);
+
+  // What a calculation's fragment-contribution table was computed from.
+  struct TContributionKey {
+    const void* Orbitals = nullptr;
+    int OrbitalCount = -1;
+    const void* Overlap = nullptr;
+    const void* Atoms = nullptr;
+    int AtomCount = -1;
+    std::vector<int> Groups;  // per group: its number of atoms, then their positions
+    bool operator==(const TContributionKey&) const = default;
+  };
 
   TDocument* document_;
   TChartGeometry& geometry_;
   TChartStyle& style_;
   TPictureBitmapCache pictures_;
   std::set<std::string> logged_;
+  std::map<std::pair<const void*, int>, TContributionKey> contributionKeys_;  // (groups, type)
 };
 
 }  // namespace zt

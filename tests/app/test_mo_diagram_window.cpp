@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "app/bridge/qtmap.h"
 #include "app/docwindow/frchild.h"
 #include "app/richtext/richeditors.h"
 #include "doc_test_util.h"
@@ -112,5 +113,31 @@ TEST(MoDiagramWindow, HeadersFollowTheDrawableCalculations) {
   EXPECT_EQ(order, (std::vector<TMoUnit*>{b, c, a}));
   w.UpdateHeaders();
   EXPECT_EQ(w.Headers()->model()->headerData(0, Qt::Horizontal).toString().toStdString(), b->FullName());
+  d.FileSaved = true;
+}
+
+// The window's own paint (paintEvent): the energy interval being dragged is cut at the plot's
+// last column, nothing of it in the margin right of the plot.
+TEST(MoDiagramWindow, IntervalBandStaysInThePlot) {
+  TNoSleep sleeper;
+  TfrChild w(nullptr, nullptr, &sleeper);
+  w.resize(600, 500);
+  w.show();
+  TDocument& d = *w.Document();
+  d.AddCalculation(SmallUnit(6, -10));
+  d.ApplyOptions();
+  w.ShowAll(false, false);
+  w.Painter().Gesture.CreatingNewEnergyRange = true;
+  w.Painter().Gesture.FirstEnergyRange = -8;
+  w.Painter().Gesture.SecondEnergyRange = -6;
+  const QImage img = w.MoChart()->grab().toImage();
+  img.save(QString(ZT_TEST_OUTPUT_DIR) + "/mo_window_interval.png");
+  const TChartGeometry& g = w.MoChart()->Geometry();
+  const TRect plot = g.PlotRect();
+  ASSERT_LT(plot.Right + 1, img.width());
+  const int top = g.ValueToPixel(TAxisSide::Left, -6);
+  EXPECT_EQ(img.pixelColor(plot.Right, top), ToQColor(MoDiagramPainter::kHoverColor));
+  for (int x = plot.Right + 1; x < img.width(); ++x)
+    for (int y = plot.Top; y <= plot.Bottom; ++y) ASSERT_EQ(img.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
   d.FileSaved = true;
 }
