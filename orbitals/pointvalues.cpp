@@ -10,6 +10,9 @@
 #include "orbitals/atomgroups.h"
 #include "orbitals/calculation.h"
 #include "orbitals/orbital.h"
+#include "orbitals/orbitalsets.h"
+#include "orbitals/spectra.h"
+#include "orbitals/transitions.h"
 
 namespace zt {
 
@@ -138,7 +141,22 @@ double TMoUnit::CalcSpinDensInPoint(const TCoords& coords, const TGroupOfAtoms* 
   return SquaresOver(AlphaOrbitals(), nb, na, v);
 }
 
-std::unique_ptr<TQMatrix> TMoUnit::CalcExDensity(int) const { return nullptr; }
+std::unique_ptr<TQMatrix> ExcitedStateDensityOf(const TMoUnit& unit, int stateInd, bool differenceOnly) {
+  TWorkExS* work = unit.WorkExS();
+  if (!work || !work->CalculatedSpectrs) return nullptr;
+  TCalculatedSpectr* spectrum = work->ActiveCalculatedSpectr();
+  if (!spectrum && work->CalculatedSpectrs->Count() > 0) spectrum = work->CalculatedSpectrs->Get(0);
+  if (!spectrum || stateInd < 0 || stateInd >= spectrum->CountPeaks()) return nullptr;
+  const TExcitedState* state = spectrum->ExcitedStates()->Get(stateInd);
+  // the main MO set is a cache the calculation builds on first request
+  const TMOsSet* set = const_cast<TMoUnit&>(unit).MOsSet();
+  if (!set || !state || !state->WaveFunction) return nullptr;
+  return ExcitedStateDensity(*state->WaveFunction, *set, spectrum->AmplitudeNorm, differenceOnly);
+}
+
+std::unique_ptr<TQMatrix> TMoUnit::CalcExDensity(int stateInd) const {
+  return ExcitedStateDensityOf(*this, stateInd, false);
+}
 
 double TMoUnit::CalcMullikenFieldStrengthInPoint(const TCoords& coords, const TGroupOfAtoms*) const {
   const TAtoms* atoms = LstOfAtoms();

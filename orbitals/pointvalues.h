@@ -29,11 +29,20 @@ class TMoUnit;
 class TCustomOrbital;
 class TCustomOrbitals;
 class TGroupOfAtoms;
+class TQMatrix;
 
 // Whether basis function i lies on an atom of the group (every entry true without a group).  The
 // group's atom positions are looked up in the basis's atom list, so a basis over copies of the
 // calculation's atoms is restricted the same way.
 std::vector<char> BasisFunctionsOfGroup(const TBasis& basis, const TGroupOfAtoms* group);
+
+// The unrelaxed one-particle density over the calculation's basis functions (alpha plus beta, in
+// the calculation's AO order) of excited state `stateInd` (0-based) of the active calculated
+// spectrum, or of the first one when none is visible, from the state's amplitudes and the main MO
+// set (see ExcitedStateDensity in orbitals/transitions.h); with differenceOnly the difference to
+// the ground state.  tr(P S) is the electron count (0 for the difference).  nullptr without such
+// a state or without orbitals.  TMoUnit::CalcExDensity(stateInd) answers the full density.
+std::unique_ptr<TQMatrix> ExcitedStateDensityOf(const TMoUnit& unit, int stateInd, bool differenceOnly);
 
 // A regular grid: point (i, j, k) = Origin + i StepI + j StepJ + k StepK; values are written with
 // k running fastest, then j, then i.

@@ -466,6 +466,95 @@ std::unique_ptr<TNaturalTransitionOrbitalsSet> TCorrelatedWaveFunction::BuildNTO
   return ntoSet;
 }
 
+// ---- unrelaxed density of an excited state -------------------------------------------------------
+
+namespace {
+
+// dD of one part over its own orbital list (nOrb x nOrb, row-major), added to `d` with `weight`.
+void AddDifferenceDensity(const TPart& part, int nOrb, double weight, std::vector<double>& d) {
+  const int n = std::min(part.nOcc, nOrb);
+  const int nv = nOrb - n;
+  if (n <= 0 || nv <= 0) return;
+  // X: occupied -> virtual; Y: stored by the readers as virtual -> occupied
+  std::vector<double> x(static_cast<size_t>(n) * nv, 0.0), y(static_cast<size_t>(n) * nv, 0.0);
+  bool any = false;
+  for (const TAmp& amp : part.amps) {
+    if (amp.i >= 1 && amp.i <= n && amp.a > n && amp.a <= nOrb) {
+      x[static_cast<size_t>(amp.i - 1) * nv + (amp.a - n - 1)] += amp.c;
+      any = true;
+    } else if (amp.a >= 1 && amp.a <= n && amp.i > n && amp.i <= nOrb) {
+      y[static_cast<size_t>(amp.a - 1) * nv + (amp.i - n - 1)] += amp.c;
+      any = true;
+    }
+  }
+  if (!any) return;
+  std::vector<double> oo(static_cast<size_t>(n) * n, 0.0), vv(static_cast<size_t>(nv) * nv, 0.0);
+  std::vector<double> t1(oo.size()), t2(vv.size());
+  for (const std::vector<double>* t : {&x, &y}) {
+    DenseGemm(false, true, n, n, nv, t->data(), t->data(), t1.data());   // T T^T
+    DenseGemm(true, false, nv, nv, n, t->data(), t->data(), t2.data());  // T^T T
+    for (size_t k = 0; k < oo.size(); ++k) oo[k] += t1[k];
+    for (size_t k = 0; k < vv.size(); ++k) vv[k] += t2[k];
+  }
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      d[static_cast<size_t>(i) * nOrb + j] -= weight * oo[static_cast<size_t>(i) * n + j];
+  for (int a = 0; a < nv; ++a)
+    for (int b = 0; b < nv; ++b)
+      d[static_cast<size_t>(n + a) * nOrb + (n + b)] += weight * vv[static_cast<size_t>(a) * nv + b];
+}
+
+// p += C^T d C over the first nb coefficients of the list's orbitals (d nOrb x nOrb row-major).
+void AddOrbitalDensity(const TCustomOrbitals& orbs, const std::vector<double>& d, int nb, std::vector<double>& p) {
+  const int nOrb = orbs.Count();
+  if (nOrb == 0 || nb == 0) return;
+  const std::vector<double> c = CoefBlock(orbs, 0, nOrb, nb);
+  std::vector<double> dc(static_cast<size_t>(nOrb) * nb), cdc(static_cast<size_t>(nb) * nb);
+  DenseGemm(false, false, nOrb, nb, nOrb, d.data(), c.data(), dc.data());
+  DenseGemm(true, false, nb, nb, nOrb, c.data(), dc.data(), cdc.data());
+  for (size_t k = 0; k < p.size(); ++k) p[k] += cdc[k];
+}
+
+}  // namespace
+
+std::unique_ptr<TQMatrix> ExcitedStateDensity(const TCorrelatedWaveFunction& wf, const TMOsSet& set,
+                                              double amplitudeNorm, bool differenceOnly) {
+  const TCustomOrbitals* alpha = set.FAlphaOrbitals;
+  if (!alpha || alpha->Count() == 0) return nullptr;
+  const bool twoLists = set.IsUHF && set.FBetaOrbitals && set.FBetaOrbitals != alpha;
+  const TCustomOrbitals* beta = twoLists ? set.FBetaOrbitals : alpha;
+  int nb = 0;
+  for (const TCustomOrbitals* l : {alpha, beta})
+    for (int q = 0; q < l->Count(); ++q) nb = std::max(nb, l->Get(q)->Size());
+
+  const int nA = alpha->Count(), nB = beta->Count();
+  std::vector<double> da(static_cast<size_t>(nA) * nA, 0.0);
+  std::vector<double> db(static_cast<size_t>(nB) * nB, 0.0);
+  if (!differenceOnly) {
+    // ground state by count: the first n orbitals of each spin hold one electron each
+    const int occA = std::min(set.GetNumberOfAlphaElectrons(), nA);
+    const int occB = std::min(set.IsRHF() ? set.GetNumberOfAlphaElectrons() : set.GetNumberOfBetaElectrons(), nB);
+    for (int k = 0; k < occA; ++k) da[static_cast<size_t>(k) * nA + k] = 1;
+    for (int k = 0; k < occB; ++k) db[static_cast<size_t>(k) * nB + k] = 1;
+  }
+  const bool closedShellParts = !set.IsUHF && !set.IsROHF();
+  for (const TPart& part : MakeParts(wf, set, amplitudeNorm)) {
+    if (closedShellParts) {
+      // the spin-adapted amplitudes give the total; each spin takes half of it
+      AddDifferenceDensity(part, nA, 0.5, da);
+      AddDifferenceDensity(part, nB, 0.5, db);
+    } else if (part.spin == kSpinBeta) {
+      AddDifferenceDensity(part, nB, 1.0, db);
+    } else {
+      AddDifferenceDensity(part, nA, 1.0, da);
+    }
+  }
+  std::vector<double> p(static_cast<size_t>(nb) * nb, 0.0);
+  AddOrbitalDensity(*alpha, da, nb, p);
+  AddOrbitalDensity(*beta, db, nb, p);
+  return FromRowMajor(nb, p);
+}
+
 // ---- density of a closed-shell CIS state --------------------------------------------------------
 
 std::unique_ptr<TDensityMatrix> TCISWaveFunction::CalcExDensity(TCustomOrbitalsSet& orbsSet,
@@ -487,17 +576,33 @@ std::unique_ptr<TDensityMatrix> TCISWaveFunction::CalcExDensity(TCustomOrbitalsS
       amps.push_back({i, ao, vec->Get(k)->Coef * scale});
     }
   }
-  TQMatrix m(nOrb);
-  for (const TAmp& u : amps)
-    for (const TAmp& w : amps) {
-      if (u.i == w.i) m(u.a - 1, w.a - 1) += u.c * w.c / 2;
-      if (u.a == w.a) m(u.i - 1, w.i - 1) -= u.c * w.c / 2;
-    }
   double occSum = 0;
   for (int q = 0; q < nOrb; ++q) occSum += orbs->Get(q)->OccupationNum;
   const int kOcc = std::min(nOrb, static_cast<int>(RoundHalfEven(occSum / 2)));
-  for (const TAmp& u : amps)
-    for (int q = 0; q < kOcc; ++q) m(q, q) += u.c * u.c;
+  // A de-excitation amplitude (the Y part of a TDDFT state, stored from the virtual orbital back
+  // to the occupied one) is turned round and paired only with other de-excitations: the density
+  // is X X^T + Y Y^T, and taking a -> i as an excitation would move its weight the wrong way.
+  std::vector<char> deexcitation(amps.size(), 0);
+  for (size_t k = 0; k < amps.size(); ++k)
+    if (amps[k].i > kOcc && amps[k].a <= kOcc) {
+      std::swap(amps[k].i, amps[k].a);
+      deexcitation[k] = 1;
+    }
+  TQMatrix m(nOrb);
+  for (size_t u = 0; u < amps.size(); ++u)
+    for (size_t w = 0; w < amps.size(); ++w) {
+      if (deexcitation[u] != deexcitation[w]) continue;
+      const TAmp& au = amps[u];
+      const TAmp& aw = amps[w];
+      if (au.i == aw.i) m(au.a - 1, aw.a - 1) += au.c * aw.c / 2;
+      if (au.a == aw.a) m(au.i - 1, aw.i - 1) -= au.c * aw.c / 2;
+    }
+  // The ground-state part carries the state's norm: sum X^2 (- sum Y^2 for a TDDFT state), 2 for a
+  // normalised state in these working coefficients.
+  for (size_t u = 0; u < amps.size(); ++u) {
+    const double w = deexcitation[u] ? -amps[u].c * amps[u].c : amps[u].c * amps[u].c;
+    for (int q = 0; q < kOcc; ++q) m(q, q) += w;
+  }
 
   // P = C^T M C over the basis functions.
   int nb = 0;

@@ -22,6 +22,14 @@
 // dipole of an RPA state is sqrt(2) sum (X + Y)_ia mu_ia, and the readers' Y vectors carry the
 // sign that makes that sum right.  Natural transition orbitals use the excitations (X) alone.
 //
+// Recomputed from the amplitudes an output prints, the dipole is as good as the printing: with
+// every amplitude it matches the program's to its digits, but programs print only the larger
+// ones (NWChem 0.05, Gaussian 0.1 or 0.01, GAMESS and Firefly a few per state), and the many small
+// amplitudes left out of a TDDFT (RPA) state screen its transition coherently: the dipole from the
+// printed ones overshoots by 10 - 50 % (a few per cent for TDA and CIS).  GAMESS's TDDFT output
+// also prints the amplitudes of some orbitals with the opposite phase to its printed vectors
+// (see the transition tests), which no reading of that file can repair.
+//
 // Natural transition orbitals: the normalised occupied x virtual matrix T (c^ above; one per spin
 // of an open shell) is decomposed T = U diag(sigma) V^T.  Pair r (sigma_r >= 1e-12) gives the hole
 // sum_k U[k, r] phi_k (occupied orbitals) and the particle sum_j V[j, r] phi_(n+j) (virtual
@@ -66,6 +74,18 @@ bool StateTransitionDipole(TMoUnit& unit, const TCalculatedSpectr& spectrum, con
 // dipole of the excitation amplitudes (the de-excitations left out).
 std::array<double, 3> NTOTransitionDipole(const TNTOs& ntos, const TDipoleInts& dipoleInts, bool closedShell,
                                           bool triplet);
+
+// The unrelaxed one-particle density of an excited state over the basis functions of the set's
+// orbitals (alpha plus beta), from its single-excitation amplitudes normalised as above (c^).  Per
+// spin part, with X the excitation and Y the de-excitation amplitudes (occupied i, j; virtual a, b):
+//   dD_ab = sum_i (X_ia X_ib + Y_ia Y_ib),   dD_ij = -sum_a (X_ia X_ja + Y_ia Y_ja),
+// a closed-shell part giving the total of both spins (its c^ is spin-adapted), and
+//   P = C (D0 + dD) C^T,   D0 = the occupations of the ground state (2 / 1 / 0 by count).
+// dD has trace 0, so tr(P S) is the electron count whatever the amplitudes; with
+// differenceOnly the ground-state part D0 is left out (tr(dP S) = 0).  A state without single
+// excitations gives the ground-state density (or zero).  nullptr when the set has no orbitals.
+std::unique_ptr<TQMatrix> ExcitedStateDensity(const TCorrelatedWaveFunction& wf, const TMOsSet& set,
+                                              double amplitudeNorm, bool differenceOnly = false);
 
 // The folder debug dumps go to, created when missing; "" when the dumps are off or the folder
 // cannot be made.
