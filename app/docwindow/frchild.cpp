@@ -5,19 +5,32 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTextDocument>
 #include <QThread>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "app/chart/chartfonts.h"
+#include "app/docwindow/diagramoptionsdialog.h"
+#include "app/docwindow/energyrangedialog.h"
+#include "app/docwindow/setmotext.h"
+#include "app/document/annotationpaint.h"
+#include "app/richtext/richdocument.h"
 #include "app/richtext/richeditors.h"
+#include "app/toolwnd/balloontip.h"
 #include "orbitals/calculation.h"
 #include "orbitals/workmo.h"
 #include "present/documentoptions.h"
@@ -31,11 +44,170 @@ TChildAppHooks::Answer TChildAppHooks::AskSaveChanges(const std::string& text) {
   return r == QMessageBox::Yes ? Answer::Yes : r == QMessageBox::No ? Answer::No : Answer::Cancel;
 }
 
+QCursor TChildAppHooks::ChartCursorOf(int number) const { return ChartCursor(number); }
+
 void TThreadSleeper::Sleep(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
+
+// ---- cursors -------------------------------------------------------------------------------------
+
+namespace {
+
+// A connector cursor: a small cross (the hot spot) with a line between two round ends; the first
+// end is filled once it has been chosen.
+QCursor ConnectorCursor(bool firstChosen) {
+  QPixmap pm(24, 24);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  for (const auto& [colour, width] : {std::pair{QColor(Qt::white), 3.0}, std::pair{QColor(Qt::black), 1.0}}) {
+    p.setPen(QPen(colour, width));
+    p.drawLine(QPointF(0, 5), QPointF(10, 5));
+    p.drawLine(QPointF(5, 0), QPointF(5, 10));
+    p.drawLine(QPointF(12, 20), QPointF(20, 12));
+  }
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(firstChosen ? QBrush(Qt::black) : QBrush(Qt::white));
+  p.drawEllipse(QPointF(11.5, 20.5), 2.5, 2.5);
+  p.setBrush(Qt::white);
+  p.drawEllipse(QPointF(20.5, 11.5), 2.5, 2.5);
+  p.end();
+  return QCursor(pm, 5, 5);
+}
+
+}  // namespace
+
+QCursor ChartCursor(int number) {
+  switch (number) {
+    case 105:
+    case 106: {
+      // Made once and kept to the end of the process: pixmaps must not outlive the application
+      // object in a static destructor.
+      static auto* made = new std::map<int, QCursor>;
+      auto it = made->find(number);
+      if (it == made->end()) it = made->emplace(number, ConnectorCursor(number == 106)).first;
+      return it->second;
+    }
+    case 100: return QCursor(Qt::PointingHandCursor);
+    case 101: return QCursor(Qt::ForbiddenCursor);
+    case -3: return QCursor(Qt::CrossCursor);
+    case -4: return QCursor(Qt::IBeamCursor);
+    default:
+      if (number >= 102 && number <= 114) return QCursor(Qt::CrossCursor);
+      return QCursor(Qt::ArrowCursor);
+  }
+}
+
+// ---- what the controller asks of the window ------------------------------------------------------
+
+class TfrChild::THost : public IDiagramHost {
+ public:
+  explicit THost(TfrChild& w) : w_(w) {}
+  void Repaint() override {
+    w_.SyncGesture();
+    w_.FChart->update();
+  }
+  void SetCursor(TDiagramCursor cursor) override { w_.SetChartCursor(cursor); }
+  bool ChartTextEditorOpen() const override { return w_.FTextEdit && w_.FTextEdit->EditingChartText(); }
+  void EditTitle() override { w_.EditTitle(); }
+  void EditFoot() override { w_.EditFoot(); }
+  void StopEditChartText() override { w_.StopEditChartText(); }
+  void PopupMenu(int x, int y, bool editTitleVisible, bool editFootVisible) override {
+    w_.FActTitleEdit->setVisible(editTitleVisible);
+    w_.FActFootEdit->setVisible(editFootVisible);
+    w_.FMenu->popup(w_.FChart->mapToGlobal(QPoint(x, y)));
+  }
+  void ShowHint(int x, int y, const std::string& text) override {
+    if (text == hint_ && BalloonTip::Current()) return;
+    hint_ = text;
+    BalloonTip::ShowAt(w_.FChart, w_.FChart->mapToGlobal(QPoint(x, y)), QString(), QString::fromStdString(text),
+                       BalloonTip::Icon::Information);
+  }
+  void CancelHint() override {
+    if (hint_.empty()) return;  // someone else's tip stays
+    hint_.clear();
+    BalloonTip::CancelTip();
+  }
+  void OpenChartOptions(int page) override {
+    if (w_.OnEditChartOptions) w_.OnEditChartOptions(page);
+  }
+  bool MOTextWindowActive() const override {
+    TfrToolMOData* m = TfrToolMOData::Instance();
+    return m && !m->WantsOpen();
+  }
+  void ShowMOText() override {
+    if (TfrToolMOData* m = TfrToolMOData::Instance()) m->OpenFor(w_.FDocument.get());
+  }
+  void ZoomIn() override { w_.FHooks->ZoomIn(); }
+  void ZoomOut() override { w_.FHooks->ZoomOut(); }
+  void UpdateToolWinds(bool structureChanged) override { w_.FHooks->UpdateToolWinds(w_.FDocument.get(), structureChanged); }
+  void UpdateToolWindsExceptSpectrum(bool) override { w_.FHooks->UpdateToolWindsExceptSpectrum(w_.FDocument.get()); }
+  void UpdateStatusBarPanels() override { w_.FHooks->UpdateStatusBarPanels(w_.FDocument.get()); }
+  void UpdateSpectr() override { w_.FHooks->UpdateSpectr(); }
+  void SetConnectorFormat(TMoConnector& connector) override { w_.FHooks->SetConnectorFormat(connector); }
+  void SetConnectorFormatToConnector(TMoConnector& connector) override {
+    w_.FHooks->SetConnectorFormatToConnector(connector);
+  }
+
+ private:
+  TfrChild& w_;
+  std::string hint_;
+};
+
+class TfrChild::TTools : public IDiagramTools {
+ public:
+  explicit TTools(TfrChild& w) : w_(w) {}
+  uint16_t Act() const override { return static_cast<uint16_t>(w_.FTools->Act()); }
+  void SetAct(uint16_t act) override { w_.FTools->SetAct(static_cast<TSetOfAct>(act)); }
+  std::string SymbolText() const override { return w_.FHooks->SymbolText(); }
+
+ private:
+  TfrChild& w_;
+};
+
+// The mark editor of the window as the controller uses it.  The mark is hidden while it is
+// edited (the editor stands in its place) and shown again when the editor closes.
+class TfrChild::TMarkEditor : public IMarkEditor {
+ public:
+  explicit TMarkEditor(TfrChild& w) : w_(w) {}
+  void Open(TMoMark& mark) override {
+    TMoMarkEditControl& e = *w_.FMarkEdit;
+    if (e.EditingMoMark()) e.HideEdit();
+    target_ = std::make_unique<TMoMarkTarget>(&mark);
+    mark.SetVisible(false);
+    e.ShowForEdit(target_.get());
+  }
+  bool Close() override {
+    TMoMarkEditControl& e = *w_.FMarkEdit;
+    if (!target_ || e.EditingMoMark() != target_.get()) {
+      target_.reset();
+      return false;
+    }
+    const bool hasText = !e.Editor()->toPlainText().trimmed().isEmpty();
+    e.HideEdit();
+    target_.reset();
+    return hasText;
+  }
+  bool IsOpen() const override { return target_ && w_.FMarkEdit->EditingMoMark() == target_.get(); }
+  void UpdatePosition() override { w_.FMarkEdit->UpdatePosition(); }
+  void TakeFocusFromChart() override {
+    if (IsOpen() && w_.FChart->hasFocus()) w_.FMarkEdit->Editor()->setFocus();
+  }
+  void PrintText(TMoMark& mark, const std::string& utf8, const TFont& font) override {
+    TMoMarkTarget t(&mark);
+    w_.FMarkEdit->PrintRTFToMoMarkMetaFile(t, QString::fromStdString(utf8).toStdU16String(), font);
+  }
+
+ private:
+  TfrChild& w_;
+  std::unique_ptr<TMoMarkTarget> target_;
+};
 
 TfrChild::TfrChild(TChildAppHooks* hooks, ToolState* tools, ISleeper* sleeper, QWidget* parent)
     : QWidget(parent), FHooks(hooks), FTools(tools) {
   setAttribute(Qt::WA_DeleteOnClose, false);
+  // Undo of a mark's move or edit restores its rendered text from the memento; without the codec
+  // the mark would come back as a picture of nothing.
+  InstallMarkPictureCodec();
   if (!FHooks) {
     FOwnHooks = std::make_unique<TChildAppHooks>();
     FHooks = FOwnHooks.get();
@@ -82,7 +254,9 @@ TfrChild::TfrChild(TChildAppHooks* hooks, ToolState* tools, ISleeper* sleeper, Q
 
   // The chart, the editors, then the document on the chart's geometry.
   SetupMoChart(FChart->Geometry(), FChart->Style());
-  FTextEdit = std::make_unique<TTextEditControl>(FChart, [](const TFontParams&) {});
+  auto toToolbar = [this](const TFontParams& p) { FHooks->SetTextParamsFromMoMarkEditControl(p); };
+  FTextEdit = std::make_unique<TTextEditControl>(FChart, toToolbar);
+  FMarkEdit = std::make_unique<TMoMarkEditControl>(FChart, toToolbar);
   FDocument = std::make_unique<TDocument>(&FChart->Geometry());
   FDocument->Window = this;
   FViewport = std::make_unique<MoViewport>(*FDocument, sleeper, this);
@@ -90,7 +264,29 @@ TfrChild::TfrChild(TChildAppHooks* hooks, ToolState* tools, ISleeper* sleeper, Q
   FPainter = std::make_unique<MoDiagramPainter>(FDocument.get(), FChart->Geometry(), FChart->Style());
   FPainter->Tools = FTools;
   FPainter->ConnectorFormat = [this](TMoConnector& c) { FHooks->SetConnectorFormatToConnector(c); };
-  FChart->Hooks() = FPainter->Hooks();
+  // Mouse, wheel and keys of the chart go to the controller; every paint shows its gesture.
+  FHost = std::make_unique<THost>(*this);
+  FToolsAdapter = std::make_unique<TTools>(*this);
+  FMarkEditor = std::make_unique<TMarkEditor>(*this);
+  FController = std::make_unique<TDiagramController>(FDocument.get(), FViewport.get(), FToolsAdapter.get(),
+                                                     FHost.get(), FMarkEditor.get());
+  FPainter->UpdateMarkEditor = [this] {
+    if (FMarkEdit) FMarkEdit->UpdatePosition();
+  };
+  TChartHooks chartHooks = FPainter->Hooks();
+  chartHooks.BeforeDraw = [this, before = chartHooks.BeforeDraw](TChartCanvas& canvas) {
+    SyncConnectorEnds();
+    if (before) before(canvas);
+  };
+  FChart->Hooks() = chartHooks;
+  FMarkEdit->SetEscapeHandler([this] {
+    StopAddingMoMark();
+    FChart->setFocus();
+  });
+  FChart->setMouseTracking(true);
+  FChart->setFocusPolicy(Qt::StrongFocus);
+  FChart->installEventFilter(this);
+  SyncGesture();
   FDocument->Applying = false;
   FDocument->SetContributionType(0);
 
@@ -99,14 +295,17 @@ TfrChild::TfrChild(TChildAppHooks* hooks, ToolState* tools, ISleeper* sleeper, Q
   FActTitleEdit = FMenu->addAction(QStringLiteral("Edit title"), this, &TfrChild::EditTitle);
   FActFootEdit = FMenu->addAction(QStringLiteral("Edit foot"), this, &TfrChild::EditFoot);
   FMenu->addSeparator();
-  FActSetEnergyRange = FMenu->addAction(QStringLiteral("Set energy range"));
-  FActSetEnergyRange->setEnabled(false);  // the dialog comes with the diagram-editing tools
+  FActSetEnergyRange = FMenu->addAction(QStringLiteral("Set energy range"), this, [this] {
+    if (OnSetEnergyRange) OnSetEnergyRange();
+  });
   FMenu->addSeparator();
-  FActEditChartOptions = FMenu->addAction(QStringLiteral("Edit chart options"));
-  FActEditChartOptions->setEnabled(false);
-  FChart->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(FChart, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { FMenu->popup(FChart->mapToGlobal(p)); });
+  FActEditChartOptions = FMenu->addAction(QStringLiteral("Edit chart options"), this, [this] {
+    if (OnEditChartOptions) OnEditChartOptions(kOptionsPageLast);
+  });
+  OnSetEnergyRange = [this] { ShowEnergyRangeDialog(this, this); };
+  OnEditChartOptions = [this](int page) { ShowDiagramOptionsDialog(this, page, this); };
+  // The menu pops up from the right-button press (the controller decides when).
+  FChart->setContextMenuPolicy(Qt::PreventContextMenu);
 
   connect(FScrollBar, &QAbstractSlider::actionTriggered, this, &TfrChild::OnScrollAction);
 
@@ -127,6 +326,11 @@ TfrChild::TfrChild(TChildAppHooks* hooks, ToolState* tools, ISleeper* sleeper, Q
 
 TfrChild::~TfrChild() {
   try {
+    FChart->removeEventFilter(this);
+    if (FMarkEdit && FMarkEdit->EditingMoMark()) FMarkEdit->HideEdit();
+    FController.reset();
+    FMarkEditor.reset();
+    FMarkEdit.reset();
     FURAModifyObj.reset();
     if (FTextEdit) FTextEdit->HideEdit();
     FDocument->ActiveSer = nullptr;
@@ -254,8 +458,177 @@ void TfrChild::StopEditChartText() {
 }
 
 void TfrChild::StopAddingMoConnector() {
-  FPainter->Gesture.FirstGraphicMoComp = nullptr;
-  FPainter->Gesture.SecondGrMoCompTmp = nullptr;
+  FController->StopAddingMoConnector();
+  SyncGesture();
+}
+
+void TfrChild::StopAddingMoMark() {
+  if (!FController) return;
+  FController->StopAddingMoMark();
+  SyncGesture();
+}
+
+void TfrChild::Move(TMoveKind kind, bool byEnergy) {
+  FController->Move(kind, byEnergy);
+  SyncGesture();
+}
+
+void TfrChild::UpdateMarkEditorPosition(TDocument&) { UpdateMarkEditorPosition(); }
+
+void TfrChild::UpdateMarkEditorPosition() {
+  if (FMarkEdit) FMarkEdit->UpdatePosition();
+}
+
+std::unique_ptr<TChartPicture> TfrChild::RenderMarkText(TDocument&, const TMemoryStream& rtf) {
+  // The mark editor's own renderer, so that a stored mark looks as it did when it was typed.
+  struct TPictureTarget : IRichTextTarget {
+    TMemoryStream Data;
+    std::unique_ptr<TChartPicture> Picture;
+    int ScreenLeft() const override { return 0; }
+    int ScreenTop() const override { return 0; }
+    TMemoryStream& RichTextData() override { return Data; }
+    void SetPlainText(const std::u16string&) override {}
+    void SetPicture(std::unique_ptr<TChartPicture> picture) override { Picture = std::move(picture); }
+    void UpdateGeometry() override {}
+  } target;
+  SetRichTextBytes(target.Data, RichTextBytes(rtf));
+  FMarkEdit->PrintRTFToMoMarkMetaFile(target);
+  return std::move(target.Picture);
+}
+
+// ---- the controller's gestures -------------------------------------------------------------------
+
+void TfrChild::SyncGesture() {
+  if (!FController || !FPainter) return;
+  const TDiagramController& c = *FController;
+  MoDiagramGesture& g = FPainter->Gesture;
+  g.StartMove = c.StartMove;
+  g.CreatingNewEnergyRange = c.CreatingNewEnergyRange;
+  g.FirstEnergyRange = c.FirstEnergyRange;
+  g.SecondEnergyRange = c.SecondEnergyRange;
+  g.CreatingNewSel = c.CreatingNewSel;
+  g.FirstSelPoint = QPoint(c.FirstSelPoint.X, c.FirstSelPoint.Y);
+  g.SecondSelPoint = QPoint(c.SecondSelPoint.X, c.SecondSelPoint.Y);
+  g.FirstGraphicMoComp = c.FirstGraphicMoComp();
+  g.SecondGrMoCompTmp = c.FirstGraphicMoComp() ? c.SecondGrMoCompTmp() : nullptr;
+  g.MoPointCurrent = c.MoPointCurrent();
+  g.MarkEditorOpen = c.MarkEditorOpen();
+  g.TextEditorOpen = FTextEdit && FTextEdit->EditingChartText();
+}
+
+void TfrChild::SyncConnectorEnds() {
+  // The ends of a half-made connector may have gone since the last event (undo frees objects).
+  if (!FController || !FPainter) return;
+  MoDiagramGesture& g = FPainter->Gesture;
+  g.FirstGraphicMoComp = FController->FirstGraphicMoComp();
+  g.SecondGrMoCompTmp = g.FirstGraphicMoComp ? FController->SecondGrMoCompTmp() : nullptr;
+}
+
+void TfrChild::SetChartCursor(TDiagramCursor cursor) {
+  int key = 0;
+  switch (cursor) {
+    case TDiagramCursor::Default: key = 0; break;
+    case TDiagramCursor::Hidden: key = -1000; break;
+    case TDiagramCursor::SizeVertical: key = -1001; break;
+    case TDiagramCursor::Connector: key = 105; break;
+    case TDiagramCursor::ConnectorFirstEnd: key = 106; break;
+    case TDiagramCursor::Tool: key = FTools->ChartCur(); break;
+  }
+  if (key == FCursorKey) return;
+  FCursorKey = key;
+  if (key == -1000)
+    FChart->setCursor(Qt::BlankCursor);
+  else if (key == -1001)
+    FChart->setCursor(Qt::SizeVerCursor);
+  else
+    FChart->setCursor(FHooks->ChartCursorOf(key));
+}
+
+namespace {
+
+TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+  TShiftState s = 0;
+  if (mods & Qt::ShiftModifier) s |= ssShift;
+  if (mods & Qt::ControlModifier) s |= ssCtrl;
+  if (mods & Qt::AltModifier) s |= ssAlt;
+  if (buttons & Qt::LeftButton) s |= ssLeft;
+  if (buttons & Qt::RightButton) s |= ssRight;
+  if (buttons & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+
+}  // namespace
+
+bool TfrChild::ChartMouseEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  const TShiftState shift = ShiftOf(event->modifiers(), event->buttons());
+  const TMouseButton button = event->button() == Qt::RightButton    ? TMouseButton::Right
+                              : event->button() == Qt::MiddleButton ? TMouseButton::Middle
+                                                                    : TMouseButton::Left;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      FChart->setFocus(Qt::MouseFocusReason);
+      FController->MouseDown(button, shift, p.x(), p.y());
+      break;
+    case QEvent::MouseButtonDblClick:
+      // As a second press after the double-click action, unless that opened something.
+      if (!FController->DoubleClick(p.x(), p.y())) FController->MouseDown(button, shift | ssDouble, p.x(), p.y());
+      break;
+    case QEvent::MouseMove: FController->MouseMove(shift, p.x(), p.y()); break;
+    case QEvent::MouseButtonRelease: FController->MouseUp(button, shift, p.x(), p.y()); break;
+    default: return false;
+  }
+  SyncGesture();
+  event->accept();
+  return true;
+}
+
+bool TfrChild::KeyEvent(QKeyEvent* event) {
+  const bool keypad = event->modifiers() & Qt::KeypadModifier;
+  TDiagramKey key = TDiagramKey::Other;
+  switch (event->key()) {
+    case Qt::Key_Period: key = keypad ? TDiagramKey::Other : TDiagramKey::Period; break;
+    case Qt::Key_Escape: key = TDiagramKey::Escape; break;
+    case Qt::Key_Delete: key = TDiagramKey::Delete; break;
+    case Qt::Key_Left: key = TDiagramKey::Left; break;
+    case Qt::Key_Up: key = TDiagramKey::Up; break;
+    case Qt::Key_Right: key = TDiagramKey::Right; break;
+    case Qt::Key_Down: key = TDiagramKey::Down; break;
+    case Qt::Key_Plus: key = keypad ? TDiagramKey::KeypadPlus : TDiagramKey::Other; break;
+    case Qt::Key_Minus: key = keypad ? TDiagramKey::KeypadMinus : TDiagramKey::Other; break;
+    default: break;
+  }
+  if (key == TDiagramKey::Other) return false;
+  const bool handled = FController->KeyDown(key, ShiftOf(event->modifiers(), Qt::NoButton));
+  SyncGesture();
+  if (handled) event->accept();
+  return handled;
+}
+
+bool TfrChild::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FChart && FController) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove: return ChartMouseEvent(static_cast<QMouseEvent*>(event));
+      case QEvent::Wheel: wheelEvent(static_cast<QWheelEvent*>(event)); return true;
+      case QEvent::KeyPress: return KeyEvent(static_cast<QKeyEvent*>(event));
+      default: break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TfrChild::keyPressEvent(QKeyEvent* event) {
+  if (!KeyEvent(event)) QWidget::keyPressEvent(event);
+}
+
+void TfrChild::wheelEvent(QWheelEvent* event) {
+  const int delta = event->angleDelta().y();
+  if (delta) FController->Wheel(delta);
+  SyncGesture();
+  event->accept();
 }
 
 // ---- IDocumentWindow -----------------------------------------------------------------------------
@@ -288,6 +661,12 @@ void TfrChild::SetScroll(TDocument&, double min1, double max1, double min2, doub
 // ---- events --------------------------------------------------------------------------------------
 
 void TfrChild::closeEvent(QCloseEvent* event) {
+  // Text still in an editor becomes part of the document first, so that the question below
+  // knows about it (otherwise a mark typed into a saved document would go without a prompt).
+  if (FDocument && !FDocument->Loading) {
+    StopAddingMoMark();
+    StopEditChartText();
+  }
   if (!DoDotShowSaveDialog && FDocument && !FDocument->FileSaved && !FDocument->Loading) {
     const std::string text = "Do you want to save changes in \"" + FDocument->FileName + "\"?";
     switch (FHooks->AskSaveChanges(text)) {

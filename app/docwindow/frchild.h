@@ -1,20 +1,28 @@
 // The window of one document: the MO diagram on a chart widget, the energy scroll bar at its
 // right, the strip of calculation headers under it (sections reorder the calculations when
-// dragged), the diagram's context menu and the in-place title/foot editor.  The main window puts
-// it in a QMdiSubWindow; tests create it alone.
+// dragged), the diagram's context menu and the in-place title/foot and mark editors.  The main
+// window puts it in a QMdiSubWindow; tests create it alone.
+//
+// Mouse, wheel and key events of the chart (and keys and wheel turns of the window) go to a
+// TDiagramController, which edits the document; the window sets the cursors, shows the menu, the
+// hints and the dialogs the controller asks for.
 //
 // The window owns its document.  What it needs of the main window (refreshes, the connector
-// format, its size, the save command, the save prompt) goes through TChildAppHooks, whose
-// defaults do nothing.
+// format, its size, the save command, the save prompt, zooming, the symbol text) goes through
+// TChildAppHooks, whose defaults do nothing.
 #pragma once
 
+#include <QCursor>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/chart/chartwidget.h"
 #include "app/docwindow/modiagrampainter.h"
+#include "app/richtext/richeditors.h"
+#include "document/diagramcontroller.h"
 #include "document/document.h"
 #include "document/moviewport.h"
 
@@ -47,7 +55,22 @@ class TChildAppHooks {
   virtual void SaveDocument(TDocument& document) {}
   // The warning with Yes, No and Cancel; the product shows a message box.
   virtual Answer AskSaveChanges(const std::string& text);
+  // A selected connector's format goes to the connector toolbar.
+  virtual void SetConnectorFormat(TMoConnector& connector) {}
+  // The format at the caret of an in-place editor goes to the text toolbar.
+  virtual void SetTextParamsFromMoMarkEditControl(const TFontParams& params) {}
+  // The main window's zoom commands (keypad plus and minus on the diagram).
+  virtual void ZoomIn() {}
+  virtual void ZoomOut() {}
+  // The text the symbol tool places (UTF-8), as chosen in the symbols palette.
+  virtual std::string SymbolText() const { return "\xCF\x83"; }
+  // The chart cursor of a number (the program's cursor table); by default ChartCursor.
+  virtual QCursor ChartCursorOf(int number) const;
 };
+
+// The cursors of the charts by number: 105 and 106 the connector tool without and with a first
+// end, 100 to 114 the other tools, -3 the cross, -4 the I-beam; anything else the arrow.
+QCursor ChartCursor(int number);
 
 // The product's pause between animation steps: sleeps, then the window repaints synchronously.
 class TThreadSleeper : public ISleeper {
@@ -104,8 +127,19 @@ class TfrChild : public QWidget, public IDocumentWindow, public IMoViewportWindo
   void StopEditChartText();
   // Ends a half-made connector.
   void StopAddingMoConnector();
-  // The mark editor comes with the diagram-editing tools; nothing to close yet.
-  void StopAddingMoMark() {}
+  // Closes the mark editor: a new mark with text is created, an edited one modified, an emptied
+  // one deleted, each as one undo step.
+  void StopAddingMoMark();
+  // Keyboard moves of the active level.
+  void Move(TMoveKind kind, bool byEnergy);
+  TDiagramController& Controller() { return *FController; }
+  TMoMarkEditControl* MoMarkEditControl() const { return FMarkEdit.get(); }
+  QAction* ActSetEnergyRange() const { return FActSetEnergyRange; }
+
+  // What "Set energy range", "Edit chart options" (page -1: the page used last) and a double click
+  // on the energy axis (the "Panel" page) open; the dialogs by default, replaceable.
+  std::function<void()> OnSetEnergyRange;
+  std::function<void(int page)> OnEditChartOptions;
   // Moves header section `from` to position `to` (0-based among the drawable calculations).
   void MoveHeader(int from, int to);
 
@@ -121,17 +155,35 @@ class TfrChild : public QWidget, public IDocumentWindow, public IMoViewportWindo
   void ShowAll(TDocument& document, bool animate, bool isUndoRedo) override { FViewport->ShowAll(animate, isUndoRedo); }
   void UpdateHeaders(TDocument& document) override { UpdateHeaders(); }
 
+  void UpdateMarkEditorPosition(TDocument& document) override;
+  std::unique_ptr<TChartPicture> RenderMarkText(TDocument& document, const TMemoryStream& rtf) override;
+
   // ---- IMoViewportWindow
   void Repaint() override;
   void ScrollPositionChanged(int position) override;
+  void UpdateMarkEditorPosition() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  class THost;
+  class TTools;
+  class TMarkEditor;
+  // Chart events to the controller; true when consumed.
+  bool ChartMouseEvent(QMouseEvent* event);
+  bool KeyEvent(QKeyEvent* event);
+  // The controller's gesture into the painter's overlays.
+  void SyncGesture();
+  void SyncConnectorEnds();
+  void SetChartCursor(TDiagramCursor cursor);
+
   void OnScrollAction(int action);
   void OnSectionMoved(int logical, int from, int to);
   void BeginTextEdit(const std::shared_ptr<TDocumentChartText>& text);
@@ -157,6 +209,12 @@ class TfrChild : public QWidget, public IDocumentWindow, public IMoViewportWindo
   std::unique_ptr<MoDiagramPainter> FPainter;
   std::unique_ptr<TTextEditControl> FTextEdit;
   std::unique_ptr<TURAModifyObj> FURAModifyObj;
+  std::unique_ptr<TMoMarkEditControl> FMarkEdit;
+  std::unique_ptr<THost> FHost;
+  std::unique_ptr<TTools> FToolsAdapter;
+  std::unique_ptr<TMarkEditor> FMarkEditor;
+  std::unique_ptr<TDiagramController> FController;
+  int FCursorKey = -1;
   bool FRebuildingHeaders = false;
   bool FSettingScroll = false;
 };
