@@ -59,6 +59,7 @@ const TLattice& Lattice(int n) {
 
 constexpr double kLevel = 0.02;
 
+// Both signs from one pass over the lattice, as a surface object builds them.
 void BM_MarchingCubes(benchmark::State& state) {
   const TLattice& L = Lattice(int(state.range(0)));
   const int threads = int(state.range(1));
@@ -66,8 +67,7 @@ void BM_MarchingCubes(benchmark::State& state) {
   size_t tris = 0;
   for (auto _ : state) {
     zt::TTriangleMesh mesh;
-    zt::AppendIsoSurface(view, kLevel, mesh, threads);
-    zt::AppendIsoSurface(view, -kLevel, mesh, threads);
+    zt::AppendIsoSurfacePair(view, kLevel, mesh, threads);
     tris = mesh.TriangleCount();
     benchmark::DoNotOptimize(mesh.Vertices.data());
   }
@@ -76,6 +76,22 @@ void BM_MarchingCubes(benchmark::State& state) {
   state.counters["triangles"] = double(tris);
 }
 BENCHMARK(BM_MarchingCubes)->Args({100, 1})->Args({200, 1})->Args({100, 0})->Args({200, 0})->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same two surfaces as two separate builds, each reading the whole lattice.
+void BM_MarchingCubesTwoPasses(benchmark::State& state) {
+  const TLattice& L = Lattice(int(state.range(0)));
+  const int threads = int(state.range(1));
+  const zt::TIsoLattice view{L.pts.data(), L.n, L.n, L.n};
+  for (auto _ : state) {
+    zt::TTriangleMesh mesh;
+    zt::AppendIsoSurface(view, kLevel, mesh, threads);
+    zt::AppendIsoSurface(view, -kLevel, mesh, threads);
+    benchmark::DoNotOptimize(mesh.Vertices.data());
+  }
+  const double cells = double(view.CellCount()) * 2;
+  state.counters["cells_per_s"] = benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_MarchingCubesTwoPasses)->Args({100, 1})->Args({100, 0})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 const char* kVtkScript = R"PY(
 import sys, time

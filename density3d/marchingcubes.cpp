@@ -2,7 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <barrier>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 namespace zt {
@@ -32,106 +40,23 @@ constexpr int8_t kTriTable[256][16] = {
 #include "density3d/mctables.inc"
 };
 
-// Which side of the level each lattice point lies on (1 below, or unordered), one byte a point,
-// and for every row (i, j) along k whether it is all above (0), all below (1) or mixed (2).
-// One pass over the values instead of four: the cell loop then reads bytes, and skips whole
-// rows of cells whose four corner rows lie on one side.
-struct TSides {
-  std::vector<uint8_t> below;
-  std::vector<uint8_t> rowState;
-};
-
-void ClassifyRows(const TIsoLattice& L, double level, int i0, int i1, TSides& s) {
-  const int ny = L.NY, nz = L.NZ;
-  for (int i = i0; i < i1; ++i)
-    for (int j = 0; j < ny; ++j) {
-      const size_t row = size_t(i) * ny + j;
-      const TGridPoint* p = &L.At(i, j, 0);
-      uint8_t* b = s.below.data() + row * nz;
-      unsigned any = 0, all = 1;
-      for (int k = 0; k < nz; ++k) {
-        const uint8_t v = !(double(p[k].Value) >= level) ? 1 : 0;
-        b[k] = v;
-        any |= v;
-        all &= v;
-      }
-      s.rowState[row] = all ? 1 : (any ? 2 : 0);
-    }
-}
-
-// The cells with i in [i0, i1), appended to `mesh`.
-void BuildSlab(const TIsoLattice& L, const TSides& s, double level, int i0, int i1, TTriangleMesh& mesh) {
-  const int ny = L.NY, nz = L.NZ;
-  const TGridPoint* cornerPtr[8];
-  for (int i = i0; i < i1; ++i) {
-    for (int j = 0; j + 1 < ny; ++j) {
-      const size_t row00 = size_t(i) * ny + j, row10 = size_t(i + 1) * ny + j;
-      const uint8_t s00 = s.rowState[row00], s10 = s.rowState[row10], s01 = s.rowState[row00 + 1],
-                    s11 = s.rowState[row10 + 1];
-      if (s00 != 2 && s00 == s10 && s00 == s01 && s00 == s11) continue;  // no cell of the row is cut
-      const uint8_t* b00 = s.below.data() + row00 * nz;
-      const uint8_t* b10 = s.below.data() + row10 * nz;
-      const uint8_t* b01 = b00 + nz;
-      const uint8_t* b11 = b10 + nz;
-      const TGridPoint* r00 = &L.At(i, j, 0);          // (i, j)
-      const TGridPoint* r10 = &L.At(i + 1, j, 0);      // (i+1, j)
-      const TGridPoint* r01 = &L.At(i, j + 1, 0);      // (i, j+1)
-      const TGridPoint* r11 = &L.At(i + 1, j + 1, 0);  // (i+1, j+1)
-      for (int k = 0; k + 1 < nz; ++k) {
-        // corner 0 (i,j,k) 1 (i+1,j,k) 2 (i+1,j,k+1) 3 (i,j,k+1) 4 (i,j+1,k) 5 (i+1,j+1,k)
-        // 6 (i+1,j+1,k+1) 7 (i,j+1,k+1)
-        const unsigned index = unsigned(b00[k]) | unsigned(b10[k]) << 1 | unsigned(b10[k + 1]) << 2 |
-                               unsigned(b00[k + 1]) << 3 | unsigned(b01[k]) << 4 | unsigned(b11[k]) << 5 |
-                               unsigned(b11[k + 1]) << 6 | unsigned(b01[k + 1]) << 7;
-        if (index == 0 || index == 255) continue;
-        cornerPtr[0] = r00 + k;
-        cornerPtr[1] = r10 + k;
-        cornerPtr[2] = r10 + k + 1;
-        cornerPtr[3] = r00 + k + 1;
-        cornerPtr[4] = r01 + k;
-        cornerPtr[5] = r11 + k;
-        cornerPtr[6] = r11 + k + 1;
-        cornerPtr[7] = r01 + k + 1;
-        float vert[12][3], norm[12][3];
-        const int cut = kEdgeTable[index];
-        for (int e = 0; e < 12; ++e)
-          if (cut & (1 << e))
-            InterpolateEdge(*cornerPtr[kEdgeCorners[e][0]], *cornerPtr[kEdgeCorners[e][1]], level, vert[e], norm[e]);
-        const int8_t* tri = kTriTable[index];
-        for (int t = 0; tri[t] != -1; t += 3) {
-          for (int v = 0; v < 3; ++v) {
-            const int e = tri[t + v];
-            mesh.Vertices.insert(mesh.Vertices.end(), vert[e], vert[e] + 3);
-            mesh.Normals.insert(mesh.Normals.end(), norm[e], norm[e] + 3);
-          }
-        }
-      }
-    }
+// The sides of the four lattice rows around a row of cells at one k, as a 4-bit face code:
+// bit 0 (i,j), bit 1 (i+1,j), bit 2 (i,j+1), bit 3 (i+1,j+1).  A cell's cube index is the face
+// code at k in the corners 0, 1, 4, 5 and the one at k+1 in the corners 3, 2, 7, 6.
+constexpr std::array<uint8_t, 16> MakeFaceBits(bool far) {
+  std::array<uint8_t, 16> t{};
+  for (int q = 0; q < 16; ++q) {
+    const int b00 = q & 1, b10 = (q >> 1) & 1, b01 = (q >> 2) & 1, b11 = (q >> 3) & 1;
+    t[q] = far ? uint8_t(b00 << 3 | b10 << 2 | b01 << 7 | b11 << 6) : uint8_t(b00 | b10 << 1 | b01 << 4 | b11 << 5);
   }
+  return t;
 }
+constexpr std::array<uint8_t, 16> kNearFace = MakeFaceBits(false);
+constexpr std::array<uint8_t, 16> kFarFace = MakeFaceBits(true);
 
-}  // namespace
-
-int MarchingCubesEdgeTable(int index) { return (index >= 0 && index < 256) ? kEdgeTable[index] : 0; }
-
-const int8_t* MarchingCubesTriangleRow(int index) { return kTriTable[std::clamp(index, 0, 255)]; }
-
-void MarchingCubesEdgeCorners(int edge, int& a, int& b) {
-  a = kEdgeCorners[edge][0];
-  b = kEdgeCorners[edge][1];
-}
-
-int64_t TIsoLattice::CellCount() const {
-  if (!Points || NX < 2 || NY < 2 || NZ < 2) return 0;
-  return int64_t(NX - 1) * (NY - 1) * (NZ - 1);
-}
-
-void TTriangleMesh::Append(const TTriangleMesh& other) {
-  Vertices.insert(Vertices.end(), other.Vertices.begin(), other.Vertices.end());
-  Normals.insert(Normals.end(), other.Normals.begin(), other.Normals.end());
-}
-
-void InterpolateEdge(const TGridPoint& a, const TGridPoint& b, double level, float* vertex, float* normal) {
+// The interpolation itself, shared by InterpolateEdge and the cell loop so both give the same
+// bits.
+inline void EdgeVertex(const TGridPoint& a, const TGridPoint& b, double level, float* vertex, float* normal) {
   const TGridPoint* snap = nullptr;
   const double va = a.Value, vb = b.Value;
   if (va == level)
@@ -160,43 +85,406 @@ void InterpolateEdge(const TGridPoint& a, const TGridPoint& b, double level, flo
     for (int c = 0; c < 3; ++c) normal[c] = -normal[c];
 }
 
+// The smallest float not below `level`: for a float v, double(v) >= level exactly when
+// v >= this threshold, so the lattice can be compared in single precision.
+float FloatThreshold(double level) {
+  float t = float(level);
+  if (double(t) < level) t = std::nextafter(t, std::numeric_limits<float>::infinity());
+  return t;
+}
+
+// Along one lattice row, the sides at a level are constant on [0, Lo] and on [Hi, n-1]: Lo is
+// the first k whose side differs from k+1's, Hi one past the last such k.  Lo = n-1, Hi = 0 when
+// the row lies on one side.
+struct TRowSpan {
+  int32_t Lo, Hi;
+};
+
+constexpr int kMaxLevels = 2;
+
+// The sides of one plane of lattice points (constant i): a byte per point whose bit l says the
+// point lies below level l (or is unordered), and the span of changes of each row along k.
+struct TPlaneSides {
+  std::vector<uint8_t> Below;  // [j * nz + k]
+  std::vector<TRowSpan> Spans;  // [j * levels + l]
+};
+
+constexpr size_t kBlockTriangles = 4096;
+
+// Blocks of triangles are handed back here after a build and reused by the next one: a surface
+// whose isovalue is being moved is rebuilt again and again, and fresh memory costs a page fault
+// every 4 KiB.  At most kKeep blocks (about 19 MB) are kept.
+class TBlockStore {
+ public:
+  using TBlock = std::unique_ptr<float[]>;
+  static TBlockStore& Instance() {
+    static TBlockStore store;
+    return store;
+  }
+  TBlock Take() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!free_.empty()) {
+        TBlock b = std::move(free_.back());
+        free_.pop_back();
+        return b;
+      }
+    }
+    return TBlock(new float[kBlockTriangles * 18]);
+  }
+  void Give(std::vector<TBlock>& blocks) noexcept {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (TBlock& b : blocks)
+      if (free_.size() < kKeep && free_.capacity() >= kKeep) free_.push_back(std::move(b));
+    blocks.clear();
+  }
+
+ private:
+  static constexpr size_t kKeep = 64;
+  TBlockStore() { free_.reserve(kKeep); }
+  std::mutex mutex_;
+  std::vector<TBlock> free_;
+};
+
+// Triangles of one level made by one thread, in blocks that never move as they grow.
+class TTriangleBlocks {
+ public:
+  static constexpr size_t kBlock = kBlockTriangles;
+  TTriangleBlocks() = default;
+  TTriangleBlocks(const TTriangleBlocks&) = delete;
+  TTriangleBlocks& operator=(const TTriangleBlocks&) = delete;
+  ~TTriangleBlocks() { TBlockStore::Instance().Give(blocks_); }
+  size_t Count() const { return count_; }
+  // Room for one triangle: 9 floats of vertices, then 9 of normals.
+  float* Next() {
+    const size_t at = count_ % kBlock;
+    if (at == 0) blocks_.push_back(TBlockStore::Instance().Take());
+    ++count_;
+    return blocks_.back().get() + at * 18;
+  }
+  void CopyTo(float* V, float* N) const {
+    size_t left = count_;
+    for (const auto& b : blocks_) {
+      const size_t n = std::min(left, kBlock);
+      for (size_t t = 0; t < n; ++t) {
+        std::memcpy(V + 9 * t, b.get() + 18 * t, 9 * sizeof(float));
+        std::memcpy(N + 9 * t, b.get() + 18 * t + 9, 9 * sizeof(float));
+      }
+      V += 9 * n;
+      N += 9 * n;
+      left -= n;
+    }
+  }
+
+ private:
+  std::vector<std::unique_ptr<float[]>> blocks_;
+  size_t count_ = 0;
+};
+
+// One build of the surfaces at one or two levels over a lattice.  The planes of cells are split
+// into runs of consecutive i, one run a thread.  A thread walks its run plane by plane: it sorts
+// the points of the next plane to their sides (reading each grid record once, for every level
+// at once) and then makes the triangles of the cells between the two planes while their records
+// are still in the cache.  A cell's cut edges are interpolated once per direction they are used
+// in: edges 0-3 of a cell are edges 4-7 of the cell before it in j, and edges 8, 9 are edges 11,
+// 10 of the cell before it in k, so only edges 4-7, 10 and 11 are new in most cells, and the
+// output is the same to the bit as interpolating every edge in every cell.  The runs' triangles
+// are copied into the mesh in the order i, j, k, level by level.
+class TMarcher {
+ public:
+  TMarcher(const TIsoLattice& lattice, const double* levels, int nLevels)
+      : L_(lattice), nLevels_(nLevels), nx_(lattice.NX), ny_(lattice.NY), nz_(lattice.NZ) {
+    for (int l = 0; l < nLevels; ++l) {
+      level_[l] = levels[l];
+      threshold_[l] = FloatThreshold(levels[l]);
+    }
+  }
+
+  // Appends to `mesh`; counts[l] = triangles of level l.
+  void Run(TTriangleMesh& mesh, int threads, size_t* counts) {
+    const int cellsI = nx_ - 1;
+    const size_t base = mesh.TriangleCount();
+    std::vector<std::array<TTriangleBlocks, kMaxLevels>> out(threads);
+    std::vector<size_t> at(size_t(threads) * nLevels_);
+    // Once every run is made: where each run's triangles go, and room for them.  Out of memory
+    // leaves the mesh as it was.
+    auto place = [&]() -> bool {
+      size_t total = 0;
+      for (int l = 0; l < nLevels_; ++l) {
+        counts[l] = 0;
+        for (int t = 0; t < threads; ++t) {
+          at[size_t(l) * threads + t] = base + total;
+          counts[l] += out[t][l].Count();
+          total += out[t][l].Count();
+        }
+      }
+      try {
+        mesh.Vertices.resize((base + total) * 9);
+        mesh.Normals.resize((base + total) * 9);
+      } catch (const std::bad_alloc&) {
+        mesh.Vertices.resize(base * 9);
+        mesh.Normals.resize(base * 9);
+        return false;
+      }
+      return true;
+    };
+    auto copy = [&](int t) {
+      for (int l = 0; l < nLevels_; ++l) {
+        const size_t a = at[size_t(l) * threads + t];
+        out[t][l].CopyTo(mesh.Vertices.data() + a * 9, mesh.Normals.data() + a * 9);
+      }
+    };
+    auto make = [&](int t) {
+      const int i0 = int(int64_t(cellsI) * t / threads), i1 = int(int64_t(cellsI) * (t + 1) / threads);
+      MakeRun(i0, i1, out[t].data());
+    };
+    if (threads <= 1) {
+      make(0);
+      if (!place()) throw std::bad_alloc();
+      copy(0);
+      return;
+    }
+    // A thread that runs out of memory still meets the others at the barrier; the failure is
+    // raised on the calling thread once all have ended.
+    std::atomic<bool> failed{false};
+    std::barrier placed(threads, [&]() noexcept {
+      if (!failed.load() && !place()) failed = true;
+    });
+    auto makeSafe = [&](int t) {
+      try {
+        make(t);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+    };
+    auto work = [&](int t) {
+      makeSafe(t);
+      placed.arrive_and_wait();
+      if (!failed.load()) copy(t);
+    };
+    // The runs of threads that could not be started are made here, and arrive from here.
+    std::vector<int> here{0};
+    here.reserve(threads);
+    std::vector<std::thread> pool;
+    pool.reserve(threads - 1);
+    for (int t = 1; t < threads; ++t) {
+      try {
+        pool.emplace_back(work, t);
+      } catch (const std::system_error&) {
+        here.push_back(t);
+      }
+    }
+    for (int t : here) makeSafe(t);
+    if (here.size() > 1) {
+      [[maybe_unused]] auto token = placed.arrive(std::ptrdiff_t(here.size() - 1));
+    }
+    placed.arrive_and_wait();
+    if (!failed.load())
+      for (int t : here) copy(t);
+    for (auto& th : pool) th.join();
+    if (failed.load()) throw std::bad_alloc();
+  }
+
+ private:
+  // Edges 4-7 (vertex and normal, 6 floats each) of every cell of the row before in j.
+  struct TRowCache {
+    explicit TRowCache(int nz) : prev(size_t(nz) * 24), cur(size_t(nz) * 24) {}
+    std::vector<float> prev, cur;
+  };
+
+  const TGridPoint* Row(int i, int j) const { return L_.Points + (size_t(i) * ny_ + j) * nz_; }
+
+  void MakeRun(int i0, int i1, TTriangleBlocks* out) const {
+    if (i0 >= i1) return;
+    TPlaneSides lo, hi;
+    lo.Below.resize(size_t(ny_) * nz_);
+    hi.Below.resize(size_t(ny_) * nz_);
+    lo.Spans.resize(size_t(ny_) * nLevels_);
+    hi.Spans.resize(size_t(ny_) * nLevels_);
+    TRowCache cache(nz_);
+    Classify(i0, lo);
+    for (int i = i0; i < i1; ++i) {
+      Classify(i + 1, hi);
+      for (int l = 0; l < nLevels_; ++l) FillPlane(i, l, lo, hi, cache, out[l]);
+      std::swap(lo, hi);
+    }
+  }
+
+  void Classify(int i, TPlaneSides& s) const {
+    const int nz = nz_;
+    const float t0 = threshold_[0], t1 = nLevels_ > 1 ? threshold_[1] : threshold_[0];
+    for (int j = 0; j < ny_; ++j) {
+      const TGridPoint* p = Row(i, j);
+      uint8_t* b = s.Below.data() + size_t(j) * nz;
+      for (int k = 0; k < nz; ++k) {
+        const float v = p[k].Value;
+        b[k] = uint8_t(!(v >= t0)) | uint8_t(uint8_t(!(v >= t1)) << 1);
+      }
+      TRowSpan* sp = &s.Spans[size_t(j) * nLevels_];
+      for (int l = 0; l < nLevels_; ++l) sp[l] = {nz - 1, 0};
+      int k = 0;
+      // eight neighbours at a time: most rows change side nowhere or in a few places
+      for (; k + 8 < nz; k += 8) {
+        uint64_t a, c;
+        std::memcpy(&a, b + k, 8);
+        std::memcpy(&c, b + k + 1, 8);
+        if (a != c)
+          for (int m = k; m < k + 8; ++m) Mark(sp, b, m);
+      }
+      for (; k + 1 < nz; ++k) Mark(sp, b, k);
+    }
+  }
+
+  void Mark(TRowSpan* s, const uint8_t* b, int k) const {
+    const unsigned x = b[k] ^ b[k + 1];
+    if (!x) return;
+    for (int l = 0; l < nLevels_; ++l)
+      if (x >> l & 1) {
+        s[l].Lo = std::min(s[l].Lo, k);
+        s[l].Hi = k + 1;
+      }
+  }
+
+  static unsigned Face(const uint8_t* b00, const uint8_t* b10, const uint8_t* b01, const uint8_t* b11, int k, int l) {
+    return (b00[k] >> l & 1u) | (b10[k] >> l & 1u) << 1 | (b01[k] >> l & 1u) << 2 | (b11[k] >> l & 1u) << 3;
+  }
+
+  // The cells of the row j along k that may be cut at level l: [*k0, *k1).  Outside it the
+  // four corner rows keep the sides they have at their ends, and those agree.
+  bool CellRange(const TPlaneSides& lo, const TPlaneSides& hi, int j, int l, int* k0, int* k1) const {
+    const TRowSpan* r[4] = {&lo.Spans[size_t(j) * nLevels_ + l], &hi.Spans[size_t(j) * nLevels_ + l],
+                            &lo.Spans[size_t(j + 1) * nLevels_ + l], &hi.Spans[size_t(j + 1) * nLevels_ + l]};
+    const uint8_t* b[4] = {lo.Below.data() + size_t(j) * nz_, hi.Below.data() + size_t(j) * nz_,
+                           lo.Below.data() + size_t(j + 1) * nz_, hi.Below.data() + size_t(j + 1) * nz_};
+    const int last = nz_ - 1;
+    int first = r[0]->Lo, end = r[0]->Hi;
+    bool sameFirst = true, sameLast = true;
+    const unsigned f0 = b[0][0] >> l & 1, e0 = b[0][last] >> l & 1;
+    for (int q = 1; q < 4; ++q) {
+      first = std::min(first, r[q]->Lo);
+      end = std::max(end, r[q]->Hi);
+      sameFirst &= (b[q][0] >> l & 1) == f0;
+      sameLast &= (b[q][last] >> l & 1) == e0;
+    }
+    *k0 = sameFirst ? first : 0;
+    *k1 = sameLast ? end : last;
+    return *k0 < *k1;
+  }
+
+  void FillPlane(int i, int l, const TPlaneSides& lo, const TPlaneSides& hi, TRowCache& cache,
+                 TTriangleBlocks& out) const {
+    const double level = level_[l];
+    for (int j = 0; j + 1 < ny_; ++j) {
+      // A row whose cells are all on one side has no cut edge 4-7, so the next row reads
+      // nothing from the cache: it may be left as it is.
+      int k0, k1;
+      if (!CellRange(lo, hi, j, l, &k0, &k1)) continue;
+      const bool fromPrevRow = j > 0;
+      const uint8_t *b00 = lo.Below.data() + size_t(j) * nz_, *b10 = hi.Below.data() + size_t(j) * nz_;
+      const uint8_t *b01 = b00 + nz_, *b11 = b10 + nz_;
+      const TGridPoint *r00 = Row(i, j), *r10 = Row(i + 1, j), *r01 = Row(i, j + 1), *r11 = Row(i + 1, j + 1);
+      float e[12][6];
+      unsigned near = kNearFace[Face(b00, b10, b01, b11, k0, l)];
+      for (int k = k0; k < k1; ++k) {
+        const unsigned q = Face(b00, b10, b01, b11, k + 1, l);
+        const unsigned index = near | kFarFace[q];
+        near = kNearFace[q];
+        if (index == 0 || index == 255) continue;
+        const int cut = kEdgeTable[index];
+        const TGridPoint* c[8] = {r00 + k, r10 + k, r10 + k + 1, r00 + k + 1, r01 + k, r11 + k, r11 + k + 1, r01 + k + 1};
+        auto edge = [&](int n) { EdgeVertex(*c[kEdgeCorners[n][0]], *c[kEdgeCorners[n][1]], level, e[n], e[n] + 3); };
+        // edges 0-3: made by the cell before in j (its 4-7), or new in the first row
+        const float* before = cache.prev.data() + size_t(k) * 24;
+        for (int n = 0; n < 4; ++n)
+          if (cut >> n & 1) {
+            if (fromPrevRow)
+              std::memcpy(e[n], before + 6 * n, sizeof e[n]);
+            else
+              edge(n);
+          }
+        // edges 8, 9: made by the cell before in k (its 11, 10), or new at the start of the run
+        if (cut & (3 << 8)) {
+          if (k > k0) {
+            if (cut >> 8 & 1) std::memcpy(e[8], e[11], sizeof e[8]);
+            if (cut >> 9 & 1) std::memcpy(e[9], e[10], sizeof e[9]);
+          } else {
+            if (cut >> 8 & 1) edge(8);
+            if (cut >> 9 & 1) edge(9);
+          }
+        }
+        // the new ones; 4-7 are kept for the next row
+        float* keep = cache.cur.data() + size_t(k) * 24;
+        for (int n = 4; n < 8; ++n)
+          if (cut >> n & 1) {
+            edge(n);
+            std::memcpy(keep + 6 * (n - 4), e[n], sizeof e[n]);
+          }
+        if (cut >> 10 & 1) edge(10);
+        if (cut >> 11 & 1) edge(11);
+        const int8_t* tri = kTriTable[index];
+        for (int t = 0; tri[t] != -1; t += 3) {
+          float* o = out.Next();
+          for (int v = 0; v < 3; ++v) {
+            std::memcpy(o + 3 * v, e[tri[t + v]], 3 * sizeof(float));
+            std::memcpy(o + 9 + 3 * v, e[tri[t + v]] + 3, 3 * sizeof(float));
+          }
+        }
+      }
+      std::swap(cache.prev, cache.cur);
+    }
+  }
+
+  const TIsoLattice& L_;
+  const int nLevels_;
+  const int nx_, ny_, nz_;
+  double level_[kMaxLevels] = {};
+  float threshold_[kMaxLevels] = {};
+};
+
+int ThreadsFor(const TIsoLattice& lattice, int threads) {
+  if (threads <= 0) threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+  threads = std::min(threads, lattice.NX - 1);
+  if (lattice.CellCount() < 64 * 1024) threads = 1;  // not worth a thread
+  return std::max(threads, 1);
+}
+
+}  // namespace
+
+int MarchingCubesEdgeTable(int index) { return (index >= 0 && index < 256) ? kEdgeTable[index] : 0; }
+
+const int8_t* MarchingCubesTriangleRow(int index) { return kTriTable[std::clamp(index, 0, 255)]; }
+
+void MarchingCubesEdgeCorners(int edge, int& a, int& b) {
+  a = kEdgeCorners[edge][0];
+  b = kEdgeCorners[edge][1];
+}
+
+int64_t TIsoLattice::CellCount() const {
+  if (!Points || NX < 2 || NY < 2 || NZ < 2) return 0;
+  return int64_t(NX - 1) * (NY - 1) * (NZ - 1);
+}
+
+void TTriangleMesh::Append(const TTriangleMesh& other) {
+  Vertices.insert(Vertices.end(), other.Vertices.begin(), other.Vertices.end());
+  Normals.insert(Normals.end(), other.Normals.begin(), other.Normals.end());
+}
+
+void InterpolateEdge(const TGridPoint& a, const TGridPoint& b, double level, float* vertex, float* normal) {
+  EdgeVertex(a, b, level, vertex, normal);
+}
+
 void AppendIsoSurface(const TIsoLattice& lattice, double level, TTriangleMesh& mesh, int threads) {
   if (lattice.IsEmpty()) return;
-  const int cellsI = lattice.NX - 1;
-  if (threads <= 0) threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
-  threads = std::min(threads, cellsI);
-  if (lattice.CellCount() < 64 * 1024) threads = 1;  // not worth a thread
+  size_t count = 0;
+  TMarcher(lattice, &level, 1).Run(mesh, ThreadsFor(lattice, threads), &count);
+}
 
-  TSides sides;
-  sides.below.resize(size_t(lattice.NX) * lattice.NY * lattice.NZ);
-  sides.rowState.resize(size_t(lattice.NX) * lattice.NY);
-  if (threads <= 1) {
-    ClassifyRows(lattice, level, 0, lattice.NX, sides);
-    BuildSlab(lattice, sides, level, 0, cellsI, mesh);
-    return;
-  }
-  std::vector<TTriangleMesh> parts(threads);
-  {
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) {
-      const int i0 = int(int64_t(lattice.NX) * t / threads), i1 = int(int64_t(lattice.NX) * (t + 1) / threads);
-      pool.emplace_back([&, i0, i1] { ClassifyRows(lattice, level, i0, i1, sides); });
-    }
-    for (auto& th : pool) th.join();
-  }
-  {
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) {
-      const int i0 = int(int64_t(cellsI) * t / threads), i1 = int(int64_t(cellsI) * (t + 1) / threads);
-      pool.emplace_back([&, t, i0, i1] { BuildSlab(lattice, sides, level, i0, i1, parts[t]); });
-    }
-    for (auto& th : pool) th.join();
-  }
-  size_t total = 0;
-  for (auto& p : parts) total += p.Vertices.size();
-  mesh.Vertices.reserve(mesh.Vertices.size() + total);
-  mesh.Normals.reserve(mesh.Normals.size() + total);
-  for (auto& p : parts) mesh.Append(p);
+size_t AppendIsoSurfacePair(const TIsoLattice& lattice, double level, TTriangleMesh& mesh, int threads) {
+  if (lattice.IsEmpty()) return 0;
+  const double levels[2] = {level, -level};
+  size_t counts[2] = {0, 0};
+  TMarcher(lattice, levels, 2).Run(mesh, ThreadsFor(lattice, threads), counts);
+  return counts[0];
 }
 
 }  // namespace zt

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/records.h"
@@ -37,11 +39,34 @@ struct TIsoLattice {
   bool IsEmpty() const { return CellCount() == 0; }
 };
 
+// An allocator that leaves new elements of trivial types uninitialised, so that a store about
+// to be overwritten is not cleared first.
+template <class T>
+struct TNoInitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TNoInitAllocator<U>;
+  };
+  TNoInitAllocator() = default;
+  template <class U>
+  TNoInitAllocator(const TNoInitAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+  }
+};
+
+using TFloatStore = std::vector<float, TNoInitAllocator<float>>;
+
 // Triangles of one or more surfaces in one contiguous store.
 class TTriangleMesh {
  public:
-  std::vector<float> Vertices;  // x, y, z of the three vertices of each triangle
-  std::vector<float> Normals;   // the three vertex normals in the same order
+  TFloatStore Vertices;  // x, y, z of the three vertices of each triangle
+  TFloatStore Normals;   // the three vertex normals in the same order
 
   size_t TriangleCount() const { return Vertices.size() / 9; }
   bool Empty() const { return Vertices.empty(); }
@@ -65,5 +90,10 @@ void InterpolateEdge(const TGridPoint& a, const TGridPoint& b, double level, flo
 // above 1 the lattice is split into slabs of i built side by side; the triangle order is the
 // serial one.  0 picks the number of processors (at most 8).
 void AppendIsoSurface(const TIsoLattice& lattice, double level, TTriangleMesh& mesh, int threads = 1);
+
+// The surfaces at `level` and at `-level`, appended in that order: the same triangles as
+// AppendIsoSurface(level) followed by AppendIsoSurface(-level), from one pass over the lattice's
+// values.  Returns the number of triangles of the first surface.
+size_t AppendIsoSurfacePair(const TIsoLattice& lattice, double level, TTriangleMesh& mesh, int threads = 1);
 
 }  // namespace zt

@@ -1,6 +1,7 @@
 #include "density3d/sceneobjects.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -63,12 +64,12 @@ void TGlSurface::SetTransparency(double value) {
 void TGlSurface::Rebuild() const {
   FBuiltAt = FIsovalue;
   ++buildCount_;
+  static std::atomic<uint64_t> lastStamp{0};
+  meshStamp_ = ++lastStamp;
   FMesh.Clear();
   FMesh.Vertices.shrink_to_fit();
   FMesh.Normals.shrink_to_fit();
-  AppendIsoSurface(FLattice, FIsovalue, FMesh, BuildThreads);
-  FPlusCount = FMesh.TriangleCount();
-  AppendIsoSurface(FLattice, -FIsovalue, FMesh, BuildThreads);
+  FPlusCount = AppendIsoSurfacePair(FLattice, FIsovalue, FMesh, BuildThreads);
   orderValid_ = false;
   order_.clear();
   order_.shrink_to_fit();

@@ -133,6 +133,12 @@ class TGlSurface : public TGLObject {
   bool MeshesPending() const { return std::fabs(FIsovalue - FBuiltAt) >= 1e-12; }
   // How often the meshes were built (tests and benchmarks).
   int BuildCount() const { return buildCount_; }
+  // A number that no other build of any surface's meshes shares (0 before the first): what
+  // copies of the meshes elsewhere (GL buffers) compare to know they are current.
+  uint64_t MeshStamp() const {
+    EnsureBuilt();
+    return meshStamp_;
+  }
   // The alpha of both colours.
   void SetTransparency(double value);
 
@@ -182,6 +188,7 @@ class TGlSurface : public TGLObject {
   mutable bool orderValid_ = false;
   int sortCount_ = 0;
   mutable int buildCount_ = 0;
+  mutable uint64_t meshStamp_ = 0;
 };
 
 // The scene's list of objects; it does not own them.

@@ -8,9 +8,12 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "app/scene3d/textdrawer.h"
 
@@ -25,6 +28,7 @@ namespace zt {
 
 namespace {
 constexpr float kHalf = 0.5f;
+constexpr int kSurfaceVertexBytes = 28;  // position, normal (floats), colour (bytes)
 
 void SetMaterial(GLenum face, GLenum what, const TGLColor& c) { glMaterialfv(face, what, c.data()); }
 
@@ -43,7 +47,10 @@ QImage ForceOpaque(QImage image) {
 
 TGLScene::TGLScene() : FOptScene3D(NewOptScene3D()), TextDrawer(std::make_unique<TTextDrawer>()) {}
 
-TGLScene::~TGLScene() = default;
+TGLScene::~TGLScene() {
+  // Surface buffers can be large; free them when their context is still the current one.
+  if (buffersContext_ && QOpenGLContext::currentContext() == buffersContext_) DropSurfaceBuffers(true);
+}
 
 void TGLScene::SetOptions(const TOptScene3D& options) {
   FOptScene3D->Assign(options);
@@ -72,9 +79,13 @@ void TGLScene::SetZoomFactor(double value) {
 void TGLScene::InitializeGL() {
   // The lists of an earlier context are gone with it; new ones are built on first use.
   TextDrawer->ForgetGL();
+  DropSurfaceBuffers(false);
 }
 
-void TGLScene::ReleaseGL() { TextDrawer->ReleaseGL(); }
+void TGLScene::ReleaseGL() {
+  TextDrawer->ReleaseGL();
+  DropSurfaceBuffers(true);
+}
 
 void TGLScene::ApplyInvers() const {
   const TMat4 inv = Mat4InverseRotation(Camera.CameraMatrix);
@@ -158,6 +169,7 @@ void TGLScene::Paint(bool doSwap) {
 }
 
 void TGLScene::Render() {
+  for (auto& [surface, b] : surfaceBuffers_) b.Drawn = false;
   FObjects.SortByTransporency();
   const TOptScene3DAxis& ax = *FOptScene3D->OptScene3DAxis;
   if (ax.Visible)
@@ -190,6 +202,16 @@ void TGLScene::Render() {
     }
     glPopMatrix();
   }
+  // Buffers of surfaces gone from the scene (or not drawn) go too.
+  for (auto it = surfaceBuffers_.begin(); it != surfaceBuffers_.end();)
+    if (!it->second.Drawn && buffersContext_ && QOpenGLContext::currentContext() == buffersContext_) {
+      QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+      f->glDeleteBuffers(1, &it->second.VertexBuffer);
+      f->glDeleteBuffers(1, &it->second.IndexBuffer);
+      it = surfaceBuffers_.erase(it);
+    } else {
+      ++it;
+    }
 }
 
 void TGLScene::DrawSphere(const TGLSphere& s) {
@@ -390,15 +412,8 @@ void TGLScene::DrawSurface(TGlSurface& s) {
   s.MinusColor = ColorToGL(so.MinusColor, alpha);
   const TTriangleMesh& mesh = s.Mesh();
   if (mesh.Empty()) return;
-  const std::vector<uint32_t>& order = s.DepthOrder(GetZVectors());
-
-  // one colour per vertex: the positive triangles first
-  const size_t nv = mesh.TriangleCount() * 3, nPlus = s.PlusTriangleCount() * 3;
-  colorScratch_.resize(nv * 4);
   const uint8_t pc[4] = {ToByte(s.GLColor()[0]), ToByte(s.GLColor()[1]), ToByte(s.GLColor()[2]), ToByte(alpha)};
   const uint8_t mc[4] = {ToByte(s.MinusColor[0]), ToByte(s.MinusColor[1]), ToByte(s.MinusColor[2]), ToByte(alpha)};
-  uint8_t* out = colorScratch_.data();
-  for (size_t v = 0; v < nv; ++v, out += 4) std::copy(v < nPlus ? pc : mc, (v < nPlus ? pc : mc) + 4, out);
 
   glPushMatrix();
   glEnable(GL_NORMALIZE);
@@ -408,16 +423,113 @@ void TGLScene::DrawSurface(TGlSurface& s) {
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, mesh.Vertices.data());
-  glNormalPointer(GL_FLOAT, 0, mesh.Normals.data());
-  glColorPointer(4, GL_UNSIGNED_BYTE, 0, colorScratch_.data());
-  glDrawElements(GL_TRIANGLES, GLsizei(order.size()), GL_UNSIGNED_INT, order.data());
+  if (!DrawSurfaceFromBuffers(s, pc, mc)) {
+    // no buffer objects: the arrays straight from memory
+    const std::vector<uint32_t>& order = s.DepthOrder(GetZVectors());
+    FillSurfaceColors(s, pc, mc, colorScratch_);
+    glVertexPointer(3, GL_FLOAT, 0, mesh.Vertices.data());
+    glNormalPointer(GL_FLOAT, 0, mesh.Normals.data());
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, colorScratch_.data());
+    glDrawRangeElements(GL_TRIANGLES, 0, GLuint(mesh.TriangleCount() * 3 - 1), GLsizei(order.size()),
+                        GL_UNSIGNED_INT, order.data());
+  }
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisable(GL_COLOR_MATERIAL);
   glPopMatrix();
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+bool TGLScene::DrawSurfaceFromBuffers(TGlSurface& s, const uint8_t* pc, const uint8_t* mc) {
+  QOpenGLContext* ctx = QOpenGLContext::currentContext();
+  if (!ctx) return false;
+  QOpenGLFunctions* f = ctx->functions();
+  if (!f || !f->hasOpenGLFeature(QOpenGLFunctions::Buffers)) return false;
+  if (buffersContext_ != ctx) {
+    DropSurfaceBuffers(false);  // names of another context (one that is gone, or not current)
+    buffersContext_ = ctx;
+  }
+  const TTriangleMesh& mesh = s.Mesh();
+  const size_t nv = mesh.TriangleCount() * 3;
+  if (nv > size_t(std::numeric_limits<GLsizei>::max()) ||
+      nv > size_t(std::numeric_limits<GLsizeiptr>::max()) / kSurfaceVertexBytes)
+    return false;
+  TSurfaceBuffers& b = surfaceBuffers_[&s];
+  b.Drawn = true;
+  for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+  }  // errors of earlier calls are not ours
+  if (!b.VertexBuffer) {
+    f->glGenBuffers(1, &b.VertexBuffer);
+    f->glGenBuffers(1, &b.IndexBuffer);
+  }
+  f->glBindBuffer(GL_ARRAY_BUFFER, b.VertexBuffer);
+  f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.IndexBuffer);
+  uint32_t plus, minus;
+  std::memcpy(&plus, pc, 4);
+  std::memcpy(&minus, mc, 4);
+  if (b.MeshStamp != s.MeshStamp() || b.VertexCount != nv || b.PlusRGBA != plus || b.MinusRGBA != minus) {
+    // Position, normal and colour of a vertex side by side, and the three vertices of a
+    // triangle one after the other: the triangles are drawn in depth order, not in memory
+    // order, and this way each one is read from one place.
+    std::vector<uint8_t> v(nv * kSurfaceVertexBytes);
+    const size_t nPlus = s.PlusTriangleCount() * 3;
+    uint8_t* o = v.data();
+    for (size_t i = 0; i < nv; ++i, o += kSurfaceVertexBytes) {
+      std::memcpy(o, mesh.Vertices.data() + 3 * i, 12);
+      std::memcpy(o + 12, mesh.Normals.data() + 3 * i, 12);
+      std::memcpy(o + 24, i < nPlus ? pc : mc, 4);
+    }
+    f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size()), v.data(), GL_STATIC_DRAW);
+    b.MeshStamp = s.MeshStamp();
+    b.VertexCount = nv;
+    b.PlusRGBA = plus;
+    b.MinusRGBA = minus;
+    b.SortCount = -1;
+  }
+  const std::vector<uint32_t>& order = s.DepthOrder(GetZVectors());
+  if (b.SortCount != s.SortCount()) {
+    f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(order.size() * sizeof(uint32_t)), order.data(),
+                    GL_STREAM_DRAW);
+    b.SortCount = s.SortCount();
+  }
+  bool ok = glGetError() == GL_NO_ERROR;  // out of memory for the buffers: draw from memory
+  if (ok) {
+    glVertexPointer(3, GL_FLOAT, kSurfaceVertexBytes, nullptr);
+    glNormalPointer(GL_FLOAT, kSurfaceVertexBytes, reinterpret_cast<const void*>(size_t(12)));
+    glColorPointer(4, GL_UNSIGNED_BYTE, kSurfaceVertexBytes, reinterpret_cast<const void*>(size_t(24)));
+    glDrawRangeElements(GL_TRIANGLES, 0, GLuint(nv - 1), GLsizei(order.size()), GL_UNSIGNED_INT, nullptr);
+  }
+  f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+  if (!ok) {
+    f->glDeleteBuffers(1, &b.VertexBuffer);
+    f->glDeleteBuffers(1, &b.IndexBuffer);
+    surfaceBuffers_.erase(&s);
+  }
+  return ok;
+}
+
+void TGLScene::FillSurfaceColors(const TGlSurface& s, const uint8_t* pc, const uint8_t* mc,
+                                 std::vector<uint8_t>& out) {
+  // one colour per vertex: the positive triangles first
+  const size_t nv = s.Mesh().TriangleCount() * 3, nPlus = s.PlusTriangleCount() * 3;
+  out.resize(nv * 4);
+  uint8_t* o = out.data();
+  for (size_t v = 0; v < nv; ++v, o += 4) std::memcpy(o, v < nPlus ? pc : mc, 4);
+}
+
+void TGLScene::DropSurfaceBuffers(bool deleteThem) {
+  if (deleteThem && !surfaceBuffers_.empty() && QOpenGLContext::currentContext() == buffersContext_ &&
+      buffersContext_) {
+    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+    for (auto& [surface, b] : surfaceBuffers_) {
+      f->glDeleteBuffers(1, &b.VertexBuffer);
+      f->glDeleteBuffers(1, &b.IndexBuffer);
+    }
+  }
+  surfaceBuffers_.clear();
+  buffersContext_ = nullptr;
 }
 
 QImage TGLScene::GetBitMap() {

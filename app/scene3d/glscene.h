@@ -10,8 +10,10 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 #include "density3d/camera.h"
 #include "density3d/sceneobjects.h"
@@ -125,6 +127,25 @@ class TGLScene {
   void DrawAxis(const TGLAxis& a, bool withLabel);
   void DrawSurface(TGlSurface& s);
   void DrawPointCloud(const TGlSurface& s);
+
+  // A surface's mesh in GL buffers of the current context: positions, normals and colours in
+  // one, the back-to-front triangle order in another.  Each is sent again only when what it
+  // copies changed (the mesh or the colours, the order); buffers of surfaces that were not
+  // drawn in a frame are deleted after it.
+  struct TSurfaceBuffers {
+    unsigned VertexBuffer = 0, IndexBuffer = 0;
+    uint64_t MeshStamp = 0;
+    size_t VertexCount = 0;
+    uint32_t PlusRGBA = 0, MinusRGBA = 0;
+    int SortCount = -1;
+    bool Drawn = false;
+  };
+  bool DrawSurfaceFromBuffers(TGlSurface& s, const uint8_t* plusRGBA, const uint8_t* minusRGBA);
+  static void FillSurfaceColors(const TGlSurface& s, const uint8_t* plusRGBA, const uint8_t* minusRGBA,
+                                std::vector<uint8_t>& out);
+  void DropSurfaceBuffers(bool deleteThem);
+  std::unordered_map<const TGlSurface*, TSurfaceBuffers> surfaceBuffers_;
+  const void* buffersContext_ = nullptr;  // the context the buffers belong to
 
   TGLObjects FObjects;
   TGLLightSources FLightSources;

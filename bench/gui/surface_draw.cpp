@@ -1,6 +1,8 @@
 // Drawing a large isosurface: about a million translucent triangles of a gyroid-like field,
 // with the back-to-front sort redone every frame (the view turns a little each time), into an
-// offscreen framebuffer of 800 x 600 with 4 samples (as the panel asks for) or none.  Needs a GL context: run under xvfb-run -a (Mesa llvmpipe).
+// offscreen framebuffer of 800 x 600 with 4 samples (as the panel asks for) or none; and the
+// same with an unchanged view, where the mesh, colours and order already sit in GL buffers.
+// Needs a GL context: run under xvfb-run -a (Mesa llvmpipe).
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -41,7 +43,9 @@ std::vector<TGridPoint> Gyroid(int n, float lo, float hi) {
   return pts;
 }
 
-void BM_DrawSurface(benchmark::State& state) {
+// turn: a new view direction every frame (a new back-to-front sort); otherwise the same view
+// (the order and the GL buffers are reused, only the drawing is paid)
+void DrawSurface(benchmark::State& state, bool turn) {
   QOpenGLContext ctx;
   ctx.setFormat(zt::TGLPanel1::PanelFormat());
   QOffscreenSurface surface;
@@ -69,10 +73,14 @@ void BM_DrawSurface(benchmark::State& state) {
   QOpenGLFramebufferObject fbo(800, 600, fmt);
   fbo.bind();
   int frame = 0;
+  scene.Paint(false);  // the mesh into GL buffers, once
+  glFinish();
   for (auto _ : state) {
-    scene.RotateStart(400, 300);
-    scene.RotateMove(400 + 3 * (1 + frame % 5), 300);  // a new view direction: a new sort
-    scene.RotateStop();
+    if (turn) {
+      scene.RotateStart(400, 300);
+      scene.RotateMove(400 + 3 * (1 + frame % 5), 300);  // a new view direction: a new sort
+      scene.RotateStop();
+    }
     scene.Paint(false);
     glFinish();
     ++frame;
@@ -82,7 +90,10 @@ void BM_DrawSurface(benchmark::State& state) {
   fbo.release();
   ctx.doneCurrent();
 }
+void BM_DrawSurface(benchmark::State& state) { DrawSurface(state, true); }
+void BM_DrawSurfaceSameView(benchmark::State& state) { DrawSurface(state, false); }
 BENCHMARK(BM_DrawSurface)->Args({120, 4})->Args({120, 0})->Args({170, 4})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DrawSurfaceSameView)->Args({120, 4})->Args({120, 0})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
