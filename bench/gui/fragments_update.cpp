@@ -1,0 +1,218 @@
+// What one change of the active orbital costs the fragment windows: the refresh of "Fragments
+// contributions" (five groups, Mulliken shares) and of the eigenvector listing, on a synthetic
+// calculation of 2000 basis functions (200 atoms of 10 functions) with a dense overlap matrix.
+// The goal is 10 ms per change.  Beside it, in the same run: one BLAS dgemv of order 2000 (the
+// one matrix-vector product a Mulliken refresh needs, through the program's BLAS lookup), the
+// headless slices alone, the listing alone, and the refresh with the pie painted.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/analysis/fragments.h"
+#include "app/chart/chartwidget.h"
+#include "app/chart/pieseries.h"
+#include "app/docwindow/eigenvectorwindow.h"
+#include "app/docwindow/fragmentswindow.h"
+#include "document/document.h"
+#include "document/moviewport.h"
+#include "numerics/blas.h"
+#include "numerics/qmatrix.h"
+#include "orbitals/atomgroups.h"
+#include "orbitals/calculation.h"
+#include "orbitals/levelbars.h"
+#include "orbitals/orbital.h"
+#include "orbitals/workmo.h"
+
+namespace {
+
+using namespace zt;
+
+constexpr int kAtoms = 200;
+constexpr int kPerAtom = 10;
+constexpr int kN = kAtoms * kPerAtom;
+constexpr int kOrbitals = 8;
+
+std::unique_ptr<TMoUnit> SyntheticUnit() {
+  auto u = TMoUnit::CreateEmpty();
+  TAtoms* atoms = u->LstOfAtoms();
+  const int codes[kPerAtom] = {1, 1, 2, 3, 4, 2, 3, 4, 5, 6};
+  for (int a = 0; a < kAtoms; ++a) {
+    auto atom = std::make_unique<TAtom>(0.0, 0.0, 1.4 * a, a % 3 ? "C" : "N");
+    atom->Number = a + 1;
+    for (int code : codes) atom->AOs.Add(1, code);
+    atom->FirstPosInOccLst = a * kPerAtom;
+    atom->LastPosInOccLst = a * kPerAtom + kPerAtom - 1;
+    atom->SetSelfAsParentToAOs();
+    atoms->Add(std::move(atom));
+  }
+  atoms->SetSelfAsParentToAtoms();
+  auto mos = std::make_unique<TMOs>();
+  unsigned x = 12345;
+  for (int k = 0; k < kOrbitals; ++k) {
+    auto mo = std::make_unique<TMO>(kN);
+    for (double& c : mo->OccList) {
+      x = x * 1664525u + 1013904223u;
+      c = static_cast<double>((x >> 8) % 20001) / 10000.0 - 1.0;
+    }
+    mo->Energy = -20 + k;
+    mo->SetOrbitalID(k + 1);
+    mos->AddOrb(std::move(mo));
+  }
+  u->MoList()->SetAlphaOrbitals(std::move(mos));
+  u->MoList()->NumberOfAlphaOccOrbitals = kOrbitals / 2;
+  u->MoList()->NumberOfBetaOccOrbitals = kOrbitals / 2;
+  u->SetKindActiveOrb(0);
+  // A dense, symmetric, diagonally dominant overlap.
+  auto s = std::make_unique<TQMatrix>(kN);
+  for (int i = 0; i < kN; ++i)
+    for (int j = 0; j < kN; ++j) (*s)(i, j) = i == j ? 1.0 : 0.01 / (1.0 + std::abs(i - j));
+  u->SetOverlapMatrix(std::move(s));
+  // Five groups of 30 atoms; 50 atoms stay in "Other".
+  for (int g = 0; g < 5; ++g) {
+    TIntegerList l;
+    for (int a = 0; a < 30; ++a) l.Add(g * 30 + a);
+    auto group = std::make_unique<TGroupOfAtoms>(atoms, l);
+    group->Name = std::string("G") + char('1' + g);
+    group->Color = 0x202020u * static_cast<unsigned>(g + 1);
+    u->AtomsGroups()->Add(std::move(group));
+  }
+  return u;
+}
+
+struct TSetup {
+  TChartGeometry geometry;
+  TChartStyle style;
+  std::unique_ptr<TDocument> doc;
+  TMoUnit* unit = nullptr;
+  std::unique_ptr<TfrContributions> contributions;
+  std::unique_ptr<TfrDecomposition> eigenvectors;
+  TSetup() {
+    SetupMoChart(geometry, style);
+    geometry.SetClientSize(800, 600);
+    doc = std::make_unique<TDocument>(&geometry);
+    unit = doc->AddCalculation(SyntheticUnit());
+    doc->ApplyOptions();
+    doc->SetContributionType(1);
+    contributions = std::make_unique<TfrContributions>();
+    contributions->show();
+    eigenvectors = std::make_unique<TfrDecomposition>();
+    eigenvectors->show();
+  }
+  void Activate(int k) { doc->ActiveSer = unit->ListOfMoSeries()->Get(k % kOrbitals); }
+};
+
+TSetup& Setup() {
+  static TSetup s;
+  return s;
+}
+
+void BM_OrbitalChange_ContributionsAndEigenvectors(benchmark::State& state) {
+  TSetup& s = Setup();
+  int k = 0;
+  for (auto _ : state) {
+    s.Activate(k++);
+    s.contributions->UpdateContributions(s.doc.get());
+    UpdateDecomposition(*s.eigenvectors, s.doc.get());
+  }
+  if (s.doc->ContributionType() != 1 || !s.contributions->Pie() || s.contributions->Pie()->Count() != 6)
+    state.SkipWithError("the refresh did not show the Mulliken pie");
+}
+
+void BM_OrbitalChange_WithPiePainted(benchmark::State& state) {
+  TSetup& s = Setup();
+  int k = 0;
+  for (auto _ : state) {
+    s.Activate(k++);
+    s.contributions->UpdateContributions(s.doc.get());
+    UpdateDecomposition(*s.eigenvectors, s.doc.get());
+    benchmark::DoNotOptimize(s.contributions->Chart()->RenderImage(1));
+  }
+}
+
+void BM_ContributionsWindowOnly(benchmark::State& state) {
+  TSetup& s = Setup();
+  int k = 0;
+  for (auto _ : state) {
+    s.Activate(k++);
+    s.contributions->UpdateContributions(s.doc.get());
+  }
+}
+
+void BM_EigenvectorWindowOnly(benchmark::State& state) {
+  TSetup& s = Setup();
+  int k = 0;
+  for (auto _ : state) {
+    s.Activate(k++);
+    UpdateDecomposition(*s.eigenvectors, s.doc.get());
+  }
+}
+
+void BM_FragmentSlices_Mulliken(benchmark::State& state) {
+  TSetup& s = Setup();
+  int k = 0;
+  for (auto _ : state) {
+    auto slices = fragmentSlices(*s.unit, *s.unit->MoList()->Get(k++ % kOrbitals), 1);
+    benchmark::DoNotOptimize(slices.data());
+  }
+}
+
+void BM_EigenvectorText(benchmark::State& state) {
+  TSetup& s = Setup();
+  int k = 0;
+  for (auto _ : state) {
+    auto lines = eigenvectorText(*s.unit, *s.unit->MoList()->Get(k++ % kOrbitals));
+    benchmark::DoNotOptimize(lines.data());
+  }
+}
+
+using TCblasDgemv = void (*)(int order, int trans, int m, int n, double alpha, const double* a, int lda,
+                             const double* x, int incx, double beta, double* y, int incy);
+
+void BM_BlasDgemv2000(benchmark::State& state) {
+  if (!EnsureBlasLibrary() || !BlasLibraryHandle()) {
+    state.SkipWithError("no BLAS library");
+    return;
+  }
+  auto dgemv = reinterpret_cast<TCblasDgemv>(dlsym(BlasLibraryHandle(), "cblas_dgemv"));
+  if (!dgemv) {
+    state.SkipWithError("no cblas_dgemv");
+    return;
+  }
+  std::vector<double> a(static_cast<size_t>(kN) * kN), x(kN, 0.5), y(kN);
+  for (int i = 0; i < kN; ++i)
+    for (int j = 0; j < kN; ++j) a[static_cast<size_t>(i) * kN + j] = i == j ? 1.0 : 0.01 / (1.0 + std::abs(i - j));
+  for (auto _ : state) {
+    dgemv(101 /*row major*/, 111 /*no transpose*/, kN, kN, 1.0, a.data(), kN, x.data(), 1, 0.0, y.data(), 1);
+    benchmark::DoNotOptimize(y.data());
+  }
+  state.SetLabel(BlasLibraryName());
+}
+
+BENCHMARK(BM_OrbitalChange_ContributionsAndEigenvectors)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrbitalChange_WithPiePainted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContributionsWindowOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EigenvectorWindowOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FragmentSlices_Mulliken)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EigenvectorText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlasDgemv2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
