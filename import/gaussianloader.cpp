@@ -83,6 +83,15 @@ TLoadResult ReadGaussianFile(TMoUnit& unit, const std::string& fileName, IProgre
   unit.SetBasis(std::move(basis));
   atoms.SetSelfAsParentToAtoms();
 
+  // The effective core potentials the output prints go with the calculation, so that its basis
+  // exports and input files carry them.  A table that cannot be read is reported and the import
+  // goes on without potentials.
+  try {
+    unit.SetECP(TGaussianReader::ReadPseudoPetential(fileName, &atoms));
+  } catch (const std::exception& e) {
+    ShowMessageBox(e.what(), "Warning", TMessageKind::Warning);
+  }
+
   std::unique_ptr<TMOsSet> set;
   double scfEnergy = 0;
   try {
