@@ -20,6 +20,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -286,6 +287,7 @@ TfrChild::TfrChild(TChildAppHooks* hooks, ToolState* tools, ISleeper* sleeper, Q
   FChart->setMouseTracking(true);
   FChart->setFocusPolicy(Qt::StrongFocus);
   FChart->installEventFilter(this);
+  connect(FChart, &TChartWidget::Resized, this, &TfrChild::ChartResized);
   SyncGesture();
   FDocument->Applying = false;
   FDocument->SetContributionType(0);
@@ -320,6 +322,9 @@ TfrChild::TfrChild(TChildAppHooks* hooks, ToolState* tools, ISleeper* sleeper, Q
     resize(w, h);
   }
   FDocument->Options()->GeneralOptions->Name = windowTitle().toStdString();
+  // The default title and foot have their pictures (and their room) from the start; every later
+  // size of the chart lays them out again.
+  RenderChartTexts();
   connect(this, &QWidget::windowTitleChanged, this,
           [this](const QString& t) { FDocument->Options()->GeneralOptions->Name = t.toStdString(); });
 }
@@ -327,6 +332,7 @@ TfrChild::TfrChild(TChildAppHooks* hooks, ToolState* tools, ISleeper* sleeper, Q
 TfrChild::~TfrChild() {
   try {
     FChart->removeEventFilter(this);
+    disconnect(FChart, nullptr, this, nullptr);
     if (FMarkEdit && FMarkEdit->EditingMoMark()) FMarkEdit->HideEdit();
     FController.reset();
     FMarkEditor.reset();
@@ -494,6 +500,44 @@ std::unique_ptr<TChartPicture> TfrChild::RenderMarkText(TDocument&, const TMemor
   SetRichTextBytes(target.Data, RichTextBytes(rtf));
   FMarkEdit->PrintRTFToMoMarkMetaFile(target);
   return std::move(target.Picture);
+}
+
+std::unique_ptr<TChartPicture> TfrChild::RenderChartText(TDocument& document, const TMemoryStream& rtf) {
+  // The stored RTF is only read: the bytes stay exactly as the document keeps them.
+  QTextDocument text;
+  LoadRtf(text, RichTextBytes(rtf));
+  // The width between the side margins the options ask for: the document renders its texts before
+  // it sets the margins, which may still be those of other options or another width.
+  const TChartGeometry& g = document.MoGeometry();
+  long long width = g.ClientWidth - g.MarginLeft - g.MarginRight;
+  if (const TDocumentOptions* o = document.Options(); o && o->GeneralOptions) {
+    const double w = g.ClientWidth;
+    const double side = std::nearbyint(w * o->GeneralOptions->MarginLeft / 100.0) +
+                        std::nearbyint(w * o->GeneralOptions->MarginRight / 100.0);
+    if (std::isfinite(side)) width = static_cast<long long>(std::clamp(w - side, -1.0, w));
+  }
+  width = std::clamp<long long>(width, 1, std::max(g.ClientWidth, 1));
+  const QSize content = MeasureRichText(text, static_cast<int>(width));
+  return RenderRichText(text, QSize(static_cast<int>(width), std::max(content.height(), 0)));
+}
+
+void TfrChild::RenderChartTexts() {
+  if (!FDocument || !FDocument->Title || !FDocument->Foot) return;
+  // The side margins follow the width first, so that the texts are laid out across the room they
+  // will have; then the top and bottom margins follow the new heights.
+  FDocument->Title->Update();
+  FDocument->Title->Render();
+  FDocument->Foot->Render();
+  FDocument->Title->Update();
+}
+
+void TfrChild::ChartResized() {
+  if (!FDocument) return;
+  // An open title/foot editor would stand at the old place and width: its text is committed.
+  if (FTextEdit && FTextEdit->EditingChartText()) StopEditChartText();
+  RenderChartTexts();
+  if (isActiveWindow()) FChart->setFocus();
+  FChart->update();
 }
 
 // ---- the controller's gestures -------------------------------------------------------------------

@@ -157,6 +157,11 @@ class TfrChild : public QWidget, public IDocumentWindow, public IMoViewportWindo
 
   void UpdateMarkEditorPosition(TDocument& document) override;
   std::unique_ptr<TChartPicture> RenderMarkText(TDocument& document, const TMemoryStream& rtf) override;
+  // The MO title or foot laid out across the chart's width between its margins.
+  std::unique_ptr<TChartPicture> RenderChartText(TDocument& document, const TMemoryStream& rtf) override;
+  // Renders the title and foot again at the chart's current width and sets the chart's margins
+  // for their heights.
+  void RenderChartTexts();
 
   // ---- IMoViewportWindow
   void Repaint() override;
@@ -185,6 +190,8 @@ class TfrChild : public QWidget, public IDocumentWindow, public IMoViewportWindo
   void SetChartCursor(TDiagramCursor cursor);
 
   void OnScrollAction(int action);
+  // The chart took a new size: the title and foot are laid out again across the new width.
+  void ChartResized();
   void OnSectionMoved(int logical, int from, int to);
   void BeginTextEdit(const std::shared_ptr<TDocumentChartText>& text);
 
