@@ -1,0 +1,169 @@
+// One refresh of the "MO composition" tool window's text on a synthetic calculation of 2000 basis
+// functions (200 atoms of 10 functions) with a dense overlap: Mulliken shares per AO, sorted by
+// magnitude, hide-zeros on.  The goal is 20 ms per refresh.  Beside it, in the same run: one BLAS
+// dgemv of order 2000 (the S·c product a Mulliken refresh needs, through the program's BLAS
+// lookup), and the headless part alone (named items, sort, formatting) without the text widget.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QRadioButton>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "app/analysis/compositiontool.h"
+#include "app/docwindow/compositiontoolwindow.h"
+#include "chem/aostructure.h"
+#include "core/numlists.h"
+#include "document/document.h"
+#include "document/moviewport.h"
+#include "numerics/blas.h"
+#include "numerics/qmatrix.h"
+#include "orbitals/aofilter.h"
+#include "orbitals/calculation.h"
+#include "orbitals/levelbars.h"
+#include "orbitals/orbital.h"
+#include "orbitals/workmo.h"
+
+namespace {
+
+using namespace zt;
+
+constexpr int kAtoms = 200;
+constexpr int kPerAtom = 10;
+constexpr int kN = kAtoms * kPerAtom;
+constexpr int kOrbitals = 8;
+
+std::unique_ptr<TMoUnit> SyntheticUnit() {
+  auto u = TMoUnit::CreateEmpty();
+  TAtoms* atoms = u->LstOfAtoms();
+  const int codes[kPerAtom] = {1, 1, 2, 3, 4, 2, 3, 4, 5, 6};
+  for (int a = 0; a < kAtoms; ++a) {
+    auto atom = std::make_unique<TAtom>(0.0, 0.0, 1.4 * a, a % 3 ? "C" : "N");
+    atom->Number = a + 1;
+    for (int code : codes) atom->AOs.Add(1, code);
+    atom->FirstPosInOccLst = a * kPerAtom;
+    atom->LastPosInOccLst = a * kPerAtom + kPerAtom - 1;
+    atom->SetSelfAsParentToAOs();
+    atoms->Add(std::move(atom));
+  }
+  atoms->SetSelfAsParentToAtoms();
+  auto mos = std::make_unique<TMOs>();
+  unsigned x = 12345;
+  for (int k = 0; k < kOrbitals; ++k) {
+    auto mo = std::make_unique<TMO>(kN);
+    for (double& c : mo->OccList) {
+      x = x * 1664525u + 1013904223u;
+      c = static_cast<double>((x >> 8) % 20001) / 10000.0 - 1.0;
+    }
+    mo->Energy = -20 + k;
+    mo->SetOrbitalID(k + 1);
+    mos->AddOrb(std::move(mo));
+  }
+  u->MoList()->SetAlphaOrbitals(std::move(mos));
+  u->MoList()->NumberOfAlphaOccOrbitals = kOrbitals / 2;
+  u->MoList()->NumberOfBetaOccOrbitals = kOrbitals / 2;
+  u->SetKindActiveOrb(0);
+  auto s = std::make_unique<TQMatrix>(kN);
+  for (int i = 0; i < kN; ++i)
+    for (int j = 0; j < kN; ++j) (*s)(i, j) = i == j ? 1.0 : 0.01 / (1.0 + std::abs(i - j));
+  u->SetOverlapMatrix(std::move(s));
+  return u;
+}
+
+struct TSetup {
+  TChartGeometry geometry;
+  TChartStyle style;
+  std::unique_ptr<TDocument> doc;
+  TMoUnit* unit = nullptr;
+  std::unique_ptr<TfrAOContributions> window;
+  TSetup() {
+    SetupMoChart(geometry, style);
+    geometry.SetClientSize(800, 600);
+    doc = std::make_unique<TDocument>(&geometry);
+    unit = doc->AddCalculation(SyntheticUnit());
+    doc->ApplyOptions();
+    doc->ActiveSer = unit->ListOfMoSeries()->Get(3);
+    TfrAOContributions::SetUseGLPanel(false);
+    window = std::make_unique<TfrAOContributions>();
+    window->show();
+    window->SetDocument(doc.get());
+    window->TypeButton(1)->click();  // Mulliken, by AO
+  }
+  ~TSetup() {
+    window->SetDocument(nullptr);
+    doc->FileSaved = true;
+  }
+};
+
+// Made on first use and freed before the application object goes.
+std::unique_ptr<TSetup> gSetup;
+TSetup& Setup() {
+  if (!gSetup) gSetup = std::make_unique<TSetup>();
+  return *gSetup;
+}
+
+void BM_CompositionTool_TextRefresh_Mulliken2000(benchmark::State& state) {
+  TSetup& s = Setup();
+  if (s.window->ContributionType != 1) {
+    state.SkipWithError("Mulliken not selected");
+    return;
+  }
+  for (auto _ : state) s.window->UpdateComposition();
+  state.counters["N"] = kN;
+}
+
+void BM_CompositionTool_LinesOnly_Mulliken2000(benchmark::State& state) {
+  TSetup& s = Setup();
+  TAOFilter filter;
+  const TCustomOrbital* mo = s.doc->ActiveSer->ParentMo;
+  for (auto _ : state) {
+    auto items = s.unit->GetRealPlusNameList(mo, 1, 0, 1, nullptr);
+    auto lines = compositionToolLines(*items, 2, true, true, filter, true);
+    benchmark::DoNotOptimize(lines);
+  }
+}
+
+using TCblasDgemv = void (*)(int order, int trans, int m, int n, double alpha, const double* a, int lda,
+                             const double* x, int incx, double beta, double* y, int incy);
+
+void BM_BlasDgemv2000(benchmark::State& state) {
+  if (!EnsureBlasLibrary() || !BlasLibraryHandle()) {
+    state.SkipWithError("no BLAS library");
+    return;
+  }
+  auto dgemv = reinterpret_cast<TCblasDgemv>(dlsym(BlasLibraryHandle(), "cblas_dgemv"));
+  if (!dgemv) {
+    state.SkipWithError("no cblas_dgemv");
+    return;
+  }
+  std::vector<double> a(static_cast<size_t>(kN) * kN), x(kN, 0.5), y(kN);
+  for (int i = 0; i < kN; ++i)
+    for (int j = 0; j < kN; ++j) a[static_cast<size_t>(i) * kN + j] = i == j ? 1.0 : 0.01 / (1.0 + std::abs(i - j));
+  for (auto _ : state) {
+    dgemv(101 /*row major*/, 111 /*no transpose*/, kN, kN, 1.0, a.data(), kN, x.data(), 1, 0.0, y.data(), 1);
+    benchmark::DoNotOptimize(y.data());
+  }
+  state.SetLabel(BlasLibraryName());
+}
+
+BENCHMARK(BM_CompositionTool_TextRefresh_Mulliken2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompositionTool_LinesOnly_Mulliken2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlasDgemv2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  gSetup.reset();
+  return 0;
+}
