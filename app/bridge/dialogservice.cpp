@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QUrl>
@@ -55,8 +56,16 @@ namespace {
 
 QWidget* ParentOr(QWidget* parent) { return parent ? parent : MessageBoxParent(); }
 
+// The combo box of Qt's own file dialog that lists the filter rows.
+QComboBox* FilterCombo(const QFileDialog& dialog) {
+  return dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+}
+
 FileDialogResult RunFileDialog(QWidget* parent, const FileDialogRequest& request, bool save) {
   QFileDialog dialog(ParentOr(parent), request.Caption, request.Folder);
+  dialog.setObjectName(QStringLiteral("zt_file_dialog"));
+  // Qt's own dialog: the rows are then found by position and behave alike on every desktop.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   if (save)
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -66,10 +75,17 @@ FileDialogResult RunFileDialog(QWidget* parent, const FileDialogRequest& request
     dialog.setFileMode(request.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   if (!request.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setOption(QFileDialog::ReadOnly, false);
-  if (!request.Filters.isEmpty()) {
+  if (request.HideFilterDetails) dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  const int rows = static_cast<int>(request.Filters.size());
+  if (rows > 0) {
     dialog.setNameFilters(request.Filters);
-    const int row = std::clamp(request.FilterIndex, 1, static_cast<int>(request.Filters.size()));
+    const int row = std::clamp(request.FilterIndex, 1, rows);
     dialog.selectNameFilter(request.Filters[row - 1]);
+    // Two rows may read alike (the same patterns): the row is set by its position.
+    if (QComboBox* combo = FilterCombo(dialog); combo && combo->count() == rows && combo->currentIndex() != row - 1) {
+      combo->setCurrentIndex(row - 1);
+      emit combo->activated(row - 1);
+    }
   }
   if (!request.FileName.isEmpty()) dialog.selectFile(request.FileName);
   FileDialogResult result;
@@ -77,8 +93,12 @@ FileDialogResult RunFileDialog(QWidget* parent, const FileDialogRequest& request
   if (dialog.exec() != QDialog::Accepted) return result;
   result.Accepted = true;
   result.Files = dialog.selectedFiles();
-  const int chosen = static_cast<int>(request.Filters.indexOf(dialog.selectedNameFilter()));
-  if (chosen >= 0) result.FilterIndex = chosen + 1;
+  if (rows > 0) {
+    const QComboBox* combo = FilterCombo(dialog);
+    int chosen = combo && combo->count() == rows ? combo->currentIndex() : -1;
+    if (chosen < 0) chosen = static_cast<int>(request.Filters.indexOf(dialog.selectedNameFilter()));
+    if (chosen >= 0) result.FilterIndex = chosen + 1;
+  }
   return result;
 }
 

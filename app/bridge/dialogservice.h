@@ -26,7 +26,9 @@ class QWidget;
 namespace zt {
 
 // One file dialog.  Filters are "Description (*.a *.b)" rows as Qt takes them; FilterIndex is
-// 1-based (the row shown first, and on return the row the user chose).
+// 1-based (the row shown first, and on return the row the user chose, taken by its position in
+// the list, never by its text: two rows may read alike).  The dialog is Qt's own, the same on
+// every desktop.
 struct FileDialogRequest {
   QString Caption;
   QString Folder;          // starting folder; empty: the current one
@@ -36,6 +38,9 @@ struct FileDialogRequest {
   bool Multiple = false;   // open dialogs: several files may be chosen
   bool MustExist = true;   // open dialogs: only existing files
   bool OverwritePrompt = true;  // save dialogs: ask before replacing a file
+  // Show each row without its last parenthesis: rows written as "Description (*.out, *.log)"
+  // followed by the patterns Qt filters with, " (*.out *.log)".
+  bool HideFilterDetails = false;
 };
 
 struct FileDialogResult {

@@ -10,6 +10,7 @@
 
 #include "app/spectrumwindow/spectrumdialogs.h"
 #include "app/spectrumwindow/spectrumwindow.h"
+#include "app/spectrumwindow/ntopage.h"
 #include "app/spectrumwindow/statelist.h"
 #include "core/codepage.h"
 #include "orbitals/calculation.h"
@@ -66,7 +67,7 @@ void TfrToolSpectr::UpdateExcitedStateDetails() {
     FMemo->clear();
     FMemoS->clear();
   }
-  // The natural-transition-orbital page is not built yet.
+  if (FNtoPage) FNtoPage->UpdateNTOs();
 }
 
 void TfrToolSpectr::ShowSymmetryStatus() {

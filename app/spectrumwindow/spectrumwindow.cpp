@@ -39,6 +39,9 @@
 #include "app/chart/chartfonts.h"
 #include "app/document/annotationpaint.h"
 #include "app/richtext/richeditors.h"
+#include "app/docwindow/structurewindow.h"
+#include "app/spectrumwindow/ntobatch.h"
+#include "app/spectrumwindow/ntopage.h"
 #include "app/spectrumwindow/spectrumdialogs.h"
 #include "app/spectrumwindow/statelist.h"
 #include "app/toolwnd/colorbutton.h"
@@ -144,6 +147,7 @@ TfrToolSpectr::~TfrToolSpectr() {
   Document = nullptr;
   // The title dialog has no owner window, so that it does not stay above this one.
   delete FTitleDialog;
+  delete FEstimateNTOs;
 }
 
 QAction* TfrToolSpectr::NewAction(const QString& caption) {
@@ -346,10 +350,12 @@ void TfrToolSpectr::BuildLayout() {
   FLowerTabs->setShape(QTabBar::RoundedSouth);
   FLowerTabs->addTab("Diagram");
   FLowerTabs->addTab("NTOs view");
-  // The natural-transition-orbital page is not built yet.
-  FLowerTabs->setTabEnabled(1, false);
   ll->addWidget(FLowerTabs);
-  connect(FLowerTabs, &QTabBar::currentChanged, FLowerPages, &QStackedWidget::setCurrentIndex);
+  connect(FLowerTabs, &QTabBar::currentChanged, this, [this](int index) {
+    FLowerPages->setCurrentIndex(index);
+    if (index == 1 && FNtoPage) FNtoPage->UpdateNTOs();
+    UpdateActions();
+  });
 
   auto* diagram = new QWidget(FLowerPages);
   auto* dl = new QVBoxLayout(diagram);
@@ -405,7 +411,8 @@ void TfrToolSpectr::BuildLayout() {
   sb->addWidget(FStatus[2], 1);
   dl->addWidget(FStatusBar);
   FLowerPages->addWidget(diagram);
-  FLowerPages->addWidget(new QWidget(FLowerPages));  // "NTOs view"
+  FNtoPage = new TNtoPage(*this, FLowerPages);
+  FLowerPages->addWidget(FNtoPage);  // "NTOs view"
 
   FSplitter->addWidget(top);
   FSplitter->addWidget(lower);
@@ -441,7 +448,6 @@ void TfrToolSpectr::BuildMenus() {
   }
   QAction* options = NewAction("Edit spectrum options");
   connect(options, &QAction::triggered, this, [this] { EditSpectrumOptions(-1); });
-  // Renaming and help come with the main window's rename dialog and help viewer.
   QAction* rename = NewAction("Rename");
   rename->setShortcut(QKeySequence(Qt::Key_F2));
   QAction* drawOptions = NewAction("Draw options");
@@ -495,13 +501,14 @@ void TfrToolSpectr::BuildMenus() {
   connect(removeThis, &QAction::triggered, this, &TfrToolSpectr::RemoveExperimentalSpectrum);
   QAction* expOptions = NewAction("Experiment options");
   connect(expOptions, &QAction::triggered, this, &TfrToolSpectr::DrawOptions);
-  // The natural transition orbitals are not built yet.
   QAction* ntoEstimate = NewAction("Estimate NTOs and calculate NTO surfaces");
+  connect(ntoEstimate, &QAction::triggered, this, &TfrToolSpectr::EstimateNTOsBatch);
+  // The MO composition analysis window that analyses NTO contributions does not exist yet.
   QAction* ntoAnalyze = NewAction("Analyze NTO contributions");
-  ntoEstimate->setEnabled(false);
   ntoAnalyze->setEnabled(false);
   QAction* help = NewAction("Help");
-  help->setEnabled(false);
+  connect(help, &QAction::triggered, this, [] { Help().ShowContext(kSpectrumHelpContext); });
+  connect(rename, &QAction::triggered, this, &TfrToolSpectr::RenameSpectrum);
   rename->setEnabled(false);
   FActEditTitle = NewAction("Edit title");
   connect(FActEditTitle, &QAction::triggered, this, &TfrToolSpectr::EditTitle);
@@ -537,7 +544,6 @@ void TfrToolSpectr::BuildMenus() {
   QMenu* nto = FMenuBar->addMenu("NTOs");
   nto->addAction(ntoEstimate);
   nto->addAction(ntoAnalyze);
-  nto->setEnabled(false);
   FMenuBar->addAction(help);
 
   // Toolbars: the tree's and the diagram's.
@@ -605,6 +611,8 @@ void TfrToolSpectr::AttachDocument(TDocument& document) {
 }
 
 void TfrToolSpectr::DetachDocument(TDocument& document) {
+  // The NTO page lets go of the document's surfaces before anything else.
+  if (FNtoPage) FNtoPage->DocumentGoing(document);
   if (Document != &document) return;
   StopEditing(document);
   SetDocument(nullptr, nullptr, true);
@@ -641,7 +649,9 @@ void TfrToolSpectr::SetDocument(TDocument* document, TMoUnit* moUnit, bool doRep
       StopAddingMoConnector();
     }
     const bool newDocument = Document != document;
+    if (newDocument && FNtoPage && Document) FNtoPage->DocumentGoing(*Document);
     Document = document;
+    if (newDocument && FNtoPage) FNtoPage->Update3DOptions();
     if (Document) {
       // The free point is made anew only for another document: a half-made connector may be
       // pointing at it.
@@ -1056,8 +1066,9 @@ void TfrToolSpectr::UpdateActions() {
   FColor->setEnabled(s != nullptr);
   Action("Draw options")->setEnabled(s != nullptr);
   Action("Experiment options")->setEnabled(s != nullptr);
-  // "Rename" waits for the rename dialog of the main window.
-  Action("Rename")->setEnabled(false);
+  Action("Rename")->setEnabled(s != nullptr);
+  Action("Estimate NTOs and calculate NTO surfaces")->setEnabled(GetActiveExcitedState() != nullptr);
+  Action("Analyze NTO contributions")->setEnabled(false);
   if (Document) {
     const TSpectrumDiagramOptions* o = SpectrumOptions();
     FActContribution->setChecked(o->ContributionView != 0);
@@ -1183,6 +1194,32 @@ TfrToolSpectrSetEnergyRange& TfrToolSpectr::EnergyRangeDialog() {
   if (!FEnergyRange) FEnergyRange = new TfrToolSpectrSetEnergyRange(this);
   return *FEnergyRange;
 }
+void TfrToolSpectr::RenameSpectrum() {
+  TCustomSpectr* s = GetTreeSpectr();
+  if (!s) return;
+  const QString title = Q(s->Title);
+  TfrStructureNewName dialog(this);
+  if (dialog.ShowForEdit(title, QStringLiteral("\"") + title + QStringLiteral("\" spectrum")) != QDialog::Accepted)
+    return;
+  s->Title = dialog.NewName().toStdU16String();
+  UpdateCurrentTreeNode(s);
+  Repaint();
+}
+
+TfrEstimateNTOs& TfrToolSpectr::EstimateNTOsDialog() {
+  if (!FEstimateNTOs) FEstimateNTOs = new TfrEstimateNTOs(nullptr);
+  return *FEstimateNTOs;
+}
+
+void TfrToolSpectr::EstimateNTOsBatch() {
+  TCalculatedSpectr* s = GetActiveCalculatedSpectr();
+  if (!s || !GetActiveExcitedState()) return;
+  TfrEstimateNTOs& d = EstimateNTOsDialog();
+  d.RunDialog = RunDialog;
+  d.ShowFromSpectr(s, Document, FActiveMoUnit);
+  if (FNtoPage) FNtoPage->Update3D();
+}
+
 TfrToolSpectrTitle& TfrToolSpectr::TitleDialog() {
   if (!FTitleDialog) FTitleDialog = new TfrToolSpectrTitle(nullptr);
   return *FTitleDialog;

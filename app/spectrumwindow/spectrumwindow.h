@@ -69,6 +69,8 @@ class TURAModifyObj;
 class TUndoRedoActionGroup;
 class TToolComponent;
 class TGraphicMoComponent;
+class TNtoPage;
+class TfrEstimateNTOs;
 class TfrAddExperimentalSpectrum;
 class TfrSetLineTyp;
 class TfrExperimentalSpectrumDrawOptions;
@@ -139,6 +141,13 @@ class TfrToolSpectr : public TfrTToolWnd, public TDocumentSpectrumSource, public
   void ChooseState(int index);  // a click on line `index` of either list
   void ShowSimplePage(bool simple);
   void ToggleDetails();  // btnMoreLess
+  // "Estimate NTOs and calculate NTO surfaces": the batch dialog over the active spectrum, then
+  // the NTO page shows what it made.
+  void EstimateNTOsBatch();
+  // "Rename": the selected spectrum's title through the rename dialog.
+  void RenameSpectrum();
+  // The help topic of the window.
+  static constexpr int kSpectrumHelpContext = 180;
 
   // ---- parts (for the program and tests) ----
   TChartWidget* SpectrChart() const { return FChart; }
@@ -190,6 +199,9 @@ class TfrToolSpectr : public TfrTToolWnd, public TDocumentSpectrumSource, public
   TfrSpectrumChartOptions& ChartOptionsDialog();
   TfrToolSpectrSetEnergyRange& EnergyRangeDialog();
   TfrToolSpectrTitle& TitleDialog();
+  TfrEstimateNTOs& EstimateNTOsDialog();
+  // The "NTOs view" page.
+  TNtoPage* NtoPage() const { return FNtoPage; }
 
   // ---- SpectrumHost (services of the window) ----
   TMoUnit* ActiveMoUnit() const override { return FActiveMoUnit; }
@@ -353,6 +365,8 @@ class TfrToolSpectr : public TfrTToolWnd, public TDocumentSpectrumSource, public
   TfrSpectrumChartOptions* FChartOptions = nullptr;
   TfrToolSpectrSetEnergyRange* FEnergyRange = nullptr;
   TfrToolSpectrTitle* FTitleDialog = nullptr;
+  TfrEstimateNTOs* FEstimateNTOs = nullptr;
+  TNtoPage* FNtoPage = nullptr;
 };
 
 }  // namespace zt

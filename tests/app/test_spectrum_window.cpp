@@ -525,8 +525,8 @@ TEST(SpectrumWindow, ColoursGoToBothLinesAndCommandAvailability) {
   EXPECT_TRUE(w.win.Action("Add experimental spectrum")->isEnabled());
   EXPECT_FALSE(w.win.Action("Draw options")->isEnabled());
   EXPECT_FALSE(w.win.Action("Rename")->isEnabled());
-  EXPECT_FALSE(w.win.Action("Help")->isEnabled());
-  EXPECT_FALSE(w.win.LowerTabs()->isTabEnabled(1));
+  EXPECT_TRUE(w.win.Action("Help")->isEnabled());  // the help viewer exists
+  EXPECT_TRUE(w.win.LowerTabs()->isTabEnabled(1));  // the NTO page exists
   // Clicking the calculated spectrum gives its envelope the colour of its sticks.
   TCalculatedSpectr* s = w.Spectrum(a);
   w.win.tvListOfMoUnits()->setCurrentItem(w.win.TreeItemOf(s));

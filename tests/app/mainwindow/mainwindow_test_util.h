@@ -1,0 +1,91 @@
+// Helpers of the main-window tests: the program started in-process (no event loop), scripted
+// dialogs, recording tool windows and the fixtures.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QWidget>
+
+#include <filesystem>
+#include <ostream>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/bridge/dialogservice.h"
+#include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/startup.h"
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace zt::mwtest {
+
+inline std::string Fixture(const std::string& relative) {
+  return std::string(ZT_FIXTURES_DIR) + "/" + relative;
+}
+inline bool HaveFixture(const std::string& relative) { return std::filesystem::exists(Fixture(relative)); }
+
+inline std::string OutputDir() {
+  const std::string dir = ZT_TEST_OUTPUT_DIR;
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// The program started in-process: scripted dialogs installed first, the table run, the main
+// window shown (first-show steps done), no event loop.  Ends the session when it goes.
+class AppSession {
+ public:
+  explicit AppSession(std::vector<std::string> args = {},
+                      std::function<void(std::vector<StartupRow>&)> adjust = nullptr, bool splash = false) {
+    args.insert(args.begin(), "zentoralis");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    StartOptions o;
+    o.Exec = false;
+    o.Splash = splash;
+    o.AdjustTable = std::move(adjust);
+    Status = RunZentoralis(static_cast<int>(args.size()), argv.data(), o);
+  }
+  ~AppSession() { EndZentoralis(); }
+  AppSession(const AppSession&) = delete;
+  AppSession& operator=(const AppSession&) = delete;
+
+  TfrMain& Main() { return *frMain(); }
+  int Status = -1;
+  ScriptedDialogService Dialogs;  // installed before the session's windows exist
+};
+
+// A window that records the hub's calls into a shared log.
+class RecordingWindow : public IToolWindow {
+ public:
+  RecordingWindow(std::string name, std::vector<std::string>* log, bool visible = true)
+      : name_(std::move(name)), log_(log), widget_(std::make_unique<QWidget>()) {
+    widget_->setWindowTitle(QString::fromStdString(name_));
+    widget_->setVisible(visible);
+  }
+  QWidget* Widget() override { return widget_.get(); }
+  void Refresh(TDocument* document, bool structureChanged) override {
+    log_->push_back(name_);
+    LastDocument = document;
+    if (Raise) throw std::runtime_error(name_ + " failed");
+  }
+  TDocument* LastDocument = nullptr;
+  bool Raise = false;
+
+ private:
+  std::string name_;
+  std::vector<std::string>* log_;
+  std::unique_ptr<QWidget> widget_;
+};
+
+}  // namespace zt::mwtest
