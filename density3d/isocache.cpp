@@ -10,7 +10,14 @@ namespace zt {
 
 // ---- the cache ------------------------------------------------------------------------------
 
-TDensityViews::~TDensityViews() { Clean(); }
+TDensityViews::~TDensityViews() {
+  Clean();
+  // A listener that outlives the document must not keep a pointer to its cache.  A copy: a
+  // listener unregisters while it is told.
+  const std::vector<IViewsListener*> listeners = listeners_;
+  for (IViewsListener* l : listeners)
+    if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) l->DensityViewsDestroyed(*this);
+}
 
 int TDensityViews::Add(std::unique_ptr<TDensityView> view) {
   TDensityView* v = view.get();

@@ -40,6 +40,8 @@ class IViewsListener {
   // A molecule view is about to be freed (its calculation left the document): drop every
   // reference to it.  It is still alive during the call.
   virtual void MoleculeViewFreeing(TMoleculeView& view) {}
+  // The cache itself is being destroyed (its document is freed), after its views went: forget it.
+  virtual void DensityViewsDestroyed(TDensityViews& cache) {}
 };
 
 class TDensityViews : public TBasicViews {

@@ -24,19 +24,21 @@ double At(const std::vector<double>& list, int k) {
 // The four sums of one block of items (a shell, an angle shell, an atom).
 struct TSums {
   double Both = 0, Alpha = 0, Beta = 0, Spin = 0;
+
+  // Adds basis function k; the alpha, beta and spin parts only with `partsToo`.
+  void Add(const TPopulationLists& lists, int k, bool partsToo) {
+    Both += At(lists.Both, k);
+    if (partsToo) {
+      Alpha += At(lists.Alpha, k);
+      Beta += At(lists.Beta, k);
+      Spin += At(lists.Spin, k);
+    }
+  }
 };
 
 TSums SumItems(const TAOItems& items, const TPopulationLists& lists, bool partsToo) {
   TSums s;
-  for (const TAOItem* item : items.Items()) {
-    const int k = item->Num();
-    s.Both += At(lists.Both, k);
-    if (partsToo) {
-      s.Alpha += At(lists.Alpha, k);
-      s.Beta += At(lists.Beta, k);
-      s.Spin += At(lists.Spin, k);
-    }
-  }
+  for (const TAOItem* item : items.Items()) s.Add(lists, item->Num(), partsToo);
   return s;
 }
 
@@ -46,14 +48,7 @@ TSums SumGroup(const TGroupOfAtoms& group, const TPopulationLists& lists, bool p
   for (int a = 0; a < group.Atoms.Count(); ++a) {
     const TAtom* atom = group.Atoms.Get(a);
     if (!atom) continue;
-    for (int k = atom->FirstPosInOccLst; k <= atom->LastPosInOccLst && k >= 0; ++k) {
-      s.Both += At(lists.Both, k);
-      if (partsToo) {
-        s.Alpha += At(lists.Alpha, k);
-        s.Beta += At(lists.Beta, k);
-        s.Spin += At(lists.Spin, k);
-      }
-    }
+    for (int k = atom->FirstPosInOccLst; k <= atom->LastPosInOccLst && k >= 0; ++k) s.Add(lists, k, partsToo);
   }
   return s;
 }

@@ -1,24 +1,19 @@
 #include "app/docwindow/bondswindow.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QShowEvent>
-#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,9 +21,8 @@
 #include "app/analysis/bondtable.h"
 #include "app/analysis/populationreport.h"
 #include "app/bridge/dialogservice.h"
-#include "app/chart/chartfonts.h"
 #include "app/docwindow/fragmentdialogs.h"
-#include "core/format.h"
+#include "app/docwindow/reportwindowparts.h"
 #include "document/document.h"
 #include "orbitals/atomgroups.h"
 #include "orbitals/calculation.h"
@@ -45,13 +39,12 @@ constexpr const char* kPairInList = "This pair is already in list.";
 
 }  // namespace
 
-TfrToolAnalyzeBonds::TfrToolAnalyzeBonds(QWidget* parent) : QDialog(parent) {
+TfrToolAnalyzeBonds::TfrToolAnalyzeBonds(QWidget* parent) : TReportWindowBase(parent, kBondsFileLine) {
   setObjectName(QStringLiteral("frToolAnalyzeBonds"));
   setWindowTitle(QStringLiteral("Analyze bonds"));
   setModal(true);
 
-  FListOfMoUnits = new QComboBox(this);
-  FListOfMoUnits->setObjectName(QStringLiteral("cbListOfMoUnits"));
+  MakeCalculationList();
   FListOfMoUnits->setToolTip(QStringLiteral("Select one of the calculations"));
   FAll = new QRadioButton(QStringLiteral("All bonds"), this);
   FAll->setObjectName(QStringLiteral("rbAllBonds"));
@@ -98,36 +91,8 @@ TfrToolAnalyzeBonds::TfrToolAnalyzeBonds(QWidget* parent) : QDialog(parent) {
   tools->addAction(FActAddUni);
   tools->addAction(FActEdit);
 
-  FSave = new QPushButton(QStringLiteral("Save..."), this);
-  FSave->setObjectName(QStringLiteral("btnSave"));
-  FSave->setAutoDefault(false);
-  FClose = new QPushButton(QStringLiteral("Close"), this);
-  FClose->setObjectName(QStringLiteral("btn1"));
-  FClose->setAutoDefault(false);
-
-  auto* outBox = new QGroupBox(QStringLiteral("Output"), this);
-  auto* outLay = new QVBoxLayout(outBox);
-  FMemo = new QPlainTextEdit(outBox);
-  FMemo->setObjectName(QStringLiteral("Memo1"));
-  FMemo->setReadOnly(true);
-  FMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-  QFont mono(ResolveFontFamily(QStringLiteral("Courier New")));
-  mono.setStyleHint(QFont::Monospace);
-  mono.setFixedPitch(true);
-  FMemo->setFont(mono);
-  outLay->addWidget(FMemo);
-
-  FStatusBar = new QStatusBar(this);
-  FStatusBar->setSizeGripEnabled(false);
-  FStatusText = new QLabel(FStatusBar);
-  FProgress = new QProgressBar(FStatusBar);
-  FProgress->setObjectName(QStringLiteral("pb1"));
-  FProgress->setRange(0, 100);
-  FProgress->setTextVisible(false);
-  FProgress->setFixedWidth(200);
-  FProgress->hide();
-  FStatusBar->addWidget(FStatusText, 1);
-  FStatusBar->addPermanentWidget(FProgress);
+  QGroupBox* outBox = nullptr;
+  QHBoxLayout* buttons = MakeReportParts(outBox);
 
   auto* left = new QVBoxLayout;
   left->addWidget(FListOfMoUnits);
@@ -136,21 +101,8 @@ TfrToolAnalyzeBonds::TfrToolAnalyzeBonds(QWidget* parent) : QDialog(parent) {
   left->addLayout(pairRow);
   left->addWidget(FBonds, 1);
   left->addWidget(tools);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(FSave);
-  buttons->addStretch(1);
-  buttons->addWidget(FClose);
   left->addLayout(buttons);
-  auto* body = new QHBoxLayout;
-  body->addLayout(left);
-  body->addWidget(outBox, 1);
-  auto* root = new QVBoxLayout(this);
-  auto* menu = new QMenuBar(this);
-  QAction* help = menu->addAction(QStringLiteral("Help"));
-  connect(help, &QAction::triggered, this, [] { Help().ShowContext(kHelpContext); });
-  root->setMenuBar(menu);
-  root->addLayout(body, 1);
-  root->addWidget(FStatusBar);
+  LayOutReportWindow(this, left, outBox, FStatusBar, kHelpContext);
   resize(860, 560);
 
   connect(FListOfMoUnits, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { cbListOfMoUnitsChange(); });
@@ -162,8 +114,6 @@ TfrToolAnalyzeBonds::TfrToolAnalyzeBonds(QWidget* parent) : QDialog(parent) {
   connect(FActAddUni, &QAction::triggered, this, [this] { actAddUniBondExecute(); });
   connect(FActDel, &QAction::triggered, this, [this] { actDelUniBondExecute(); });
   connect(FActEdit, &QAction::triggered, this, [this] { actEditBondExecute(); });
-  connect(FSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-  connect(FClose, &QPushButton::clicked, this, [this] { btn1Click(); });
   UpdateActions();
 }
 
@@ -179,51 +129,13 @@ TfrToolAddBondBetweenFragments* TfrToolAnalyzeBonds::BondDialog() {
   return FBondDialog.get();
 }
 
-void TfrToolAnalyzeBonds::SetStatus(const QString& text) {
-  FStatusText->setText(text);
-  if (OnStatus) OnStatus(text);
-}
-
 // ---- opening and closing ------------------------------------------------------------------------
 
 void TfrToolAnalyzeBonds::Prepare(TDocument* document) {
   Loading = true;
-  {
-    const QSignalBlocker b(FListOfMoUnits);
-    FListOfMoUnits->clear();
-  }
-  FMemo->clear();
-  SetStatus(QString());
-  Document = document;
-  FAvailableMoUnits.clear();
-  MoUnit = nullptr;
-  if (Document && Document->WorkMo && Document->WorkMo->ListOfMoUnit()) {
-    std::unique_ptr<TListOfMoUnit> list = Document->WorkMo->ListOfMoUnit()->GetNotDeletedListAlphaComm();
-    for (int i = 0; i < list->Count(); ++i) FAvailableMoUnits.push_back(list->Get(i));
-    TMoUnit* active = Document->ActiveMoUnit();
-    if (active && !active->IsAlphaOrComm()) active = active->AlphaMoUnit();
-    int index = 0;
-    for (size_t i = 0; i < FAvailableMoUnits.size(); ++i)
-      if (FAvailableMoUnits[i] == active) index = static_cast<int>(i);
-    const QSignalBlocker b(FListOfMoUnits);
-    for (TMoUnit* u : FAvailableMoUnits) FListOfMoUnits->addItem(Q(u->Name()));
-    if (!FAvailableMoUnits.empty()) {
-      FListOfMoUnits->setCurrentIndex(index);
-      MoUnit = FAvailableMoUnits[static_cast<size_t>(index)];
-    }
-    FillBondList();
-  }
+  ListCalculations(document);
+  if (Document && Document->WorkMo && Document->WorkMo->ListOfMoUnit()) FillBondList();
   Loading = false;
-}
-
-void TfrToolAnalyzeBonds::Show(TDocument* document) {
-  Prepare(document);
-  exec();
-}
-
-void TfrToolAnalyzeBonds::Open(TDocument* document) {
-  Prepare(document);
-  show();
 }
 
 void TfrToolAnalyzeBonds::showEvent(QShowEvent* event) {
@@ -242,29 +154,6 @@ bool TfrToolAnalyzeBonds::event(QEvent* event) {
     raise();
   }
   return r;
-}
-
-void TfrToolAnalyzeBonds::reject() {
-  if (Working) {
-    NewTask = true;
-    WantToClose = true;
-    return;
-  }
-  done(QDialog::Accepted);
-}
-
-void TfrToolAnalyzeBonds::btn1Click() { reject(); }
-
-void TfrToolAnalyzeBonds::done(int result) {
-  if (Working) {
-    NewTask = true;
-    WantToClose = true;
-    return;
-  }
-  QDialog::done(result);
-  FAvailableMoUnits.clear();
-  MoUnit = nullptr;
-  Document = nullptr;
 }
 
 // ---- lists --------------------------------------------------------------------------------------
@@ -328,60 +217,38 @@ bool TfrToolAnalyzeBonds::PrintBonds() {
     ++RefusedRequests;
     return true;
   }
-  NewTask = false;
-  Working = true;
-  FChecks = 0;
-  FProgress->setValue(10);
-  FProgress->show();
-  SetStatus(QStringLiteral("Working..."));
+  BeginWork(10);
   const QString previous = FMemo->toPlainText();
   FMemo->setPlainText(QStringLiteral("Please wait..."));
   repaint();
   std::optional<std::vector<std::string>> table;
   try {
     FProgress->setValue(50);
-    table = bondTable(*MoUnit, FSelected->isChecked(), [this](double f) {
-      FProgress->setValue(50 + static_cast<int>(RoundHalfEven(50 * f)));
-      QApplication::processEvents();
-      if (OnCheck) OnCheck(++FChecks);
-      return NewTask;
-    });
+    table = bondTable(*MoUnit, FSelected->isChecked(), [this](double f) { return Check(f, 50, 50); });
   } catch (const std::exception& e) {
     // The table shown before stays, and the status bar says why.
     FMemo->setPlainText(previous);
-    FProgress->hide();
-    Working = false;
-    SetStatus(Q(e.what()));
+    FailWork(Q(e.what()));
     return true;
   }
   if (table) FMemo->setPlainText(Q(populationReportText(*table)));
-  SetStatus(QStringLiteral("Done"));
-  FProgress->hide();
-  Working = false;
+  FinishWork();
   return table.has_value();
 }
 
 void TfrToolAnalyzeBonds::RunTable() {
-  if (Working) {
-    // Returns at once; an input change has set NewTask, so the running table starts over.
-    ++RefusedRequests;
-    return;
-  }
-  for (;;) {
-    if (Loading || !Document || !MoUnit) return;
-    ++Runs;
-    if (PrintBonds()) return;
-    if (WantToClose) {
-      WantToClose = false;
-      done(QDialog::Accepted);
-      return;
-    }
-    // Abandoned for a new request: start over as a change of the selected calculation.
-    const int i = FListOfMoUnits->currentIndex();
-    if (i >= 0 && i < static_cast<int>(FAvailableMoUnits.size())) MoUnit = FAvailableMoUnits[static_cast<size_t>(i)];
-    FillLists();
-    UpdateActions();
-  }
+  RunToCompletion(
+      [this] {
+        if (Loading || !Document || !MoUnit) return true;
+        ++Runs;
+        return PrintBonds();
+      },
+      [this] {
+        // Abandoned for a new request: start over as a change of the selected calculation.
+        TakeSelectedCalculation();
+        FillLists();
+        UpdateActions();
+      });
 }
 
 // ---- commands -----------------------------------------------------------------------------------
@@ -389,12 +256,11 @@ void TfrToolAnalyzeBonds::RunTable() {
 void TfrToolAnalyzeBonds::cbListOfMoUnitsChange() {
   if (!Document) return;
   NewTask = true;
-  const int i = FListOfMoUnits->currentIndex();
   if (Working) {
     ++RefusedRequests;
     return;  // the running table starts over with the calculation now selected
   }
-  if (i >= 0 && i < static_cast<int>(FAvailableMoUnits.size())) MoUnit = FAvailableMoUnits[static_cast<size_t>(i)];
+  TakeSelectedCalculation();
   FillBondList();
 }
 
@@ -456,31 +322,6 @@ void TfrToolAnalyzeBonds::actEditBondExecute() {
     bond->AllAtoms = bond->Frag1->AllAtoms;
   }
   InputChanged();
-}
-
-bool TfrToolAnalyzeBonds::SaveReportTo(const QString& chosen) {
-  const QString fileName = Q(analysisReportFileName(chosen.toStdString()));
-  const std::string bytes = analysisReportFileBytes(kBondsFileLine, FMemo->toPlainText().toStdString());
-  QSaveFile file(fileName);
-  bool ok = file.open(QIODevice::WriteOnly);
-  if (ok) ok = file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
-  if (ok) ok = file.commit();
-  if (!ok) {
-    const QString cause = file.errorString();
-    file.cancelWriting();
-    Dialogs().Error(this, QStringLiteral("Error"), QStringLiteral("Cannot write file \"%1\":\n%2").arg(fileName, cause));
-  }
-  return ok;
-}
-
-void TfrToolAnalyzeBonds::btnSaveClick() {
-  FileDialogRequest request;
-  request.Caption = QStringLiteral("Save");
-  request.Filters = {QStringLiteral("Text files (*.txt)")};
-  request.FileName.clear();
-  const FileDialogResult r = Dialogs().SaveFile(this, request);
-  if (!r.Accepted || r.Files.isEmpty()) return;
-  SaveReportTo(r.Files.first());
 }
 
 }  // namespace zt

@@ -376,6 +376,12 @@ void TfrAOContributions::ClearScene() {
   if (glPanel_) glPanel_->update();
 }
 
+void TfrAOContributions::DensityViewsDestroyed(TDensityViews& cache) {
+  if (&cache != cache_) return;
+  cache_->RemoveListener(this);
+  cache_ = nullptr;
+}
+
 void TfrAOContributions::DensityViewsFreeing(TDensityViews&) {
   // The scene holds the surfaces' objects: they go before the views do.
   ClearScene();

@@ -77,6 +77,7 @@ class TfrAOContributions : public TfrTToolWnd, public ICompositionViewState, pub
 
   // ---- IViewsListener
   void DensityViewsFreeing(TDensityViews& cache) override;
+  void DensityViewsDestroyed(TDensityViews& cache) override;
   void MoleculeViewFreeing(TMoleculeView& view) override;
 
   // ---- state

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,14 +15,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSpinBox>
-#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -32,9 +28,9 @@
 
 #include "app/analysis/compositionreport.h"
 #include "app/bridge/dialogservice.h"
-#include "app/chart/chartfonts.h"
 #include "app/docwindow/aofilterframe.h"
 #include "app/docwindow/fragmentdialogs.h"
+#include "app/docwindow/reportwindowparts.h"
 #include "core/errors.h"
 #include "core/format.h"
 #include "document/document.h"
@@ -105,15 +101,7 @@ TfrToolAOPopulationsInEachMO::TfrToolAOPopulationsInEachMO(QWidget* parent)
   FGroup[0]->setChecked(true);
   FGroupByBox->setEnabled(false);
 
-  auto* fragRow = new QHBoxLayout;
-  fragRow->addWidget(new QLabel(QStringLiteral("Set fragmentation: "), this));
-  FInfo = new QPushButton(QStringLiteral("Configure molecule fragmentation"), this);
-  FInfo->setObjectName(QStringLiteral("btnInfo"));
-  FInfo->setToolTip(QStringLiteral("Click here to configure molecule fragmentation"));
-  FInfo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+G")));
-  FInfo->setAutoDefault(false);
-  fragRow->addWidget(FInfo);
-  fragRow->addStretch(1);
+  QHBoxLayout* fragRow = MakeFragmentationRow(this, FInfo);
 
   // ---- filter
   auto* filterBox = new QGroupBox(QStringLiteral("Filter"), this);
@@ -179,42 +167,17 @@ TfrToolAOPopulationsInEachMO::TfrToolAOPopulationsInEachMO(QWidget* parent)
   orbLay->addWidget(FMaxEnergy, 5, 1);
 
   // ---- buttons
-  FSave = new QPushButton(QStringLiteral("Save..."), this);
-  FSave->setObjectName(QStringLiteral("btnSave"));
-  FSave->setAutoDefault(false);
-  FClose = new QPushButton(QStringLiteral("Close"), this);
-  FClose->setObjectName(QStringLiteral("btn1"));
-  FClose->setAutoDefault(false);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(FSave);
-  buttons->addStretch(1);
-  buttons->addWidget(FClose);
+  QHBoxLayout* buttons = MakeReportButtons(this, FSave, FClose);
 
   // ---- output
-  auto* outBox = new QGroupBox(QStringLiteral("Output"), this);
-  auto* outLay = new QVBoxLayout(outBox);
-  FMemo = new QPlainTextEdit(outBox);
-  FMemo->setObjectName(QStringLiteral("Memo1"));
-  FMemo->setReadOnly(true);
-  FMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-  QFont mono(ResolveFontFamily(QStringLiteral("Courier New")));
-  mono.setStyleHint(QFont::Monospace);
-  mono.setFixedPitch(true);
-  FMemo->setFont(mono);
-  outLay->addWidget(FMemo);
+  QGroupBox* outBox = MakeReportOutput(this, FMemo);
 
   // ---- status bar
-  FStatusBar = new QStatusBar(this);
-  FStatusBar->setSizeGripEnabled(false);
-  FStatusText = new QLabel(FStatusBar);
-  FProgress = new QProgressBar(FStatusBar);
-  FProgress->setObjectName(QStringLiteral("pb1"));
-  FProgress->setRange(0, 100);
-  FProgress->setTextVisible(false);
-  FProgress->setMaximumWidth(200);
-  FProgress->hide();
-  FStatusBar->addWidget(FStatusText, 1);
-  FStatusBar->addPermanentWidget(FProgress);
+  const TReportStatusBar status = MakeReportStatusBar(this);
+  FStatusBar = status.Bar;
+  FStatusText = status.Text;
+  FProgress = status.Progress;
+  FProgress->setMinimumWidth(0);  // at most 200 pixels wide here
 
   // ---- layout
   auto* left = new QVBoxLayout;
@@ -231,16 +194,7 @@ TfrToolAOPopulationsInEachMO::TfrToolAOPopulationsInEachMO(QWidget* parent)
   left->addWidget(filterBox);
   left->addWidget(orbBox);
   left->addLayout(buttons);
-  auto* body = new QHBoxLayout;
-  body->addLayout(left);
-  body->addWidget(outBox, 1);
-  auto* root = new QVBoxLayout(this);
-  auto* menu = new QMenuBar(this);
-  QAction* help = menu->addAction(QStringLiteral("Help"));
-  connect(help, &QAction::triggered, this, [] { Help().ShowContext(kHelpContext); });
-  root->setMenuBar(menu);
-  root->addLayout(body, 1);
-  root->addWidget(FStatusBar);
+  LayOutReportWindow(this, left, outBox, FStatusBar, kHelpContext);
   resize(980, 640);
 
   SetDefaultFilters();
@@ -544,28 +498,12 @@ void TfrToolAOPopulationsInEachMO::PrintCompositions() {
 bool TfrToolAOPopulationsInEachMO::SaveReportTo(const QString& chosen) {
   const QString fileName = Q(compositionReportFileName(chosen.toStdString()));
   const std::string bytes = compositionReportFileBytes(FMemo->toPlainText().toStdString());
-  QSaveFile file(fileName);
-  bool ok = file.open(QIODevice::WriteOnly);
-  if (ok) ok = file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
-  if (ok) ok = file.commit();
-  if (!ok) {
-    const QString cause = file.errorString();
-    file.cancelWriting();
-    Dialogs().Error(this, QStringLiteral("Error"),
-                    QStringLiteral("Cannot write file \"%1\":\n%2").arg(fileName, cause));
-  }
-  return ok;
+  return WriteReportFile(this, fileName, bytes);
 }
 
 void TfrToolAOPopulationsInEachMO::btnSaveClick() {
-  FileDialogRequest request;
-  request.Caption = QStringLiteral("Save");
-  request.Filters = {QStringLiteral("Text files (*.txt)")};
-  request.FileName.clear();  // no proposed name
-  request.OverwritePrompt = true;
-  const FileDialogResult r = Dialogs().SaveFile(this, request);
-  if (!r.Accepted || r.Files.isEmpty()) return;
-  SaveReportTo(r.Files.first());
+  const QString fileName = AskReportFileName(this);
+  if (!fileName.isEmpty()) SaveReportTo(fileName);
 }
 
 void TfrToolAOPopulationsInEachMO::btnInfoClick() {

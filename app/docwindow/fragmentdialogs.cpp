@@ -37,6 +37,20 @@ const char* const kNumbersEmpty = "Field \"Numbers of atoms\" is empty";
 std::string Text(const QLineEdit* e) { return e->text().toStdString(); }
 bool IsBlank(const QLineEdit* e) { return e->text().trimmed().isEmpty(); }
 
+// "OK" and "Cancel" at the right: Enter presses OK wherever the focus is; Escape cancels.
+QHBoxLayout* OkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  ok = new QPushButton(QStringLiteral("OK"), parent);
+  cancel = new QPushButton(QStringLiteral("Cancel"), parent);
+  ok->setAutoDefault(false);
+  cancel->setAutoDefault(false);
+  ok->setDefault(true);
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  return row;
+}
+
 // The colour column: the group's colour, 2 pixels inside the cell's border.
 class TColorCellDelegate : public QStyledItemDelegate {
  public:
@@ -77,17 +91,7 @@ TfrAddNewGroupOfAtoms::TfrAddNewGroupOfAtoms(QWidget* parent) : QDialog(parent) 
   grid->addWidget(new QLabel(QStringLiteral("Color:"), this), 3, 0);
   FColor = new ColorButton(this);
   grid->addWidget(FColor, 3, 1, Qt::AlignLeft);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  FOk = new QPushButton(QStringLiteral("OK"), this);
-  FCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  // Enter presses OK wherever the focus is; Escape cancels.
-  FOk->setAutoDefault(false);
-  FCancel->setAutoDefault(false);
-  FOk->setDefault(true);
-  row->addWidget(FOk);
-  row->addWidget(FCancel);
-  grid->addLayout(row, 4, 0, 1, 2);
+  grid->addLayout(OkCancelRow(this, FOk, FCancel), 4, 0, 1, 2);
   connect(FOk, &QPushButton::clicked, this, &TfrAddNewGroupOfAtoms::OkClicked);
   connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
   // Solid colours only: whatever the colour dialog answers loses its alpha.
@@ -187,16 +191,7 @@ TfrToolAddBondBetweenFragments::TfrToolAddBondBetweenFragments(QWidget* parent)
   FBond->setAlignment(Qt::AlignCenter);
   box->addWidget(FBond);
   fragmentBox(QStringLiteral("Fragment 2"), FName2, FNumbers2);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  FOk = new QPushButton(QStringLiteral("OK"), this);
-  FCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  FOk->setAutoDefault(false);
-  FCancel->setAutoDefault(false);
-  FOk->setDefault(true);
-  row->addWidget(FOk);
-  row->addWidget(FCancel);
-  box->addLayout(row);
+  box->addLayout(OkCancelRow(this, FOk, FCancel));
   connect(FOk, &QPushButton::clicked, this, &TfrToolAddBondBetweenFragments::OkClicked);
   connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

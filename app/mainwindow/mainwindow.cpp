@@ -727,6 +727,8 @@ TfrChild* TfrMain::CreateChildForm(const QString& caption) {
   auto* child = new TfrChild(this, this, nullptr, nullptr);
   child->setWindowTitle(caption);
   child->Document()->Host = this;
+  // Correlation lines follow the MO composition window's state.
+  child->Painter().CompositionView = dynamic_cast<ICompositionViewState*>(ToolWidget(ToolWindowId::AOContributions));
   if (AttachDocument) AttachDocument(*child->Document());
   const QSize wanted = child->size();
   QMdiSubWindow* sub = mdi_->addSubWindow(child);

@@ -1,11 +1,15 @@
 #include "app/mainwindow/startuprows.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 
 #include "app/docwindow/diagramoptionsdialog.h"
 #include "app/docwindow/drawtoolswindow.h"
 #include "app/docwindow/bondswindow.h"
+#include "app/docwindow/compositiontoolwindow.h"
 #include "app/docwindow/compositionwindow.h"
+#include "app/docwindow/densityglpanel.h"
+#include "app/docwindow/densitywindow.h"
 #include "app/docwindow/eigenvectorwindow.h"
 #include "app/docwindow/fragmentdialogs.h"
 #include "app/docwindow/fragmentswindow.h"
@@ -15,6 +19,7 @@
 #include "app/docwindow/smallwindows.h"
 #include "app/docwindow/structurewindow.h"
 #include "app/mainwindow/mainwindow.h"
+#include "app/spectrumwindow/ntopage.h"
 #include "app/spectrumwindow/spectrumwindow.h"
 #include "document/document.h"
 #include "document/toolcomponent.h"
@@ -107,6 +112,19 @@ class ContributionsAdapter : public QObject, public IToolWindow {
 
  private:
   QPointer<TfrContributions> window_;
+};
+
+// "MO composition": refreshed with the document; the diagrams read its state for correlation lines.
+class AOContributionsAdapter : public QObject, public IToolWindow {
+ public:
+  explicit AOContributionsAdapter(TfrAOContributions* window) : window_(window) {}
+  QWidget* Widget() override { return window_.data(); }
+  void Refresh(TDocument* document, bool) override {
+    if (window_) window_->SetDocument(document);
+  }
+
+ private:
+  QPointer<TfrAOContributions> window_;
 };
 
 // "Eigenvectors": the listing of the active orbital.
@@ -251,6 +269,9 @@ PaletteSlots& Palettes() {
   return palettes;
 }
 
+// The offscreen platform has no OpenGL: the 3D windows keep plain stand-in panels there.
+bool PlatformHasOpenGL() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+
 }  // namespace
 
 void FillBuiltWindowRows(std::vector<StartupRow>& rows) {
@@ -304,6 +325,7 @@ void FillBuiltWindowRows(std::vector<StartupRow>& rows) {
   };
   Row(rows, 18).Factory = [](StartupSession& s) {
     TfrMain& m = *s.Main;
+    if (!PlatformHasOpenGL()) TNtoPage::SetUseGLPanel(false);
     auto* w = new TfrToolSpectr(&m, &m, &m, &m);
     w->hide();
     auto adapter = std::make_unique<SpectrumAdapter>(w);
@@ -422,6 +444,24 @@ void FillBuiltWindowRows(std::vector<StartupRow>& rows) {
                                                });
   };
   Row(rows, 31).Factory = [](StartupSession& s) { (new TfrToolAddBondBetweenFragments(s.Main))->hide(); };
+  Row(rows, 9).Factory = [](StartupSession& s) {
+    TfrMain& m = *s.Main;
+    if (!PlatformHasOpenGL()) TfrAOContributions::SetUseGLPanel(false);
+    auto* w = new TfrAOContributions(&m, &m);
+    w->hide();
+    auto adapter = std::make_unique<AOContributionsAdapter>(w);
+    m.RegisterToolWindow(ToolWindowId::AOContributions, adapter.get());
+    s.AtEnd.push_back([main = s.Main] { main->RegisterToolWindow(ToolWindowId::AOContributions, nullptr); });
+    s.Keep(std::move(adapter));
+  };
+  Row(rows, 23).Factory = [](StartupSession& s) {
+    if (PlatformHasOpenGL()) InstallDensityGLPanels();
+    TfrToolDensity& w = DensityWindow(s.Main);
+    w.hide();
+    RegisterCommandWindow<TfrToolDensity>(s, ToolWindowId::Density, &w, [main = s.Main](TfrToolDensity&, TDocument* d) {
+      if (d) ShowDensityWindow(main, d);
+    });
+  };
   Row(rows, 27).Factory = [](StartupSession& s) {
     auto* w = new TfrTToolWnd(s.Main, s.Main);  // the base of the tool windows, never shown
     w->hide();

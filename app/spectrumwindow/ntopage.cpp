@@ -245,6 +245,13 @@ void TNtoPage::Listen(TDensityViews* cache) {
   if (cache_) cache_->AddListener(this);
 }
 
+void TNtoPage::DensityViewsDestroyed(TDensityViews& cache) {
+  if (&cache != cache_) return;
+  cache_->RemoveListener(this);
+  cache_ = nullptr;
+  cacheDoc_ = nullptr;
+}
+
 void TNtoPage::DocumentGoing(TDocument& document) {
   if (cacheDoc_ != &document) return;
   ClearScenes();
@@ -308,13 +315,13 @@ void TNtoPage::UpdateNTOs() {
   TExcitedState* state = window_.GetActiveExcitedState();
   TCalculatedSpectr* spectrum = window_.GetActiveCalculatedSpectr();
   TMoUnit* unit = Unit();
+  std::string error;
   if (state && !state->WaveFunction->NTOs()) {
     p3D_->hide();
     ShowCalculateButton(true);
     if (unit && spectrum && !state->WaveFunction->TriedToCalcNTOs) {
       window_.DontUpdate = true;
       ShowProgress(kProgressDefaultText, false);
-      std::string error;
       {
         TProgressGuard guard;
         NtoEnsureNTOs(*unit, *spectrum, *state, spectrum->ExcitedStates()->IndexOf(state) + 1, &error);
@@ -344,6 +351,8 @@ void TNtoPage::UpdateNTOs() {
     list_->clear();
     ShowCalculateButton(false);
     btnCalcNTOs_->show();
+    // A computation that failed just now says why (it is not tried again).
+    if (!error.empty()) ShowStatus(QString::fromStdString(error));
   }
   updating_ = false;
   LayoutPage();

@@ -82,6 +82,7 @@ class TNtoPage : public QWidget, public IViewsListener {
 
   // ---- IViewsListener ----
   void DensityViewsFreeing(TDensityViews& cache) override;
+  void DensityViewsDestroyed(TDensityViews& cache) override;
   void MoleculeViewFreeing(TMoleculeView& view) override;
 
   // ---- state ----

@@ -67,7 +67,7 @@ double NtoIsoValueStep(double value, int n);
 // Points per Angstrom of the grid list: Preview 1, Coarse 3, Medium 6, Fine 10, Custom the step
 // field (at least 1); any other index 3.
 int NtoGridResolution(int index, int customStep);
-// The number the step field shows for a preset (the same table; Custom keeps the field).
+// The index of "Custom" in the grid list: the only item that leaves the step field editable.
 inline constexpr int kNtoCustomIndex = 4;
 // Memory a grid of `points` needs as surfaces: max(1, round(points x 60 / 2^20)) MB.
 int64_t NtoMemoryNeedMB(int64_t points);

@@ -24,20 +24,13 @@
 #include "import/moUnitRead.h"
 #endif
 
+#include "report_window_test_util.h"
+
 using namespace zt;
+using zt_report_test::MakeAtom;
+using zt_report_test::TQuiet;
 
 namespace {
-
-class TQuiet : public IMessageHook {
- public:
-  TQuiet() { previous_ = SetMessageHook(this); }
-  ~TQuiet() override { SetMessageHook(previous_); }
-  void ShowMessageBox(const std::string& text, const std::string&, TMessageKind) override { texts.push_back(text); }
-  std::vector<std::string> texts;
-
- private:
-  IMessageHook* previous_ = nullptr;
-};
 
 // C (s, s, px, py, pz) and H (s) `dist` bohr apart on z, GAMESS order; orbital 1 = C s,
 // orbital 2 = 0.6 C s' + 0.8 H s, both doubly occupied.  With `overlap`, <C s'|H s> = 0.5.
@@ -54,16 +47,7 @@ std::unique_ptr<TMoUnit> CH(bool overlap, double dist = 2.0, const char* n1 = "C
   };
   const Row rows[] = {{n1, num1, 0.0, {1, 1, 2, 3, 4}}, {n2, num2, dist, {1}}};
   int pos = 0;
-  for (const Row& r : rows) {
-    auto a = std::make_unique<TAtom>(0.0, 0.0, r.z, r.name);
-    a->Number = r.number;
-    for (int code : r.codes) a->AOs.Add(1, code);
-    a->FirstPosInOccLst = pos;
-    a->LastPosInOccLst = pos + static_cast<int>(r.codes.size()) - 1;
-    pos += static_cast<int>(r.codes.size());
-    a->SetSelfAsParentToAOs();
-    atoms->Add(std::move(a));
-  }
+  for (const Row& r : rows) atoms->Add(MakeAtom(r.name, r.number, r.z, r.codes, pos));
   atoms->SetSelfAsParentToAtoms();
   auto mos = std::make_unique<TMOs>();
   const TRealArray coefs[] = {{1, 0, 0, 0, 0, 0}, {0, 0.6, 0, 0, 0, 0.8}};

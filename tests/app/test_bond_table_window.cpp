@@ -39,7 +39,12 @@
 #include "import/moUnitRead.h"
 #endif
 
+#include "report_window_test_util.h"
+
 using namespace zt;
+using zt_report_test::MakeAtom;
+using zt_report_test::TDoc;
+using zt_report_test::TRecordingHelp;
 
 namespace {
 
@@ -50,14 +55,8 @@ std::unique_ptr<TMoUnit> Three(bool overlap, int atomCount = 3) {
   u->SoftWareName = "GAMESS";
   TAtoms* atoms = u->LstOfAtoms();
   const char* names[] = {"C", "H", "H"};
-  for (int i = 0; i < atomCount; ++i) {
-    auto a = std::make_unique<TAtom>(0.0, 0.0, 2.0 * i, names[i]);
-    a->Number = i + 1;
-    a->AOs.Add(1, 1);
-    a->FirstPosInOccLst = a->LastPosInOccLst = i;
-    a->SetSelfAsParentToAOs();
-    atoms->Add(std::move(a));
-  }
+  int pos = 0;
+  for (int i = 0; i < atomCount; ++i) atoms->Add(MakeAtom(names[i], i + 1, 2.0 * i, {1}, pos));
   atoms->SetSelfAsParentToAtoms();
   auto mos = std::make_unique<TMOs>();
   for (int k = 0; k < atomCount - 1 || k == 0; ++k) {
@@ -82,22 +81,6 @@ std::unique_ptr<TMoUnit> Three(bool overlap, int atomCount = 3) {
   }
   return u;
 }
-
-struct TDoc {
-  TChartGeometry geometry;
-  TChartStyle style;
-  std::unique_ptr<TDocument> doc;
-  TMoUnit* unit = nullptr;
-  TDoc() {
-    SetupMoChart(geometry, style);
-    geometry.SetClientSize(600, 400);
-    doc = std::make_unique<TDocument>(&geometry);
-  }
-  void Add(std::unique_ptr<TMoUnit> u) {
-    unit = doc->AddCalculation(std::move(u));
-    doc->ApplyOptions();
-  }
-};
 
 std::string Shown(const TfrToolAnalyzeBonds& w) { return w.Memo1()->toPlainText().toStdString(); }
 
@@ -204,16 +187,13 @@ TEST(BondsWindow, ListsCommandsAndBalloons) {
   QApplication::sendEvent(&w, &activate);
   EXPECT_EQ(w.Runs, runs + 1);
 
-  struct TRecordingHelp : HelpService {
-    void ShowContext(int context) override { contexts.push_back(context); }
-    std::vector<int> contexts;
-  } help;
-  HelpService* previous = SetHelpService(&help);
-  QMenuBar* bar = w.findChild<QMenuBar*>();
-  ASSERT_NE(bar, nullptr);
-  bar->actions().first()->trigger();
-  SetHelpService(previous);
-  EXPECT_EQ(help.contexts, std::vector<int>{230});
+  {
+    TRecordingHelp help;
+    QMenuBar* bar = w.findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    bar->actions().first()->trigger();
+    EXPECT_EQ(help.contexts, std::vector<int>{230});
+  }
 
   w.btn1()->click();
   EXPECT_FALSE(w.isVisible());
@@ -273,20 +253,6 @@ TEST(BondsWindow, SavingTheTable) {
 }
 
 #ifdef ZT_MO_DIAGRAM_HAVE_IMPORT
-namespace {
-
-bool LoadGamess(TDoc& d, const std::string& name) {
-  const std::string file = std::string(ZT_FIXTURES_DIR) + "/gamess/" + name;
-  if (!std::filesystem::exists(file)) return false;
-  RegisterGamessLoaders();
-  auto u = TMoUnit::CreateEmpty();
-  EXPECT_TRUE(ReadFile(Loaders(), *u, file, nullptr, 1));
-  d.Add(std::move(u));
-  return true;
-}
-
-}  // namespace
-
 TEST(BondsWindowGamess, ChangeInTheMiddleStartsOver) {
   TDoc d;
   if (!LoadGamess(d, "dvb_sp.out")) GTEST_SKIP() << "fixtures absent";

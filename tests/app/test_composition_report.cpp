@@ -30,7 +30,11 @@
 #include "import/moUnitRead.h"
 #endif
 
+#include "report_window_test_util.h"
+
 using namespace zt;
+using zt_report_test::AddCH;
+using zt_report_test::CHOrbitals;
 
 namespace {
 
@@ -85,50 +89,13 @@ std::vector<int> SeparatorsAfter(const std::vector<std::string>& lines) {
 
 // ---- hand-built calculations ----------------------------------------------------------------
 
-// C (s, px, py, pz) and H (s): five functions.
-void AddCH(TMoUnit& u) {
-  TAtoms* atoms = u.LstOfAtoms();
-  struct Row {
-    const char* name;
-    int charge;
-    std::vector<int> codes;
-  };
-  const Row rows[] = {{"C", 6, {1, 2, 3, 4}}, {"H", 1, {1}}};
-  int pos = 0;
-  for (const Row& r : rows) {
-    auto a = std::make_unique<TAtom>(0.0, 0.0, 2.0 * atoms->Count(), r.name);
-    a->Charge = r.charge;
-    a->Number = atoms->Count() + 1;
-    for (int code : r.codes) a->AOs.Add(1, code);
-    a->FirstPosInOccLst = pos;
-    a->LastPosInOccLst = pos + static_cast<int>(r.codes.size()) - 1;
-    pos += static_cast<int>(r.codes.size());
-    a->SetSelfAsParentToAOs();
-    atoms->Add(std::move(a));
-  }
-  atoms->SetSelfAsParentToAtoms();
-}
-
 // A restricted (or, with alpha != beta, restricted open-shell) calculation over C and H with
 // five orbitals whose coefficients are rows of a fixed table.
 std::unique_ptr<TMoUnit> HandBuilt(int alphaOcc, int betaOcc, bool withCoefficients = true) {
   auto u = TMoUnit::CreateEmpty();
   u->SetName("CH test");
   AddCH(*u);
-  const double c[5][5] = {{0.9, 0.1, 0, 0, 0.2},
-                          {0.3, 0, 0, 0.2, -0.8},
-                          {0, 0.7, 0.7, 0, 0},
-                          {0, 0, 0, 1, 0},
-                          {0.2, -0.5, 0.5, 0, 0.6}};
-  auto mos = std::make_unique<TMOs>();
-  for (int k = 0; k < 5; ++k) {
-    auto mo = std::make_unique<TMO>();
-    mo->Energy = -20 + 5 * k;
-    mo->SetSymmetry(k % 2 ? "B1" : "A1");
-    if (withCoefficients) mo->OccList.assign(std::begin(c[k]), std::end(c[k]));
-    mos->AddOrb(std::move(mo));
-  }
-  u->MoList()->SetAlphaOrbitals(std::move(mos));
+  u->MoList()->SetAlphaOrbitals(CHOrbitals(true, withCoefficients));
   u->MoList()->NumberOfAlphaOccOrbitals = alphaOcc;
   u->MoList()->NumberOfBetaOccOrbitals = betaOcc;
   u->SetKindActiveOrb(0);

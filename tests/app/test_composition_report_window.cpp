@@ -46,7 +46,11 @@
 #include "import/moUnitRead.h"
 #endif
 
+#include "report_window_test_util.h"
+
 using namespace zt;
+using zt_report_test::AddCH;
+using zt_report_test::CHOrbitals;
 
 namespace {
 
@@ -54,35 +58,8 @@ namespace {
 std::unique_ptr<TMoUnit> HandBuilt(const std::string& name, int occ = 2) {
   auto u = TMoUnit::CreateEmpty();
   u->SetName(name);
-  TAtoms* atoms = u->LstOfAtoms();
-  const std::vector<std::pair<const char*, std::vector<int>>> rows = {{"C", {1, 2, 3, 4}}, {"H", {1}}};
-  int pos = 0;
-  for (const auto& [sym, codes] : rows) {
-    auto a = std::make_unique<TAtom>(0.0, 0.0, 2.0 * atoms->Count(), sym);
-    a->Charge = std::string(sym) == "C" ? 6 : 1;
-    a->Number = atoms->Count() + 1;
-    for (int code : codes) a->AOs.Add(1, code);
-    a->FirstPosInOccLst = pos;
-    a->LastPosInOccLst = pos + static_cast<int>(codes.size()) - 1;
-    pos += static_cast<int>(codes.size());
-    a->SetSelfAsParentToAOs();
-    atoms->Add(std::move(a));
-  }
-  atoms->SetSelfAsParentToAtoms();
-  const double c[5][5] = {{0.9, 0.1, 0, 0, 0.2},
-                          {0.3, 0, 0, 0.2, -0.8},
-                          {0, 0.7, 0.7, 0, 0},
-                          {0, 0, 0, 1, 0},
-                          {0.2, -0.5, 0.5, 0, 0.6}};
-  auto mos = std::make_unique<TMOs>();
-  for (int k = 0; k < 5; ++k) {
-    auto mo = std::make_unique<TMO>();
-    mo->Energy = -20 + 5 * k;
-    mo->SetSymmetry("A1");
-    mo->OccList.assign(std::begin(c[k]), std::end(c[k]));
-    mos->AddOrb(std::move(mo));
-  }
-  u->MoList()->SetAlphaOrbitals(std::move(mos));
+  AddCH(*u);
+  u->MoList()->SetAlphaOrbitals(CHOrbitals(false));
   u->MoList()->NumberOfAlphaOccOrbitals = occ;
   u->MoList()->NumberOfBetaOccOrbitals = occ;
   u->SetKindActiveOrb(0);

@@ -34,7 +34,10 @@
 #include "import/moUnitRead.h"
 #endif
 
+#include "report_window_test_util.h"
+
 using namespace zt;
+using zt_report_test::MakeAtom;
 
 namespace {
 
@@ -52,16 +55,7 @@ class TProgressRecorder : public IProgressHook {
   IProgressHook* previous_ = nullptr;
 };
 
-class TQuietMessages : public IMessageHook {
- public:
-  TQuietMessages() { previous_ = SetMessageHook(this); }
-  ~TQuietMessages() override { SetMessageHook(previous_); }
-  void ShowMessageBox(const std::string& text, const std::string&, TMessageKind) override { texts.push_back(text); }
-  std::vector<std::string> texts;
-
- private:
-  IMessageHook* previous_ = nullptr;
-};
+using TQuietMessages = zt_report_test::TQuiet;
 
 class TCountingHost : public IDocumentHost {
  public:
@@ -75,18 +69,8 @@ std::unique_ptr<TMoUnit> FourAtomUnit() {
   TAtoms* atoms = u->LstOfAtoms();
   const std::vector<std::pair<const char*, std::vector<int>>> rows = {{"C", {1, 2}}, {"H", {1}}, {"He", {}}, {"O", {1, 4}}};
   int pos = 0;
-  for (const auto& [name, codes] : rows) {
-    auto a = std::make_unique<TAtom>(0.0, 0.0, 1.5 * atoms->Count(), name);
-    a->Number = atoms->Count() + 1;
-    for (int code : codes) a->AOs.Add(1, code);
-    if (!codes.empty()) {
-      a->FirstPosInOccLst = pos;
-      a->LastPosInOccLst = pos + static_cast<int>(codes.size()) - 1;
-      pos += static_cast<int>(codes.size());
-    }
-    a->SetSelfAsParentToAOs();
-    atoms->Add(std::move(a));
-  }
+  for (const auto& [name, codes] : rows)
+    atoms->Add(MakeAtom(name, atoms->Count() + 1, 1.5 * atoms->Count(), codes, pos));
   atoms->SetSelfAsParentToAtoms();
   auto mos = std::make_unique<TMOs>();
   const TRealArray coefs[] = {{0.9, 0.1, 0.3, 0.2, 0.2}, {0.6, 0.0, 0.0, 0.8, 0.0}, {0.1, 0.7, 0.1, 0.1, 0.7}};
@@ -105,20 +89,8 @@ std::unique_ptr<TMoUnit> FourAtomUnit() {
   return u;
 }
 
-struct TDoc {
-  TChartGeometry geometry;
-  TChartStyle style;
-  std::unique_ptr<TDocument> doc;
-  TMoUnit* unit = nullptr;
-  TDoc() {
-    SetupMoChart(geometry, style);
-    geometry.SetClientSize(600, 400);
-    doc = std::make_unique<TDocument>(&geometry);
-  }
-  void AddFour() {
-    unit = doc->AddCalculation(FourAtomUnit());
-    doc->ApplyOptions();
-  }
+struct TDoc : zt_report_test::TDoc {
+  void AddFour() { Add(FourAtomUnit()); }
   void Activate(int mo) { doc->ActiveSer = unit->ListOfMoSeries()->Get(mo - 1); }
   void AddGroup(const std::string& name, const std::vector<int>& positions, TColor color) {
     TIntegerList l;

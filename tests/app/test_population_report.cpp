@@ -29,62 +29,17 @@
 #include "import/moUnitRead.h"
 #endif
 
+#include "report_window_test_util.h"
+
 using namespace zt;
+using zt_report_test::TQuiet;
 
 namespace {
-
-class TQuiet : public IMessageHook {
- public:
-  TQuiet() { previous_ = SetMessageHook(this); }
-  ~TQuiet() override { SetMessageHook(previous_); }
-  void ShowMessageBox(const std::string& text, const std::string&, TMessageKind) override { texts.push_back(text); }
-  std::vector<std::string> texts;
-
- private:
-  IMessageHook* previous_ = nullptr;
-};
 
 // C (s, s, px, py, pz) at the origin and H (s) 2 bohr away on z; GAMESS order.  Orbital 1 is
 // C's first s, orbital 2 is 0.6 C s' + 0.8 H s, orbital 3 is C's px.
 std::unique_ptr<TMoUnit> Tiny(int alphaOcc = 2, int betaOcc = 2) {
-  auto u = TMoUnit::CreateEmpty();
-  u->SoftWareName = "GAMESS";
-  TAtoms* atoms = u->LstOfAtoms();
-  struct Row {
-    const char* name;
-    double z;
-    std::vector<int> codes;
-  };
-  const Row rows[] = {{"C", 0.0, {1, 1, 2, 3, 4}}, {"H", 2.0, {1}}};
-  int pos = 0;
-  for (const Row& r : rows) {
-    auto a = std::make_unique<TAtom>(0.0, 0.0, r.z, r.name);
-    a->Number = atoms->Count() + 1;
-    for (int code : r.codes) a->AOs.Add(1, code);
-    a->FirstPosInOccLst = pos;
-    a->LastPosInOccLst = pos + static_cast<int>(r.codes.size()) - 1;
-    pos += static_cast<int>(r.codes.size());
-    a->SetSelfAsParentToAOs();
-    atoms->Add(std::move(a));
-  }
-  atoms->SetSelfAsParentToAtoms();
-  auto mos = std::make_unique<TMOs>();
-  const TRealArray coefs[] = {{1, 0, 0, 0, 0, 0}, {0, 0.6, 0, 0, 0, 0.8}, {0, 0, 1, 0, 0, 0}};
-  for (int k = 0; k < 3; ++k) {
-    auto mo = std::make_unique<TMO>(6);
-    mo->OccList = coefs[k];
-    mo->Energy = -10 + 5 * k;
-    mo->SetOrbitalID(k + 1);
-    mo->OccupationNum = k < betaOcc ? 2 : (k < alphaOcc ? 1 : 0);
-    mos->AddOrb(std::move(mo));
-  }
-  u->MoList()->SetAlphaOrbitals(std::move(mos));
-  u->MoList()->NumberOfAlphaOccOrbitals = alphaOcc;
-  u->MoList()->NumberOfBetaOccOrbitals = betaOcc;
-  u->MoList()->NumberOfBasisFunctions = 6;
-  u->SetKindActiveOrb(0);
-  u->SetName("tiny");
-  return u;
+  return zt_report_test::TinyCH("tiny", alphaOcc, betaOcc, true);
 }
 
 void AddGroup(TMoUnit& u, const std::string& name, const std::vector<int>& positions) {

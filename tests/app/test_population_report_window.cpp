@@ -37,83 +37,17 @@
 #include "import/moUnitRead.h"
 #endif
 
+#include "report_window_test_util.h"
+
 using namespace zt;
+using zt_report_test::TDoc;
+using zt_report_test::TQuiet;
+using zt_report_test::TRecordingHelp;
 
 namespace {
 
-class TQuiet : public IMessageHook {
- public:
-  TQuiet() { previous_ = SetMessageHook(this); }
-  ~TQuiet() override { SetMessageHook(previous_); }
-  void ShowMessageBox(const std::string& text, const std::string&, TMessageKind) override { texts.push_back(text); }
-  std::vector<std::string> texts;
-
- private:
-  IMessageHook* previous_ = nullptr;
-};
-
-class TRecordingHelp : public HelpService {
- public:
-  TRecordingHelp() { previous_ = SetHelpService(this); }
-  ~TRecordingHelp() override { SetHelpService(previous_); }
-  void ShowContext(int context) override { contexts.push_back(context); }
-  std::vector<int> contexts;
-
- private:
-  HelpService* previous_ = nullptr;
-};
-
 // C (s, s, px, py, pz) and H (s) of GAMESS order; no basis.
-std::unique_ptr<TMoUnit> Tiny(const std::string& name) {
-  auto u = TMoUnit::CreateEmpty();
-  u->SoftWareName = "GAMESS";
-  TAtoms* atoms = u->LstOfAtoms();
-  const std::vector<std::pair<const char*, std::vector<int>>> rows = {{"C", {1, 1, 2, 3, 4}}, {"H", {1}}};
-  int pos = 0;
-  for (const auto& [n, codes] : rows) {
-    auto a = std::make_unique<TAtom>(0.0, 0.0, 2.0 * atoms->Count(), n);
-    a->Number = atoms->Count() + 1;
-    for (int code : codes) a->AOs.Add(1, code);
-    a->FirstPosInOccLst = pos;
-    a->LastPosInOccLst = pos + static_cast<int>(codes.size()) - 1;
-    pos += static_cast<int>(codes.size());
-    a->SetSelfAsParentToAOs();
-    atoms->Add(std::move(a));
-  }
-  atoms->SetSelfAsParentToAtoms();
-  auto mos = std::make_unique<TMOs>();
-  const TRealArray coefs[] = {{1, 0, 0, 0, 0, 0}, {0, 0.6, 0, 0, 0, 0.8}, {0, 0, 1, 0, 0, 0}};
-  for (int k = 0; k < 3; ++k) {
-    auto mo = std::make_unique<TMO>(6);
-    mo->OccList = coefs[k];
-    mo->Energy = -10 + 5 * k;
-    mo->SetOrbitalID(k + 1);
-    mos->AddOrb(std::move(mo));
-  }
-  u->MoList()->SetAlphaOrbitals(std::move(mos));
-  u->MoList()->NumberOfAlphaOccOrbitals = 2;
-  u->MoList()->NumberOfBetaOccOrbitals = 2;
-  u->MoList()->NumberOfBasisFunctions = 6;
-  u->SetKindActiveOrb(0);
-  u->SetName(name);
-  return u;
-}
-
-struct TDoc {
-  TChartGeometry geometry;
-  TChartStyle style;
-  std::unique_ptr<TDocument> doc;
-  TMoUnit* unit = nullptr;
-  TDoc() {
-    SetupMoChart(geometry, style);
-    geometry.SetClientSize(600, 400);
-    doc = std::make_unique<TDocument>(&geometry);
-  }
-  void Add(std::unique_ptr<TMoUnit> u) {
-    unit = doc->AddCalculation(std::move(u));
-    doc->ApplyOptions();
-  }
-};
+std::unique_ptr<TMoUnit> Tiny(const std::string& name) { return zt_report_test::TinyCH(name, 2, 2, false); }
 
 // The report the window should show for its controls.
 std::string Expected(TMoUnit& u, const TPopulationOptions& o) {
@@ -295,20 +229,6 @@ TEST(PopulationsWindow, FragmentationCommand) {
 }
 
 #ifdef ZT_MO_DIAGRAM_HAVE_IMPORT
-namespace {
-
-bool LoadGamess(TDoc& d, const std::string& name) {
-  const std::string file = std::string(ZT_FIXTURES_DIR) + "/gamess/" + name;
-  if (!std::filesystem::exists(file)) return false;
-  RegisterGamessLoaders();
-  auto u = TMoUnit::CreateEmpty();
-  EXPECT_TRUE(ReadFile(Loaders(), *u, file, nullptr, 1));
-  d.Add(std::move(u));
-  return true;
-}
-
-}  // namespace
-
 TEST(PopulationsWindowGamess, MullikenSurvivesCloseAndReopen) {
   TDoc d;
   if (!LoadGamess(d, "dvb_sp.out")) GTEST_SKIP() << "fixtures absent";

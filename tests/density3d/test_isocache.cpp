@@ -306,11 +306,18 @@ class TWindow : public IViewsListener {
     Scene.ClearSceneObjects();
     Scene.RefreshScene();
   }
+  void DensityViewsDestroyed(TDensityViews& cache) override {
+    ++DestroyedCalls;
+    if (&cache != cache_) return;
+    cache_->RemoveListener(this);
+    cache_ = nullptr;
+  }
   TDensityViews* cache_;
   TBasicViews Views{false};
   TRecordingScene Scene;
   int Calls = 0;
   int AliveViewsWhenTold = -1;
+  int DestroyedCalls = 0;
 };
 
 TEST(IsoCacheListeners, CleanTellsTheWindowsBeforeAnyViewIsFreed) {
@@ -356,7 +363,9 @@ TEST(IsoCacheListeners, TheCachesEndTellsAndUnregisteredWindowsAreLeftAlone) {
   window.Views.DoLoadToScene(window.Scene);
   // The document goes: its cache tells the window before freeing the views.
   cache.reset();
-  window.cache_ = nullptr;
+  // ... and then that it is gone, so a window that outlives the document keeps no pointer to it.
+  EXPECT_EQ(window.DestroyedCalls, 1);
+  EXPECT_EQ(window.cache_, nullptr);
   EXPECT_EQ(window.Calls, 1);
   EXPECT_EQ(window.AliveViewsWhenTold, 1);
   EXPECT_TRUE(window.Scene.Objects.empty());
