@@ -38,6 +38,7 @@
 
 #include <cmath>
 
+#include "app/analysis/densitypoints_rules.h"
 #include "app/bridge/dialogservice.h"
 #include "app/bridge/qtmap.h"
 #include "app/chart/chartcanvas.h"
@@ -45,6 +46,10 @@
 #include "app/chart/chartwidget.h"
 #include "app/docwindow/densityjobdialog.h"
 #include "app/docwindow/densityoptionsdialog.h"
+#include "app/docwindow/compositiontoolwindow.h"
+#include "app/docwindow/densitygrids.h"
+#include "app/docwindow/densityplane.h"
+#include "app/docwindow/densitypoints.h"
 #include "app/toolwnd/balloontip.h"
 #include "chem/atoms.h"
 #include "core/errors.h"
@@ -145,6 +150,9 @@ TfrToolDensity::TfrToolDensity(QWidget* parent) : QDialog(parent) {
   cbGridSize->setCurrentIndex(1);
   // On first use the output tabs show "3D [Surface]".
   pcOutput->setCurrentIndex(3);
+  points_ = new TDensityPoints(*this);
+  grids_ = new TDensityGrids(*this);
+  plane_ = new TDensityPlane(*this);
   RefreshActions();
 }
 
@@ -311,9 +319,7 @@ void TfrToolDensity::BuildControls() {
   cbAutomaticPlane = new QCheckBox(QStringLiteral("Automatic plane:"), linePlanePanel);
   lp->addWidget(cbAutomaticPlane, 6, 0, 1, 3);
   cbCustomSteps = new QCheckBox(QStringLiteral("Custom step:"), linePlanePanel);
-  seSteps = new QSpinBox(linePlanePanel);
-  seSteps->setRange(2, 100000);
-  seSteps->setValue(100);
+  seSteps = new QDoubleSpinBox(linePlanePanel);
   lp->addWidget(cbCustomSteps, 7, 0, 1, 2);
   lp->addWidget(seSteps, 7, 2);
   lp->addWidget(new QLabel(QStringLiteral("Extra space:"), linePlanePanel), 8, 0, 1, 2);
@@ -323,10 +329,14 @@ void TfrToolDensity::BuildControls() {
   gridPanel = new QWidget(left);
   auto* gp = new QFormLayout(gridPanel);
   cbGridSize = new QComboBox(gridPanel);
-  cbGridSize->addItems({QStringLiteral("Very coarse"), QStringLiteral("Coarse"), QStringLiteral("Medium"),
+  cbGridSize->addItems({QStringLiteral("Preview"), QStringLiteral("Coarse"), QStringLiteral("Medium"),
                         QStringLiteral("Fine"), QStringLiteral("Custom")});
   gp->addRow(QStringLiteral("Grid:"), cbGridSize);
   seGrid3DStep = new QDoubleSpinBox(gridPanel);
+  // Whole points per Angstrom; "Custom" below 1 is corrected to 1 when a grid is made.
+  seGrid3DStep->setDecimals(0);
+  seGrid3DStep->setRange(0, 30);
+  seGrid3DStep->setValue(3);
   gp->addRow(QStringLiteral("Step:"), seGrid3DStep);
   leftLayout->addWidget(gridPanel);
   leftLayout->addStretch(1);
@@ -402,8 +412,8 @@ void TfrToolDensity::BuildControls() {
   auto* isoLabel = new QLabel(QStringLiteral("Isolines number:"), quickOptions);
   qo->addWidget(isoLabel, 2, 0);
   seIsoLines = new QSpinBox(quickOptions);
-  seIsoLines->setRange(1, 1000);
-  seIsoLines->setValue(20);
+  seIsoLines->setRange(3, 1000000);
+  seIsoLines->setValue(11);
   qo->addWidget(seIsoLines, 2, 1);
   cbFillIsolines = new QCheckBox(QStringLiteral("Fill Isolines"), quickOptions);
   cbShowAtoms = new QCheckBox(QStringLiteral("Show structure"), quickOptions);
@@ -428,9 +438,8 @@ void TfrToolDensity::BuildControls() {
   });
   quickOptions3D = new QGroupBox(QStringLiteral("Quick options 3D:"), right);
   auto* q3 = new QFormLayout(quickOptions3D);
-  seIsovalue3D = new QDoubleSpinBox(quickOptions3D);
-  seIsovalue3D->setDecimals(4);
-  seIsovalue3D->setValue(0.05);
+  // Five decimals, 1e-5 to 1e7, 0.02 at first; its arrows step by a tenth of the decade.
+  seIsovalue3D = new TIsoValueSpinBox(quickOptions3D);
   q3->addRow(QStringLiteral("Isovalue:"), seIsovalue3D);
   cbShow3DText = new QCheckBox(QStringLiteral("Show 3D text"), quickOptions3D);
   q3->addRow(cbShow3DText);
@@ -454,11 +463,7 @@ void TfrToolDensity::BuildControls() {
   ePointValue->setReadOnly(true);
   qv->addWidget(ePointValue, 3, 2);
   connect(calc, &QPushButton::clicked, this, [this] {
-    std::unique_ptr<TDensJob> job = GetDensJob(false);
-    if (!job) return;
-    const double f = AtomicUnit();
-    TCoords p{ePoint[0]->text().toDouble() / f, ePoint[1]->text().toDouble() / f, ePoint[2]->text().toDouble() / f};
-    ePointValue->setText(QString::number(job->CalcDensInPoint(p), 'g', 12));
+    if (points_) points_->CalculateQuickPoint();
   });
   rightLayout->addWidget(quickValue);
   rightLayout->addStretch(1);
@@ -546,6 +551,7 @@ void TfrToolDensity::SetMoUnit(TMoUnit* unit) {
       for (int k = 0; k < 3; ++k) eElem[p][k]->setText(Q(presets.Points[p][k]));
     for (int p = 0; p < 3; ++p) Elem[p]->setCurrentIndex(presets.Selection[p]);
   }
+  if (points_) points_->UpdateCustomPoints();
   chart_->update();
 }
 
@@ -653,6 +659,7 @@ void TfrToolDensity::SelectJob(int row) {
   std::unique_ptr<TDensJob> job = GetDensJob(false);
   RenderAtomLists(job.get());
   RefreshActions();
+  if (points_) points_->UpdateCustomPoints();
 }
 
 TfrToolDensityAddObj* TfrToolDensity::JobDialog() {
@@ -774,6 +781,7 @@ void TfrToolDensity::SetDrawingMode(TDrawingMode mode) {
   }
   if (document_ && !nullD) ApplyDocumentOptions();
   if (oneD || twoD) ZoomToData();
+  if (nullD && points_) points_->UpdateCustomPoints();
   RefreshActions();
 }
 
@@ -954,6 +962,7 @@ void TfrToolDensity::Go() {
 void TfrToolDensity::Clear() {
   if (mode_ == TDrawingMode::OneD_Mode) {
     profile_.clear();
+    mJobInfo->clear();
     SetIs1DImageBuilded(false);
   } else if (mode_ == TDrawingMode::TwoD_Mode) {
     SetIs2DImageBuilded(false);
@@ -985,6 +994,17 @@ void TfrToolDensity::ZoomToData() {
     if (y1 == y0) y1 = y0 + 1;
     if (x1 == x0) x1 = x0 + 1;
     g.SetMinMax(TAxisSide::Bottom, x0, x1);
+    // Value cuts fix the left axis inside the data's own range.
+    double lower = 0, upper = 0;
+    const bool minCut = cbMinValueCut->isChecked() && CellNumber(eMinValueCut->text().toStdString(), false, lower);
+    const bool maxCut = cbMaxValueCut->isChecked() && CellNumber(eMaxValueCut->text().toStdString(), false, upper);
+    if (minCut || maxCut) {
+      const std::array<double, 2> cut = CutAxisRange(y0, y1, minCut, lower, maxCut, upper);
+      if (cut[1] > cut[0]) {
+        y0 = cut[0];
+        y1 = cut[1];
+      }
+    }
     g.SetMinMax(TAxisSide::Left, y0, y1);
   } else {
     g.SetMinMax(TAxisSide::Bottom, 0, 1);
@@ -1125,7 +1145,8 @@ void TfrToolDensity::ExportTo(const QString& fileName, int row) {
       break;
     case TExportOutput::Kind::PanelBitmap:
     case TExportOutput::Kind::PanelHighResolution: {
-      const QImage image = glPanel_->Picture(out.kind == TExportOutput::Kind::PanelBitmap ? 1 : 4)
+      const bool high = out.kind == TExportOutput::Kind::PanelHighResolution;
+      const QImage image = (high && HighResolutionPicture ? HighResolutionPicture() : glPanel_->Picture(high ? 4 : 1))
                                .convertToFormat(QImage::Format_RGB32);
       QByteArray bytes;
       QBuffer buffer(&bytes);
@@ -1179,6 +1200,7 @@ void TfrToolDensity::ApplyDocumentOptions() {
   const TDensityOptions& o = *document_->Options()->DensityOptions;
   if (mode_ == TDrawingMode::ThreeD_Mode) {
     ResizeChart();
+    if (grids_) grids_->Render3DScene();  // the scene takes the document's 3D options
     glPanel_->Widget()->update();
     return;
   }

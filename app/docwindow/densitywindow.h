@@ -42,6 +42,9 @@ class TListOfMoUnit;
 class TMoUnit;
 class TfrToolDensityAddObj;
 class TfrToolDensityOptions;
+class TDensityPoints;
+class TDensityGrids;
+class TDensityPlane;
 
 // A 3D view inside the window (the 3D tab and the plane preview).  The program installs a factory
 // that makes OpenGL panels; without one a plain stand-in keeps the zoom factor and draws nothing.
@@ -84,6 +87,9 @@ class TfrToolDensity : public QDialog {
   std::function<void(TfrToolDensity&, TDensJob&)> Evaluate;
   // The application's error box for an evaluation that failed (default: the dialog service).
   std::function<void(const QString&)> ShowError;
+  // The high-resolution picture of the 3D panel for export row 2; may raise (no file is written
+  // then).  Empty: the panel's picture scaled four times.
+  std::function<QImage()> HighResolutionPicture;
 
   // ---- state ----
   TDrawingMode DrawingMode() const { return mode_; }
@@ -140,6 +146,13 @@ class TfrToolDensity : public QDialog {
   // dialog with Open and call this instead of the modal loop; it returns the dialog's result.
   std::function<int(QDialog&)> RunDialog;
 
+  // The points table, the quick point and the line profile.
+  TDensityPoints* Points() const { return points_; }
+  // The grids and isosurfaces of the 3D tab.
+  TDensityGrids* Grids() const { return grids_; }
+  // The plane map of the contour tab.
+  TDensityPlane* Plane() const { return plane_; }
+
   TChartWidget* Chart() const { return chart_; }
   IDensityScenePanel* GLPanel() const { return glPanel_.get(); }
   IDensityScenePanel* PlaneSelection() const { return planePanel_.get(); }
@@ -165,7 +178,7 @@ class TfrToolDensity : public QDialog {
   QComboBox* cbXYZUnits = nullptr;
   QCheckBox* cbAutomaticPlane = nullptr;
   QCheckBox* cbCustomSteps = nullptr;
-  QSpinBox* seSteps = nullptr;
+  QDoubleSpinBox* seSteps = nullptr;
   QDoubleSpinBox* seAdditionalSpace = nullptr;
   QComboBox* cbGridSize = nullptr;
   QDoubleSpinBox* seGrid3DStep = nullptr;
@@ -252,6 +265,9 @@ class TfrToolDensity : public QDialog {
   std::unique_ptr<IDensityScenePanel> planePanel_;
   TfrToolDensityAddObj* jobDialog_ = nullptr;
   TfrToolDensityOptions* optionsDialog_ = nullptr;
+  TDensityPoints* points_ = nullptr;
+  TDensityGrids* grids_ = nullptr;
+  TDensityPlane* plane_ = nullptr;
 };
 
 // The window's one instance for the main window: made on first use over `mainWindow`.

@@ -1,0 +1,130 @@
+// Plane maps of the density window ("2D [Contour]"): the square region of a plane built from an
+// origin and two points, the sampling step and counts, the memory check and the sampling of a
+// job on the region into a contour series' lattice.  Everything here is headless; the window's
+// Go runs EvaluatePlane through its `Evaluate` hook.
+#pragma once
+
+#include <QObject>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/chart/contourseries.h"
+#include "numerics/vector3d.h"
+
+namespace zt {
+
+class TAtoms;
+class TDensJob;
+class TfrToolDensity;
+
+constexpr double kPlaneBohr = 0.529177210818;  // Angstrom per bohr
+
+// The region: O + s*A + t*B1, 0 <= s <= Leng1, 0 <= t <= Leng2 (bohr).
+struct TPlaneFrame {
+  TCoords O, X2, X3;   // origin, end of the first side, end of the second side
+  T3DVector A, B, C, B1;  // A along the first side, B towards point B, C the normal, B1 = C x A
+  double Leng1 = 0, Leng2 = 0;
+  TCoords Point(double s, double t) const {
+    return {O.X + s * A.vx + t * B1.vx, O.Y + s * A.vy + t * B1.vy, O.Z + s * A.vz + t * B1.vz};
+  }
+  // Signed distance of a point from the plane (positive on the normal's side).
+  double Depth(const TCoords& p) const {
+    return (p.X - O.X) * C.vx + (p.Y - O.Y) * C.vy + (p.Z - O.Z) * C.vz;
+  }
+};
+
+inline const char* kCollinearPointsMessage =
+    "Vectors are collinear and can not determine plane!\nPlease check coordinates of the reference points.";
+
+// Builds the square region from origin, A and B (Angstrom).  `atoms` (bohr; may be null) widen
+// the region when `automatic` is set; `extraSpace` (Angstrom) is added on all four sides.  False
+// when the points do not define a plane (frame untouched).
+bool Calc2DPlane(const TCoords& originA, const TCoords& pointA, const TCoords& pointB, bool automatic,
+                 double extraSpace, const TAtoms* atoms, TPlaneFrame& frame);
+
+// Lattice nodes along a side of length `leng` at step h (> 0): floor(leng / h) + 2, so that the
+// last node lies at or just beyond the side's end.
+int PlaneNodeCount(double leng, double h);
+// Points the automatic step aims at from the time of 50 evaluations (ms; 0 and 1 count as 1).
+int AutoPlanePointCount(int64_t elapsedMs);
+// The step field's value (Angstrom) for n points on the region: max(0.05, 0.529.. * sqrt(L1 L2 / n)),
+// rounded to the field's 3 decimals and at least 0.001.
+double AutoPlaneStepAngstrom(double leng1, double leng2, int n);
+// The step field's value as the field keeps it: 3 decimals, at least 0.001.
+double PlaneStepField(double angstrom);
+// Whether ns*nt samples (32 bytes each) fit in the available memory (MB).
+bool PlaneMemoryFits(int64_t ns, int64_t nt, int64_t availableMB);
+// "Too many points (<n>).\nPlease, increase the step."
+std::string TooManyPlanePointsMessage(int64_t n);
+// The flat-map refusal with the range written in the general format.
+std::string FlatPlaneMessage(double min, double max);
+// Whether a map of this range is refused as flat (|max - min| < 0.001, absolute).
+inline bool IsFlatPlaneRange(double min, double max) { return !(std::abs(max - min) >= 0.001); }
+
+// A sampled plane: Values[i*NT + j] at s = i*h, t = j*h; rows that were not reached (a stopped
+// map) are cut off, so NS is the number of rows done.
+struct TPlaneSamples {
+  int NS = 0, NT = 0;
+  double H = 0;
+  std::vector<double> Values;
+  double Min = 0, Max = 0;  // over the finite values (both 0 when none)
+  bool Stopped = false;
+};
+
+// Samples f over the frame at step h (bohr).  After every row `afterRow`(row, percent) is called;
+// it returns false to stop.  A row is evaluated with f as given (rows may be parallel inside f).
+TPlaneSamples SamplePlane(const TPlaneFrame& frame, double h, const std::function<double(const TCoords&)>& f,
+                          const std::function<bool(int, int)>& afterRow = {});
+
+// The plane map of the density window: installs its evaluation on the window's `Evaluate` hook
+// (TwoD_Mode) and draws its series on the window's chart.
+class TDensityPlane : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TDensityPlane(TfrToolDensity& window);
+  ~TDensityPlane() override;
+
+  // Go in TwoD_Mode: builds the region, samples the job and makes the map.
+  void EvaluatePlane(TDensJob& job);
+  // The levels: automatic ones when `recreate`, then the value cuts and colours.
+  void SetIsolines(int count, bool recreate);
+  void ResetIsolines();
+  // The colour of a level value between the lower and upper level.
+  TColor LevelColorOf(double value) const;
+  double GetLowerLevel() const;
+  double GetUpperLevel() const;
+  // Empties the map (Clear plot).
+  void Clear2D();
+
+  const TContourSeries& Series() const { return series_; }
+  TContourSeries& Series() { return series_; }
+  const TPlaneFrame& Frame() const { return frame_; }
+  // Milliseconds from a monotonic clock and the memory still available (MB); both injectable.
+  std::function<int64_t()> MonotonicMs;
+  std::function<int64_t()> AvailableMemoryMB;
+  // The value under a chart pixel on the last built frame ("Value = " text in the status bar);
+  // false (panel emptied) without a map.
+  bool ReadOut(double pixelX, double pixelY);
+  // Shift + left press: an isoline at the value under the cursor until the next level rebuild.
+  void AddIsolineAt(double value);
+  // Samples of the last map (rows done).
+  int64_t LastSampleCount() const { return lastSamples_; }
+
+ private:
+  void Paint(class TChartCanvas& canvas);
+  TContourPalette Palette() const;
+
+  TfrToolDensity& w_;
+  TContourSeries series_;
+  TPlaneFrame frame_;
+  int64_t lastSamples_ = 0;
+  bool adding_ = false;
+  double lastValue_ = 0;
+};
+
+}  // namespace zt

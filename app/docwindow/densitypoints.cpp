@@ -1,0 +1,697 @@
+#include "app/docwindow/densitypoints.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QValidator>
+
+#include <cassert>
+#include <cmath>
+
+#include "app/analysis/densitypoints_rules.h"
+#include "app/bridge/dialogservice.h"
+#include "app/bridge/qtmap.h"
+#include "app/docwindow/densitywindow.h"
+#include "core/progress.h"
+#include "density3d/densjob.h"
+
+namespace zt {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Colours of the table (00BBGGRR): the selection colour $00F0CAA6 made 70 % lighter for the
+// cells of selected rows, 1 % darker for their value cells and 30 % darker for the focused cell's
+// border.
+constexpr TColor kSelectedRow = 0x00FBEFE4;
+constexpr TColor kSelectedNumber = 0x006FC0FF;
+constexpr TColor kSelectedValue = 0x00EEC8A4;
+constexpr TColor kFocusBorder = 0x00A88D74;
+constexpr TColor kValueCell = 0x00F0FBFF;
+
+// Typed characters: digits, signs, the point, exponents; everything else is dropped.
+class TCellValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    for (QChar c : input)
+      if (!(c.isDigit() || c == '+' || c == '-' || c == '.' || c == 'D' || c == 'E' || c == 'd' || c == 'e'))
+        return Invalid;
+    return Acceptable;
+  }
+};
+
+bool IsNumericSetKey(int key) {
+  return (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Plus || key == Qt::Key_Minus ||
+         key == Qt::Key_Period || key == Qt::Key_D || key == Qt::Key_E || key == Qt::Key_Backspace ||
+         key == Qt::Key_Insert || key == Qt::Key_Delete;
+}
+
+}  // namespace
+
+// Paints the cells and makes the editors of the coordinate cells.
+class TDensityPoints::TCellDelegate : public QStyledItemDelegate {
+ public:
+  TCellDelegate(TDensityPoints& owner) : QStyledItemDelegate(owner.table_), owner_(owner) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    if (index.column() < 1 || index.column() > 3) return nullptr;
+    auto* e = new QLineEdit(parent);
+    e->setValidator(new TCellValidator(e));
+    e->setFrame(false);
+    e->installEventFilter(&owner_);
+    owner_.editor_ = e;
+    return e;
+  }
+
+  void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+    if (owner_.editor_ == editor) owner_.editor_ = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QTableWidget* t = owner_.table_;
+    const bool rowSelected = t->selectionModel()->rowIntersectsSelection(index.row(), QModelIndex());
+    const bool tableFocused = t->hasFocus() || t->window()->focusWidget() == t;
+    const bool focused = t->currentIndex() == index && tableFocused && index.column() > 0;
+    QColor fill = Qt::white;
+    if (index.column() == 0)
+      fill = rowSelected ? ToQColor(kSelectedNumber) : t->palette().color(QPalette::Button);
+    else if (index.column() == 4)
+      fill = rowSelected ? ToQColor(kSelectedValue) : ToQColor(kValueCell);
+    else if (rowSelected)
+      fill = ToQColor(kSelectedRow);
+    if (focused) fill = Qt::white;
+    const QRect r = option.rect;
+    p->save();
+    p->fillRect(r, fill);
+    if (focused) {
+      p->setPen(ToQColor(kFocusBorder));
+      p->drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    p->setPen(t->palette().color(QPalette::Text));
+    p->setFont(option.font);
+    const QString text = index.column() == 0 ? QString::number(index.row() + 1) : index.data().toString();
+    p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+    p->restore();
+  }
+
+ private:
+  TDensityPoints& owner_;
+};
+
+TDensityPoints::TDensityPoints(TfrToolDensity& window) : QObject(&window), w_(window) {
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  MonotonicMs = [] { return static_cast<int64_t>(clock.elapsed()); };
+  FolderWritable = [](const QString& folder) {
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable();
+  };
+  BuildPage();
+
+  // The line's own fields.
+  w_.seSteps->setDecimals(kStepFieldDecimals);
+  w_.seSteps->setRange(kMinStepField, kMaxStepField);
+  w_.seSteps->setSingleStep(0.01);
+  w_.seSteps->setValue(0.05);
+  w_.seAdditionalSpace->setRange(0, 1000);
+  w_.seAdditionalSpace->setSingleStep(0.25);
+  w_.seAdditionalSpace->setValue(0.5);
+  w_.seAdditionalSpace->setSuffix(QStringLiteral(" angs"));
+  w_.eMinValueCut->setText(QStringLiteral("-1"));
+  w_.eMaxValueCut->setText(QStringLiteral("1"));
+  w_.cbMinValueCut->setChecked(true);
+  w_.cbMaxValueCut->setChecked(true);
+  auto recut = [this] {
+    if (w_.DrawingMode() == TDrawingMode::OneD_Mode) w_.ShowAll();
+  };
+  connect(w_.cbMinValueCut, &QCheckBox::toggled, this, recut);
+  connect(w_.cbMaxValueCut, &QCheckBox::toggled, this, recut);
+  for (QLineEdit* e : {w_.eMinValueCut, w_.eMaxValueCut})
+    connect(e, &QLineEdit::textChanged, this, [this, recut](const QString& text) {
+      if (IsCellNumber(text.toStdString(), false)) recut();
+    });
+
+  // Choosing an entry of the "Simple" lists changes the function.
+  connect(w_.cbOrbitals, qOverload<int>(&QComboBox::activated), this, [this] { UpdateCustomPoints(); });
+  connect(w_.cbOrb, qOverload<int>(&QComboBox::activated), this, [this] { UpdateCustomPoints(); });
+
+  // The line profile is this part's evaluation; other modes keep whatever was installed.
+  auto previous = w_.Evaluate;
+  w_.Evaluate = [this, previous](TfrToolDensity& w, TDensJob& job) {
+    if (w.DrawingMode() == TDrawingMode::OneD_Mode)
+      EvaluateProfile(job);
+    else if (previous)
+      previous(w, job);
+  };
+}
+
+TDensityPoints::~TDensityPoints() = default;
+
+void TDensityPoints::BuildPage() {
+  QTabWidget* tabs = w_.pcOutput;
+  table_ = w_.pointsTable;
+  auto* page = new QWidget(tabs);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(2, 2, 2, 2);
+  auto* bar = new QToolBar(page);
+  auto act = [this, bar](const char* text, const QString& hint) {
+    auto* a = bar->addAction(QString::fromUtf8(text));
+    a->setToolTip(hint);
+    return a;
+  };
+  actLoad = act("Load *.xyz", QStringLiteral("Load list of points from *.xyz file"));
+  actAdd = act("Add", QStringLiteral("Add point"));
+  actPaste = act("Paste from Excel", QStringLiteral("Paste from clipboard\n(e.g., list of point from excel)"));
+  actClearPoints = act("Clear", QStringLiteral("Clear all point"));
+  actDel = act("Del", QStringLiteral("Delete selected points"));
+  actSave = act("Save to *.xyz file", QString());
+  actCopy = act("Copy", QStringLiteral("Copy to clipboard"));
+  connect(actLoad, &QAction::triggered, this, [this] { LoadXyz(); });
+  connect(actAdd, &QAction::triggered, this, [this] { Add(); });
+  connect(actPaste, &QAction::triggered, this, [this] { Paste(); });
+  connect(actClearPoints, &QAction::triggered, this, [this] { ClearPoints(); });
+  connect(actDel, &QAction::triggered, this, [this] { Del(); });
+  connect(actSave, &QAction::triggered, this, [this] { SaveXyz(); });
+  connect(actCopy, &QAction::triggered, this, [this] { CopyXyz(); });
+  bar->addSeparator();
+  bar->addWidget(new QLabel(QStringLiteral("X,Y,Z units:"), bar));
+  w_.cbXYZUnits->setItemText(0, QStringLiteral("Angs."));
+  w_.cbXYZUnits->setParent(bar);
+  bar->addWidget(w_.cbXYZUnits);
+  w_.cbXYZUnits->show();
+  layout->addWidget(bar);
+  lCoordinates = new QLabel(QStringLiteral("Coordinates (in Angstroms):"), page);
+  layout->addWidget(lCoordinates);
+
+  // The table moves onto the page; the tabs keep their order and their current tab.
+  {
+    const QSignalBlocker block(tabs);
+    const int current = tabs->currentIndex();
+    const int at = tabs->indexOf(table_);
+    const QString caption = tabs->tabText(at);
+    tabs->removeTab(at);
+    table_->setParent(page);
+    layout->addWidget(table_, 1);
+    table_->show();
+    tabs->insertTab(at, page, caption);
+    tabs->setCurrentIndex(current);
+  }
+  table_->setColumnCount(5);
+  table_->verticalHeader()->hide();
+  table_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  table_->setTabKeyNavigation(false);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->setItemDelegate(new TCellDelegate(*this));
+  table_->installEventFilter(this);
+  viewport_ = table_->viewport();
+  viewport_->installEventFilter(this);
+  connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+    if (column >= 1 && column <= 3)
+      StartEditing(row + 1, column);
+    else
+      FinishEditing();
+  });
+  connect(table_, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+    if (row >= 0) CellSelected(row + 1, column);
+  });
+  connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (!filling_ && item->column() >= 1 && item->column() <= 3) CommitRow(item->row() + 1);
+  });
+  connect(w_.cbXYZUnits, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
+    RenderPointsHeader();
+    UpdateCustomPoints();
+  });
+  RenderPointsHeader();
+  ClearPoints();
+}
+
+// ---- cells ------------------------------------------------------------------------------------
+
+int TDensityPoints::RowCount() const { return table_->rowCount() + 1; }
+
+void TDensityPoints::SetRowCount(int rows) { table_->setRowCount(std::max(1, rows) - 1); }
+
+QString TDensityPoints::Cell(int row, int column) const {
+  const QTableWidgetItem* item = table_->item(row - 1, column);
+  return item ? item->text() : QString();
+}
+
+void TDensityPoints::SetCell(int row, int column, const QString& text) {
+  if (row < 1 || row >= RowCount()) return;
+  const bool was = filling_;
+  filling_ = true;
+  QTableWidgetItem* item = table_->item(row - 1, column);
+  if (!item) {
+    item = new QTableWidgetItem;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (column >= 1 && column <= 3) flags |= Qt::ItemIsEditable;
+    item->setFlags(flags);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    table_->setItem(row - 1, column, item);
+  }
+  item->setText(text);
+  filling_ = was;
+}
+
+QStringList TDensityPoints::HeaderTexts() const {
+  QStringList out;
+  for (int c = 0; c < table_->columnCount(); ++c)
+    out << (table_->horizontalHeaderItem(c) ? table_->horizontalHeaderItem(c)->text() : QString());
+  return out;
+}
+
+void TDensityPoints::RenderPointsHeader() {
+  const QString unit = w_.cbXYZUnits->currentIndex() == 1 ? QStringLiteral(" (a.u.)") : QStringLiteral(" (angs.)");
+  table_->setHorizontalHeaderLabels(
+      {QStringLiteral("#"), QStringLiteral("X") + unit, QStringLiteral("Y") + unit, QStringLiteral("Z") + unit,
+       QStringLiteral("Value")});
+}
+
+void TDensityPoints::ResizeColumns() {
+  const QFontMetrics fm(table_->font());
+  const int first = fm.horizontalAdvance(QString::number(RowCount()) + QStringLiteral("w"));
+  table_->setColumnWidth(0, first);
+  const int rest = std::max(20, (table_->viewport()->width() - first) / 4 - 10);
+  for (int c = 1; c < 5; ++c) table_->setColumnWidth(c, rest);
+}
+
+bool TDensityPoints::Editing() const { return editor_ != nullptr; }
+
+std::array<double, 3> TDensityPoints::RowPoint(int row, bool fortranD, bool& ok) const {
+  std::array<double, 3> p{};
+  ok = true;
+  for (int k = 0; k < 3; ++k) ok = ok && CellNumber(Cell(row, k + 1).toStdString(), fortranD, p[k]);
+  return p;
+}
+
+void TDensityPoints::UpdateCustomPoints() {
+  if (w_.DrawingMode() != TDrawingMode::NullD_Mode) return;
+  std::unique_ptr<TDensJob> job = w_.GetDensJob(false);
+  if (!job) {
+    for (int r = 1; r < RowCount(); ++r) SetCell(r, 4, QString());
+    return;
+  }
+  w_.mJobInfo->setPlainText(Q(job->AsString()));
+  const double f = w_.AtomicUnit();
+  for (int r = 1; r < RowCount(); ++r) {
+    bool ok = false;
+    const std::array<double, 3> p = RowPoint(r, true, ok);
+    SetCell(r, 4, ok ? Q(PointValueText(job->CalcDensInPoint(TCoords{p[0] / f, p[1] / f, p[2] / f}))) : QString());
+  }
+}
+
+void TDensityPoints::CommitRow(int row) {
+  if (row < 1 || row >= RowCount()) return;
+  SetCell(row, 4, QString());
+  if (!w_.MoUnit()) return;
+  std::unique_ptr<TDensJob> job = w_.GetDensJob(false);
+  if (!job) return;
+  w_.mJobInfo->setPlainText(Q(job->AsString()));
+  bool ok = false;
+  const std::array<double, 3> p = RowPoint(row, false, ok);
+  const double f = w_.AtomicUnit();
+  if (ok) SetCell(row, 4, Q(PointValueText(job->CalcDensInPoint(TCoords{p[0] / f, p[1] / f, p[2] / f}))));
+}
+
+void TDensityPoints::CellSelected(int row, int column) {
+  if (row < 1) return;
+  w_.statusPoint->setText(QStringLiteral("Custom point #") + QString::number(row));
+  ColS = column;
+  RowS = row;
+}
+
+void TDensityPoints::StartEditing(int row, int column) {
+  if (row < 1 || row >= RowCount() || column < 1 || column > 3) return;
+  SetCell(row, column, Cell(row, column));  // the cell needs an item to be edited
+  table_->setCurrentCell(row - 1, column);
+  table_->edit(table_->model()->index(row - 1, column));
+}
+
+void TDensityPoints::FinishEditing() {
+  if (QWidget* editor = editor_) {
+    // Leaving the cell commits what was typed.
+    auto* delegate = static_cast<QAbstractItemDelegate*>(table_->itemDelegate());
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+  table_->setFocus();
+}
+
+void TDensityPoints::EnterPressed() {
+  FinishEditing();
+  const int row = table_->currentRow() + 1;
+  if (row >= RowCount() - 1) {
+    // The last row: a new row, its X cell selected, no editor.
+    SetRowCount(RowCount() + 1);
+    table_->setCurrentCell(RowCount() - 2, 1);
+    ResizeColumns();
+  } else {
+    table_->setCurrentCell(row, std::max(1, table_->currentColumn()));
+  }
+}
+
+bool TDensityPoints::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::Wheel && type != QEvent::Resize)
+    return QObject::eventFilter(watched, event);
+  const bool isEditor = watched != table_ && watched != viewport_;
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return true;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      EnterPressed();
+      return true;
+    }
+    if (isEditor) {
+      if (key->key() == Qt::Key_Escape) {
+        auto* delegate = static_cast<QAbstractItemDelegate*>(table_->itemDelegate());
+        emit delegate->closeEditor(static_cast<QWidget*>(watched), QAbstractItemDelegate::RevertModelCache);
+        table_->setFocus();
+        return true;
+      }
+      return false;
+    }
+    if (watched == table_ && !Editing() && IsNumericSetKey(key->key())) {
+      const int column = table_->currentColumn();
+      if (table_->currentRow() >= 0 && column >= 1 && column <= 3) {
+        StartEditing(table_->currentRow() + 1, column);
+        if (QWidget* editor = editor_) {
+          auto* line = qobject_cast<QLineEdit*>(editor);
+          if (line && key->key() != Qt::Key_Backspace && key->key() != Qt::Key_Delete &&
+              key->key() != Qt::Key_Insert)
+            line->clear();
+          QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
+          QApplication::sendEvent(editor, &copy);
+        }
+        return true;
+      }
+    }
+    if (watched == table_ && !Editing() && !key->text().isEmpty() && key->text().at(0).isPrint()) return true;
+  }
+  if (event->type() == QEvent::Wheel && watched == viewport_) {
+    const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+    QScrollBar* bar = table_->verticalScrollBar();
+    if (delta != 0) bar->setValue(bar->value() + (delta > 0 ? -1 : 1));
+    return true;
+  }
+  if (event->type() == QEvent::Resize && watched == viewport_) ResizeColumns();
+  return QObject::eventFilter(watched, event);
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+void TDensityPoints::Add() {
+  SetRowCount(RowCount() + 1);
+  ResizeColumns();
+  StartEditing(RowCount() - 1, 1);
+}
+
+void TDensityPoints::Del() {
+  FinishEditing();
+  const QList<QTableWidgetSelectionRange> ranges = table_->selectedRanges();
+  int first = table_->currentRow() + 1, last = first;
+  if (!ranges.isEmpty()) {
+    first = ranges.front().topRow() + 1;
+    last = ranges.front().bottomRow() + 1;
+    for (const auto& r : ranges) {
+      first = std::min(first, r.topRow() + 1);
+      last = std::max(last, r.bottomRow() + 1);
+    }
+  }
+  first = std::max(1, first);
+  last = std::max(1, last);
+  const int rows = RowCount();
+  if (first >= rows) return;
+  last = std::min(last, rows - 1);
+  const int n = last - first + 1;
+  for (int r = first; r + n < rows; ++r)
+    for (int c = 1; c <= 3; ++c) SetCell(r, c, Cell(r + n, c));
+  for (int r = std::max(1, rows - n); r < rows; ++r)
+    for (int c = 1; c <= 4; ++c) SetCell(r, c, QString());
+  SetRowCount(std::max(kPointsTableMinRows, rows - n));
+  table_->clearSelection();
+  const int select = std::min(first, RowCount() - 1);
+  table_->setCurrentCell(select - 1, 1);
+  ResizeColumns();
+  UpdateCustomPoints();
+}
+
+void TDensityPoints::ClearPoints() {
+  FinishEditing();
+  for (int r = 1; r < RowCount(); ++r)
+    for (int c = 1; c <= 4; ++c) SetCell(r, c, QString());
+  SetRowCount(kPointsTableRows);
+  ResizeColumns();
+}
+
+void TDensityPoints::Paste() { PasteText(QApplication::clipboard()->text()); }
+
+void TDensityPoints::PasteText(const QString& text) {
+  const std::vector<std::array<std::string, 3>> rows = PastedPoints(text.toStdString());
+  int row = 1;
+  const QList<QTableWidgetSelectionRange> ranges = table_->selectedRanges();
+  if (!ranges.isEmpty())
+    row = ranges.front().topRow() + 1;
+  else if (table_->currentRow() >= 0)
+    row = table_->currentRow() + 1;
+  for (const auto& p : rows) {
+    if (row >= RowCount()) SetRowCount(row + 1);
+    for (int k = 0; k < 3; ++k) SetCell(row, k + 1, Q(p[k]));
+    ++row;
+  }
+  ResizeColumns();
+  UpdateCustomPoints();
+}
+
+bool TDensityPoints::LoadXyzFile(const QString& fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    Dialogs().Error(&w_, QStringLiteral("Error"), QStringLiteral("Cannot read the file \"%1\".").arg(fileName));
+    return false;
+  }
+  const std::string text = file.readAll().toStdString();
+  const std::vector<std::array<std::string, 3>> points = LooksBinary(text) ? decltype(points){} : LoadedPoints(text);
+  if (points.empty()) {
+    // The table keeps its points: a wrong file must not wipe what was typed.
+    Dialogs().Error(&w_, QStringLiteral("Error"),
+                    QStringLiteral("The file \"%1\" holds no points (three numbers on a line).").arg(fileName));
+    return false;
+  }
+  ClearPoints();
+  int row = kPointsTableRows - 1;
+  for (const auto& p : points) {
+    if (row >= RowCount()) SetRowCount(row + 1);
+    for (int k = 0; k < 3; ++k) SetCell(row, k + 1, Q(p[k]));
+    ++row;
+  }
+  ResizeColumns();
+  return true;
+}
+
+void TDensityPoints::LoadXyz() {
+  FileDialogRequest request;
+  request.Caption = QStringLiteral("Load *.xyz");
+  const FileDialogResult result = Dialogs().OpenFiles(&w_, request);
+  if (!result.Accepted || result.Files.isEmpty()) return;
+  LoadXyzFile(result.Files.first());
+}
+
+bool TDensityPoints::SaveXyzFile(const QString& fileName) {
+  std::string text;
+  if (w_.MoUnit()) {
+    if (std::unique_ptr<TDensJob> job = w_.GetDensJob(false)) {
+      w_.mJobInfo->setPlainText(Q(job->AsString()));
+      text = " Function: " + job->AsString() + "\n\n";
+      const double f = w_.AtomicUnit();
+      for (int r = 1; r < RowCount(); ++r) {
+        bool ok = false;
+        const std::array<double, 3> p = RowPoint(r, false, ok);
+        if (!ok) continue;
+        const double value = job->CalcDensInPoint(TCoords{p[0] / f, p[1] / f, p[2] / f});
+        text += PointFileLine(p[0], p[1], p[2], value) + "\n";
+      }
+    }
+  }
+  QFile file(fileName);
+  const QByteArray bytes = QByteArray::fromStdString(text);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+    Dialogs().Error(&w_, QStringLiteral("Error"), QStringLiteral("Cannot write the file \"%1\".").arg(fileName));
+    return false;
+  }
+  return true;
+}
+
+void TDensityPoints::SaveXyz() {
+  FileDialogRequest request;
+  request.Caption = QStringLiteral("Save to *.xyz file");
+  request.FileName.clear();
+  const FileDialogResult result = Dialogs().SaveFile(&w_, request);
+  if (!result.Accepted || result.Files.isEmpty()) return;
+  SaveXyzFile(result.Files.first());
+}
+
+QString TDensityPoints::CopyText() const {
+  if (!w_.MoUnit()) return QString();
+  std::unique_ptr<TDensJob> job = w_.GetDensJob(false);
+  if (!job) return QString();
+  std::string text;
+  const double f = w_.AtomicUnit();
+  for (int r = 1; r < RowCount(); ++r) {
+    if (!table_->selectionModel()->rowIntersectsSelection(r - 1, QModelIndex())) continue;
+    bool ok = false;
+    const std::array<double, 3> p = RowPoint(r, true, ok);
+    if (!ok) continue;
+    text += PointFileLine(p[0], p[1], p[2], job->CalcDensInPoint(TCoords{p[0] / f, p[1] / f, p[2] / f})) + "\r\n";
+  }
+  return Q(text);
+}
+
+void TDensityPoints::CopyXyz() { QApplication::clipboard()->setText(CopyText()); }
+
+void TDensityPoints::CalculateQuickPoint() {
+  if (!w_.MoUnit()) return;
+  std::unique_ptr<TDensJob> job = w_.GetDensJob(false);
+  if (!job) return;
+  std::array<double, 3> p{};
+  for (int k = 0; k < 3; ++k)
+    if (!CellNumber(w_.ePoint[k]->text().toStdString(), false, p[k])) return;
+  const double f = w_.AtomicUnit();
+  w_.ePointValue->setText(Q(QuickPointValueText(job->CalcDensInPoint(TCoords{p[0] / f, p[1] / f, p[2] / f}))));
+}
+
+// ---- the line profile -------------------------------------------------------------------------
+
+void TDensityPoints::EvaluateProfile(TDensJob& job) {
+  lastSamples_ = 0;
+  w_.SetIs1DImageBuilded(false);
+  const double au = w_.AtomicUnit();
+  std::array<double, 3> a{}, b{};
+  for (int k = 0; k < 3; ++k) {
+    CellNumber(w_.eElem[0][k]->text().toStdString(), false, a[k]);
+    CellNumber(w_.eElem[1][k]->text().toStdString(), false, b[k]);
+  }
+  TProfileLine line;
+  if (!BuildProfileLine(TCoords{a[0] / au, a[1] / au, a[2] / au}, TCoords{b[0] / au, b[1] / au, b[2] / au},
+                        w_.seAdditionalSpace->value() / au, line)) {
+    Dialogs().Error(&w_, QStringLiteral("Error"), Q(kCoincidentPointsMessage));
+    return;
+  }
+  if (!w_.cbCustomSteps->isChecked()) {
+    const int64_t start = MonotonicMs();
+    for (int i = 0; i < kTimingEvaluations; ++i) job.CalcDensInPoint(TCoords{0, 0, 0});
+    const int64_t elapsed = MonotonicMs() - start;
+    const double n = AutomaticSampleCount(elapsed);
+    // Through the field, which rounds to its decimals and keeps to its range.
+    w_.seSteps->setValue(StepFieldValue(au * line.Leng / n));
+  }
+  const double h = w_.seSteps->value() / au;
+  assert(h > 0);
+  if (!(h > 0)) return;
+  const int64_t count = ProfileSampleCount(line.Leng, h);
+  const int64_t available = AvailableMemoryMB ? AvailableMemoryMB() : GetAvailableMemoryMB();
+  if (!ProfileFitsMemory(count, available)) {
+    Dialogs().Error(&w_, QStringLiteral("Error"), Q(TooManyPointsMessage(count)));
+    return;
+  }
+
+  w_.ProgressBar1->setRange(0, 100);
+  w_.ProgressBar1->setValue(0);
+  w_.ProgressBar1->setVisible(true);
+  std::string text = ProfileFileHeader(job.AsString(), line, h);
+  text.reserve(text.size() + static_cast<size_t>(count) * 80);
+  std::vector<QPointF> profile;
+  profile.reserve(static_cast<size_t>(count));
+
+  // Values in runs of points (the prepared evaluator), taken one by one so that a stop lands
+  // between two points.
+  const TDensJobEvaluator evaluator(job);
+  constexpr int64_t kRun = 64;
+  std::vector<TCoords> points;
+  std::vector<double> values, scratch;
+  int64_t lastEvents = MonotonicMs();
+  for (int64_t i0 = 0; i0 < count && !w_.NewTask(); i0 += kRun) {
+    const int64_t n = std::min(kRun, count - i0);
+    points.resize(static_cast<size_t>(n));
+    values.resize(static_cast<size_t>(n));
+    for (int64_t j = 0; j < n; ++j) {
+      const double t = static_cast<double>(i0 + j) * h;
+      points[j] = TCoords{line.First.X + t * line.Direction.X, line.First.Y + t * line.Direction.Y,
+                          line.First.Z + t * line.Direction.Z};
+    }
+    evaluator.Evaluate(points.data(), points.size(), values.data(), scratch);
+    for (int64_t j = 0; j < n; ++j) {
+      if (w_.NewTask()) break;
+      const int64_t i = i0 + j;
+      const double t = static_cast<double>(i) * h;
+      profile.emplace_back(au * t, values[j]);
+      text += ProfileFileLine(points[j], t, values[j]);
+      ++lastSamples_;
+      const int percent = ProfileProgress(t, h, line.Leng);
+      if (percent != w_.ProgressBar1->value()) w_.ProgressBar1->setValue(percent);
+      if (OnSample) OnSample(static_cast<int>(i + 1));
+      // The window stays responsive (Stop, zoom) without paying for events at every point.
+      const int64_t now = MonotonicMs();
+      if (now - lastEvents >= 20) {
+        lastEvents = now;
+        QApplication::processEvents();
+      }
+    }
+  }
+  w_.SetProfile(std::move(profile));
+  w_.SetIs1DImageBuilded(true);
+  lastProfileText_ = std::move(text);
+  WriteProfileFile(lastProfileText_);
+  w_.ProgressBar1->setVisible(false);
+  w_.ShowAll();
+  w_.RefreshActions();
+}
+
+void TDensityPoints::WriteProfileFile(const std::string& text) {
+  lastProfileFile_.clear();
+  QString folder = ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramFolder;
+  if (!FolderWritable(folder)) {
+    folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    if (!FolderWritable(folder)) return;
+  }
+  const QString name = QDir(folder).filePath(QString::fromUtf8(kProfileFileName));
+  QFile file(name);
+  const QByteArray bytes = QByteArray::fromStdString(text);
+  // A profile that cannot be written is still shown; nothing is said.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  if (file.write(bytes) != bytes.size() || !file.flush()) return;
+  lastProfileFile_ = name;
+}
+
+}  // namespace zt
