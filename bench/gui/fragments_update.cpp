@@ -31,51 +31,18 @@
 #include "orbitals/levelbars.h"
 #include "orbitals/orbital.h"
 #include "orbitals/workmo.h"
+#include "bench/gui/synthetic_unit.h"
 
 namespace {
 
 using namespace zt;
 
-constexpr int kAtoms = 200;
-constexpr int kPerAtom = 10;
-constexpr int kN = kAtoms * kPerAtom;
-constexpr int kOrbitals = 8;
+using bench::kN;
+using bench::kOrbitals;
 
 std::unique_ptr<TMoUnit> SyntheticUnit() {
-  auto u = TMoUnit::CreateEmpty();
+  auto u = bench::SyntheticUnit();
   TAtoms* atoms = u->LstOfAtoms();
-  const int codes[kPerAtom] = {1, 1, 2, 3, 4, 2, 3, 4, 5, 6};
-  for (int a = 0; a < kAtoms; ++a) {
-    auto atom = std::make_unique<TAtom>(0.0, 0.0, 1.4 * a, a % 3 ? "C" : "N");
-    atom->Number = a + 1;
-    for (int code : codes) atom->AOs.Add(1, code);
-    atom->FirstPosInOccLst = a * kPerAtom;
-    atom->LastPosInOccLst = a * kPerAtom + kPerAtom - 1;
-    atom->SetSelfAsParentToAOs();
-    atoms->Add(std::move(atom));
-  }
-  atoms->SetSelfAsParentToAtoms();
-  auto mos = std::make_unique<TMOs>();
-  unsigned x = 12345;
-  for (int k = 0; k < kOrbitals; ++k) {
-    auto mo = std::make_unique<TMO>(kN);
-    for (double& c : mo->OccList) {
-      x = x * 1664525u + 1013904223u;
-      c = static_cast<double>((x >> 8) % 20001) / 10000.0 - 1.0;
-    }
-    mo->Energy = -20 + k;
-    mo->SetOrbitalID(k + 1);
-    mos->AddOrb(std::move(mo));
-  }
-  u->MoList()->SetAlphaOrbitals(std::move(mos));
-  u->MoList()->NumberOfAlphaOccOrbitals = kOrbitals / 2;
-  u->MoList()->NumberOfBetaOccOrbitals = kOrbitals / 2;
-  u->SetKindActiveOrb(0);
-  // A dense, symmetric, diagonally dominant overlap.
-  auto s = std::make_unique<TQMatrix>(kN);
-  for (int i = 0; i < kN; ++i)
-    for (int j = 0; j < kN; ++j) (*s)(i, j) = i == j ? 1.0 : 0.01 / (1.0 + std::abs(i - j));
-  u->SetOverlapMatrix(std::move(s));
   // Five groups of 30 atoms; 50 atoms stay in "Other".
   for (int g = 0; g < 5; ++g) {
     TIntegerList l;
