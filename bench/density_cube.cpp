@@ -36,7 +36,7 @@
 #include "core/progress.h"
 #include "density3d/cubedata.h"
 #include "density3d/densjob.h"
-#include "naphthalene.h"
+#include "naphthalene_unit.h"
 #include "numerics/qmatrix_linalg.h"
 #include "orbitals/calculation.h"
 #include "orbitals/pointvalues.h"
@@ -58,27 +58,7 @@ struct TDoc {
   double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
 
   TDoc() {
-    bench::Molecule m = bench::Naphthalene(bench::kCcPvdz);
-    auto u = TMoUnit::CreateEmpty(&workMo);
-    u->SetLstOfAtoms(std::move(m.atoms));
-    u->SetBasis(std::move(m.basis));
-    u->SoftWareName = "DEFAULT";
-    u->SetName("naphthalene");
-    const int n = u->Basis()->Size();
-    auto s = CalcOverlap(*u->Basis());
-    auto sm12 = GetSm12(s.get());
-    auto mos = std::make_unique<TMOs>();
-    for (int k = 0; k < n; ++k) {
-      auto mo = std::make_unique<TMO>(n);
-      for (int i = 0; i < n; ++i) mo->OccList[static_cast<size_t>(i)] = sm12->GetItem(k, i);
-      mo->Energy = -10.0 + 0.1 * k;
-      mos->AddOrb(std::move(mo));
-    }
-    u->MoList()->SetAlphaOrbitals(std::move(mos));
-    u->MoList()->NumberOfBasisFunctions = n;
-    u->MoList()->NumberOfAlphaOccOrbitals = u->MoList()->NumberOfBetaOccOrbitals = kOccupied;
-    u->SetKindActiveOrb(0);
-    u->BuildAfterKindSet();
+    auto u = bench::NaphthaleneUnit(kOccupied, &workMo);
     const TAtoms& atoms = *u->LstOfAtoms();
     for (int a = 0; a < atoms.Count(); ++a) {
       const double c[3] = {atoms.Get(a)->X * bench::kBohr, atoms.Get(a)->Y * bench::kBohr, atoms.Get(a)->Z * bench::kBohr};

@@ -32,7 +32,7 @@
 #include "app/docwindow/densitypoints.h"
 #include "app/docwindow/densitywindow.h"
 #include "basis/overlap.h"
-#include "bench/naphthalene.h"
+#include "bench/naphthalene_unit.h"
 #include "core/messages.h"
 #include "density3d/densjob.h"
 #include "document/document.h"
@@ -57,29 +57,7 @@ class TSilent : public IMessageHook {
   void ShowMessageBox(const std::string&, const std::string&, TMessageKind) override {}
 };
 
-std::unique_ptr<TMoUnit> Naphthalene() {
-  bench::Molecule m = bench::Naphthalene(bench::kCcPvdz);
-  auto u = TMoUnit::CreateEmpty();
-  u->SetLstOfAtoms(std::move(m.atoms));
-  u->SetBasis(std::move(m.basis));
-  u->SoftWareName = "DEFAULT";
-  const int n = u->Basis()->Size();
-  auto s = CalcOverlap(*u->Basis());
-  auto sm12 = GetSm12(s.get());
-  auto mos = std::make_unique<TMOs>();
-  for (int k = 0; k < n; ++k) {
-    auto mo = std::make_unique<TMO>(n);
-    for (int i = 0; i < n; ++i) mo->OccList[static_cast<size_t>(i)] = sm12->GetItem(k, i);
-    mo->Energy = -10.0 + 0.1 * k;
-    mos->AddOrb(std::move(mo));
-  }
-  u->MoList()->SetAlphaOrbitals(std::move(mos));
-  u->MoList()->NumberOfBasisFunctions = n;
-  u->MoList()->NumberOfAlphaOccOrbitals = u->MoList()->NumberOfBetaOccOrbitals = kOccupied;
-  u->SetKindActiveOrb(0);
-  u->BuildAfterKindSet();
-  return u;
-}
+std::unique_ptr<TMoUnit> Naphthalene() { return bench::NaphthaleneUnit(kOccupied); }
 
 // The document with the molecule and the density window open on it in the line mode.
 struct TSetup {

@@ -1,0 +1,251 @@
+// The "3D [Surface]" mode of the density window, offscreen with the stand-in panel (no OpenGL),
+// on the total density of naphthalene with cc-pVDZ (the set-up of the density-grid benchmarks:
+// 180 pure functions, 34 doubly occupied Loewdin orbitals) at "Fine":
+//   BM_DensityGoFine/threads:N   Go with an empty cache: the grid sampled and the view built,
+//                                 its surface ready to draw (N sampling threads; 0 = all cores)
+//   BM_DensityIsoValueChange     a new isovalue on the shown view, its surface ready to draw
+//   BM_DensityGoCacheHit         Go again for the same job, box and grid: found in the cache
+//   BM_Psi4CubepropFine          the reference: Psi4's cubeprop on the same box and spacing
+// The machine should be otherwise idle; pin with taskset -c 0,1 for the 2-core figures.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QTabWidget>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/docwindow/densitygrids.h"
+#include "app/docwindow/densitywindow.h"
+#include "basis/overlap.h"
+#include "bench/naphthalene_unit.h"
+#include "core/messages.h"
+#include "core/progress.h"
+#include "density3d/cubedata.h"
+#include "density3d/document3d.h"
+#include "density3d/isocache.h"
+#include "density3d/sceneobjects.h"
+#include "density3d/sceneviews.h"
+#include "document/document.h"
+#include "document/moviewport.h"
+#include "numerics/qmatrix_linalg.h"
+#include "orbitals/calculation.h"
+#include "orbitals/workmo.h"
+#include "present/chartgeometry.h"
+#include "present/chartstyle.h"
+
+using namespace zt;
+
+namespace {
+
+constexpr int kOccupied = 34;
+constexpr int kFineIndex = 3;  // "Fine": 10 points per Angstrom
+
+class TSilentProgress : public IProgressHook {
+ public:
+  void ShowWindow(const std::string&, bool) override {}
+  void HideWindow() override {}
+};
+class TSilentMessages : public IMessageHook {
+ public:
+  void ShowMessageBox(const std::string&, const std::string&, TMessageKind) override {}
+};
+
+std::unique_ptr<TMoUnit> Naphthalene() { return bench::NaphthaleneUnit(kOccupied); }
+
+// The density window on a document holding naphthalene, in the 3D mode at "Fine".
+struct TDensityHarness {
+  TSilentProgress progress;
+  TSilentMessages messages;
+  IProgressHook* previousProgress = nullptr;
+  IMessageHook* previousMessages = nullptr;
+  TChartGeometry geometry;
+  TChartStyle style;
+  std::unique_ptr<TDocument> doc;
+  std::unique_ptr<TfrToolDensity> w;
+  TDensityGrids* g = nullptr;
+  int errors = 0;
+
+  explicit TDensityHarness(int threads) {
+    previousProgress = SetProgressHook(&progress);
+    previousMessages = SetMessageHook(&messages);
+    SetupMoChart(geometry, style);
+    geometry.SetClientSize(600, 400);
+    doc = std::make_unique<TDocument>(&geometry);
+    doc->AddCalculation(Naphthalene());
+    doc->ApplyOptions();
+    w = std::make_unique<TfrToolDensity>();
+    w->resize(1100, 720);
+    w->Open(doc.get());
+    g = w->Grids();
+    g->AvailableMemoryMB = [] { return int64_t{500}; };
+    g->ShowError = [this](const QString&) { ++errors; };
+    g->Sampling.Threads = threads;
+    g->Sampling.Progress = [](double) { return true; };
+    w->pcOutput->setCurrentIndex(static_cast<int>(TDrawingMode::ThreeD_Mode));
+    w->cbGridSize->setCurrentIndex(kFineIndex);
+  }
+  ~TDensityHarness() {
+    w.reset();  // the window goes before the document it listens to
+    doc.reset();
+    SetMessageHook(previousMessages);
+    SetProgressHook(previousProgress);
+  }
+  TDensityViews& Cache() { return *doc->Document3D().DocumentView->DensityViews; }
+  TDensityView* Shown() {
+    for (int i = 0; i < g->F3DObjects().Count(); ++i)
+      if (auto* v = dynamic_cast<TDensityView*>(g->F3DObjects().Get(i))) return v;
+    return nullptr;
+  }
+  // Go, then the surface as a redraw reads it; its triangle count (0 when nothing is shown).
+  size_t GoAndRead() {
+    w->Go();
+    TDensityView* v = Shown();
+    return v ? v->GlSurface->PlusTriangleCount() : 0;
+  }
+};
+
+void BM_DensityGoFine(benchmark::State& state) {
+  TDensityHarness h(static_cast<int>(state.range(0)));
+  size_t triangles = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    h.Cache().Clean();
+    state.ResumeTiming();
+    triangles = h.GoAndRead();
+    if (triangles == 0 || h.errors) {
+      state.SkipWithError("Go built no surface");
+      break;
+    }
+  }
+  if (TDensityView* v = h.Shown()) {
+    const TCubeDataCointainer& c = *v->CubeData()->CubeDataCointainer();
+    state.counters["points"] = double(c.nX + 1) * double(c.nY + 1) * double(c.nZ + 1);
+  }
+  state.counters["triangles"] = double(triangles);
+  state.counters["samplings"] = h.g->SamplingCount;
+}
+BENCHMARK(BM_DensityGoFine)->ArgName("threads")->Arg(2)->Arg(0)->Unit(benchmark::kSecond)->Iterations(2);
+
+void BM_DensityIsoValueChange(benchmark::State& state) {
+  TDensityHarness h(0);
+  if (h.GoAndRead() == 0) {
+    state.SkipWithError("Go built no surface");
+    return;
+  }
+  TDensityView* v = h.Shown();
+  const double values[2] = {0.05, 0.02};
+  int k = 0;
+  for (auto _ : state) {
+    h.w->seIsovalue3D->setValue(values[k++ & 1]);
+    benchmark::DoNotOptimize(v->GlSurface->PlusTriangleCount());
+  }
+  state.counters["rebuilds"] = v->GlSurface->BuildCount();
+}
+BENCHMARK(BM_DensityIsoValueChange)->Unit(benchmark::kMillisecond);
+
+void BM_DensityGoCacheHit(benchmark::State& state) {
+  TDensityHarness h(0);
+  if (h.GoAndRead() == 0) {
+    state.SkipWithError("Go built no surface");
+    return;
+  }
+  const int sampled = h.g->SamplingCount;
+  for (auto _ : state) benchmark::DoNotOptimize(h.GoAndRead());
+  if (h.g->SamplingCount != sampled) state.SkipWithError("a cache hit sampled a grid");
+}
+BENCHMARK(BM_DensityGoCacheHit)->Unit(benchmark::kMillisecond);
+
+// Psi4's cubeprop "density" on the same molecule, basis, box (atom centres widened by 3.5
+// Angstrom) and spacing (0.1 Angstrom) with 2 threads, writing its cube files included; the SCF
+// before it is not timed.  Skipped when /usr/bin/python3 cannot import psi4.
+const char* kPsi4Script = R"(import sys, time
+sys.path.insert(0, "/usr/lib/x86_64-linux-gnu")
+import psi4
+psi4.core.be_quiet()
+psi4.set_num_threads(2)
+mol = psi4.geometry("""
+units angstrom
+symmetry c1
+no_reorient
+no_com
+C  0.0     0.714   0.0
+C  0.0    -0.714   0.0
+C  1.243   1.404   0.0
+C -1.243   1.404   0.0
+C  1.243  -1.404   0.0
+C -1.243  -1.404   0.0
+C  2.432   0.7075  0.0
+C -2.432   0.7075  0.0
+C  2.432  -0.7075  0.0
+C -2.432  -0.7075  0.0
+H  1.241   2.490   0.0
+H -1.241   2.490   0.0
+H  1.241  -2.490   0.0
+H -1.241  -2.490   0.0
+H  3.377   1.245   0.0
+H -3.377   1.245   0.0
+H  3.377  -1.245   0.0
+H -3.377  -1.245   0.0
+""")
+psi4.set_options({"basis": "cc-pvdz", "puream": True, "scf_type": "pk", "e_convergence": 1e-8})
+e, wfn = psi4.energy("scf", return_wfn=True)
+bohr = 1.0 / 0.52917721067
+h = 0.1 * bohr
+psi4.set_options({"cubeprop_tasks": ["density"], "cubic_grid_spacing": [h, h, h],
+                  "cubic_grid_overage": [3.5 * bohr] * 3})
+t0 = time.perf_counter()
+psi4.cubeprop(wfn)
+t = time.perf_counter() - t0
+with open("Dt.cube") as f:
+    lines = [next(f) for _ in range(6)]
+print("POINTS", int(lines[3].split()[0]) * int(lines[4].split()[0]) * int(lines[5].split()[0]))
+print("BEST", t)
+)";
+
+void BM_Psi4CubepropFine(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("zt_psi4_fine_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  { std::ofstream(dir / "fine.py") << kPsi4Script; }
+  double best = -1, points = 0;
+  for (auto _ : state) {
+    const std::string cmd = "cd '" + dir.string() + "' && /usr/bin/python3 fine.py > out.txt 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) break;
+    std::ifstream in(dir / "out.txt");
+    std::string key;
+    double v = 0;
+    while (in >> key >> v) {
+      if (key == "BEST") best = v;
+      if (key == "POINTS") points = v;
+    }
+    state.SetIterationTime(best > 0 ? best : 0);
+  }
+  fs::remove_all(dir);
+  if (best < 0) {
+    state.SkipWithError("psi4 is not available to /usr/bin/python3");
+    return;
+  }
+  state.counters["points"] = points;
+  state.counters["threads"] = 2;
+}
+BENCHMARK(BM_Psi4CubepropFine)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,318 @@
+// The NTO page of the spectrum window on the GAMESS TD-DFT output of divinylbenzene, offscreen
+// with bare scenes in place of OpenGL panels:
+//  - "Calculate 3D-surface" for the first pair of state 1 at "Medium", beside the bare work it
+//    stands for (the hole and particle grids sampled and their two meshes built) in the same run;
+//  - an isovalue step with the surfaces of 10 states x 2 pairs cached at "Coarse", until both
+//    shown surfaces are ready to draw, beside rebuilding just those two meshes.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/spectrumwindow/ntobatch.h"
+#include "app/spectrumwindow/ntopage.h"
+#include "app/spectrumwindow/ntorules.h"
+#include "app/spectrumwindow/spectrumwindow.h"
+#include "core/messages.h"
+#include "core/progress.h"
+#include "density3d/cubedata.h"
+#include "density3d/document3d.h"
+#include "density3d/isocache.h"
+#include "density3d/sceneobjects.h"
+#include "density3d/sceneviews.h"
+#include "document/document.h"
+#include "import/filetype.h"
+#include "import/gamessload.h"
+#include "import/moUnitRead.h"
+#include "import/readfile.h"
+#include "orbitals/calculation.h"
+#include "orbitals/ntos.h"
+#include "orbitals/spectra.h"
+#include "orbitals/workmo.h"
+
+#ifndef ZT_BENCH_FIXTURES_DIR
+#define ZT_BENCH_FIXTURES_DIR ""
+#endif
+
+using namespace zt;
+
+namespace {
+
+std::string DvbPath() { return std::string(ZT_BENCH_FIXTURES_DIR) + "/gamess/dvb_td.out"; }
+
+// No progress window and no message boxes during the runs.
+class TSilentProgress : public IProgressHook {
+ public:
+  void ShowWindow(const std::string&, bool) override {}
+  void HideWindow() override {}
+};
+class TSilentMessages : public IMessageHook {
+ public:
+  void ShowMessageBox(const std::string&, const std::string&, TMessageKind) override {}
+};
+
+// The spectrum window bound to dvb_td.out with the NTO page shown on the "Advanced" tab.
+struct TDvbPage {
+  TfrToolSpectr win;
+  std::unique_ptr<TDocument> doc;
+  TMoUnit* unit = nullptr;
+
+  TDvbPage() {
+    TNtoPage::SetUseGLPanel(false);
+    win.SleepHook = [](int) {};
+    win.RunDialog = [](QDialog&) { return 0; };
+    win.resize(900, 700);
+    win.show();
+    QApplication::processEvents();
+    doc = std::make_unique<TDocument>(nullptr, win.ChartAxes());
+    win.AttachDocument(*doc);
+    if (!std::filesystem::exists(DvbPath())) return;
+    RegisterGamessLoaders();
+    auto u = TMoUnit::CreateEmpty();
+    if (!ReadFile(Loaders(), *u, DvbPath(), nullptr, kFileTypeGamess)) return;
+    unit = doc->AddCalculation(std::move(u));
+    win.SetDocument(doc.get(), doc->ActiveMoUnit(), true);
+    win.pgSpectr()->setCurrentIndex(1);
+    win.LowerTabs()->setCurrentIndex(1);
+    Page().AvailableMemoryMB = [] { return int64_t{500}; };
+    Page().Sampling.Progress = [](double) { return true; };
+    QApplication::processEvents();
+  }
+  ~TDvbPage() {
+    win.DetachDocument(*doc);
+    doc.reset();
+  }
+  TNtoPage& Page() { return *win.NtoPage(); }
+  TDensityViews& Cache() { return *doc->Document3D().DocumentView->DensityViews; }
+  TCalculatedSpectr* Spectrum() { return win.GetActiveCalculatedSpectr(); }
+  void ChooseState(int index) {
+    Spectrum()->SetActiveExcitedStateIndex(index);
+    win.UpdateExcitedStateDetails();
+    QApplication::processEvents();
+  }
+};
+
+TDensityView* DensityViewIn(TBasicViews& views) {
+  for (int i = 0; i < views.Count(); ++i)
+    if (auto* v = dynamic_cast<TDensityView*>(views.Get(i))) return v;
+  return nullptr;
+}
+
+// ---- "Calculate 3D-surface" at "Medium" ---------------------------------------------------------
+
+void BM_NtoCalculate3DMedium(benchmark::State& state) {
+  TSilentProgress progress;
+  IProgressHook* previousProgress = SetProgressHook(&progress);
+  TSilentMessages messages;
+  IMessageHook* previousMessages = SetMessageHook(&messages);
+  {
+    TDvbPage h;
+    if (!h.unit) {
+      state.SkipWithError("dvb_td.out not read");
+    } else {
+      h.ChooseState(0);
+      TNtoPage& p = h.Page();
+      p.cbGridSize()->setCurrentIndex(2);  // "Medium"
+      if (!p.GetActiveNTOPair()) state.SkipWithError("no NTO pair for state 1");
+      for (auto _ : state) {
+        state.PauseTiming();
+        h.Cache().Clean();
+        state.ResumeTiming();
+        p.Calculate3D();
+        QApplication::processEvents();
+        TDensityView* hole = DensityViewIn(p.NTOFrom);
+        TDensityView* particle = DensityViewIn(p.NTOTo);
+        if (!hole || !particle || p.LastGridsStarted != 2) {
+          state.SkipWithError("the page did not build both surfaces");
+          break;
+        }
+        benchmark::DoNotOptimize(hole->GlSurface->PlusTriangleCount() + particle->GlSurface->PlusTriangleCount());
+      }
+      state.counters["grids"] = p.LastGridsStarted;
+    }
+  }
+  SetMessageHook(previousMessages);
+  SetProgressHook(previousProgress);
+}
+BENCHMARK(BM_NtoCalculate3DMedium)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same two jobs sampled over the page's box at "Medium" and their meshes built, without the
+// page or the cache.
+void BM_NtoSampleTwoJobsPlusMeshesMedium(benchmark::State& state) {
+  TSilentProgress progress;
+  IProgressHook* previousProgress = SetProgressHook(&progress);
+  TSilentMessages messages;
+  IMessageHook* previousMessages = SetMessageHook(&messages);
+  {
+    TDvbPage h;
+    if (!h.unit) {
+      state.SkipWithError("dvb_td.out not read");
+    } else {
+      h.ChooseState(0);
+      TNtoPage& p = h.Page();
+      p.cbGridSize()->setCurrentIndex(2);
+      TNTOPair* pair = p.GetActiveNTOPair();
+      double box[6];
+      if (!pair ||
+          !NtoPictureBox(*h.unit, h.doc->Document3D().DocumentView->OptScene3D->OptScene3DSurface->MapSizeExpansion,
+                         box)) {
+        state.SkipWithError("no pair or box");
+      } else {
+        TGridSampling sampling;
+        sampling.Progress = [](double) { return true; };
+        const double iso = p.seIsovalue3D()->value();
+        for (auto _ : state) {
+          size_t triangles = 0;
+          for (bool hole : {true, false}) {
+            auto job = NtoPairJob(h.doc->WorkMo.get(), h.unit, *pair, hole);
+            auto grid = std::make_unique<TCubeData>(std::move(job), box[0], box[1], box[2], box[3], box[4], box[5],
+                                                    p.PointsPerAng(), false, sampling);
+            auto view = MakeIsoSurfaceView(std::move(grid), iso, 0.5, true);
+            triangles += view->GlSurface->PlusTriangleCount();
+          }
+          benchmark::DoNotOptimize(triangles);
+        }
+      }
+    }
+  }
+  SetMessageHook(previousMessages);
+  SetProgressHook(previousProgress);
+}
+BENCHMARK(BM_NtoSampleTwoJobsPlusMeshesMedium)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- isovalue step over a batch of 10 states x 2 pairs at "Coarse" -----------------------------
+
+// The page on state 1 with the batch's 20 pairs (40 surfaces) cached; nullptr page when not ready.
+struct TBatchPage {
+  TDvbPage h;
+  bool ready = false;
+  TBatchPage() {
+    if (!h.unit) return;
+    TCalculatedSpectr* spectrum = h.Spectrum();
+    if (!spectrum || spectrum->ExcitedStates()->Count() < 10) return;
+    // Two pairs above the batch's threshold in every state.
+    for (int s = 0; s < 10; ++s) {
+      TNTOs* ntos = NtoEnsureNTOs(*h.unit, *spectrum, *spectrum->ExcitedStates()->Get(s), s + 1);
+      if (!ntos || ntos->NTOPairs->Count() < 2) return;
+      for (int i = 0; i < ntos->NTOPairs->Count(); ++i)
+        ntos->NTOPairs->Get(i)->Amplitude = i == 0 ? 0.9 : i == 1 ? 0.35 : 0.0;
+    }
+    TfrEstimateNTOs d;
+    d.RunDialog = [](QDialog&) { return 0; };
+    d.AvailableMemoryMB = [] { return int64_t{500}; };
+    d.Sampling.Progress = [](double) { return true; };
+    d.ShowFromSpectr(spectrum, h.doc.get(), h.unit);
+    d.cbGridSize()->setCurrentIndex(1);  // "Coarse"
+    for (int s = 0; s < 10; ++s) d.Tick(s, true);
+    d.Calculate();
+    if (h.Cache().Count() != 40) return;
+    h.Page().cbGridSize()->setCurrentIndex(1);
+    h.ChooseState(0);
+    h.Page().Update3D();
+    QApplication::processEvents();
+    ready = DensityViewIn(h.Page().NTOFrom) && DensityViewIn(h.Page().NTOTo);
+  }
+};
+
+void BM_NtoIsoValueStepBatchCoarse(benchmark::State& state) {
+  TSilentProgress progress;
+  IProgressHook* previousProgress = SetProgressHook(&progress);
+  TSilentMessages messages;
+  IMessageHook* previousMessages = SetMessageHook(&messages);
+  {
+    TBatchPage b;
+    if (!b.ready) {
+      state.SkipWithError("batch of 10 states x 2 pairs not made");
+    } else {
+      TNtoPage& p = b.h.Page();
+      const double values[2] = {0.03, 0.02};
+      int k = 0;
+      for (auto _ : state) {
+        p.seIsovalue3D()->setValue(values[k++ & 1]);
+        QApplication::processEvents();
+        // What a redraw of both panels asks of the shown surfaces.
+        TDensityView* hole = DensityViewIn(p.NTOFrom);
+        TDensityView* particle = DensityViewIn(p.NTOTo);
+        benchmark::DoNotOptimize(hole->GlSurface->PlusTriangleCount() + particle->GlSurface->PlusTriangleCount());
+      }
+      state.counters["cached"] = b.h.Cache().Count();
+    }
+  }
+  SetMessageHook(previousMessages);
+  SetProgressHook(previousProgress);
+}
+BENCHMARK(BM_NtoIsoValueStepBatchCoarse)->Unit(benchmark::kMillisecond);
+
+// The reference: only the two shown surfaces rebuilt at the new isovalue.
+void BM_NtoRebuildTwoShownSurfacesCoarse(benchmark::State& state) {
+  TSilentProgress progress;
+  IProgressHook* previousProgress = SetProgressHook(&progress);
+  TSilentMessages messages;
+  IMessageHook* previousMessages = SetMessageHook(&messages);
+  {
+    TBatchPage b;
+    if (!b.ready) {
+      state.SkipWithError("batch of 10 states x 2 pairs not made");
+    } else {
+      TDensityView* hole = DensityViewIn(b.h.Page().NTOFrom);
+      TDensityView* particle = DensityViewIn(b.h.Page().NTOTo);
+      const double values[2] = {0.03, 0.02};
+      int k = 0;
+      for (auto _ : state) {
+        const double v = values[k++ & 1];
+        hole->SetIsoValue(v);
+        particle->SetIsoValue(v);
+        benchmark::DoNotOptimize(hole->GlSurface->PlusTriangleCount() + particle->GlSurface->PlusTriangleCount());
+      }
+    }
+  }
+  SetMessageHook(previousMessages);
+  SetProgressHook(previousProgress);
+}
+BENCHMARK(BM_NtoRebuildTwoShownSurfacesCoarse)->Unit(benchmark::kMillisecond);
+
+// Where the rest of the step goes: the same step with the surfaces read but no events handled
+// (no repaint of the page's widgets).
+void BM_NtoIsoValueStepNoEventsCoarse(benchmark::State& state) {
+  TSilentProgress progress;
+  IProgressHook* previousProgress = SetProgressHook(&progress);
+  TSilentMessages messages;
+  IMessageHook* previousMessages = SetMessageHook(&messages);
+  {
+    TBatchPage b;
+    if (!b.ready) {
+      state.SkipWithError("batch of 10 states x 2 pairs not made");
+    } else {
+      TNtoPage& p = b.h.Page();
+      TDensityView* hole = DensityViewIn(p.NTOFrom);
+      TDensityView* particle = DensityViewIn(p.NTOTo);
+      const double values[2] = {0.03, 0.02};
+      int k = 0;
+      for (auto _ : state) {
+        p.seIsovalue3D()->setValue(values[k++ & 1]);
+        benchmark::DoNotOptimize(hole->GlSurface->PlusTriangleCount() + particle->GlSurface->PlusTriangleCount());
+      }
+    }
+  }
+  SetMessageHook(previousMessages);
+  SetProgressHook(previousProgress);
+}
+BENCHMARK(BM_NtoIsoValueStepNoEventsCoarse)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
