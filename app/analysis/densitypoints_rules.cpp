@@ -4,6 +4,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "core/format.h"
 #include "core/textutil.h"
@@ -28,6 +29,114 @@ std::vector<std::string> Tokens(std::string_view line) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes the text Format's "%<width>.<decimals>f" gives for `v` at `out` and returns its end; no
+// allocation.  The same digits as Format: the 18-significant-digit expansion of |v|, rounded half
+// away from zero at the last decimal, "-" only when a nonzero digit is shown, "NAN"/"INF"/"-INF".
+// `out` needs room for max(width, 330 + decimals) characters.
+char* WriteFixed(char* out, double v, int decimals, int width) {
+  char text[360 + 32];
+  char* t = text;
+  if (std::isnan(v) || std::isinf(v)) {
+    const char* s = std::isnan(v) ? "NAN" : (v > 0 ? "INF" : "-INF");
+    while (*s) *t++ = *s++;
+  } else {
+    // digits d[0..17] of |v| with d[0] standing for 10^e.
+    char d[18];
+    int e = 0;
+    if (v == 0) {
+      std::memset(d, '0', sizeof d);
+    } else {
+      char buf[40];
+      const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 17);
+      d[0] = buf[0];
+      std::memcpy(d + 1, buf + 2, 17);
+      const char* ep = buf + 20;  // after "d.<17 digits>e"
+      const bool neg = *ep == '-';
+      ++ep;
+      for (; ep < r.ptr; ++ep) e = e * 10 + (*ep - '0');
+      if (neg) e = -e;
+    }
+    const int keep = e + 1 + decimals;  // digits kept: those left of the point plus the decimals
+    char digs[360 + 2];                 // the kept digits after rounding
+    int n = 0;                          // their count
+    int intDigits = 0;                  // how many of them stand left of the point
+    if (keep <= 0) {
+      // Everything lies below the last decimal; it may round up to one unit of it.
+      if (keep == 0 && d[0] >= '5') {
+        digs[0] = '1';
+        n = 1;
+        intDigits = 1 - decimals;
+      } else {
+        n = 0;
+        intDigits = 0;
+      }
+    } else {
+      if (keep >= 18) {
+        std::memcpy(digs, d, 18);
+        std::memset(digs + 18, '0', static_cast<size_t>(keep - 18));
+        n = keep;
+        intDigits = e + 1;
+      } else {
+        std::memcpy(digs, d, static_cast<size_t>(keep));
+        n = keep;
+        intDigits = e + 1;
+        if (d[keep] >= '5') {
+          int i = keep - 1;
+          while (i >= 0 && digs[i] == '9') digs[i--] = '0';
+          if (i >= 0) {
+            ++digs[i];
+          } else {
+            // 99..9 became 100..0: one more integer digit
+            digs[0] = '1';
+            std::memset(digs + 1, '0', static_cast<size_t>(keep));
+            n = keep + 1;
+            intDigits = e + 2;
+          }
+        }
+      }
+    }
+    // The integer part and the decimals from digs with the point after intDigits digits.
+    char body[360 + 16];
+    char* b = body;
+    bool nonzero = false;
+    if (intDigits <= 0) {
+      *b++ = '0';
+    } else {
+      for (int i = 0; i < intDigits; ++i) *b++ = i < n ? digs[i] : '0';
+    }
+    if (decimals > 0) {
+      *b++ = '.';
+      for (int k = 0; k < decimals; ++k) {
+        const int i = intDigits + k;  // index into digs (may be negative: leading zeros)
+        *b++ = (i >= 0 && i < n) ? digs[i] : '0';
+      }
+    }
+    for (const char* c = body; c < b; ++c)
+      if (*c >= '1' && *c <= '9') {
+        nonzero = true;
+        break;
+      }
+    if (std::signbit(v) && nonzero) *t++ = '-';
+    const size_t len = static_cast<size_t>(b - body);
+    std::memcpy(t, body, len);
+    t += len;
+  }
+  const int len = static_cast<int>(t - text);
+  for (int i = len; i < width; ++i) *out++ = ' ';
+  std::memcpy(out, text, static_cast<size_t>(len));
+  return out + len;
+}
+
+}  // namespace
+
+void AppendFixed(std::string& text, double v, int decimals, int width) {
+  char buf[400 + 64];
+  const char* end = WriteFixed(buf, v, decimals, std::min(width, 400));
+  text.append(buf, static_cast<size_t>(end - buf));
+}
 
 bool CellNumber(std::string_view text, bool fortranD, double& value) {
   std::string s = Trim(text);
@@ -194,8 +303,26 @@ std::string ProfileFileHeader(const std::string& jobText, const TProfileLine& li
   return s;
 }
 
+void AppendProfileFileLine(std::string& text, const TCoords& p, double r, double value) {
+  // "%15.10f   %15.10f   %15.10f   %15.10f    %15.10f" and a line feed, written in place.
+  char line[5 * 400 + 32];
+  char* o = line;
+  const double v[5] = {p.X, p.Y, p.Z, r, value};
+  for (int k = 0; k < 5; ++k) {
+    if (k > 0) {
+      const int gap = k == 4 ? 4 : 3;
+      for (int g = 0; g < gap; ++g) *o++ = ' ';
+    }
+    o = WriteFixed(o, v[k], 10, 15);
+  }
+  *o++ = '\n';
+  text.append(line, static_cast<size_t>(o - line));
+}
+
 std::string ProfileFileLine(const TCoords& p, double r, double value) {
-  return Format("%15.10f   %15.10f   %15.10f   %15.10f    %15.10f", {p.X, p.Y, p.Z, r, value}) + "\n";
+  std::string s;
+  AppendProfileFileLine(s, p, r, value);
+  return s;
 }
 
 std::array<double, 2> CutAxisRange(double autoMin, double autoMax, bool minCut, double lower, bool maxCut,

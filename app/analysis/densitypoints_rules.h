@@ -92,6 +92,12 @@ inline constexpr const char* kCoincidentPointsMessage =
 std::string ProfileFileHeader(const std::string& jobText, const TProfileLine& line, double h);
 // One sample: P's coordinates, R and the value (bohr).
 std::string ProfileFileLine(const TCoords& p, double r, double value);
+// The same line appended to `text` without building a string of its own (the profile's loop).
+void AppendProfileFileLine(std::string& text, const TCoords& p, double r, double value);
+
+// Appends what Format("%<width>.<decimals>f", {v}) gives, byte for byte, without allocating
+// (beyond `text` growing).  Widths above 400 are taken as 400.
+void AppendFixed(std::string& text, double v, int decimals, int width);
 inline constexpr const char* kProfileFileName = "OneDdata.txt";
 
 // ---- axis cuts --------------------------------------------------------------------------------

@@ -628,43 +628,49 @@ void TDensityPoints::EvaluateProfile(TDensJob& job) {
   w_.ProgressBar1->setValue(0);
   w_.ProgressBar1->setVisible(true);
   std::string text = ProfileFileHeader(job.AsString(), line, h);
-  text.reserve(text.size() + static_cast<size_t>(count) * 80);
+  // Lines of ordinary numbers take 89 bytes; one buffer for them all, written in place.
+  text.reserve(text.size() + static_cast<size_t>(count) * 90);
   std::vector<QPointF> profile;
   profile.reserve(static_cast<size_t>(count));
 
-  // Values in runs of points (the prepared evaluator), taken one by one so that a stop lands
-  // between two points.
+  // Values in blocks of points, each evaluated back to back in runs of the prepared evaluator (its
+  // worker threads stay busy), then taken one by one so that a stop lands between two points.
+  // The clock, the progress bar and the events are seen once a block.
   const TDensJobEvaluator evaluator(job);
   constexpr int64_t kRun = 64;
-  std::vector<TCoords> points;
-  std::vector<double> values, scratch;
+  constexpr int64_t kBlock = 16 * kRun;
+  std::vector<TCoords> points(static_cast<size_t>(kBlock));
+  std::vector<double> values(static_cast<size_t>(kBlock)), scratch;
   int64_t lastEvents = MonotonicMs();
-  for (int64_t i0 = 0; i0 < count && !w_.NewTask(); i0 += kRun) {
-    const int64_t n = std::min(kRun, count - i0);
-    points.resize(static_cast<size_t>(n));
-    values.resize(static_cast<size_t>(n));
+  int shownPercent = 0;
+  for (int64_t i0 = 0; i0 < count && !w_.NewTask(); i0 += kBlock) {
+    const int64_t n = std::min(kBlock, count - i0);
     for (int64_t j = 0; j < n; ++j) {
       const double t = static_cast<double>(i0 + j) * h;
       points[j] = TCoords{line.First.X + t * line.Direction.X, line.First.Y + t * line.Direction.Y,
                           line.First.Z + t * line.Direction.Z};
     }
-    evaluator.Evaluate(points.data(), points.size(), values.data(), scratch);
+    for (int64_t r = 0; r < n; r += kRun)
+      evaluator.Evaluate(points.data() + r, static_cast<size_t>(std::min(kRun, n - r)), values.data() + r, scratch);
+    int64_t done = 0;
     for (int64_t j = 0; j < n; ++j) {
       if (w_.NewTask()) break;
       const int64_t i = i0 + j;
       const double t = static_cast<double>(i) * h;
       profile.emplace_back(au * t, values[j]);
-      text += ProfileFileLine(points[j], t, values[j]);
+      AppendProfileFileLine(text, points[j], t, values[j]);
       ++lastSamples_;
-      const int percent = ProfileProgress(t, h, line.Leng);
-      if (percent != w_.ProgressBar1->value()) w_.ProgressBar1->setValue(percent);
+      ++done;
       if (OnSample) OnSample(static_cast<int>(i + 1));
-      // The window stays responsive (Stop, zoom) without paying for events at every point.
-      const int64_t now = MonotonicMs();
-      if (now - lastEvents >= 20) {
-        lastEvents = now;
-        QApplication::processEvents();
-      }
+    }
+    if (done == 0) break;
+    const int percent = ProfileProgress(static_cast<double>(i0 + done - 1) * h, h, line.Leng);
+    // The window stays responsive (Stop, zoom) without paying for events at every point.
+    const int64_t now = MonotonicMs();
+    if (now - lastEvents >= 20) {
+      lastEvents = now;
+      if (percent != shownPercent) w_.ProgressBar1->setValue(shownPercent = percent);
+      QApplication::processEvents();
     }
   }
   w_.SetProfile(std::move(profile));
@@ -687,10 +693,11 @@ void TDensityPoints::WriteProfileFile(const std::string& text) {
   }
   const QString name = QDir(folder).filePath(QString::fromUtf8(kProfileFileName));
   QFile file(name);
-  const QByteArray bytes = QByteArray::fromStdString(text);
-  // A profile that cannot be written is still shown; nothing is said.
+  // A profile that cannot be written is still shown; nothing is said.  The text goes out as it
+  // is (no copy of several MB into a QByteArray first).
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  if (file.write(bytes) != bytes.size() || !file.flush()) return;
+  const qint64 size = static_cast<qint64>(text.size());
+  if (file.write(text.data(), size) != size || !file.flush()) return;
   lastProfileFile_ = name;
 }
 
