@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QSlider>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "app/chart/chartcanvas.h"
 #include "app/chart/chartwidget.h"
 #include "app/docwindow/densitywindow.h"
+#include "app/docwindow/planeoverlay.h"
 #include "chem/atoms.h"
 #include "core/format.h"
 #include "core/progress.h"
@@ -210,6 +212,22 @@ TDensityPlane::TDensityPlane(TfrToolDensity& window) : QObject(&window), w_(wind
     else if (previous)
       previous(w, job);
   };
+  // The overlay's controls start as the map expects them: the structure shown, the distance
+  // filter from 1 to 100 at 100 (all atoms); a change of either repaints the map.
+  if (w_.cbShowAtoms) w_.cbShowAtoms->setChecked(true);
+  if (w_.tbDistToPlane) {
+    w_.tbDistToPlane->setRange(1, 100);
+    w_.tbDistToPlane->setValue(100);
+    connect(w_.tbDistToPlane, &QSlider::valueChanged, this, [this] {
+      if (w_.Chart()) w_.Chart()->update();
+    });
+  }
+  if (w_.cbShowAtoms)
+    connect(w_.cbShowAtoms, &QCheckBox::toggled, this, [this] {
+      if (w_.Chart()) w_.Chart()->update();
+    });
+  series_.BeforeSeries = [this](TChartCanvas& canvas) { PaintAtoms(canvas, 1); };
+  series_.AfterSeries = [this](TChartCanvas& canvas) { PaintAtoms(canvas, 2); };
   if (TChartWidget* chart = w_.Chart()) {
     auto before = chart->Hooks().BeforeDrawSeries;
     chart->Hooks().BeforeDrawSeries = [this, before](TChartCanvas& canvas) {
@@ -350,6 +368,7 @@ void TDensityPlane::AddIsolineAt(double value) {
 void TDensityPlane::Clear2D() {
   series_.Clear();
   frame_ = TPlaneFrame();
+  atoms_.reset();
   w_.SetIs2DImageBuilded(false);
 }
 
@@ -370,6 +389,17 @@ void TDensityPlane::Paint(TChartCanvas& canvas) {
   s.Draw(canvas);
 }
 
+void TDensityPlane::PaintAtoms(TChartCanvas& canvas, int which) {
+  if (w_.DrawingMode() != TDrawingMode::TwoD_Mode || !w_.Is2DImageBuilded() || !atoms_) return;
+  if (w_.cbShowAtoms && !w_.cbShowAtoms->isChecked()) return;
+  if (!w_.Document() || !w_.Document()->Options() || !w_.Document()->Options()->DensityOptions ||
+      !w_.Document()->Options()->DensityOptions->AtomsOptions)
+    return;
+  const TDensityAtomsOptions& o = *w_.Document()->Options()->DensityOptions->AtomsOptions;
+  const int filter = w_.tbDistToPlane ? std::clamp(w_.tbDistToPlane->value(), 1, 100) : 100;
+  PaintPlaneOverlay(canvas, BuildPlaneOverlay(*atoms_, frame_, o, which, filter), o);
+}
+
 void TDensityPlane::EvaluatePlane(TDensJob& job) {
   w_.SetIs2DImageBuilded(false);
   lastSamples_ = 0;
@@ -385,6 +415,7 @@ void TDensityPlane::EvaluatePlane(TDensJob& job) {
     return;
   }
   frame_ = frame;
+  atoms_ = std::move(atoms);
   w_.ProgressBar1->setRange(0, 100);
   w_.ProgressBar1->setValue(0);
   w_.ProgressBar1->setVisible(true);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,14 +115,19 @@ class TDensityPlane : public QObject {
   void AddIsolineAt(double value);
   // Samples of the last map (rows done).
   int64_t LastSampleCount() const { return lastSamples_; }
+  // The atoms of the last map's job (bohr), drawn over the map; null without a map.
+  const TAtoms* MapAtoms() const { return atoms_.get(); }
 
  private:
   void Paint(class TChartCanvas& canvas);
+  // The atom and bond overlay of pass 1 (behind the map) or 2 (in front of it).
+  void PaintAtoms(class TChartCanvas& canvas, int which);
   TContourPalette Palette() const;
 
   TfrToolDensity& w_;
   TContourSeries series_;
   TPlaneFrame frame_;
+  std::unique_ptr<TAtoms> atoms_;
   int64_t lastSamples_ = 0;
   bool adding_ = false;
   double lastValue_ = 0;

@@ -965,7 +965,12 @@ void TfrToolDensity::Clear() {
     mJobInfo->clear();
     SetIs1DImageBuilded(false);
   } else if (mode_ == TDrawingMode::TwoD_Mode) {
-    SetIs2DImageBuilded(false);
+    // The map's series, frame and atoms go with it, so nothing of it is painted or read out.
+    mJobInfo->clear();
+    if (plane_)
+      plane_->Clear2D();
+    else
+      SetIs2DImageBuilded(false);
   }
   ZoomToData();
   chart_->update();

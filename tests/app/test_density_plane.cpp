@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QProgressBar>
+#include <QSlider>
 
 #include "app/bridge/dialogservice.h"
 #include "app/chart/chartwidget.h"
@@ -389,4 +390,41 @@ TEST(DensityPlaneWindow, StopMidMapKeepsTheRowsSoFar) {
   EXPECT_LT(s.NX, full);
   EXPECT_EQ(s.NY, full);
   EXPECT_FALSE(h.w->Working());
+}
+
+TEST(DensityPlaneWindow, AtomsOverTheWaterMapAndClearPlot) {
+  WaterWindow h;
+  ASSERT_TRUE(h.unit);
+  ScriptedDialogService dialogs;
+  h.Plane({0, -1, -1}, {0, 1, -1}, {0, -1, 1}, 0.05);
+  h.w->Go();
+  ASSERT_TRUE(h.w->Is2DImageBuilded());
+  ASSERT_TRUE(h.w->Plane()->MapAtoms());
+  EXPECT_EQ(h.w->Plane()->MapAtoms()->Count(), 3);
+  h.d.doc->Options()->DensityOptions->TwoDTransparency = 0;
+  h.w->cbFillIsolines->setChecked(true);
+  // The structure is shown with every atom at first.
+  EXPECT_TRUE(h.w->cbShowAtoms->isChecked());
+  EXPECT_EQ(h.w->tbDistToPlane->value(), 100);
+  EXPECT_EQ(h.w->tbDistToPlane->minimum(), 1);
+  // The oxygen sits at (1, 1.1173) A on the chart; without the structure its pixel is a band.
+  const TChartGeometry& g = h.w->Chart()->Geometry();
+  h.w->cbShowAtoms->setChecked(false);
+  const QImage bare = h.w->Chart()->RenderImage(1);
+  h.w->cbShowAtoms->setChecked(true);
+  h.d.doc->Options()->DensityOptions->AtomsOptions->CleanAroundAtoms = true;
+  const QImage img = h.w->Chart()->RenderImage(1);
+  img.save(zt_test::OutputDir() + "/density_plane_water_atoms.png");
+  const int ox = g.ValueToPixel(TAxisSide::Bottom, 1.0), oy = g.ValueToPixel(TAxisSide::Left, 1.1173);
+  EXPECT_NE(img.pixelColor(ox, oy), bare.pixelColor(ox, oy));
+  // A white ring of the cleaning around the oxygen, just outside its sphere (0.4 A from it).
+  const int cx = g.ValueToPixel(TAxisSide::Bottom, 1.0 - 0.22), cy = g.ValueToPixel(TAxisSide::Left, 1.1173);
+  EXPECT_EQ(img.pixelColor(cx, cy), QColor(255, 255, 255));
+  // "Clear plot" empties the map: no series, no frame, no atoms.
+  h.w->actClear->trigger();
+  EXPECT_FALSE(h.w->Is2DImageBuilded());
+  EXPECT_TRUE(h.w->Plane()->Series().IsEmpty());
+  EXPECT_EQ(h.w->Plane()->MapAtoms(), nullptr);
+  EXPECT_EQ(h.w->Plane()->Frame().Leng1, 0);
+  EXPECT_FALSE(h.w->Plane()->ReadOut(10, 10));
 }
