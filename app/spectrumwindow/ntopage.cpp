@@ -103,6 +103,10 @@ QWidget* TNtoPage::MakePanelBox(const QString& caption, int index, QWidget* pare
     panel = gl;
   } else {
     panel = new QWidget(box);
+    // Opaque, as an OpenGL panel is (it clears to the scene's background): a redraw of the
+    // scene then repaints the panel alone, not the window, tabs, splitter and boxes beneath it.
+    panel->setBackgroundRole(QPalette::Base);
+    panel->setAutoFillBackground(true);
     (index == 0 ? bare1_ : bare2_) = panel;
     auto scene = std::make_unique<TGLScene>();
     scene->OnRefresh = [panel] { panel->update(); };
@@ -145,6 +149,10 @@ TNtoPage::TNtoPage(TfrToolSpectr& window, QWidget* parent) : QWidget(parent), wi
 
   // Right: the options.
   pOptions_ = new QWidget(this);
+  // Opaque too, so that a changed field (the isovalue on every step) repaints only the options
+  // column, not the whole window beneath it.
+  pOptions_->setBackgroundRole(QPalette::Base);
+  pOptions_->setAutoFillBackground(true);
   auto* ol = new QVBoxLayout(pOptions_);
   ol->setContentsMargins(2, 2, 2, 2);
   ol->addWidget(new QLabel(QStringLiteral("Isovalue:"), pOptions_));
