@@ -31,6 +31,7 @@
 #include "numerics/qmatrix_linalg.h"
 #include "orbitals/calculation.h"
 #include "orbitals/pointvalues.h"
+#include "psi4_script.h"
 
 namespace {
 
@@ -152,32 +153,7 @@ print("POINTS", int(lines[3].split()[0]) * int(lines[4].split()[0]) * int(lines[
 print("BEST", best)
 )";
 
-void BM_Psi4CubepropDensity(benchmark::State& state) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("zt_psi4_density_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  { std::ofstream(dir / "density.py") << kPsi4Script; }
-  double best = -1, points = 0;
-  for (auto _ : state) {
-    const std::string cmd = "cd '" + dir.string() + "' && /usr/bin/python3 density.py > out.txt 2>/dev/null";
-    if (std::system(cmd.c_str()) != 0) break;
-    std::ifstream in(dir / "out.txt");
-    std::string key;
-    double v = 0;
-    while (in >> key >> v) {
-      if (key == "BEST") best = v;
-      if (key == "POINTS") points = v;
-    }
-    state.SetIterationTime(best > 0 ? best : 0);
-  }
-  fs::remove_all(dir);
-  if (best < 0) {
-    state.SkipWithError("psi4 is not available to /usr/bin/python3");
-    return;
-  }
-  state.counters["points"] = points;
-  state.counters["threads"] = 2;
-}
+void BM_Psi4CubepropDensity(benchmark::State& state) { bench::RunPsi4Script(state, kPsi4Script, "density"); }
 BENCHMARK(BM_Psi4CubepropDensity)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace

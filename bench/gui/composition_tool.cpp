@@ -90,28 +90,7 @@ void BM_CompositionTool_LinesOnly_Mulliken2000(benchmark::State& state) {
   }
 }
 
-using TCblasDgemv = void (*)(int order, int trans, int m, int n, double alpha, const double* a, int lda,
-                             const double* x, int incx, double beta, double* y, int incy);
-
-void BM_BlasDgemv2000(benchmark::State& state) {
-  if (!EnsureBlasLibrary() || !BlasLibraryHandle()) {
-    state.SkipWithError("no BLAS library");
-    return;
-  }
-  auto dgemv = reinterpret_cast<TCblasDgemv>(dlsym(BlasLibraryHandle(), "cblas_dgemv"));
-  if (!dgemv) {
-    state.SkipWithError("no cblas_dgemv");
-    return;
-  }
-  std::vector<double> a(static_cast<size_t>(kN) * kN), x(kN, 0.5), y(kN);
-  for (int i = 0; i < kN; ++i)
-    for (int j = 0; j < kN; ++j) a[static_cast<size_t>(i) * kN + j] = i == j ? 1.0 : 0.01 / (1.0 + std::abs(i - j));
-  for (auto _ : state) {
-    dgemv(101 /*row major*/, 111 /*no transpose*/, kN, kN, 1.0, a.data(), kN, x.data(), 1, 0.0, y.data(), 1);
-    benchmark::DoNotOptimize(y.data());
-  }
-  state.SetLabel(BlasLibraryName());
-}
+using bench::BM_BlasDgemv2000;
 
 BENCHMARK(BM_CompositionTool_TextRefresh_Mulliken2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompositionTool_LinesOnly_Mulliken2000)->Unit(benchmark::kMillisecond);
