@@ -106,38 +106,7 @@ void BM_DensityPointByPoint(benchmark::State& state) {
 BENCHMARK(BM_DensityPointByPoint)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Psi4 on the same molecule, basis and grid.
-const char* kPsi4Script = R"(
-import sys, time
-sys.path.insert(0, "/usr/lib/x86_64-linux-gnu")
-import psi4
-psi4.core.be_quiet()
-psi4.set_num_threads(2)
-mol = psi4.geometry("""
-units angstrom
-symmetry c1
-no_reorient
-no_com
-C  0.0     0.714   0.0
-C  0.0    -0.714   0.0
-C  1.243   1.404   0.0
-C -1.243   1.404   0.0
-C  1.243  -1.404   0.0
-C -1.243  -1.404   0.0
-C  2.432   0.7075  0.0
-C -2.432   0.7075  0.0
-C  2.432  -0.7075  0.0
-C -2.432  -0.7075  0.0
-H  1.241   2.490   0.0
-H -1.241   2.490   0.0
-H  1.241  -2.490   0.0
-H -1.241  -2.490   0.0
-H  3.377   1.245   0.0
-H -3.377   1.245   0.0
-H  3.377  -1.245   0.0
-H -3.377  -1.245   0.0
-""")
-psi4.set_options({"basis": "cc-pvdz", "puream": True, "scf_type": "pk", "e_convergence": 1e-8})
-e, wfn = psi4.energy("scf", return_wfn=True)
+const std::string kPsi4Script = std::string(bench::kPsi4NaphthaleneScf) + R"(
 xyz = mol.geometry().np
 over = [10.27 - max(abs(xyz[:, k])) for k in range(3)]
 psi4.set_options({"cubeprop_tasks": ["density"], "cubic_grid_spacing": [0.26, 0.26, 0.26],

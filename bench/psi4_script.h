@@ -13,7 +13,42 @@
 
 namespace bench {
 
-inline void RunPsi4Script(benchmark::State& state, const char* script, const std::string& tag) {
+// Naphthalene with cc-pVDZ through Psi4's SCF on two threads: the start of every density
+// reference script (the same geometry as naphthalene.h, in angstrom, not moved or turned).
+inline const char* kPsi4NaphthaleneScf = R"(import sys, time
+sys.path.insert(0, "/usr/lib/x86_64-linux-gnu")
+import psi4
+psi4.core.be_quiet()
+psi4.set_num_threads(2)
+mol = psi4.geometry("""
+units angstrom
+symmetry c1
+no_reorient
+no_com
+C  0.0     0.714   0.0
+C  0.0    -0.714   0.0
+C  1.243   1.404   0.0
+C -1.243   1.404   0.0
+C  1.243  -1.404   0.0
+C -1.243  -1.404   0.0
+C  2.432   0.7075  0.0
+C -2.432   0.7075  0.0
+C  2.432  -0.7075  0.0
+C -2.432  -0.7075  0.0
+H  1.241   2.490   0.0
+H -1.241   2.490   0.0
+H  1.241  -2.490   0.0
+H -1.241  -2.490   0.0
+H  3.377   1.245   0.0
+H -3.377   1.245   0.0
+H  3.377  -1.245   0.0
+H -3.377  -1.245   0.0
+""")
+psi4.set_options({"basis": "cc-pvdz", "puream": True, "scf_type": "pk", "e_convergence": 1e-8})
+e, wfn = psi4.energy("scf", return_wfn=True)
+)";
+
+inline void RunPsi4Script(benchmark::State& state, const std::string& script, const std::string& tag) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("zt_psi4_" + tag + "_" + std::to_string(::getpid()));
   fs::create_directories(dir);

@@ -41,6 +41,7 @@
 #include "present/chartgeometry.h"
 #include "present/chartstyle.h"
 #include "bench/psi4_script.h"
+#include "bench/gui/quiet_hooks.h"
 
 using namespace zt;
 
@@ -49,24 +50,12 @@ namespace {
 constexpr int kOccupied = 34;
 constexpr int kFineIndex = 3;  // "Fine": 10 points per Angstrom
 
-class TSilentProgress : public IProgressHook {
- public:
-  void ShowWindow(const std::string&, bool) override {}
-  void HideWindow() override {}
-};
-class TSilentMessages : public IMessageHook {
- public:
-  void ShowMessageBox(const std::string&, const std::string&, TMessageKind) override {}
-};
 
 std::unique_ptr<TMoUnit> Naphthalene() { return bench::NaphthaleneUnit(kOccupied); }
 
 // The density window on a document holding naphthalene, in the 3D mode at "Fine".
 struct TDensityHarness {
-  TSilentProgress progress;
-  TSilentMessages messages;
-  IProgressHook* previousProgress = nullptr;
-  IMessageHook* previousMessages = nullptr;
+  bench::TQuietHooks quiet;  // no progress window and no message boxes during the runs
   TChartGeometry geometry;
   TChartStyle style;
   std::unique_ptr<TDocument> doc;
@@ -75,8 +64,6 @@ struct TDensityHarness {
   int errors = 0;
 
   explicit TDensityHarness(int threads) {
-    previousProgress = SetProgressHook(&progress);
-    previousMessages = SetMessageHook(&messages);
     SetupMoChart(geometry, style);
     geometry.SetClientSize(600, 400);
     doc = std::make_unique<TDocument>(&geometry);
@@ -96,8 +83,6 @@ struct TDensityHarness {
   ~TDensityHarness() {
     w.reset();  // the window goes before the document it listens to
     doc.reset();
-    SetMessageHook(previousMessages);
-    SetProgressHook(previousProgress);
   }
   TDensityViews& Cache() { return *doc->Document3D().DocumentView->DensityViews; }
   TDensityView* Shown() {
@@ -167,37 +152,7 @@ BENCHMARK(BM_DensityGoCacheHit)->Unit(benchmark::kMillisecond);
 // Psi4's cubeprop "density" on the same molecule, basis, box (atom centres widened by 3.5
 // Angstrom) and spacing (0.1 Angstrom) with 2 threads, writing its cube files included; the SCF
 // before it is not timed.  Skipped when /usr/bin/python3 cannot import psi4.
-const char* kPsi4Script = R"(import sys, time
-sys.path.insert(0, "/usr/lib/x86_64-linux-gnu")
-import psi4
-psi4.core.be_quiet()
-psi4.set_num_threads(2)
-mol = psi4.geometry("""
-units angstrom
-symmetry c1
-no_reorient
-no_com
-C  0.0     0.714   0.0
-C  0.0    -0.714   0.0
-C  1.243   1.404   0.0
-C -1.243   1.404   0.0
-C  1.243  -1.404   0.0
-C -1.243  -1.404   0.0
-C  2.432   0.7075  0.0
-C -2.432   0.7075  0.0
-C  2.432  -0.7075  0.0
-C -2.432  -0.7075  0.0
-H  1.241   2.490   0.0
-H -1.241   2.490   0.0
-H  1.241  -2.490   0.0
-H -1.241  -2.490   0.0
-H  3.377   1.245   0.0
-H -3.377   1.245   0.0
-H  3.377  -1.245   0.0
-H -3.377  -1.245   0.0
-""")
-psi4.set_options({"basis": "cc-pvdz", "puream": True, "scf_type": "pk", "e_convergence": 1e-8})
-e, wfn = psi4.energy("scf", return_wfn=True)
+const std::string kPsi4Script = std::string(bench::kPsi4NaphthaleneScf) + R"(
 bohr = 1.0 / 0.52917721067
 h = 0.1 * bohr
 psi4.set_options({"cubeprop_tasks": ["density"], "cubic_grid_spacing": [h, h, h],

@@ -35,6 +35,7 @@
 #include "orbitals/ntos.h"
 #include "orbitals/spectra.h"
 #include "orbitals/workmo.h"
+#include "bench/gui/quiet_hooks.h"
 
 #ifndef ZT_BENCH_FIXTURES_DIR
 #define ZT_BENCH_FIXTURES_DIR ""
@@ -46,16 +47,6 @@ namespace {
 
 std::string DvbPath() { return std::string(ZT_BENCH_FIXTURES_DIR) + "/gamess/dvb_td.out"; }
 
-// No progress window and no message boxes during the runs.
-class TSilentProgress : public IProgressHook {
- public:
-  void ShowWindow(const std::string&, bool) override {}
-  void HideWindow() override {}
-};
-class TSilentMessages : public IMessageHook {
- public:
-  void ShowMessageBox(const std::string&, const std::string&, TMessageKind) override {}
-};
 
 // The spectrum window bound to dvb_td.out with the NTO page shown on the "Advanced" tab.
 struct TDvbPage {
@@ -107,10 +98,7 @@ TDensityView* DensityViewIn(TBasicViews& views) {
 // ---- "Calculate 3D-surface" at "Medium" ---------------------------------------------------------
 
 void BM_NtoCalculate3DMedium(benchmark::State& state) {
-  TSilentProgress progress;
-  IProgressHook* previousProgress = SetProgressHook(&progress);
-  TSilentMessages messages;
-  IMessageHook* previousMessages = SetMessageHook(&messages);
+  bench::TQuietHooks quiet;  // no progress window and no message boxes during the runs
   {
     TDvbPage h;
     if (!h.unit) {
@@ -137,18 +125,13 @@ void BM_NtoCalculate3DMedium(benchmark::State& state) {
       state.counters["grids"] = p.LastGridsStarted;
     }
   }
-  SetMessageHook(previousMessages);
-  SetProgressHook(previousProgress);
 }
 BENCHMARK(BM_NtoCalculate3DMedium)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same two jobs sampled over the page's box at "Medium" and their meshes built, without the
 // page or the cache.
 void BM_NtoSampleTwoJobsPlusMeshesMedium(benchmark::State& state) {
-  TSilentProgress progress;
-  IProgressHook* previousProgress = SetProgressHook(&progress);
-  TSilentMessages messages;
-  IMessageHook* previousMessages = SetMessageHook(&messages);
+  bench::TQuietHooks quiet;  // no progress window and no message boxes during the runs
   {
     TDvbPage h;
     if (!h.unit) {
@@ -181,8 +164,6 @@ void BM_NtoSampleTwoJobsPlusMeshesMedium(benchmark::State& state) {
       }
     }
   }
-  SetMessageHook(previousMessages);
-  SetProgressHook(previousProgress);
 }
 BENCHMARK(BM_NtoSampleTwoJobsPlusMeshesMedium)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -221,10 +202,7 @@ struct TBatchPage {
 };
 
 void BM_NtoIsoValueStepBatchCoarse(benchmark::State& state) {
-  TSilentProgress progress;
-  IProgressHook* previousProgress = SetProgressHook(&progress);
-  TSilentMessages messages;
-  IMessageHook* previousMessages = SetMessageHook(&messages);
+  bench::TQuietHooks quiet;  // no progress window and no message boxes during the runs
   {
     TBatchPage b;
     if (!b.ready) {
@@ -244,17 +222,12 @@ void BM_NtoIsoValueStepBatchCoarse(benchmark::State& state) {
       state.counters["cached"] = b.h.Cache().Count();
     }
   }
-  SetMessageHook(previousMessages);
-  SetProgressHook(previousProgress);
 }
 BENCHMARK(BM_NtoIsoValueStepBatchCoarse)->Unit(benchmark::kMillisecond);
 
 // The reference: only the two shown surfaces rebuilt at the new isovalue.
 void BM_NtoRebuildTwoShownSurfacesCoarse(benchmark::State& state) {
-  TSilentProgress progress;
-  IProgressHook* previousProgress = SetProgressHook(&progress);
-  TSilentMessages messages;
-  IMessageHook* previousMessages = SetMessageHook(&messages);
+  bench::TQuietHooks quiet;  // no progress window and no message boxes during the runs
   {
     TBatchPage b;
     if (!b.ready) {
@@ -272,18 +245,13 @@ void BM_NtoRebuildTwoShownSurfacesCoarse(benchmark::State& state) {
       }
     }
   }
-  SetMessageHook(previousMessages);
-  SetProgressHook(previousProgress);
 }
 BENCHMARK(BM_NtoRebuildTwoShownSurfacesCoarse)->Unit(benchmark::kMillisecond);
 
 // Where the rest of the step goes: the same step with the surfaces read but no events handled
 // (no repaint of the page's widgets).
 void BM_NtoIsoValueStepNoEventsCoarse(benchmark::State& state) {
-  TSilentProgress progress;
-  IProgressHook* previousProgress = SetProgressHook(&progress);
-  TSilentMessages messages;
-  IMessageHook* previousMessages = SetMessageHook(&messages);
+  bench::TQuietHooks quiet;  // no progress window and no message boxes during the runs
   {
     TBatchPage b;
     if (!b.ready) {
@@ -300,8 +268,6 @@ void BM_NtoIsoValueStepNoEventsCoarse(benchmark::State& state) {
       }
     }
   }
-  SetMessageHook(previousMessages);
-  SetProgressHook(previousProgress);
 }
 BENCHMARK(BM_NtoIsoValueStepNoEventsCoarse)->Unit(benchmark::kMillisecond);
 
