@@ -36,7 +36,104 @@ namespace {
 // allocation.  The same digits as Format: the 18-significant-digit expansion of |v|, rounded half
 // away from zero at the last decimal, "-" only when a nonzero digit is shown, "NAN"/"INF"/"-INF".
 // `out` needs room for max(width, 330 + decimals) characters.
+char* WriteFixedSlow(char* out, double v, int decimals, int width);
+
+// Powers of ten as doubles, exact up to 10^22.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t kPow10U[] = {1ull,
+                                10ull,
+                                100ull,
+                                1000ull,
+                                10000ull,
+                                100000ull,
+                                1000000ull,
+                                10000000ull,
+                                100000000ull,
+                                1000000000ull,
+                                10000000000ull,
+                                100000000000ull,
+                                1000000000000ull,
+                                10000000000000ull,
+                                100000000000000ull,
+                                1000000000000000ull,
+                                10000000000000000ull,
+                                100000000000000000ull,
+                                1000000000000000000ull};
+
+// The same text as WriteFixedSlow for the common case, in exact integer arithmetic: |v| < 10^(17 -
+// decimals), so all shown digits lie within the 18-digit expansion.  |v| x 10^decimals = I + f
+// exactly (v = m 2^-s, m < 2^53); Format rounds the expansion half away at the last decimal, which
+// equals rounding f itself except when f lies just below one half, within one unit of the
+// expansion's last digit, where the expansion may round f up to exactly one half.  Those few
+// values, and everything outside the range, take the slow path.  Returns nullptr then.
+char* WriteFixedFast(char* out, double v, int decimals, int width) {
+  if (decimals < 0 || decimals > 16 || !std::isfinite(v)) return nullptr;
+  const double x = std::fabs(v);
+  if (!(x < kPow10[17 - decimals])) return nullptr;
+  uint64_t units = 0;  // |v| x 10^decimals rounded as Format rounds it
+  if (x != 0) {
+    int exponent = 0;
+    const double mant = std::frexp(x, &exponent);  // x = mant 2^exponent, 0.5 <= mant < 1
+    const uint64_t m = static_cast<uint64_t>(std::ldexp(mant, 53));
+    const int shift = 53 - exponent;  // x = m 2^-shift
+    if (shift <= 0) {
+      // A whole number (below 10^17 here).
+      units = (m * kPow10U[decimals]) << -shift;
+    } else if (shift >= 127) {
+      // Far below one unit of the last decimal: 0 (I = 0, f < 2^-40).
+      units = 0;
+    } else {
+      const unsigned __int128 p = static_cast<unsigned __int128>(m) * kPow10U[decimals];
+      const unsigned __int128 one = static_cast<unsigned __int128>(1) << shift;
+      const unsigned __int128 rest = p & (one - 1);
+      const unsigned __int128 half = one >> 1;
+      units = static_cast<uint64_t>(p >> shift);
+      if (rest >= half) {
+        ++units;
+      } else {
+        // One unit of the expansion's 18th digit in units of the last decimal is 10^(j - 18) for
+        // 10^(j-1) <= |v| 10^decimals < 10^j (j >= 1; smaller values only make it smaller);
+        // twenty of them cover a j found one too small by the rounded product.
+        const double scaled = x * kPow10[decimals];
+        int j = 1;
+        while (j < 17 && !(scaled < kPow10[j])) ++j;
+        const double gap = static_cast<double>(half - rest) / static_cast<double>(one);
+        if (gap * kPow10[18 - j] <= 20) return nullptr;
+      }
+    }
+  }
+  const uint64_t scale = kPow10U[decimals];
+  const uint64_t whole = units / scale, frac = units % scale;
+  char text[48];
+  char* end = text + sizeof text;
+  char* t = end;
+  if (decimals > 0) {
+    uint64_t f = frac;
+    for (int i = 0; i < decimals; ++i) {
+      *--t = static_cast<char>('0' + f % 10);
+      f /= 10;
+    }
+    *--t = '.';
+  }
+  uint64_t w = whole;
+  do {
+    *--t = static_cast<char>('0' + w % 10);
+    w /= 10;
+  } while (w != 0);
+  if (std::signbit(v) && units != 0) *--t = '-';
+  const int len = static_cast<int>(end - t);
+  for (int i = len; i < width; ++i) *out++ = ' ';
+  std::memcpy(out, t, static_cast<size_t>(len));
+  return out + len;
+}
+
 char* WriteFixed(char* out, double v, int decimals, int width) {
+  if (char* end = WriteFixedFast(out, v, decimals, width)) return end;
+  return WriteFixedSlow(out, v, decimals, width);
+}
+
+char* WriteFixedSlow(char* out, double v, int decimals, int width) {
   char text[360 + 32];
   char* t = text;
   if (std::isnan(v) || std::isinf(v)) {

@@ -325,6 +325,45 @@ void TChartCanvas::DrawLine(QPointF a, QPointF b, const TArrowCap& startCap, con
   }
 }
 
+std::vector<QPointF> ThinCurveToColumns(const std::vector<QPointF>& points, double columnsPerUnit) {
+  if (!(columnsPerUnit > 0) || points.size() < 5) return points;
+  std::vector<QPointF> out;
+  out.reserve(std::min<size_t>(points.size(), 4096));
+  size_t i = 0;
+  const size_t n = points.size();
+  while (i < n) {
+    if (!Reasonable(points[i])) {
+      out.push_back(points[i++]);
+      continue;
+    }
+    const double column = std::floor(points[i].x() * columnsPerUnit);
+    size_t lo = i, hi = i, j = i + 1;
+    while (j < n && Reasonable(points[j]) && std::floor(points[j].x() * columnsPerUnit) == column) {
+      if (points[j].y() < points[lo].y()) lo = j;
+      if (points[j].y() > points[hi].y()) hi = j;
+      ++j;
+    }
+    const size_t last = j - 1;
+    size_t keep[4] = {i, std::min(lo, hi), std::max(lo, hi), last};
+    size_t previous = n;
+    for (size_t k : keep) {
+      if (k == previous) continue;
+      out.push_back(points[k]);
+      previous = k;
+    }
+    i = j;
+  }
+  return out;
+}
+
+double CanvasColumnsPerUnit(const TChartCanvas& canvas) {
+  QPaintDevice* device = canvas.Painter().device();
+  const QPaintEngine* engine = canvas.Painter().paintEngine();
+  if (!device || !engine) return 0;
+  if (engine->type() != QPaintEngine::Raster && engine->type() != QPaintEngine::OpenGL2) return 0;
+  return canvas.Scale() * device->devicePixelRatioF();
+}
+
 void TChartCanvas::DrawPolyline(const std::vector<QPointF>& points) {
   if (pen_.style() == Qt::NoPen) return;
   painter_.setPen(pen_);

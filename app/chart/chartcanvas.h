@@ -148,4 +148,14 @@ class TChartCanvas {
   std::vector<std::pair<bool, QPainterPath>> saved_;
 };
 
+// A curve of many more points than device pixels across, as it will look: of each run of points
+// that falls in one device column (1/`columnsPerUnit` wide) only the first, the lowest, the highest
+// and the last are kept, in the order they come.  Points that cannot be drawn stay, as the breaks
+// they make.  The x of the points must not decrease within a run for the picture to be the same.
+std::vector<QPointF> ThinCurveToColumns(const std::vector<QPointF>& points, double columnsPerUnit);
+
+// Device columns per chart unit of this canvas for ThinCurveToColumns; 0 where the output is
+// drawn as vectors (SVG, pictures), which keep every point.
+double CanvasColumnsPerUnit(const TChartCanvas& canvas);
+
 }  // namespace zt

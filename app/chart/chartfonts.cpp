@@ -1,6 +1,9 @@
 #include "app/chart/chartfonts.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
+#include <QThread>
 
 #include <cstdlib>
 #include <mutex>
@@ -43,12 +46,56 @@ QStringList FontSubstitutes(const QString& family) {
   return {};
 }
 
-QString ResolveFontFamily(const QString& family) {
+namespace {
+
+QFont ChartFontUncached(const TFont& font);
+
+QString ResolveFontFamilyUncached(const QString& family) {
   const QStringList subs = FontSubstitutes(family);
   if (subs.isEmpty()) return family;
   for (const QString& f : subs)
     if (QFontDatabase::hasFamily(f)) return f;
   return subs.front();
+}
+
+// Asking the font database goes through fontconfig's substitution every time (a fraction of a
+// millisecond), and a chart sets its fonts many times a paint; the answers hold until the
+// installed fonts change.
+struct TFamilyCache {
+  std::mutex Lock;
+  QHash<QString, QString> Resolved;
+  // Whole chart fonts by their description: copies of one QFont share the loaded glyph metrics,
+  // where a freshly built QFont looks its font up again for every measurement.
+  QHash<QString, QFont> Fonts;
+  bool Watching = false;
+};
+
+TFamilyCache& FamilyCache() {
+  static TFamilyCache cache;
+  return cache;
+}
+
+}  // namespace
+
+QString ResolveFontFamily(const QString& family) {
+  TFamilyCache& cache = FamilyCache();
+  {
+    const std::lock_guard<std::mutex> lock(cache.Lock);
+    if (!cache.Watching && qGuiApp && QThread::currentThread() == qGuiApp->thread()) {
+      QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] {
+        const std::lock_guard<std::mutex> relock(FamilyCache().Lock);
+        FamilyCache().Resolved.clear();
+        FamilyCache().Fonts.clear();
+      });
+      cache.Watching = true;
+    }
+    const auto found = cache.Resolved.constFind(family);
+    if (found != cache.Resolved.constEnd()) return found.value();
+  }
+  QString resolved = ResolveFontFamilyUncached(family);
+  const std::lock_guard<std::mutex> lock(cache.Lock);
+  if (cache.Watching) cache.Resolved.insert(family, resolved);
+  return resolved;
 }
 
 void InstallFontSubstitutions() {
@@ -59,6 +106,25 @@ void InstallFontSubstitutions() {
 }
 
 QFont ChartFont(const TFont& font) {
+  const QString key = QString::fromStdString(font.Name) + QLatin1Char('/') + QString::number(font.Height) +
+                      QLatin1Char('/') + QString::number(font.Size()) + QLatin1Char('/') +
+                      QString::number(static_cast<int>(font.Style)) + QLatin1Char('/') +
+                      QString::number(static_cast<int>(font.Pitch));
+  TFamilyCache& cache = FamilyCache();
+  {
+    const std::lock_guard<std::mutex> lock(cache.Lock);
+    const auto found = cache.Fonts.constFind(key);
+    if (found != cache.Fonts.constEnd()) return found.value();
+  }
+  QFont f = ChartFontUncached(font);
+  const std::lock_guard<std::mutex> lock(cache.Lock);
+  if (cache.Watching) cache.Fonts.insert(key, f);
+  return f;
+}
+
+namespace {
+
+QFont ChartFontUncached(const TFont& font) {
   InstallFontSubstitutions();
   QFont f = ToQFont(font);
   f.setFamily(ResolveFontFamily(QString::fromStdString(font.Name)));
@@ -68,6 +134,8 @@ QFont ChartFont(const TFont& font) {
   f.setPixelSize(pixels);
   return f;
 }
+
+}  // namespace
 
 QColor ChartFontColor(const TFont& font) { return ToQColor(font.Color); }
 

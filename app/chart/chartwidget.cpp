@@ -1,5 +1,6 @@
 #include "app/chart/chartwidget.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTimer>
@@ -24,6 +25,22 @@ TChartWidget::TChartWidget(QWidget* parent) : QWidget(parent) {
 TChartWidget::~TChartWidget() { geometry_.OnRepaint = nullptr; }
 
 void TChartWidget::PaintTo(QPainter& painter, bool forExport, double scale) {
+  PaintWith(painter, forExport, scale, hooks_);
+}
+
+const TChartLayout& TChartWidget::MeasureLayout() {
+  // The layout reads only the geometry and the style; the picture is thrown away, so one pixel
+  // of it is enough.
+  QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&scratch);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  TChartHooks hooks;
+  hooks.BeforeDraw = hooks_.BeforeDraw;
+  PaintWith(painter, true, 1, hooks);
+  return layout_;
+}
+
+void TChartWidget::PaintWith(QPainter& painter, bool forExport, double scale, TChartHooks hooks) {
   // The hooks may ask for a repaint while the chart paints; that one is dropped.
   const bool wasPainting = painting_;
   painting_ = true;
@@ -33,7 +50,7 @@ void TChartWidget::PaintTo(QPainter& painter, bool forExport, double scale) {
     ~TReset() { flag = value; }
   } reset{painting_, wasPainting};
   geometry_.SetClientSize(width(), height());
-  const TChartHooks hooks = hooks_;  // a hook may replace the hooks while it runs
+  // `hooks` is a copy: a hook may replace the chart's hooks while it runs.
   layout_ = PaintChart(painter, geometry_, style_, hooks, forExport, scale);
 }
 

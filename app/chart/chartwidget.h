@@ -36,6 +36,11 @@ class TChartWidget : public QWidget {
   // The one paint path: the screen passes forExport = false, the outputs true.
   void PaintTo(QPainter& painter, bool forExport, double scale = 1);
 
+  // Lays the chart out at its current size as a paint would (the BeforeDraw hook included) without
+  // drawing the series: placing the chart by the room its labels take needs only this, and a
+  // curve of many points or a map would otherwise be drawn for nothing at every measurement.
+  const TChartLayout& MeasureLayout();
+
   // Outputs at the chart's current size.
   QImage RenderImage(int k = 1);
   QByteArray RenderSvg();
@@ -66,6 +71,7 @@ class TChartWidget : public QWidget {
 
  private:
   TChartExportPaint ExportPaint();
+  void PaintWith(QPainter& painter, bool forExport, double scale, TChartHooks hooks);
 
   TChartGeometry geometry_;
   TChartStyle style_;

@@ -32,6 +32,10 @@
 
 #include <cassert>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "app/analysis/densitypoints_rules.h"
 #include "app/bridge/dialogservice.h"
@@ -173,7 +177,6 @@ TDensityPoints::TDensityPoints(TfrToolDensity& window) : QObject(&window), w_(wi
   };
 }
 
-TDensityPoints::~TDensityPoints() = default;
 
 void TDensityPoints::BuildPage() {
   QTabWidget* tabs = w_.pcOutput;
@@ -591,6 +594,109 @@ void TDensityPoints::CalculateQuickPoint() {
 
 // ---- the line profile -------------------------------------------------------------------------
 
+// The text of "OneDdata.txt", built and written on a thread of its own while the next block of
+// points is evaluated: the lines of a long profile take about as long to format as the values
+// take to compute.  The text is kept whole as well (the window shows what was written).
+class TProfileTextWriter {
+ public:
+  // `fileName` empty: the text is built but not written.
+  TProfileTextWriter(std::string header, int64_t lines, QString fileName)
+      : text_(std::move(header)), fileName_(std::move(fileName)) {
+    // Lines of ordinary numbers take 89 bytes.
+    text_.reserve(text_.size() + static_cast<size_t>(lines) * 90);
+    thread_ = std::thread([this] { Run(); });
+  }
+  // Waits for the file to be closed.
+  ~TProfileTextWriter() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+    }
+    ready_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  TProfileTextWriter(const TProfileTextWriter&) = delete;
+  TProfileTextWriter& operator=(const TProfileTextWriter&) = delete;
+
+  // Samples first .. first + n - 1 of the line (R = index * h).
+  void Add(std::vector<TCoords> points, std::vector<double> values, int64_t first, double h) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      blocks_.push_back(TBlock{std::move(points), std::move(values), first, h});
+    }
+    ready_.notify_all();
+  }
+
+  // Waits until every block is in the text and written out (the file is closed after that, on
+  // the writer's thread: reading it needs only the written bytes).
+  void Finish() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    closing_ = true;
+    ready_.notify_all();
+    ready_.wait(lock, [this] { return done_; });
+  }
+  // After Finish.
+  std::string& Text() { return text_; }
+  bool Written() const { return written_; }
+
+ private:
+  struct TBlock {
+    std::vector<TCoords> Points;
+    std::vector<double> Values;
+    int64_t First = 0;
+    double H = 0;
+  };
+
+  void Run() {
+    // A profile that cannot be written is still shown; nothing is said.
+    QFile file(fileName_);
+    bool writing = !fileName_.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    size_t flushed = 0;
+    auto flush = [&] {
+      if (!writing) return;
+      const qint64 size = static_cast<qint64>(text_.size() - flushed);
+      if (file.write(text_.data() + flushed, size) != size) writing = false;
+      flushed = text_.size();
+    };
+    for (;;) {
+      TBlock block;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [this] { return closing_ || !blocks_.empty(); });
+        if (blocks_.empty()) break;
+        block = std::move(blocks_.front());
+        blocks_.pop_front();
+      }
+      for (size_t j = 0; j < block.Points.size(); ++j) {
+        const double t = static_cast<double>(block.First + static_cast<int64_t>(j)) * block.H;
+        AppendProfileFileLine(text_, block.Points[j], t, block.Values[j]);
+      }
+      flush();
+    }
+    flush();
+    const bool written = writing && file.flush();
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      written_ = written;
+      done_ = true;
+    }
+    ready_.notify_all();
+    file.close();
+  }
+
+  std::string text_;
+  QString fileName_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<TBlock> blocks_;
+  bool closing_ = false;
+  bool done_ = false;
+  bool written_ = false;
+};
+
+TDensityPoints::~TDensityPoints() = default;
+
 void TDensityPoints::EvaluateProfile(TDensJob& job) {
   lastSamples_ = 0;
   w_.SetIs1DImageBuilded(false);
@@ -627,9 +733,28 @@ void TDensityPoints::EvaluateProfile(TDensJob& job) {
   w_.ProgressBar1->setRange(0, 100);
   w_.ProgressBar1->setValue(0);
   w_.ProgressBar1->setVisible(true);
-  std::string text = ProfileFileHeader(job.AsString(), line, h);
-  // Lines of ordinary numbers take 89 bytes; one buffer for them all, written in place.
-  text.reserve(text.size() + static_cast<size_t>(count) * 90);
+  const QString fileName = ProfileFileName();
+  profileWriter_.reset();  // the last profile's file is closed before it is written again
+  profileWriter_ = std::make_unique<TProfileTextWriter>(ProfileFileHeader(job.AsString(), line, h), count, fileName);
+  TProfileTextWriter& writer = *profileWriter_;
+  // An evaluation that raises leaves the lines so far written and the file complete.
+  struct TFinishOnExit {
+    TProfileTextWriter& Writer;
+    ~TFinishOnExit() { Writer.Finish(); }
+  } finishOnExit{writer};
+  // Samples go to the writer a few blocks at a time.
+  constexpr size_t kHandOver = 4096;
+  std::vector<TCoords> handPoints;
+  std::vector<double> handValues;
+  int64_t handFirst = 0;
+  auto handOver = [&] {
+    if (handPoints.empty()) return;
+    const int64_t first = handFirst;
+    handFirst += static_cast<int64_t>(handPoints.size());
+    writer.Add(std::move(handPoints), std::move(handValues), first, h);
+    handPoints = {};
+    handValues = {};
+  };
   std::vector<QPointF> profile;
   profile.reserve(static_cast<size_t>(count));
 
@@ -656,49 +781,49 @@ void TDensityPoints::EvaluateProfile(TDensJob& job) {
     for (int64_t j = 0; j < n; ++j) {
       if (w_.NewTask()) break;
       const int64_t i = i0 + j;
-      const double t = static_cast<double>(i) * h;
-      profile.emplace_back(au * t, values[j]);
-      AppendProfileFileLine(text, points[j], t, values[j]);
+      profile.emplace_back(au * (static_cast<double>(i) * h), values[j]);
       ++lastSamples_;
       ++done;
       if (OnSample) OnSample(static_cast<int>(i + 1));
     }
     if (done == 0) break;
+    if (handPoints.empty()) {
+      handPoints.reserve(kHandOver + static_cast<size_t>(kBlock));
+      handValues.reserve(kHandOver + static_cast<size_t>(kBlock));
+    }
+    handPoints.insert(handPoints.end(), points.begin(), points.begin() + done);
+    handValues.insert(handValues.end(), values.begin(), values.begin() + done);
+    if (handPoints.size() >= kHandOver) handOver();
     const int percent = ProfileProgress(static_cast<double>(i0 + done - 1) * h, h, line.Leng);
-    // The window stays responsive (Stop, zoom) without paying for events at every point.
+    // The window stays responsive (Stop, zoom) without paying for events at every point; a
+    // progress bar redraws at once on a new value, which costs milliseconds, so both are seen
+    // ten times a second at most (a profile done within 0.1 s shows no progress).
     const int64_t now = MonotonicMs();
-    if (now - lastEvents >= 20) {
+    if (now - lastEvents >= 100) {
       lastEvents = now;
       if (percent != shownPercent) w_.ProgressBar1->setValue(shownPercent = percent);
       QApplication::processEvents();
     }
   }
+  handOver();
+  // The chart is shown (fitted to the data) while the writer formats the last lines.
   w_.SetProfile(std::move(profile));
   w_.SetIs1DImageBuilded(true);
-  lastProfileText_ = std::move(text);
-  WriteProfileFile(lastProfileText_);
+  writer.Finish();
+  lastProfileText_ = std::move(writer.Text());
+  lastProfileFile_ = writer.Written() ? fileName : QString();
   w_.ProgressBar1->setVisible(false);
-  w_.ShowAll();
-  w_.RefreshActions();
 }
 
-void TDensityPoints::WriteProfileFile(const std::string& text) {
-  lastProfileFile_.clear();
+QString TDensityPoints::ProfileFileName() const {
   QString folder = ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramFolder;
   if (!FolderWritable(folder)) {
     folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (folder.isEmpty()) return;
+    if (folder.isEmpty()) return {};
     QDir().mkpath(folder);
-    if (!FolderWritable(folder)) return;
+    if (!FolderWritable(folder)) return {};
   }
-  const QString name = QDir(folder).filePath(QString::fromUtf8(kProfileFileName));
-  QFile file(name);
-  // A profile that cannot be written is still shown; nothing is said.  The text goes out as it
-  // is (no copy of several MB into a QByteArray first).
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  const qint64 size = static_cast<qint64>(text.size());
-  if (file.write(text.data(), size) != size || !file.flush()) return;
-  lastProfileFile_ = name;
+  return QDir(folder).filePath(QString::fromUtf8(kProfileFileName));
 }
 
 }  // namespace zt

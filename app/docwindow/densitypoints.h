@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -20,6 +21,7 @@ class QTableWidget;
 namespace zt {
 
 class TDensJob;
+class TProfileTextWriter;
 class TfrToolDensity;
 
 class TDensityPoints : public QObject {
@@ -105,7 +107,9 @@ class TDensityPoints : public QObject {
   void StartEditing(int row, int column);
   void FinishEditing();
   std::array<double, 3> RowPoint(int row, bool fortranD, bool& ok) const;
-  void WriteProfileFile(const std::string& text);
+  // Where "OneDdata.txt" goes: the program's folder when writable, else the user's data folder;
+  // empty when neither can be written.
+  QString ProfileFileName() const;
 
   TfrToolDensity& w_;
   QTableWidget* table_ = nullptr;
@@ -114,6 +118,8 @@ class TDensityPoints : public QObject {
   mutable QPointer<QWidget> editor_;
   QString lastProfileFile_;
   std::string lastProfileText_;
+  // The writer of the last profile's file (it closes the file after the profile is shown).
+  std::unique_ptr<TProfileTextWriter> profileWriter_;
   int64_t lastSamples_ = 0;
 };
 

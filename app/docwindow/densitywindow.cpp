@@ -801,7 +801,7 @@ void TfrToolDensity::ResizeChart() {
   // painting off screen, place, and measure once more at the new size.
   for (int pass = 0; pass < 3; ++pass) {
     TChartGeometry& g = chart_->Geometry();
-    chart_->RenderImage(1);
+    chart_->MeasureLayout();
     const TRect plot = g.PlotRect();
     const int plotW = plot.Right - plot.Left, plotH = plot.Bottom - plot.Top;
     const int hNeed = std::max(0, chart_->width() - plotW);
@@ -1030,7 +1030,8 @@ void TfrToolDensity::PaintSeries(TChartCanvas& canvas) {
   canvas.Save();
   canvas.ClipToPlot();
   canvas.SetPen(color, 1);
-  canvas.DrawPolyline(pixels);
+  // A profile has up to 50 000 points across a few hundred pixels.
+  canvas.DrawPolyline(ThinCurveToColumns(pixels, CanvasColumnsPerUnit(canvas)));
   canvas.Restore();
 }
 

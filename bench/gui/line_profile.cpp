@@ -8,8 +8,9 @@
 //
 //   BM_ProfileFileText the text of "OneDdata.txt" alone for the same samples (no evaluation)
 //   BM_LineProfile    the window's Go in the "1D [Line]" mode: the evaluation in runs, the chart
-//                     points, the text of "OneDdata.txt" and its writing (into a temporary folder),
-//                     the progress bar and the chart's refresh
+//                     points, the text of "OneDdata.txt" and its writing (into a temporary folder;
+//                     both on the writer's thread, waited for before Go returns), the progress
+//                     bar and the chart's refresh
 //   BM_BareEvaluation the prepared evaluator of the same job on the same points, in the same runs
 //                     of 64 the profile uses, nothing else
 // Counters: samples (per run); overhead_pct on BM_LineProfile (its time per run over the bare

@@ -92,6 +92,17 @@ std::vector<double> EdgeValues() {
     v.push_back(std::nextafter(tie, -1.0));
     v.push_back(k * 0.0001 + 0.00000000005);
   }
+  // Ties of the tenth decimal on large magnitudes, where one unit of the 18-digit expansion is
+  // close to the last decimal and the expansion can carry a value just below a tie up to it.
+  for (const double base : {1e3, 12345.678, 99999.0, 999999.5, 1234567.0, 9999999.0}) {
+    for (int k = -60; k <= 60; ++k) {
+      const double tie = base + (k + 0.5) * 1e-10;
+      v.push_back(tie);
+      v.push_back(std::nextafter(tie, 1e300));
+      v.push_back(std::nextafter(tie, -1e300));
+      v.push_back(-tie);
+    }
+  }
   return v;
 }
 
