@@ -12,8 +12,13 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "app/analysis/densitywindow_rules.h"
 #include "app/bridge/dialogservice.h"
@@ -26,6 +31,7 @@
 #include "core/progress.h"
 #include "density3d/densjob.h"
 #include "document/document.h"
+#include "orbitals/pointvalues.h"
 #include "present/colors.h"
 #include "present/densityoptions.h"
 #include "present/documentoptions.h"
@@ -149,42 +155,140 @@ std::string FlatPlaneMessage(double min, double max) {
          FloatToStr(min) + "\nMax value = " + FloatToStr(max) + "\nPlease select another plane.";
 }
 
-TPlaneSamples SamplePlane(const TPlaneFrame& frame, double h, const std::function<double(const TCoords&)>& f,
-                          const std::function<bool(int, int)>& afterRow) {
+namespace {
+
+// Folds one row into the running minimum and maximum of the finite values.
+void FoldRange(const double* v, int n, bool& any, double& lo, double& hi) {
+  for (int k = 0; k < n; ++k) {
+    if (!std::isfinite(v[k])) continue;
+    if (!any) {
+      lo = hi = v[k];
+      any = true;
+    } else {
+      lo = std::min(lo, v[k]);
+      hi = std::max(hi, v[k]);
+    }
+  }
+}
+
+int RowPercent(const TPlaneFrame& frame, int row, double h) {
+  const double next = (row + 1) * h;
+  const int percent = frame.Leng1 > 0 ? static_cast<int>(RoundHalfEven(next / frame.Leng1 * 100)) : 100;
+  return std::clamp(percent, 0, 100);
+}
+
+}  // namespace
+
+TPlaneSamples SamplePlaneRows(const TPlaneFrame& frame, double h, const TPlaneRowFunction& f,
+                              const std::function<bool(int, int)>& afterRow, int threads) {
   TPlaneSamples out;
   assert(h > 0);
   if (!(h > 0)) return out;
   out.H = h;
   const int ns = PlaneNodeCount(frame.Leng1, h), nt = PlaneNodeCount(frame.Leng2, h);
   out.NT = nt;
-  out.Values.reserve(static_cast<size_t>(ns) * nt);
   bool any = false;
-  for (int i = 0; i < ns; ++i) {
-    const double s = i * h;
-    for (int j = 0; j < nt; ++j) {
-      double v = f(frame.Point(s, j * h));
-      out.Values.push_back(v);
-      if (!std::isfinite(v)) continue;
-      if (!any) {
-        out.Min = out.Max = v;
-        any = true;
-      } else {
-        out.Min = std::min(out.Min, v);
-        out.Max = std::max(out.Max, v);
-      }
-    }
-    out.NS = i + 1;
-    if (afterRow) {
-      double next = (i + 1) * h;
-      int percent = frame.Leng1 > 0 ? static_cast<int>(RoundHalfEven(next / frame.Leng1 * 100)) : 100;
-      percent = std::clamp(percent, 0, 100);
-      if (!afterRow(i, percent) && i + 1 < ns) {
+  threads = std::clamp(threads, 1, std::max(1, ns));
+
+  if (threads == 1) {
+    out.Values.reserve(static_cast<size_t>(ns) * nt);
+    std::vector<TCoords> points(static_cast<size_t>(nt));
+    for (int i = 0; i < ns; ++i) {
+      const double s = i * h;
+      for (int j = 0; j < nt; ++j) points[static_cast<size_t>(j)] = frame.Point(s, j * h);
+      const size_t first = out.Values.size();
+      out.Values.resize(first + static_cast<size_t>(nt));
+      f(points.data(), points.size(), out.Values.data() + first);
+      FoldRange(out.Values.data() + first, nt, any, out.Min, out.Max);
+      out.NS = i + 1;
+      if (afterRow && !afterRow(i, RowPercent(frame, i, h)) && i + 1 < ns) {
         out.Stopped = true;
         break;
       }
     }
+    return out;
   }
+
+  // Worker threads take the next row as soon as they are free and write it in place; this
+  // thread takes the rows in order as they are done (range, progress, the stop test), so no
+  // worker waits for another.  Rows evaluated beyond a stop are dropped.
+  out.Values.resize(static_cast<size_t>(ns) * nt);
+  std::atomic<int> next{0};
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::condition_variable rowDone;
+  std::vector<unsigned char> done(static_cast<size_t>(ns), 0);
+  std::exception_ptr error;
+  auto work = [&] {
+    std::vector<TCoords> points(static_cast<size_t>(nt));
+    try {
+      for (;;) {
+        const int i = next.fetch_add(1);
+        if (i >= ns || stop.load()) return;
+        const double s = i * h;
+        for (int j = 0; j < nt; ++j) points[static_cast<size_t>(j)] = frame.Point(s, j * h);
+        f(points.data(), points.size(), out.Values.data() + static_cast<size_t>(i) * nt);
+        {
+          const std::lock_guard<std::mutex> lock(mutex);
+          done[static_cast<size_t>(i)] = 1;
+        }
+        rowDone.notify_one();
+      }
+    } catch (...) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!error) error = std::current_exception();
+      }
+      stop = true;
+      rowDone.notify_one();
+    }
+  };
+  std::vector<std::thread> crew;
+  crew.reserve(static_cast<size_t>(threads));
+  for (int t = 0; t < threads; ++t) crew.emplace_back(work);
+  struct TJoin {
+    std::vector<std::thread>& Crew;
+    std::atomic<bool>& Stop;
+    ~TJoin() {
+      Stop = true;
+      for (std::thread& t : Crew)
+        if (t.joinable()) t.join();
+    }
+  } join{crew, stop};
+
+  for (int i = 0; i < ns; ++i) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      rowDone.wait(lock, [&] { return done[static_cast<size_t>(i)] != 0 || error != nullptr; });
+      if (error) {
+        const std::exception_ptr e = error;
+        lock.unlock();
+        stop = true;
+        for (std::thread& t : crew) t.join();
+        std::rethrow_exception(e);
+      }
+    }
+    FoldRange(out.Values.data() + static_cast<size_t>(i) * nt, nt, any, out.Min, out.Max);
+    out.NS = i + 1;
+    if (afterRow && !afterRow(i, RowPercent(frame, i, h)) && i + 1 < ns) {
+      out.Stopped = true;
+      break;
+    }
+  }
+  stop = true;
+  for (std::thread& t : crew) t.join();
+  out.Values.resize(static_cast<size_t>(out.NS) * nt);
   return out;
+}
+
+TPlaneSamples SamplePlane(const TPlaneFrame& frame, double h, const std::function<double(const TCoords&)>& f,
+                          const std::function<bool(int, int)>& afterRow) {
+  return SamplePlaneRows(
+      frame, h,
+      [&f](const TCoords* points, size_t count, double* values) {
+        for (size_t k = 0; k < count; ++k) values[k] = f(points[k]);
+      },
+      afterRow);
 }
 
 // ---- the window's plane map ----------------------------------------------------------------------
@@ -435,13 +539,21 @@ void TDensityPlane::EvaluatePlane(TDensJob& job) {
     Dialogs().Error(&w_, QStringLiteral("Error"), QString::fromStdString(TooManyPlanePointsMessage(ns * nt)));
     return;
   }
-  TPlaneSamples samples = SamplePlane(
-      frame, h, [&job](const TCoords& c) { return job.CalcDensInPoint(c); },
+  // Rows a batch at a time, one row per processor, through the prepared evaluator (each call
+  // works in an area of its own, so rows can be evaluated side by side).
+  const TDensJobEvaluator evaluator(job);
+  TPlaneSamples samples = SamplePlaneRows(
+      frame, h,
+      [&evaluator](const TCoords* points, size_t count, double* values) {
+        std::vector<double> scratch;
+        evaluator.Evaluate(points, count, values, scratch);
+      },
       [this](int, int percent) {
         w_.ProgressBar1->setValue(percent);
         QApplication::processEvents();
         return !w_.NewTask();
-      });
+      },
+      TOrbitalPointEvaluator::DefaultThreads());
   lastSamples_ = static_cast<int64_t>(samples.Values.size());
   TChartGeometry& g = w_.Chart()->Geometry();
   if (samples.NS < 2 && !IsFlatPlaneRange(samples.Min, samples.Max)) {

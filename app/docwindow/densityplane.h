@@ -76,8 +76,17 @@ struct TPlaneSamples {
   bool Stopped = false;
 };
 
-// Samples f over the frame at step h (bohr).  After every row `afterRow`(row, percent) is called;
-// it returns false to stop.  A row is evaluated with f as given (rows may be parallel inside f).
+// Values at `count` points into `values`, all at once (an evaluator may share the points out
+// among threads).
+using TPlaneRowFunction = std::function<void(const TCoords* points, size_t count, double* values)>;
+
+// Samples f over the frame at step h (bohr), a row (fixed s) at a time.  After every row
+// `afterRow`(row, percent) is called on the calling thread, row by row in order; it returns
+// false to stop.  With `threads` > 1 that many threads evaluate rows side by side (f must allow
+// that) while the calling thread takes them in order; rows evaluated beyond a stop are dropped.
+TPlaneSamples SamplePlaneRows(const TPlaneFrame& frame, double h, const TPlaneRowFunction& f,
+                              const std::function<bool(int, int)>& afterRow = {}, int threads = 1);
+// The same with a function of one point.
 TPlaneSamples SamplePlane(const TPlaneFrame& frame, double h, const std::function<double(const TCoords&)>& f,
                           const std::function<bool(int, int)>& afterRow = {});
 

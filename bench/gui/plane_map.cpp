@@ -4,8 +4,15 @@
 // Naphthalene, cc-pVDZ pure (180 functions), 34 doubly occupied Loewdin orbitals: the molecule of
 // the populations and density benchmarks (bench/naphthalene_unit.h), in the plane z = 0.
 //
-//   BM_PlaneSampling/n   SamplePlane of the density on an n x n lattice of the molecular plane
-//                        (one thread, as the map evaluates its rows); counter points_per_s
+//   BM_PlaneSampling/n   the map's sampling of the density on an n x n lattice of the molecular
+//                        plane: a row at a time through the job's prepared evaluator (its points
+//                        shared out among the processors), as Go does; counter points_per_s
+//   BM_PlanePointsAtOnce/n  the values-at-points rate of the same evaluator on the same n^2 points
+//                        handed over in one call (the grid path of the density pictures)
+//   BM_PlanePointByPoint/141  the calculation's one-point function, as the map sampled before
+//   BM_Psi4CubepropPlane Psi4's cubeprop "density" on the plane's square at the 141 x 141 step,
+//                        2 threads (one layer, or two, of points across the plane); skipped
+//                        without psi4 for /usr/bin/python3
 //   BM_PlaneIsolines     marching squares of a 1000 x 1000 lattice (two lobes of both signs), 11
 //                        levels, joined into polylines
 //   BM_PlanePaint        a 600 x 600 chart: bands, isolines, marks and both overlay passes
@@ -18,6 +25,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "app/chart/chartcanvas.h"
@@ -25,11 +34,13 @@
 #include "app/docwindow/densityplane.h"
 #include "app/docwindow/planeoverlay.h"
 #include "bench/naphthalene_unit.h"
+#include "bench/psi4_script.h"
 #include "chem/atoms.h"
 #include "density3d/densjob.h"
 #include "document/document.h"
 #include "document/moviewport.h"
 #include "present/chartgeometry.h"
+#include "orbitals/pointvalues.h"
 #include "present/densityoptions.h"
 
 namespace {
@@ -66,10 +77,62 @@ TSetup& Setup() {
   return s;
 }
 
+double StepFor(const TSetup& s, int n) { return std::max(s.frame.Leng1, s.frame.Leng2) / (n - 2); }
+
 void BM_PlaneSampling(benchmark::State& state) {
   TSetup& s = Setup();
   const int n = static_cast<int>(state.range(0));
-  const double h = std::max(s.frame.Leng1, s.frame.Leng2) / (n - 2);
+  const double h = StepFor(s, n);
+  int64_t points = 0;
+  for (auto _ : state) {
+    const TDensJobEvaluator evaluator(*s.job);  // prepared on every Go
+    TPlaneSamples p = SamplePlaneRows(
+        s.frame, h,
+        [&](const TCoords* c, size_t count, double* v) {
+          std::vector<double> scratch;
+          evaluator.Evaluate(c, count, v, scratch);
+        },
+        {}, TOrbitalPointEvaluator::DefaultThreads());
+    points += static_cast<int64_t>(p.Values.size());
+    benchmark::DoNotOptimize(p.Values.data());
+  }
+  state.counters["points_per_s"] = benchmark::Counter(static_cast<double>(points), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlaneSampling)->Arg(141)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+
+// The same points in one call per thread (the grids' way), as many threads as the map uses.
+void BM_PlanePointsAtOnce(benchmark::State& state) {
+  TSetup& s = Setup();
+  const int n = static_cast<int>(state.range(0));
+  const double h = StepFor(s, n);
+  const int ns = PlaneNodeCount(s.frame.Leng1, h), nt = PlaneNodeCount(s.frame.Leng2, h);
+  std::vector<TCoords> all;
+  all.reserve(static_cast<size_t>(ns) * nt);
+  for (int i = 0; i < ns; ++i)
+    for (int j = 0; j < nt; ++j) all.push_back(s.frame.Point(i * h, j * h));
+  std::vector<double> values(all.size());
+  int64_t points = 0;
+  const int threads = TOrbitalPointEvaluator::DefaultThreads();
+  for (auto _ : state) {
+    const TDensJobEvaluator evaluator(*s.job);
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+      pool.emplace_back([&, t] {
+        const size_t a = all.size() * static_cast<size_t>(t) / threads, b = all.size() * static_cast<size_t>(t + 1) / threads;
+        std::vector<double> scratch;
+        evaluator.Evaluate(all.data() + a, b - a, values.data() + a, scratch);
+      });
+    for (std::thread& t : pool) t.join();
+    points += static_cast<int64_t>(all.size());
+    benchmark::DoNotOptimize(values.data());
+  }
+  state.counters["points_per_s"] = benchmark::Counter(static_cast<double>(points), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlanePointsAtOnce)->Arg(141)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+
+void BM_PlanePointByPoint(benchmark::State& state) {
+  TSetup& s = Setup();
+  const double h = StepFor(s, static_cast<int>(state.range(0)));
   int64_t points = 0;
   for (auto _ : state) {
     TPlaneSamples p = SamplePlane(s.frame, h, [&s](const TCoords& c) { return s.job->CalcDensInPoint(c); });
@@ -78,7 +141,34 @@ void BM_PlaneSampling(benchmark::State& state) {
   }
   state.counters["points_per_s"] = benchmark::Counter(static_cast<double>(points), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PlaneSampling)->Arg(141)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlanePointByPoint)->Arg(141)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Psi4 on the plane's square: the x-y extent of the map's region around the molecule, one layer
+// across z, at the step of the 141 x 141 map (bohr).
+void BM_Psi4CubepropPlane(benchmark::State& state) {
+  TSetup& s = Setup();
+  const double h = StepFor(s, 141);
+  const double side = std::max(s.frame.Leng1, s.frame.Leng2);
+  const std::string script = std::string(bench::kPsi4NaphthaleneScf) + R"(
+h = )" + std::to_string(h) + R"(
+side = )" + std::to_string(side) + R"(
+xyz = mol.geometry().np
+over = [side / 2 - max(abs(xyz[:, 0])), side / 2 - max(abs(xyz[:, 1])), 0.0]
+psi4.set_options({"cubeprop_tasks": ["density"], "cubic_grid_spacing": [h, h, h],
+                  "cubic_grid_overage": over})
+best = 1e9
+for _ in range(3):
+    t0 = time.perf_counter()
+    psi4.cubeprop(wfn)
+    best = min(best, time.perf_counter() - t0)
+with open("Dt.cube") as f:
+    lines = [next(f) for _ in range(6)]
+print("POINTS", int(lines[3].split()[0]) * int(lines[4].split()[0]) * int(lines[5].split()[0]))
+print("BEST", best)
+)";
+  bench::RunPsi4Script(state, script, "plane");
+}
+BENCHMARK(BM_Psi4CubepropPlane)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // Two Gaussian lobes of opposite signs on [-3, 3]^2.
 TContourSeries Lobes(int n) {

@@ -3,6 +3,9 @@
 // RHF/cc-pVDZ density (NWChem) against the values NWChem's dplot wrote on its cube lattice.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -141,6 +144,49 @@ TEST(DensityPlane, SamplingStopsAfterARowAndKeepsTheRows) {
   EXPECT_TRUE(part.Stopped);
   EXPECT_EQ(part.NS, 3);
   EXPECT_EQ(part.Values.size(), 18u);
+}
+
+TEST(DensityPlane, RowsSideBySideGiveTheSameMapAndStopWhereAsked) {
+  TPlaneFrame f;
+  ASSERT_TRUE(Calc2DPlane({0, 0, 0}, {3, 0, 0}, {0, 2, 0}, false, 0, nullptr, f));
+  const double h = f.Leng1 / 30.3;
+  std::atomic<int> calls{0};
+  const TPlaneRowFunction rowOf = [&](const TCoords* p, size_t n, double* v) {
+    ++calls;
+    for (size_t k = 0; k < n; ++k) v[k] = std::sin(p[k].X) * std::cos(2 * p[k].Y) + (k == 7 ? NAN : 0);
+  };
+  const TPlaneSamples one = SamplePlaneRows(f, h, rowOf, {}, 1);
+  for (int threads : {2, 3, 8, 64}) {
+    SCOPED_TRACE(threads);
+    std::vector<int> rows;
+    const TPlaneSamples many = SamplePlaneRows(f, h, rowOf, [&](int row, int) {
+      rows.push_back(row);
+      return true;
+    }, threads);
+    EXPECT_EQ(many.NS, one.NS);
+    EXPECT_EQ(many.NT, one.NT);
+    ASSERT_EQ(many.Values.size(), one.Values.size());
+    for (size_t k = 0; k < one.Values.size(); ++k)
+      if (!std::isnan(one.Values[k])) ASSERT_EQ(many.Values[k], one.Values[k]) << k;
+    EXPECT_EQ(many.Min, one.Min);
+    EXPECT_EQ(many.Max, one.Max);
+    // Every row reported once, in order, on the calling thread.
+    ASSERT_EQ(static_cast<int>(rows.size()), one.NS);
+    for (int r = 0; r < one.NS; ++r) EXPECT_EQ(rows[static_cast<size_t>(r)], r);
+    // A stop inside a batch keeps the rows up to it and drops the ones evaluated beyond.
+    const TPlaneSamples part = SamplePlaneRows(f, h, rowOf, [](int row, int) { return row < 4; }, threads);
+    EXPECT_TRUE(part.Stopped);
+    EXPECT_EQ(part.NS, 5);
+    EXPECT_EQ(part.Values.size(), static_cast<size_t>(5 * one.NT));
+  }
+  // A row function that raises: the error reaches the caller, the workers are stopped.
+  EXPECT_THROW(SamplePlaneRows(
+                   f, h,
+                   [](const TCoords* p, size_t, double*) {
+                     if (p[0].X > 1) throw std::runtime_error("evaluation failed");
+                   },
+                   {}, 4),
+               std::runtime_error);
 }
 
 // ---- the water density against NWChem's cube --------------------------------------------------
