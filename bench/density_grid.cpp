@@ -111,16 +111,7 @@ xyz = mol.geometry().np
 over = [10.27 - max(abs(xyz[:, k])) for k in range(3)]
 psi4.set_options({"cubeprop_tasks": ["density"], "cubic_grid_spacing": [0.26, 0.26, 0.26],
                   "cubic_grid_overage": over})
-best = 1e9
-for _ in range(3):
-    t0 = time.perf_counter()
-    psi4.cubeprop(wfn)
-    best = min(best, time.perf_counter() - t0)
-with open("Dt.cube") as f:
-    lines = [next(f) for _ in range(6)]
-print("POINTS", int(lines[3].split()[0]) * int(lines[4].split()[0]) * int(lines[5].split()[0]))
-print("BEST", best)
-)";
+)" + bench::kPsi4CubepropBestOfThree;
 
 void BM_Psi4CubepropDensity(benchmark::State& state) { bench::RunPsi4Script(state, kPsi4Script, "density"); }
 BENCHMARK(BM_Psi4CubepropDensity)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

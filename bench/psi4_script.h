@@ -48,6 +48,19 @@ psi4.set_options({"basis": "cc-pvdz", "puream": True, "scf_type": "pk", "e_conve
 e, wfn = psi4.energy("scf", return_wfn=True)
 )";
 
+// The end of a cubeprop reference script: the best of three runs and the points of the cube it
+// wrote, in the lines RunPsi4Script reads.
+inline const char* kPsi4CubepropBestOfThree = R"(best = 1e9
+for _ in range(3):
+    t0 = time.perf_counter()
+    psi4.cubeprop(wfn)
+    best = min(best, time.perf_counter() - t0)
+with open("Dt.cube") as f:
+    lines = [next(f) for _ in range(6)]
+print("POINTS", int(lines[3].split()[0]) * int(lines[4].split()[0]) * int(lines[5].split()[0]))
+print("BEST", best)
+)";
+
 inline void RunPsi4Script(benchmark::State& state, const std::string& script, const std::string& tag) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("zt_psi4_" + tag + "_" + std::to_string(::getpid()));

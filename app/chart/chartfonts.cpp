@@ -75,9 +75,10 @@ TFamilyCache& FamilyCache() {
   return cache;
 }
 
-}  // namespace
-
-QString ResolveFontFamily(const QString& family) {
+// The cached answer for `key` in `table`, made by `make` the first time.  Answers are kept only
+// once the cache hears of font changes (with an application, asked on its thread).
+template <class V, class Make>
+V Cached(QHash<QString, V> TFamilyCache::*table, const QString& key, Make make) {
   TFamilyCache& cache = FamilyCache();
   {
     const std::lock_guard<std::mutex> lock(cache.Lock);
@@ -89,13 +90,19 @@ QString ResolveFontFamily(const QString& family) {
       });
       cache.Watching = true;
     }
-    const auto found = cache.Resolved.constFind(family);
-    if (found != cache.Resolved.constEnd()) return found.value();
+    const auto found = (cache.*table).constFind(key);
+    if (found != (cache.*table).constEnd()) return found.value();
   }
-  QString resolved = ResolveFontFamilyUncached(family);
+  V value = make();
   const std::lock_guard<std::mutex> lock(cache.Lock);
-  if (cache.Watching) cache.Resolved.insert(family, resolved);
-  return resolved;
+  if (cache.Watching) (cache.*table).insert(key, value);
+  return value;
+}
+
+}  // namespace
+
+QString ResolveFontFamily(const QString& family) {
+  return Cached(&TFamilyCache::Resolved, family, [&] { return ResolveFontFamilyUncached(family); });
 }
 
 void InstallFontSubstitutions() {
@@ -110,16 +117,7 @@ QFont ChartFont(const TFont& font) {
                       QLatin1Char('/') + QString::number(font.Size()) + QLatin1Char('/') +
                       QString::number(static_cast<int>(font.Style)) + QLatin1Char('/') +
                       QString::number(static_cast<int>(font.Pitch));
-  TFamilyCache& cache = FamilyCache();
-  {
-    const std::lock_guard<std::mutex> lock(cache.Lock);
-    const auto found = cache.Fonts.constFind(key);
-    if (found != cache.Fonts.constEnd()) return found.value();
-  }
-  QFont f = ChartFontUncached(font);
-  const std::lock_guard<std::mutex> lock(cache.Lock);
-  if (cache.Watching) cache.Fonts.insert(key, f);
-  return f;
+  return Cached(&TFamilyCache::Fonts, key, [&] { return ChartFontUncached(font); });
 }
 
 namespace {

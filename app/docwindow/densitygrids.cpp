@@ -2,11 +2,12 @@
 
 #include <GL/gl.h>
 
-#include <QOpenGLContext>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QOpenGLContext>
+#include <QPointer>
 #include <QTabWidget>
 
 #include "app/analysis/compositiontool.h"
@@ -15,6 +16,7 @@
 #include "app/docwindow/densitywindow.h"
 #include "app/scene3d/glpanel.h"
 #include "app/scene3d/glscene.h"
+#include "app/scene3d/scenefit.h"
 #include "app/scene3d/scenelist.h"
 #include "chem/atoms.h"
 #include "core/errors.h"
@@ -37,8 +39,9 @@ constexpr int kCustomGrid = 4;
 
 TDensityGrids::TDensityGrids(TfrToolDensity& window)
     : QObject(&window), w_(window), objects_(std::make_unique<TBasicViews>(false)) {
-  if (!dynamic_cast<TGLPanel1*>(w_.GLPanel() ? w_.GLPanel()->Widget() : nullptr))
-    ownScene_ = std::make_unique<TGLScene>();
+  auto* gl = dynamic_cast<TGLPanel1*>(w_.GLPanel() ? w_.GLPanel()->Widget() : nullptr);
+  if (!gl) ownScene_ = std::make_unique<TGLScene>();
+  fitter_ = std::make_unique<TSceneFitter>(gl, [this]() -> TGLScene& { return Scene(); });
   w_.cbShow3DText->setChecked(true);
 
   // The grid choice writes its points per Angstrom into the field; only "Custom" lets it be edited.
@@ -56,6 +59,7 @@ TDensityGrids::TDensityGrids(TfrToolDensity& window)
   connect(&w_, &QDialog::finished, this, [this] {
     ClearDisplay();
     SetCache(nullptr);
+    fitter_->Forget();
   });
   w_.installEventFilter(this);
 
@@ -70,6 +74,8 @@ TDensityGrids::TDensityGrids(TfrToolDensity& window)
       previous(w, job);
   };
 }
+
+bool TDensityGrids::FitPending() const { return fitter_->Pending(); }
 
 TDensityGrids::~TDensityGrids() {
   if (cache_) cache_->RemoveListener(this);
@@ -214,6 +220,8 @@ void TDensityGrids::Evaluate3D(TDensJob& job) {
       }
     }
   }
+  // What Go shows is brought into view; a failed Go leaves the view as it was.
+  if (objects_->Count() > 0) fitter_->Request();
   Render3DScene();
 }
 
@@ -229,6 +237,8 @@ void TDensityGrids::Render3DScene() {
     scene.SetOptions(*dv.OptScene3D);
   }
   scene.FShow3DText = w_.cbShow3DText->isChecked();
+  // Nothing paints a scene of our own: it is fitted now, at the size it was given.
+  if (ownScene_) fitter_->FitIfPending(ownScene_->Width(), ownScene_->Height());
   scene.Refresh();
   if (w_.GLPanel()) w_.GLPanel()->Widget()->update();
 }
@@ -271,6 +281,8 @@ QImage TDensityGrids::HighResolutionPicture() {
   }
   // The panel's own scene at the large size: its camera, zoom, objects, options and labels.
   TGLScene& scene = *panel->GLScene();
+  // A fit still waiting for the panel's paint is made first, at the panel's size.
+  fitter_->FitPanelIfPending();
   const int width = scene.Width(), height = scene.Height();
   scene.Resize(size.Width, size.Height);
   QImage picture = scene.GetBitMap();

@@ -22,6 +22,7 @@ namespace zt {
 class TDensJob;
 class TDensityViews;
 class TGLScene;
+class TSceneFitter;
 class TfrToolDensity;
 
 class TDensityGrids : public QObject, public IViewsListener {
@@ -51,6 +52,8 @@ class TDensityGrids : public QObject, public IViewsListener {
   TGLScene& Scene() const;
   // The cache this window listens to (nullptr when none).
   TDensityViews* Cache() const { return cache_; }
+  // Whether the view waits to be fitted to new contents at the next paint (tests).
+  bool FitPending() const;
 
   // ---- seams for tests ----
   // Memory that can still be had, MB (empty: the system's, capped at 500).
@@ -79,11 +82,15 @@ class TDensityGrids : public QObject, public IViewsListener {
   void AddMoleculeViewOf(const TDensJob& job);
   void IsoValueChanged(double value);
   void Error(const QString& text);
+  // Fits the view to the contents, keeping the zoom the user added since the last fit.
 
   TfrToolDensity& w_;
   std::unique_ptr<TBasicViews> objects_;
   std::unique_ptr<TGLScene> ownScene_;
   TDensityViews* cache_ = nullptr;
+  // A Go showed new contents: the view is fitted to them at the panel's next paint, when its
+  // real size is known, and left to the user after that.
+  std::unique_ptr<TSceneFitter> fitter_;
 };
 
 }  // namespace zt

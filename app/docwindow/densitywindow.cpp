@@ -50,6 +50,7 @@
 #include "app/docwindow/densitygrids.h"
 #include "app/docwindow/densityplane.h"
 #include "app/docwindow/densitypoints.h"
+#include "app/docwindow/planepreview.h"
 #include "app/toolwnd/balloontip.h"
 #include "chem/atoms.h"
 #include "core/errors.h"
@@ -153,6 +154,7 @@ TfrToolDensity::TfrToolDensity(QWidget* parent) : QDialog(parent) {
   points_ = new TDensityPoints(*this);
   grids_ = new TDensityGrids(*this);
   plane_ = new TDensityPlane(*this);
+  planePreview_ = new TPlanePreview(*this);
   RefreshActions();
 }
 
@@ -552,6 +554,7 @@ void TfrToolDensity::SetMoUnit(TMoUnit* unit) {
     for (int p = 0; p < 3; ++p) Elem[p]->setCurrentIndex(presets.Selection[p]);
   }
   if (points_) points_->UpdateCustomPoints();
+  if (planePreview_) planePreview_->UpdatePlaneSelection();
   chart_->update();
 }
 
@@ -604,6 +607,7 @@ void TfrToolDensity::PickAtom(int list, int line) {
   QLineEdit* const* fields = list < 3 ? eElem[list] : ePoint;
   for (int k = 0; k < 3; ++k) fields[k]->setText(Q(texts[k]));
   (list < 3 ? Elem[list] : ElemX)->setCurrentIndex(line);
+  if (list < 3 && planePreview_) planePreview_->UpdatePlaneSelection();
 }
 
 double TfrToolDensity::AtomicUnit() const { return zt::AtomicUnit(mode_, cbXYZUnits->currentIndex()); }
@@ -660,6 +664,8 @@ void TfrToolDensity::SelectJob(int row) {
   RenderAtomLists(job.get());
   RefreshActions();
   if (points_) points_->UpdateCustomPoints();
+  // Another job may stand on another calculation's molecule.
+  if (planePreview_) planePreview_->UpdatePlaneSelection();
 }
 
 TfrToolDensityAddObj* TfrToolDensity::JobDialog() {
@@ -782,6 +788,7 @@ void TfrToolDensity::SetDrawingMode(TDrawingMode mode) {
   if (document_ && !nullD) ApplyDocumentOptions();
   if (oneD || twoD) ZoomToData();
   if (nullD && points_) points_->UpdateCustomPoints();
+  if (planePreview_) planePreview_->UpdatePlaneSelection();
   RefreshActions();
 }
 

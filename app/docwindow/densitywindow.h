@@ -45,6 +45,7 @@ class TfrToolDensityOptions;
 class TDensityPoints;
 class TDensityGrids;
 class TDensityPlane;
+class TPlanePreview;
 
 // A 3D view inside the window (the 3D tab and the plane preview).  The program installs a factory
 // that makes OpenGL panels; without one a plain stand-in keeps the zoom factor and draws nothing.
@@ -152,6 +153,8 @@ class TfrToolDensity : public QDialog {
   TDensityGrids* Grids() const { return grids_; }
   // The plane map of the contour tab.
   TDensityPlane* Plane() const { return plane_; }
+  // The "3D Plane selection" preview of the plane.
+  TPlanePreview* PlanePreview() const { return planePreview_; }
 
   TChartWidget* Chart() const { return chart_; }
   IDensityScenePanel* GLPanel() const { return glPanel_.get(); }
@@ -268,6 +271,7 @@ class TfrToolDensity : public QDialog {
   TDensityPoints* points_ = nullptr;
   TDensityGrids* grids_ = nullptr;
   TDensityPlane* plane_ = nullptr;
+  TPlanePreview* planePreview_ = nullptr;
 };
 
 // The window's one instance for the main window: made on first use over `mainWindow`.

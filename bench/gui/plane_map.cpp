@@ -156,16 +156,7 @@ xyz = mol.geometry().np
 over = [side / 2 - max(abs(xyz[:, 0])), side / 2 - max(abs(xyz[:, 1])), 0.0]
 psi4.set_options({"cubeprop_tasks": ["density"], "cubic_grid_spacing": [h, h, h],
                   "cubic_grid_overage": over})
-best = 1e9
-for _ in range(3):
-    t0 = time.perf_counter()
-    psi4.cubeprop(wfn)
-    best = min(best, time.perf_counter() - t0)
-with open("Dt.cube") as f:
-    lines = [next(f) for _ in range(6)]
-print("POINTS", int(lines[3].split()[0]) * int(lines[4].split()[0]) * int(lines[5].split()[0]))
-print("BEST", best)
-)";
+)" + bench::kPsi4CubepropBestOfThree;
   bench::RunPsi4Script(state, script, "plane");
 }
 BENCHMARK(BM_Psi4CubepropPlane)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "import/moldenload.h"
+#include "import/nwchemload.h"
 #include "orbitals/orbital.h"
 #include "orbitals/orbitalsets.h"
 #include "structure_window_test_util.h"
@@ -19,6 +20,21 @@ struct DensityDoc : DocHarness {
     zt::RegisterMoldenLoaders();
     auto unit = zt::TMoUnit::CreateEmpty();
     if (!zt::ReadFile(zt::Loaders(), *unit, Fixture(rel), nullptr, fileType)) {
+      zt::TMoUnit::ClearAndFree(std::move(unit));
+      return nullptr;
+    }
+    zt::TMoUnit* u = doc->AddCalculation(std::move(unit));
+    doc->ApplyOptions();
+    return u;
+  }
+  // The NWChem water output (RHF/cc-pVDZ; O at (0, 0, 0.1173) A, the hydrogens at
+  // (0, +-0.7572, -0.4692) A) read in and made the document's calculation; nullptr when it
+  // cannot be read.
+  zt::TMoUnit* LoadWater() {
+    zt::RegisterNWChemLoader();
+    auto unit = zt::TMoUnit::CreateEmpty();
+    if (!zt::ReadFile(zt::Loaders(), *unit, std::string(ZT_TEST_DATA_DIR) + "/density3d/water_ccpvdz.out", nullptr,
+                      9)) {
       zt::TMoUnit::ClearAndFree(std::move(unit));
       return nullptr;
     }

@@ -33,7 +33,8 @@ std::vector<QPointF> DenseCurve(int n, double width, double height) {
   return p;
 }
 
-QImage Draw(const std::vector<QPointF>& curve, int w, int h, int k) {
+// The curve drawn on a k-times picture of a w x h chart, thinned to the device columns or whole.
+QImage Draw(const std::vector<QPointF>& curve, int w, int h, int k, bool thin) {
   QImage image(w * k, h * k, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
   QPainter painter(&image);
@@ -43,22 +44,7 @@ QImage Draw(const std::vector<QPointF>& curve, int w, int h, int k) {
   g.SetClientSize(w, h);
   TChartCanvas canvas(painter, g, true, k);
   canvas.SetPen(0x00FF0000, 1);
-  canvas.DrawPolyline(ThinCurveToColumns(curve, CanvasColumnsPerUnit(canvas)));
-  painter.end();
-  return image;
-}
-
-QImage DrawAll(const std::vector<QPointF>& curve, int w, int h, int k) {
-  QImage image(w * k, h * k, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.scale(k, k);
-  TChartGeometry g;
-  g.SetClientSize(w, h);
-  TChartCanvas canvas(painter, g, true, k);
-  canvas.SetPen(0x00FF0000, 1);
-  canvas.DrawPolyline(curve);
+  canvas.DrawPolyline(thin ? ThinCurveToColumns(curve, CanvasColumnsPerUnit(canvas)) : curve);
   painter.end();
   return image;
 }
@@ -136,7 +122,7 @@ TEST(ChartDenseCurves, ThinnedCurveDrawsTheSamePicture) {
   const std::vector<QPointF> curve = DenseCurve(50000, w, h);
   for (int k : {1, 4}) {
     SCOPED_TRACE(k);
-    const QImage all = DrawAll(curve, w, h, k), thin = Draw(curve, w, h, k);
+    const QImage all = Draw(curve, w, h, k, false), thin = Draw(curve, w, h, k, true);
     // Antialiased joins differ by a shade here and there; no pixel may change its colour.
     EXPECT_LE(DifferentPixels(all, thin, 96), w * h * k * k / 2000);
     if (k == 1) {

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <new>
@@ -25,6 +27,7 @@
 #include "app/docwindow/densitygrids.h"
 #include "app/docwindow/densitywindow.h"
 #include "app/scene3d/glscene.h"
+#include "app/scene3d/scenefit.h"
 #include "core/progress.h"
 #include "density3d/cubedata.h"
 #include "density3d/densjob.h"
@@ -59,14 +62,8 @@ struct Water {
   std::vector<QString> errors;
 
   explicit Water(bool openGL = false) {
-    RegisterNWChemLoader();
-    auto u = TMoUnit::CreateEmpty();
-    if (!ReadFile(Loaders(), *u, std::string(ZT_TEST_DATA_DIR) + "/density3d/water_ccpvdz.out", nullptr, 9)) {
-      TMoUnit::ClearAndFree(std::move(u));
-      return;
-    }
-    unit = d.doc->AddCalculation(std::move(u));
-    d.doc->ApplyOptions();
+    unit = d.LoadWater();
+    if (!unit) return;
     if (openGL) InstallDensityGLPanels();
     w = std::make_unique<TfrToolDensity>();
     if (openGL) SetDensityScenePanelFactory(nullptr);
@@ -260,6 +257,71 @@ TEST(DensityGrids, CancelOnTheFirstReportKeepsNothing) {
   EXPECT_TRUE(h.errors.empty());  // a cancel says nothing
 }
 
+// Go brings what it shows into view: the surface's triangles (not the wider sampled box) fill
+// most of the picture with the camera's turn kept; a Go that shows nothing leaves the view alone.
+TEST(DensityGrids, GoFitsTheViewToTheSurfaceItShows) {
+  Water h;
+  NEED_WATER(h);
+  TGLScene& scene = h.g->Scene();
+  scene.Resize(400, 300);
+  scene.Camera.TurnAbout(TGLVector(1, 1, 0), 0.5);
+  const TMat4 turned = scene.Camera.CameraMatrix;
+  h.w->Go();
+  EXPECT_FALSE(h.g->FitPending());
+  const TGlSurface* surface = nullptr;
+  for (TGLObject* obj : scene.Objects().Items())
+    if (obj->Kind() == TGLObjectKind::Surface) surface = static_cast<const TGlSurface*>(obj);
+  ASSERT_NE(surface, nullptr);
+  ASSERT_FALSE(surface->Mesh().Empty());
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(scene.Camera.CameraMatrix[i], turned[i]);
+  // The widest reach of the triangles across the picture, -1..1 from its centre.
+  const auto reach = [&scene, surface] {
+    const TMat4 mv = scene.Camera.ModelViewMatrix(), pr = scene.Camera.ProjectionMatrix();
+    double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+    const auto& v = surface->Mesh().Vertices;
+    for (size_t i = 0; i + 2 < v.size(); i += 3) {
+      TGLVector win;
+      if (!ProjectPoint(mv, pr, scene.Width(), scene.Height(), TGLVector(v[i], v[i + 1], v[i + 2]), win)) continue;
+      const double n[2] = {2.0 * win.X / scene.Width() - 1, 2.0 * win.Y / scene.Height() - 1};
+      for (int k = 0; k < 2; ++k) {
+        lo[k] = std::min(lo[k], n[k]);
+        hi[k] = std::max(hi[k], n[k]);
+      }
+    }
+    return std::array<double, 4>{lo[0], hi[0], lo[1], hi[1]};
+  };
+  const std::array<double, 4> r = reach();
+  const double widest = std::max({-r[0], r[1], -r[2], r[3]});
+  EXPECT_GT(widest, 0.65);
+  EXPECT_LE(widest, 0.8 + 1e-3);
+  // About centred (the box around the triangles is, not their turned outline): every side of
+  // the picture is reached well beyond its middle (400 x 300: less so across).
+  for (double side : {-r[0], r[1], -r[2], r[3]}) EXPECT_GT(side, 0.3);
+  // Dragging turns the contents about their centre: it stays in the middle of the picture.
+  TGLVector centre;
+  ASSERT_TRUE(SceneContentsCentre(scene, centre));
+  const TGLVector before = scene.OGLPanelPos(centre);
+  EXPECT_NEAR(before.X, scene.Width() / 2.0, 0.5);
+  EXPECT_NEAR(before.Y, scene.Height() / 2.0, 0.5);
+  scene.RotateStart(100, 100);
+  ASSERT_TRUE(scene.RotateMove(160, 130));
+  scene.RotateStop();
+  const TGLVector after = scene.OGLPanelPos(centre);
+  EXPECT_NEAR(after.X, before.X, 0.5);
+  EXPECT_NEAR(after.Y, before.Y, 0.5);
+
+  // A cancelled Go shows nothing new and leaves the zoom the user chose.
+  scene.SetZoomFactor(12);
+  h.Grid(2);
+  h.g->Sampling.Progress = [](double) {
+    CancelProgress();
+    return false;
+  };
+  h.w->Go();
+  EXPECT_FALSE(h.g->FitPending());
+  EXPECT_FLOAT_EQ(scene.ZoomFactor(), 12);
+}
+
 TEST(DensityGrids, OutOfMemoryWhileSamplingOrBuildingKeepsNothingAndSaysSo) {
   Water h;
   NEED_WATER(h);
@@ -417,6 +479,23 @@ int CountPhase(const QImage& img, bool plus, QRect within) {
   return n;
 }
 
+// The box of the pixels that differ clearly from the background at the top-left corner.
+QRect DrawnBox(const QImage& img) {
+  const QColor bg = img.pixelColor(2, 2);
+  int left = img.width(), right = -1, top = img.height(), bottom = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      if (std::abs(c.red() - bg.red()) + std::abs(c.green() - bg.green()) + std::abs(c.blue() - bg.blue()) > 40) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 }  // namespace
 
 TEST(GLDensityGrids, WaterDensitySurfaceOverTheBackgroundAndItsExports) {
@@ -448,11 +527,43 @@ TEST(GLDensityGrids, WaterDensitySurfaceOverTheBackgroundAndItsExports) {
   const QRect centre(pic.width() / 4, pic.height() / 4, pic.width() / 2, pic.height() / 2);
   EXPECT_GT(CountPhase(pic, true, centre), 100);
   EXPECT_EQ(CountPhase(pic, false, pic.rect()), 0);
+  // Go brought the surface into view at the panel's first paint: it fills most of the picture's
+  // limiting side, centred, and nothing of it is cut off at the edges.
+  EXPECT_FALSE(h.g->FitPending());
+  const QRect drawn = DrawnBox(pic);
+  ASSERT_FALSE(drawn.isNull());
+  const double side = std::min(double(drawn.width()) / pic.width(), double(drawn.height()) / pic.height());
+  const double longSide = std::max(double(drawn.width()) / pic.width(), double(drawn.height()) / pic.height());
+  EXPECT_GT(longSide, 0.6) << drawn.width() << "x" << drawn.height() << " in " << pic.width() << "x" << pic.height();
+  EXPECT_LT(longSide, 0.95);
+  EXPECT_GT(side, 0.3);
+  EXPECT_GT(drawn.left(), 2);
+  EXPECT_GT(drawn.top(), 2);
+  EXPECT_LT(drawn.right(), pic.width() - 3);
+  EXPECT_LT(drawn.bottom(), pic.height() - 3);
+  EXPECT_NEAR(drawn.center().x(), pic.width() / 2.0, pic.width() * 0.05);
+  EXPECT_NEAR(drawn.center().y(), pic.height() / 2.0, pic.height() * 0.05);
 
-  // Again: the cached view, nothing evaluated.
+  // The user's zoom stays: painting again does not fit again, and neither does a second Go
+  // throw the zoom away (it is kept relative to the new fit).
+  TGLScene& scene = *gl->Panel()->GLScene();
+  const float fitted = scene.ZoomFactor();
+  gl->Panel()->ZoomIn(1.2);
+  const float zoomed = scene.ZoomFactor();
+  ASSERT_LT(zoomed, fitted);
+  (void)gl->Panel()->Picture();
+  EXPECT_FLOAT_EQ(scene.ZoomFactor(), zoomed);
+
+  // Again: the cached view, nothing evaluated; the same contents fitted again keep the zoom.
   h.w->Go();
   EXPECT_EQ(h.g->SamplingCount, 1);
   EXPECT_EQ(h.Shown(), v);
+  EXPECT_TRUE(h.g->FitPending());
+  (void)gl->Panel()->Picture();
+  EXPECT_FALSE(h.g->FitPending());
+  EXPECT_NEAR(scene.ZoomFactor(), zoomed, zoomed * 1e-3);
+  // Back to the fitted zoom for the exports below.
+  scene.SetZoomFactor(fitted);
 
   // The high-resolution picture: its size, opaque, and the panel's picture when scaled down.
   QTemporaryDir folder;

@@ -79,14 +79,8 @@ struct Water {
   QTemporaryDir folder;
 
   explicit Water(bool withZeroFactorJob = false) {
-    RegisterNWChemLoader();
-    auto u = TMoUnit::CreateEmpty();
-    if (!ReadFile(Loaders(), *u, std::string(ZT_TEST_DATA_DIR) + "/density3d/water_ccpvdz.out", nullptr, 9)) {
-      TMoUnit::ClearAndFree(std::move(u));
-      return;
-    }
-    unit = d.doc->AddCalculation(std::move(u));
-    d.doc->ApplyOptions();
+    unit = d.LoadWater();
+    if (!unit) return;
     if (withZeroFactorJob) {
       auto job = std::make_unique<TDensJob>(d.doc->WorkMo.get());
       auto term = std::make_unique<TDensObj>(d.doc->WorkMo.get());
