@@ -33,7 +33,6 @@
 #include <cassert>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -594,14 +593,24 @@ void TDensityPoints::CalculateQuickPoint() {
 
 // ---- the line profile -------------------------------------------------------------------------
 
+// The point of sample i of a profile line; the one expression for the evaluation and the file.
+TCoords ProfilePoint(const TProfileLine& line, int64_t i, double h) {
+  const double t = static_cast<double>(i) * h;
+  return TCoords{line.First.X + t * line.Direction.X, line.First.Y + t * line.Direction.Y,
+                 line.First.Z + t * line.Direction.Z};
+}
+
 // The text of "OneDdata.txt", built and written on a thread of its own while the next block of
 // points is evaluated: the lines of a long profile take about as long to format as the values
-// take to compute.  The text is kept whole as well (the window shows what was written).
+// take to compute.  It reads the samples where the profile keeps them (their values; the points
+// it works out again) up to the count published to it.  The text is kept whole as well.
 class TProfileTextWriter {
  public:
-  // `fileName` empty: the text is built but not written.
-  TProfileTextWriter(std::string header, int64_t lines, QString fileName)
-      : text_(std::move(header)), fileName_(std::move(fileName)) {
+  // `values` (the y of the profile's points, reserved for every sample, not moved while the
+  // writer reads it); `fileName` empty: the text is built but not written.
+  TProfileTextWriter(std::string header, const TProfileLine& line, double h, int64_t lines, const QPointF* values,
+                     QString fileName)
+      : text_(std::move(header)), line_(line), h_(h), values_(values), fileName_(std::move(fileName)) {
     // Lines of ordinary numbers take 89 bytes.
     text_.reserve(text_.size() + static_cast<size_t>(lines) * 90);
     thread_ = std::thread([this] { Run(); });
@@ -618,17 +627,17 @@ class TProfileTextWriter {
   TProfileTextWriter(const TProfileTextWriter&) = delete;
   TProfileTextWriter& operator=(const TProfileTextWriter&) = delete;
 
-  // Samples first .. first + n - 1 of the line (R = index * h).
-  void Add(std::vector<TCoords> points, std::vector<double> values, int64_t first, double h) {
+  // Samples 0 .. count - 1 are in place.
+  void Publish(int64_t count) {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      blocks_.push_back(TBlock{std::move(points), std::move(values), first, h});
+      published_ = count;
     }
     ready_.notify_all();
   }
 
-  // Waits until every block is in the text and written out (the file is closed after that, on
-  // the writer's thread: reading it needs only the written bytes).
+  // Waits until every published sample is in the text and written out (the file is closed
+  // after that, on the writer's thread: reading it needs only the written bytes).
   void Finish() {
     std::unique_lock<std::mutex> lock(mutex_);
     closing_ = true;
@@ -640,13 +649,6 @@ class TProfileTextWriter {
   bool Written() const { return written_; }
 
  private:
-  struct TBlock {
-    std::vector<TCoords> Points;
-    std::vector<double> Values;
-    int64_t First = 0;
-    double H = 0;
-  };
-
   void Run() {
     // A profile that cannot be written is still shown; nothing is said.
     QFile file(fileName_);
@@ -658,19 +660,18 @@ class TProfileTextWriter {
       if (file.write(text_.data() + flushed, size) != size) writing = false;
       flushed = text_.size();
     };
+    int64_t formatted = 0;
     for (;;) {
-      TBlock block;
+      int64_t until = 0;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [this] { return closing_ || !blocks_.empty(); });
-        if (blocks_.empty()) break;
-        block = std::move(blocks_.front());
-        blocks_.pop_front();
+        ready_.wait(lock, [&] { return closing_ || published_ > formatted; });
+        if (published_ == formatted) break;
+        until = published_;
       }
-      for (size_t j = 0; j < block.Points.size(); ++j) {
-        const double t = static_cast<double>(block.First + static_cast<int64_t>(j)) * block.H;
-        AppendProfileFileLine(text_, block.Points[j], t, block.Values[j]);
-      }
+      for (; formatted < until; ++formatted)
+        AppendProfileFileLine(text_, ProfilePoint(line_, formatted, h_), static_cast<double>(formatted) * h_,
+                              values_[formatted].y());
       flush();
     }
     flush();
@@ -685,11 +686,14 @@ class TProfileTextWriter {
   }
 
   std::string text_;
+  const TProfileLine line_;
+  const double h_;
+  const QPointF* values_;
   QString fileName_;
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable ready_;
-  std::deque<TBlock> blocks_;
+  int64_t published_ = 0;
   bool closing_ = false;
   bool done_ = false;
   bool written_ = false;
@@ -734,29 +738,17 @@ void TDensityPoints::EvaluateProfile(TDensJob& job) {
   w_.ProgressBar1->setValue(0);
   w_.ProgressBar1->setVisible(true);
   const QString fileName = ProfileFileName();
+  std::vector<QPointF> profile;
+  profile.reserve(static_cast<size_t>(count));  // never grows: the writer reads it in place
   profileWriter_.reset();  // the last profile's file is closed before it is written again
-  profileWriter_ = std::make_unique<TProfileTextWriter>(ProfileFileHeader(job.AsString(), line, h), count, fileName);
+  profileWriter_ = std::make_unique<TProfileTextWriter>(ProfileFileHeader(job.AsString(), line, h), line, h, count,
+                                                        profile.data(), fileName);
   TProfileTextWriter& writer = *profileWriter_;
   // An evaluation that raises leaves the lines so far written and the file complete.
   struct TFinishOnExit {
     TProfileTextWriter& Writer;
     ~TFinishOnExit() { Writer.Finish(); }
   } finishOnExit{writer};
-  // Samples go to the writer a few blocks at a time.
-  constexpr size_t kHandOver = 4096;
-  std::vector<TCoords> handPoints;
-  std::vector<double> handValues;
-  int64_t handFirst = 0;
-  auto handOver = [&] {
-    if (handPoints.empty()) return;
-    const int64_t first = handFirst;
-    handFirst += static_cast<int64_t>(handPoints.size());
-    writer.Add(std::move(handPoints), std::move(handValues), first, h);
-    handPoints = {};
-    handValues = {};
-  };
-  std::vector<QPointF> profile;
-  profile.reserve(static_cast<size_t>(count));
 
   // Values in blocks of points, each evaluated back to back in runs of the prepared evaluator (its
   // worker threads stay busy), then taken one by one so that a stop lands between two points.
@@ -770,11 +762,7 @@ void TDensityPoints::EvaluateProfile(TDensJob& job) {
   int shownPercent = 0;
   for (int64_t i0 = 0; i0 < count && !w_.NewTask(); i0 += kBlock) {
     const int64_t n = std::min(kBlock, count - i0);
-    for (int64_t j = 0; j < n; ++j) {
-      const double t = static_cast<double>(i0 + j) * h;
-      points[j] = TCoords{line.First.X + t * line.Direction.X, line.First.Y + t * line.Direction.Y,
-                          line.First.Z + t * line.Direction.Z};
-    }
+    for (int64_t j = 0; j < n; ++j) points[j] = ProfilePoint(line, i0 + j, h);
     for (int64_t r = 0; r < n; r += kRun)
       evaluator.Evaluate(points.data() + r, static_cast<size_t>(std::min(kRun, n - r)), values.data() + r, scratch);
     int64_t done = 0;
@@ -787,13 +775,7 @@ void TDensityPoints::EvaluateProfile(TDensJob& job) {
       if (OnSample) OnSample(static_cast<int>(i + 1));
     }
     if (done == 0) break;
-    if (handPoints.empty()) {
-      handPoints.reserve(kHandOver + static_cast<size_t>(kBlock));
-      handValues.reserve(kHandOver + static_cast<size_t>(kBlock));
-    }
-    handPoints.insert(handPoints.end(), points.begin(), points.begin() + done);
-    handValues.insert(handValues.end(), values.begin(), values.begin() + done);
-    if (handPoints.size() >= kHandOver) handOver();
+    writer.Publish(static_cast<int64_t>(profile.size()));
     const int percent = ProfileProgress(static_cast<double>(i0 + done - 1) * h, h, line.Leng);
     // The window stays responsive (Stop, zoom) without paying for events at every point; a
     // progress bar redraws at once on a new value, which costs milliseconds, so both are seen
@@ -805,8 +787,8 @@ void TDensityPoints::EvaluateProfile(TDensJob& job) {
       QApplication::processEvents();
     }
   }
-  handOver();
-  // The chart is shown (fitted to the data) while the writer formats the last lines.
+  // The chart is shown (fitted to the data) while the writer formats the last lines; the
+  // points keep their place in memory when the window takes them.
   w_.SetProfile(std::move(profile));
   w_.SetIs1DImageBuilded(true);
   writer.Finish();

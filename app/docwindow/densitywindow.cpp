@@ -804,6 +804,7 @@ QWidget* TfrToolDensity::SheetOfChart() const { return chart_->parentWidget(); }
 void TfrToolDensity::ResizeChart() {
   QWidget* sheet = SheetOfChart();
   if (!sheet || sheet->width() <= 0 || sheet->height() <= 0) return;
+  ++chartPlacements_;
   // The room around the plot depends on the labels, which depend on the size: measure by
   // painting off screen, place, and measure once more at the new size.
   for (int pass = 0; pass < 3; ++pass) {
@@ -941,6 +942,7 @@ void TfrToolDensity::Go() {
   EnableControls(false);
   RefreshActions();
   QString failure;
+  const int placements = chartPlacements_;
   try {
     if (std::unique_ptr<TDensJob> job = GetDensJob(true)) {
       mJobInfo->setPlainText(Q(job->AsString()));
@@ -954,7 +956,9 @@ void TfrToolDensity::Go() {
   working_ = false;
   RefreshActions();
   EnableControls(true);
-  ResizeChart();
+  // A result placed the chart for its data already (a profile does); measuring again would
+  // find the same.
+  if (chartPlacements_ == placements) ResizeChart();
   btnGo->setText(QStringLiteral("Go!"));
   ActGo->setText(QStringLiteral("Go!"));
   chart_->update();

@@ -252,6 +252,7 @@ class TfrToolDensity : public QDialog {
   TMoUnit* moUnit_ = nullptr;
   TDrawingMode mode_ = TDrawingMode::OneD_Mode;
   bool working_ = false;
+  int chartPlacements_ = 0;  // how often the chart was measured and placed
   bool newTask_ = false;
   bool built1D_ = false;
   bool built2D_ = false;
