@@ -34,6 +34,7 @@
 #include "app/scene3d/glpanel.h"
 #include "app/scene3d/glscene.h"
 #include "app/scene3d/options3ddialog.h"
+#include "app/scene3d/scenefit.h"
 #include "app/scene3d/scenelist.h"
 #include "basis/basis.h"
 #include "chem/aostructure.h"
@@ -102,6 +103,7 @@ TfrAOContributions::TfrAOContributions(QWidget* mainFrame, QWidget* parent)
   setCaption(QString::fromLatin1(kCaption));
   MainWindow = mainFrame;
   BuildControls();
+  fitter_ = std::make_unique<TSceneFitter>(glPanel_, [this]() -> TGLScene& { return Scene(); });
   frame_->AOFilter = filter_.get();
   frameHeight_ = frame_->sizeHint().height();
   RootHeight = frameHeight_ + 188;
@@ -370,7 +372,11 @@ void TfrAOContributions::SetCache(TDensityViews* cache) {
   if (cache_) cache_->AddListener(this);
 }
 
+bool TfrAOContributions::FitPending() const { return fitter_->Pending(); }
+
 void TfrAOContributions::ClearScene() {
+  // Whatever shows next is new to the view (the surface shown may be about to be freed).
+  shownView_ = nullptr;
   Scene().Objects().Clear();
   Scene().Refresh();
   if (glPanel_) glPanel_->update();
@@ -390,11 +396,16 @@ void TfrAOContributions::DensityViewsFreeing(TDensityViews&) {
 void TfrAOContributions::MoleculeViewFreeing(TMoleculeView&) { ClearScene(); }
 
 void TfrAOContributions::ReloadScene() {
+  // Loading the molecule moves the model to its centre of mass; a fitted view keeps its place.
+  const TGLVector origin = Scene().Camera.FPointofOrgin;
   Scene().Objects().Clear();
   if (FDocument) {
     TGLSceneList list(Scene());
     FDocument->Document3D().LoadObjsToScene(list);
   }
+  if (fitted_) Scene().Camera.FPointofOrgin = origin;
+  // A scene of our own is not painted: it is fitted now, at the size it was given.
+  if (ownScene_) fitter_->FitIfPending(ownScene_->Width(), ownScene_->Height());
   Scene().Refresh();
   if (glPanel_) glPanel_->update();
 }
@@ -403,6 +414,11 @@ void TfrAOContributions::ReloadScene() {
 
 void TfrAOContributions::SetDocument(TDocument* document) {
   if (DontUpdate) return;
+  if (!document || document != FDocument) {
+    // Another document's surfaces start from a plain fit, not from this one's zoom.
+    shownView_ = nullptr;
+    fitter_->Forget();
+  }
   FDocument = document;
   SetCache(document ? document->Document3D().DocumentView->DensityViews.get() : nullptr);
   FillBasisList();
@@ -716,6 +732,13 @@ void TfrAOContributions::UpdateComposition() {
         view->SetIsoValue(seIso_->value());
         view->SetVisible(true);
         panelWidget_->show();
+        if (view != shownView_) {
+          // Another orbital or grid: the view is fitted to it once; an isovalue, a repaint or
+          // the same surface again leaves the user's zoom and turn alone.
+          shownView_ = view;
+          fitter_->Request();
+          fitted_ = true;
+        }
       } else {
         btnCalc_->show();
         panelWidget_->hide();
@@ -944,6 +967,8 @@ QString TfrAOContributions::ExportFileName(const QString& chosen) {
 bool TfrAOContributions::ExportImageTo(const QString& fileName) {
   const QString name = ExportFileName(fileName);
   if (!glPanel_) return false;
+  // A picture taken before the panel painted shows the new surface fitted too.
+  fitter_->FitPanelIfPending();
   return glPanel_->SaveToFile(name);
 }
 
@@ -959,7 +984,9 @@ void TfrAOContributions::ActExportImageExecute() {
 }
 
 void TfrAOContributions::ActCopytoClipboardExecute() {
-  if (glPanel_) glPanel_->SaveToClipBoard();
+  if (!glPanel_) return;
+  fitter_->FitPanelIfPending();
+  glPanel_->SaveToClipBoard();
 }
 
 void TfrAOContributions::ActZoomInExecute() {

@@ -48,6 +48,7 @@ class TDocument;
 class TGLPanel1;
 class TGLScene;
 class TMoUnit;
+class TSceneFitter;
 class TfrmAOFilter;
 
 // The isovalue field: its arrows step by a tenth of the value's decade.
@@ -150,6 +151,8 @@ class TfrAOContributions : public TfrTToolWnd, public ICompositionViewState, pub
   int FrameHeight() const { return frameHeight_; }
   // The file name an export writes.
   static QString ExportFileName(const QString& chosen);
+  // Whether the 3D view waits to be fitted to a new surface at the panel's next paint (tests).
+  bool FitPending() const;
 
   // ---- controls
   QTabBar* TabBar() const { return tabBar_; }
@@ -209,6 +212,11 @@ class TfrAOContributions : public TfrTToolWnd, public ICompositionViewState, pub
 
   std::unique_ptr<TAOFilter> filter_;
   std::unique_ptr<TGLScene> ownScene_;
+  // A new surface shown (another orbital, grid or document) is brought into view once, at the
+  // panel's next paint; the user's zoom and turn stay after that.
+  std::unique_ptr<TSceneFitter> fitter_;
+  const void* shownView_ = nullptr;  // the surface shown (compared only; reset when the scene is emptied)
+  bool fitted_ = false;              // a fit placed the model: reloads keep its translation
   TDensityViews* cache_ = nullptr;  // the cache this window listens to
   int frameHeight_ = 0;
 

@@ -227,6 +227,8 @@ void TDensityGrids::Evaluate3D(TDensJob& job) {
 
 void TDensityGrids::Render3DScene() {
   TGLScene& scene = Scene();
+  // Loading the molecule moves the model to its centre of mass; a fitted view keeps its place.
+  const TGLVector origin = scene.Camera.FPointofOrgin;
   scene.Objects().Clear();
   if (TDocument* doc = w_.Document()) {
     TDocumentView& dv = *doc->Document3D().DocumentView;
@@ -237,6 +239,7 @@ void TDensityGrids::Render3DScene() {
     scene.SetOptions(*dv.OptScene3D);
   }
   scene.FShow3DText = w_.cbShow3DText->isChecked();
+  if (fitter_->Fitted()) scene.Camera.FPointofOrgin = origin;
   // Nothing paints a scene of our own: it is fitted now, at the size it was given.
   if (ownScene_) fitter_->FitIfPending(ownScene_->Width(), ownScene_->Height());
   scene.Refresh();

@@ -209,6 +209,7 @@ TSceneFitter::~TSceneFitter() = default;
 
 void TSceneFitter::Request() { state_->Pending = true; }
 bool TSceneFitter::Pending() const { return state_->Pending; }
+bool TSceneFitter::Fitted() const { return state_->LastFit > 0; }
 
 void TSceneFitter::FitIfPending(int width, int height) {
   if (state_->Pending) state_->Fit(width, height);

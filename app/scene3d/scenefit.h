@@ -43,6 +43,9 @@ class TSceneFitter {
   // The next paint (or FitIfPending) fits the view.
   void Request();
   bool Pending() const;
+  // Whether the view was fitted since the window opened (a reload of the contents should keep
+  // the fitted place then).
+  bool Fitted() const;
   // Fits now when a fit waits: at `width` x `height` device pixels, or at the panel's size.
   void FitIfPending(int width, int height);
   void FitPanelIfPending();

@@ -29,6 +29,7 @@
 #include "app/scene3d/glpanel.h"
 #include "app/scene3d/glscene.h"
 #include "app/scene3d/options3ddialog.h"
+#include "app/scene3d/scenefit.h"
 #include "app/scene3d/scenelist.h"
 #include "app/spectrumwindow/ntorules.h"
 #include "app/spectrumwindow/spectrumwindow.h"
@@ -146,6 +147,17 @@ TNtoPage::TNtoPage(TfrToolSpectr& window, QWidget* parent) : QWidget(parent), wi
   cl->addWidget(splitter_);
   connect(splitter_, &QSplitter::splitterMoved, this, [this] { SplitterMoved(); });
   for (TGLScene* s : {&HoleScene(), &ParticleScene()}) s->FShow3DText = true;
+  fitScene_ = std::make_unique<TGLScene>();
+  fitter_ = std::make_unique<TSceneFitter>(nullptr, [this]() -> TGLScene& { return *fitScene_; });
+  // New surfaces are fitted at the first paint of either panel, when both sizes are known.
+  for (int i = 0; i < 2; ++i)
+    if (TGLPanel1* gl = i == 0 ? glPanel1_ : glPanel2_) {
+      auto previous = gl->OnPaint;
+      gl->OnPaint = [this, previous, i] {
+        if (previous) previous();
+        FitPanels(i);
+      };
+    }
 
   // Right: the options.
   pOptions_ = new QWidget(this);
@@ -216,6 +228,9 @@ TNtoPage::TNtoPage(TfrToolSpectr& window, QWidget* parent) : QWidget(parent), wi
 }
 
 TNtoPage::~TNtoPage() {
+  // The panels outlive this part of the page: their paint no longer reaches it.
+  for (TGLPanel1* gl : {glPanel1_, glPanel2_})
+    if (gl) gl->OnPaint = nullptr;
   Listen(nullptr);
   NTOFrom.Clear();
   NTOTo.Clear();
@@ -264,6 +279,72 @@ void TNtoPage::DocumentGoing(TDocument& document) {
   if (cacheDoc_ != &document) return;
   ClearScenes();
   Listen(nullptr);
+  // The next document's surfaces start from a plain fit.
+  ForgetShownSurfaces();
+  fitter_->Forget();
+  fitted_ = false;
+}
+
+void TNtoPage::ForgetShownSurfaces() {
+  shownHole_ = nullptr;
+  shownParticle_ = nullptr;
+}
+
+bool TNtoPage::FitPending() const { return fitter_->Pending(); }
+
+void TNtoPage::FitPanelsIfPending() { FitPanels(-1); }
+
+void TNtoPage::FitPanels(int painting) {
+  if (!fitter_->Pending()) return;
+  // The narrower of the two pictures: the view angle is the vertical one, so the angle that
+  // shows everything there shows everything in the other picture too.
+  int width = 0, height = 0;
+  for (int i = 0; i < 2; ++i) {
+    int w = 0, h = 0;
+    if (TGLPanel1* gl = i == 0 ? glPanel1_ : glPanel2_) {
+      const qreal dpr = gl->devicePixelRatioF();
+      w = int(gl->width() * dpr + 0.5);
+      h = int(gl->height() * dpr + 0.5);
+    } else {
+      const TGLScene& s = i == 0 ? HoleScene() : ParticleScene();
+      w = s.Width();
+      h = s.Height();
+    }
+    if (w <= 0 || h <= 0) continue;
+    if (width == 0 || double(w) / h < double(width) / height) {
+      width = w;
+      height = h;
+    }
+  }
+  if (width == 0) width = height = 1;
+  TGLScene& hole = HoleScene();
+  TGLScene& particle = ParticleScene();
+  const double holeZoom = hole.ZoomFactor(), particleZoom = particle.ZoomFactor();
+  // Both panels' contents in one scene, seen with the hole's camera; the fitter keeps the zoom
+  // the hole was given since the last fit.
+  TGLScene& joint = *fitScene_;
+  joint.Camera = hole.Camera;
+  joint.Objects().Clear();
+  for (TGLScene* s : {&hole, &particle})
+    for (TGLObject* obj : s->Objects().Items()) joint.AddObject(obj);
+  TGLVector centre;
+  const bool any = SceneContentsCentre(joint, centre);
+  fitter_->FitIfPending(width, height);
+  joint.Objects().Clear();
+  if (!any) return;
+  for (TGLScene* s : {&hole, &particle}) {
+    s->Camera.FPointofOrgin = joint.Camera.FPointofOrgin;
+    s->Camera.FPointofRotation = joint.Camera.FPointofRotation;
+  }
+  const double fitted = joint.ZoomFactor();
+  hole.SetZoomFactor(fitted);
+  // The particle keeps its zoom relative to the hole's (the same under "Synchronize").
+  particle.SetZoomFactor(cbSync_->isChecked() ? fitted : fitted * particleZoom / holeZoom);
+  fitted_ = true;
+  // The panel being painted draws the new view now; the other one is painted again.
+  for (int i = 0; i < 2; ++i)
+    if (TGLPanel1* gl = i == 0 ? glPanel1_ : glPanel2_)
+      if (i != painting) gl->update();
 }
 
 void TNtoPage::ClearScenes() {
@@ -284,9 +365,13 @@ void TNtoPage::RefreshScenes() {
 void TNtoPage::DensityViewsFreeing(TDensityViews&) {
   // The scenes reference the surfaces' objects: both go before the views do.
   ClearScenes();
+  ForgetShownSurfaces();
 }
 
-void TNtoPage::MoleculeViewFreeing(TMoleculeView&) { ClearScenes(); }
+void TNtoPage::MoleculeViewFreeing(TMoleculeView&) {
+  ClearScenes();
+  ForgetShownSurfaces();
+}
 
 void TNtoPage::ShowStatus(const QString& text) {
   status_->setText(text);
@@ -388,6 +473,9 @@ void TNtoPage::EstimateNTOs() {
 // ---- surfaces -------------------------------------------------------------------------------
 
 void TNtoPage::Update3D() {
+  // Loading the molecule moves the scenes to its centre of mass; a fitted view keeps its own.
+  const TGLVector holeOrigin = HoleScene().Camera.FPointofOrgin;
+  const TGLVector particleOrigin = ParticleScene().Camera.FPointofOrgin;
   ClearScenes();
   TNTOPair* pair = GetActiveNTOPair();
   TDocument* doc = Doc();
@@ -420,7 +508,19 @@ void TNtoPage::Update3D() {
   TGLSceneList l1(HoleScene()), l2(ParticleScene());
   NTOFrom.DoLoadToScene(l1);
   NTOTo.DoLoadToScene(l2);
+  if (found.Hole != shownHole_ || found.Particle != shownParticle_) {
+    // New surfaces (another pair, state or grid): brought into view once; an isovalue, a
+    // repaint or the same pair again leaves the user's view alone.
+    shownHole_ = found.Hole;
+    shownParticle_ = found.Particle;
+    fitter_->Request();
+  } else if (fitted_) {
+    HoleScene().Camera.FPointofOrgin = holeOrigin;
+    ParticleScene().Camera.FPointofOrgin = particleOrigin;
+  }
   LayoutPage();
+  // Bare scenes are not painted: they are fitted now, at the sizes they were given.
+  if (!glPanel1_ && !glPanel2_) FitPanels(-1);
   RefreshScenes();
 }
 
@@ -580,11 +680,16 @@ void TNtoPage::ExportPanel(int panel) {
   if (res.Files.isEmpty()) return;
   QString name = res.Files.first();
   if (("." + QFileInfo(name).suffix()).toUpper() != QStringLiteral(".BMP")) name += QStringLiteral(".bmp");
+  // A picture taken before the panels painted shows the new surfaces fitted too.
+  FitPanelsIfPending();
   gl->SaveToFile(name);
 }
 
 void TNtoPage::CopyPanel(int panel) {
-  if (TGLPanel1* gl = panel == 0 ? glPanel1_ : glPanel2_) gl->SaveToClipBoard();
+  if (TGLPanel1* gl = panel == 0 ? glPanel1_ : glPanel2_) {
+    FitPanelsIfPending();
+    gl->SaveToClipBoard();
+  }
 }
 
 bool TNtoPage::eventFilter(QObject* watched, QEvent* event) {

@@ -35,6 +35,7 @@ class TGLPanel1;
 class TGLScene;
 class TMoUnit;
 class TNTOPair;
+class TSceneFitter;
 class TfrOptions3D;
 class TfrToolSpectr;
 
@@ -123,6 +124,10 @@ class TNtoPage : public QWidget, public IViewsListener {
   // Exports or copies the picture of panel 0 or 1 ("Export...", "Copy to clipboard").
   void ExportPanel(int panel);
   void CopyPanel(int panel);
+  // Whether the panels wait to be fitted to new surfaces at their next paint (tests).
+  bool FitPending() const;
+  // Makes a fit that waits now, at the panels' sizes (an export that comes before a paint).
+  void FitPanelsIfPending();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -149,6 +154,10 @@ class TNtoPage : public QWidget, public IViewsListener {
   void CopyRotation(int fromPanel);
   void LayoutPage();
   QWidget* MakePanelBox(const QString& caption, int index, QWidget* parent);
+  // The shown surfaces are gone: the next surfaces shown are new ones.
+  void ForgetShownSurfaces();
+  // Fits both panels when a fit waits; `painting` (0, 1 or -1) is the panel being painted now.
+  void FitPanels(int painting);
 
   TfrToolSpectr& window_;
   TDensityViews* cache_ = nullptr;
@@ -179,6 +188,17 @@ class TNtoPage : public QWidget, public IViewsListener {
   QCheckBox* cbSync_ = nullptr;
   QMenu* panelMenu_ = nullptr;
   TfrOptions3D* options3D_ = nullptr;
+
+  // New surfaces are brought into view once, at the first paint of either panel: the hole's and
+  // the particle's contents together are fitted in a scene of their own, and both panels take
+  // that camera, so that the molecule stands at the same place and scale in both and
+  // "Synchronize" keeps them equal.  The zoom each panel was given since the last fit stays.
+  std::unique_ptr<TGLScene> fitScene_;
+  std::unique_ptr<TSceneFitter> fitter_;
+  // The surfaces the panels show (compared only, never used: reset when the cache frees views).
+  const void* shownHole_ = nullptr;
+  const void* shownParticle_ = nullptr;
+  bool fitted_ = false;
 };
 
 }  // namespace zt

@@ -25,6 +25,7 @@
 #include <QToolBar>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,7 @@
 #include "app/docwindow/compositiontoolwindow.h"
 #include "app/scene3d/glpanel.h"
 #include "app/scene3d/glscene.h"
+#include "app/scene3d/scenefit.h"
 #include "chart_test_util.h"
 #include "core/errors.h"
 #include "core/numlists.h"
@@ -882,6 +884,75 @@ TEST(CompositionToolWindowDvb, CacheCleanDropsTheSceneFirst) {
   EXPECT_TRUE(s.W().btnCalculate3D()->isVisible());
 }
 
+// A new surface is brought into view once: the window's own scene (nothing paints it) is fitted
+// at its size as soon as the surface shows, with the camera's turn kept.  The user's zoom and
+// the model's place stay through isovalue steps and the same surface shown again (the molecule's
+// reload would move the model back to its centre of mass); another surface is fitted again with
+// the zoom the user added kept.
+TEST(CompositionToolWindowDvb, NewSurfaceFitsTheViewAndKeepsTheUsersZoom) {
+  T3D_OR_SKIP(s);
+  s.available = 3;
+  TGLScene& scene = s.W().Scene();
+  scene.Resize(400, 300);
+  scene.Camera.TurnAbout(TGLVector(1, 1, 0), 0.5);
+  const TMat4 turned = scene.Camera.CameraMatrix;
+  s.W().btnCalculate3DClick();
+  ASSERT_TRUE(s.W().PanelWidget()->isVisible());
+  EXPECT_FALSE(s.W().FitPending());
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(scene.Camera.CameraMatrix[i], turned[i]);
+  const float fitted = scene.ZoomFactor();
+  EXPECT_NEAR(fitted, FitSceneViewAngle(scene, 400, 300), fitted * 1e-4);
+  // The contents' centre is in the middle of the picture; every atom is inside it, the molecule
+  // reaching well across.
+  TGLVector centre;
+  ASSERT_TRUE(SceneContentsCentre(scene, centre));
+  const TGLVector mid = scene.OGLPanelPos(centre);
+  EXPECT_NEAR(mid.X, 200, 0.5);
+  EXPECT_NEAR(mid.Y, 150, 0.5);
+  double lo = 1e9, hi = -1e9;
+  const double k = 0.529177210818;
+  for (int i = 0; i < s.d.unit->LstOfAtoms()->Count(); ++i) {
+    const TAtom* a = s.d.unit->LstOfAtoms()->Get(i);
+    const TGLVector w = scene.OGLPanelPos(TGLVector(float(a->X * k), float(a->Y * k), float(a->Z * k)));
+    EXPECT_GT(w.X, 0);
+    EXPECT_LT(w.X, 400);
+    EXPECT_GT(w.Y, 0);
+    EXPECT_LT(w.Y, 300);
+    lo = std::min(lo, double(w.X));
+    hi = std::max(hi, double(w.X));
+  }
+  EXPECT_GT(hi - lo, 0.4 * 400);
+
+  // The user zooms; an isovalue step and the same orbital again reload the scene, not the view.
+  s.W().ActZoomIn()->trigger();
+  const float zoomed = scene.ZoomFactor();
+  ASSERT_LT(zoomed, fitted);
+  const TGLVector origin = scene.Camera.FPointofOrgin;
+  s.W().seIsovalue3D()->stepBy(1);
+  s.W().SetDocument(s.d.doc.get());
+  EXPECT_FALSE(s.W().FitPending());
+  EXPECT_FLOAT_EQ(scene.ZoomFactor(), zoomed);
+  EXPECT_FLOAT_EQ(scene.Camera.FPointofOrgin.X, origin.X);
+  EXPECT_FLOAT_EQ(scene.Camera.FPointofOrgin.Y, origin.Y);
+  EXPECT_FLOAT_EQ(scene.Camera.FPointofOrgin.Z, origin.Z);
+  s.W().seIsovalue3D()->stepBy(-1);
+
+  // Another grid: a new surface, fitted again with the user's zoom step kept.
+  s.W().cbGridSize()->setCurrentIndex(0);
+  s.W().cbGridSizeItemClick();
+  ASSERT_TRUE(s.W().btnCalculate3D()->isVisible());
+  s.W().btnCalculate3DClick();
+  ASSERT_TRUE(s.W().PanelWidget()->isVisible());
+  EXPECT_FALSE(s.W().FitPending());
+  const double refit = FitSceneViewAngle(scene, 400, 300);
+  EXPECT_NEAR(scene.ZoomFactor(), refit * zoomed / fitted, refit * 1e-3);
+  // Without a document the next one starts from a plain fit.
+  s.W().SetDocument(nullptr);
+  s.W().SetDocument(s.d.doc.get());
+  EXPECT_FALSE(s.W().FitPending());
+  EXPECT_NEAR(scene.ZoomFactor(), FitSceneViewAngle(scene, 400, 300), refit * 1e-3);
+}
+
 TEST(CompositionToolWindowDvb, ClosingTheDocumentLeavesAnEmptyWindow) {
   T3D_OR_SKIP(s);
   s.available = 3;
@@ -925,6 +996,39 @@ struct TGLWin {
     if (w) w->SetDocument(nullptr);
   }
 };
+
+// The box of the pixels that differ clearly from the background at the top-left corner.
+QRect DrawnBox(const QImage& img) {
+  const QColor bg = img.pixelColor(2, 2);
+  int left = img.width(), right = -1, top = img.height(), bottom = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      if (std::abs(c.red() - bg.red()) + std::abs(c.green() - bg.green()) + std::abs(c.blue() - bg.blue()) > 40) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The drawing fills at least half of the picture along the side it is limited by, about in the
+// middle, and nothing of it is cut off at the edges.
+void ExpectFitted(const QImage& pic, const char* what) {
+  SCOPED_TRACE(what);
+  const QRect drawn = DrawnBox(pic);
+  ASSERT_FALSE(drawn.isNull());
+  const double across = std::max(double(drawn.width()) / pic.width(), double(drawn.height()) / pic.height());
+  EXPECT_GE(across, 0.5) << drawn.width() << "x" << drawn.height() << " in " << pic.width() << "x" << pic.height();
+  EXPECT_GT(drawn.left(), 2);
+  EXPECT_GT(drawn.top(), 2);
+  EXPECT_LT(drawn.right(), pic.width() - 3);
+  EXPECT_LT(drawn.bottom(), pic.height() - 3);
+  EXPECT_NEAR(drawn.center().x(), pic.width() / 2.0, pic.width() * 0.08);
+  EXPECT_NEAR(drawn.center().y(), pic.height() / 2.0, pic.height() * 0.08);
+}
 
 int CountPhase(const QImage& img, bool plus) {
   int n = 0;
@@ -972,6 +1076,22 @@ TEST(GLCompositionToolWindow, HomoSurfaceExportAndClipboard) {
   EXPECT_NE(p15, 0);
   EXPECT_NE(p16, 0);
   EXPECT_EQ(p15, -p16);
+  // The surface was brought into view at the panel's first paint, not left small in the middle.
+  EXPECT_FALSE(g.w->FitPending());
+  ExpectFitted(pic, "first paint");
+
+  // The user's zoom stays through a repaint and an isovalue step (the scene is reloaded).
+  TGLScene& scene = g.w->Scene();
+  const float fitted = scene.ZoomFactor();
+  g.w->ActZoomIn()->trigger();
+  const float zoomed = scene.ZoomFactor();
+  ASSERT_LT(zoomed, fitted);
+  g.w->seIsovalue3D()->stepBy(1);
+  (void)panel.Picture();
+  EXPECT_FALSE(g.w->FitPending());
+  EXPECT_FLOAT_EQ(scene.ZoomFactor(), zoomed);
+  g.w->seIsovalue3D()->stepBy(-1);
+  scene.SetZoomFactor(fitted);
 
   const QString dir = QString::fromStdString(std::string(ZT_TEST_OUTPUT_DIR));
   QFile::remove(dir + "/pic.bmp");
@@ -987,6 +1107,19 @@ TEST(GLCompositionToolWindow, HomoSurfaceExportAndClipboard) {
 
   g.w->ActCopytoClipboard()->trigger();
   EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+
+  // Another grid shows a new surface: an export made before the panel painted it is fitted too.
+  g.w->cbGridSize()->setCurrentIndex(0);
+  g.w->cbGridSizeItemClick();
+  g.w->btnCalculate3DClick();
+  ASSERT_TRUE(panel.isVisible());
+  EXPECT_TRUE(g.w->FitPending());
+  QFile::remove(dir + "/composition_tool_homo_preview.bmp");
+  ASSERT_TRUE(g.w->ExportImageTo(dir + "/composition_tool_homo_preview"));
+  EXPECT_FALSE(g.w->FitPending());
+  const QImage preview(dir + "/composition_tool_homo_preview.bmp");
+  ASSERT_FALSE(preview.isNull());
+  ExpectFitted(preview, "export before a paint");
 }
 #endif
 

@@ -309,6 +309,12 @@ TEST(DensityGrids, GoFitsTheViewToTheSurfaceItShows) {
   const TGLVector after = scene.OGLPanelPos(centre);
   EXPECT_NEAR(after.X, before.X, 0.5);
   EXPECT_NEAR(after.Y, before.Y, 0.5);
+  // Showing the window again reloads the molecule (which puts the model at its centre of mass);
+  // the fitted place stays.
+  h.g->Render3DScene();
+  const TGLVector reloaded = scene.OGLPanelPos(centre);
+  EXPECT_NEAR(reloaded.X, before.X, 0.5);
+  EXPECT_NEAR(reloaded.Y, before.Y, 0.5);
 
   // A cancelled Go shows nothing new and leaves the zoom the user chose.
   scene.SetZoomFactor(12);

@@ -1,10 +1,13 @@
 // The NTO page with real OpenGL panels: run under an X server (xvfb-run -a, platform xcb) with
 // --gtest_filter=GL*; on the offscreen platform these tests skip.  State 1 of the GAMESS TD-DFT
 // output of divinylbenzene at "Coarse": each panel shows red and blue lobes over the molecule,
-// and "Export..." writes an opaque picture of the panel's size.  Pictures go into the build tree.
+// brought into view at the first paint, and "Export..." writes an opaque picture of the panel's
+// size.  Pictures go into the build tree.  The fit of the bare scenes (no OpenGL) is checked on
+// the offscreen platform as well.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -13,15 +16,20 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
 #include "app/bridge/dialogservice.h"
 #include "app/scene3d/glpanel.h"
+#include "app/scene3d/glscene.h"
+#include "app/scene3d/scenefit.h"
 #include "app/spectrumwindow/ntopage.h"
 #include "app/spectrumwindow/spectrumwindow.h"
 #include "chart_test_util.h"
 #include "density3d/document3d.h"
+#include "density3d/isocache.h"
 #include "document/document.h"
 #include "orbitals/calculation.h"
 #include "orbitals/spectra.h"
@@ -48,6 +56,50 @@ TLobes CountLobes(const QImage& image) {
       if (c.blue() > 120 && c.blue() > 2 * c.green() && c.blue() > 2 * c.red()) ++n.Blue;
     }
   return n;
+}
+
+// The box of the pixels that differ clearly from the background at the top-left corner.
+QRect DrawnBox(const QImage& img) {
+  const QColor bg = img.pixelColor(2, 2);
+  int left = img.width(), right = -1, top = img.height(), bottom = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      if (std::abs(c.red() - bg.red()) + std::abs(c.green() - bg.green()) + std::abs(c.blue() - bg.blue()) > 40) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The drawing fills at least half of the picture along the side it is limited by, about in the
+// middle, and nothing of it is cut off at the edges.
+void ExpectFitted(const QImage& pic, const char* what) {
+  SCOPED_TRACE(what);
+  const QRect drawn = DrawnBox(pic);
+  ASSERT_FALSE(drawn.isNull());
+  const double across = std::max(double(drawn.width()) / pic.width(), double(drawn.height()) / pic.height());
+  EXPECT_GE(across, 0.5) << drawn.width() << "x" << drawn.height() << " in " << pic.width() << "x" << pic.height();
+  EXPECT_GT(drawn.left(), 2);
+  EXPECT_GT(drawn.top(), 2);
+  EXPECT_LT(drawn.right(), pic.width() - 3);
+  EXPECT_LT(drawn.bottom(), pic.height() - 3);
+  EXPECT_NEAR(drawn.center().x(), pic.width() / 2.0, pic.width() * 0.08);
+  EXPECT_NEAR(drawn.center().y(), pic.height() / 2.0, pic.height() * 0.08);
+}
+
+// Both scenes show through one camera placement: same translation, turning point and matrix.
+void ExpectSamePlacement(TGLScene& a, TGLScene& b) {
+  EXPECT_FLOAT_EQ(a.Camera.FPointofOrgin.X, b.Camera.FPointofOrgin.X);
+  EXPECT_FLOAT_EQ(a.Camera.FPointofOrgin.Y, b.Camera.FPointofOrgin.Y);
+  EXPECT_FLOAT_EQ(a.Camera.FPointofOrgin.Z, b.Camera.FPointofOrgin.Z);
+  EXPECT_FLOAT_EQ(a.Camera.FPointofRotation.X, b.Camera.FPointofRotation.X);
+  EXPECT_FLOAT_EQ(a.Camera.FPointofRotation.Y, b.Camera.FPointofRotation.Y);
+  EXPECT_FLOAT_EQ(a.Camera.FPointofRotation.Z, b.Camera.FPointofRotation.Z);
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(a.Camera.CameraMatrix[i], b.Camera.CameraMatrix[i]) << i;
 }
 
 }  // namespace
@@ -95,6 +147,36 @@ TEST(GLNtoPage, DvbStateOneLobesInBothPanelsAndExport) {
   EXPECT_GT(h.Blue, 50);
   EXPECT_GT(q.Red, 50);
   EXPECT_GT(q.Blue, 50);
+  // Brought into view at the first paint: both panels show their surfaces large, and the
+  // molecule at the same place and scale in both.
+  EXPECT_FALSE(p.FitPending());
+  ExpectFitted(hole, "hole");
+  ExpectFitted(particle, "particle");
+  TGLScene& holeScene = p.HoleScene();
+  TGLScene& particleScene = p.ParticleScene();
+  ExpectSamePlacement(holeScene, particleScene);
+  const float fitted = holeScene.ZoomFactor();
+  EXPECT_FLOAT_EQ(particleScene.ZoomFactor(), fitted);
+  // The user's zoom and the model's place stay through an isovalue, the same pair shown again
+  // (the molecule's reload) and repaints.
+  p.WheelOverPanel(0, 120);
+  const float zoomed = holeScene.ZoomFactor();
+  ASSERT_LT(zoomed, fitted);
+  const TGLVector origin = holeScene.Camera.FPointofOrgin;
+  p.seIsovalue3D()->setValue(0.03);
+  p.Update3D();
+  (void)p.HolePanel()->Picture();
+  (void)p.ParticlePanel()->Picture();
+  EXPECT_FALSE(p.FitPending());
+  EXPECT_FLOAT_EQ(holeScene.ZoomFactor(), zoomed);
+  EXPECT_FLOAT_EQ(particleScene.ZoomFactor(), zoomed);
+  EXPECT_FLOAT_EQ(holeScene.Camera.FPointofOrgin.X, origin.X);
+  EXPECT_FLOAT_EQ(holeScene.Camera.FPointofOrgin.Y, origin.Y);
+  EXPECT_FLOAT_EQ(holeScene.Camera.FPointofOrgin.Z, origin.Z);
+  ExpectSamePlacement(holeScene, particleScene);
+  p.seIsovalue3D()->setValue(0.02);
+  holeScene.SetZoomFactor(fitted);
+  particleScene.SetZoomFactor(fitted);
   // "Export...": ".bmp" appended, an opaque picture of the panel's size.
   ScriptedDialogService dialogs;
   const QString file = zt_test::OutputDir() + "/nto_page_export_hole";
@@ -105,7 +187,115 @@ TEST(GLNtoPage, DvbStateOneLobesInBothPanelsAndExport) {
   ASSERT_FALSE(saved.isNull());
   EXPECT_EQ(saved.size(), p.HolePanel()->size() * p.HolePanel()->devicePixelRatio());
   EXPECT_FALSE(saved.hasAlphaChannel());
+
+  // State 2 shows new surfaces: an export made before the panels painted them is fitted too.
+  win.GetActiveCalculatedSpectr()->SetActiveExcitedStateIndex(1);
+  win.UpdateExcitedStateDetails();
+  ASSERT_NE(p.GetActiveNTOPair(), nullptr);
+  p.Calculate3D();
+  ASSERT_FALSE(p.pNTO3D()->isHidden());
+  EXPECT_TRUE(p.FitPending());
+  const QString file2 = zt_test::OutputDir() + "/nto_page_export_particle_state2";
+  QFile::remove(file2 + ".bmp");
+  dialogs.PushSaveAnswer(file2);
+  p.ExportPanel(1);
+  EXPECT_FALSE(p.FitPending());
+  const QImage saved2(file2 + ".bmp");
+  ASSERT_FALSE(saved2.isNull());
+  ExpectFitted(saved2, "particle of state 2, exported before a paint");
+  ExpectSamePlacement(holeScene, particleScene);
   win.DetachDocument(*doc);
   doc.reset();
+}
+#endif
+
+#ifdef ZT_SPECTRUM_HAVE_IMPORT
+// Without OpenGL the page's bare scenes are fitted as soon as new surfaces show, both through one
+// camera placement at the angle that shows the hole's and the particle's contents together.  The
+// user's zoom and the model's place stay through an isovalue and the same pair shown again (the
+// molecule's reload would move the model back to its centre of mass); surfaces made anew are
+// fitted again with the zoom each panel was given kept.
+TEST(NtoPageFit, BareScenesFittedTogetherKeepTheUsersZoom) {
+  const std::string path = std::string(ZT_FIXTURES_DIR) + "/gamess/dvb_td.out";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "fixture missing";
+  TNtoPage::SetUseGLPanel(false);
+  TfrToolSpectr win;
+  win.SleepHook = [](int) {};
+  win.RunDialog = [](QDialog&) { return 0; };
+  win.resize(900, 700);
+  win.show();
+  QApplication::processEvents();
+  auto doc = std::make_unique<TDocument>(nullptr, win.ChartAxes());
+  win.AttachDocument(*doc);
+  RegisterGamessLoaders();
+  auto unit = TMoUnit::CreateEmpty();
+  ASSERT_TRUE(ReadFile(Loaders(), *unit, path, nullptr, kFileTypeGamess));
+  doc->AddCalculation(std::move(unit));
+  win.SetDocument(doc.get(), doc->ActiveMoUnit(), true);
+  win.pgSpectr()->setCurrentIndex(1);
+  win.LowerTabs()->setCurrentIndex(1);
+  TNtoPage& p = *win.NtoPage();
+  ASSERT_EQ(p.HolePanel(), nullptr);
+  p.cbGridSize()->setCurrentIndex(0);  // "Preview"
+  win.GetActiveCalculatedSpectr()->SetActiveExcitedStateIndex(0);
+  win.UpdateExcitedStateDetails();
+  ASSERT_NE(p.GetActiveNTOPair(), nullptr);
+  TGLScene& hole = p.HoleScene();
+  TGLScene& particle = p.ParticleScene();
+  hole.Resize(300, 400);
+  particle.Resize(300, 400);
+  p.AvailableMemoryMB = [] { return int64_t(400); };
+  p.Calculate3D();
+  ASSERT_FALSE(p.pNTO3D()->isHidden());
+  EXPECT_FALSE(p.FitPending());
+  ExpectSamePlacement(hole, particle);
+  const float fitted = hole.ZoomFactor();
+  EXPECT_FLOAT_EQ(particle.ZoomFactor(), fitted);
+  // The angle is the one that just shows the wider of the two contents.
+  const double need = std::max(FitSceneViewAngle(hole, 300, 400), FitSceneViewAngle(particle, 300, 400));
+  EXPECT_NEAR(fitted, need, need * 1e-3);
+  EXPECT_LT(FitSceneViewAngle(hole, 300, 400), need * 1.001);
+  EXPECT_LT(FitSceneViewAngle(particle, 300, 400), need * 1.001);
+
+  // The user zooms both panels; an isovalue and the same pair again keep the view.
+  p.WheelOverPanel(0, 120);
+  const float zoomed = hole.ZoomFactor();
+  ASSERT_LT(zoomed, fitted);
+  const TGLVector origin = hole.Camera.FPointofOrgin;
+  p.seIsovalue3D()->setValue(0.05);
+  p.Update3D();
+  EXPECT_FALSE(p.FitPending());
+  EXPECT_FLOAT_EQ(hole.ZoomFactor(), zoomed);
+  EXPECT_FLOAT_EQ(particle.ZoomFactor(), zoomed);
+  EXPECT_FLOAT_EQ(hole.Camera.FPointofOrgin.X, origin.X);
+  EXPECT_FLOAT_EQ(hole.Camera.FPointofOrgin.Y, origin.Y);
+  EXPECT_FLOAT_EQ(hole.Camera.FPointofOrgin.Z, origin.Z);
+  ExpectSamePlacement(hole, particle);
+  p.seIsovalue3D()->setValue(0.02);
+
+  // Unsynchronized, the particle is zoomed on its own; surfaces made anew (after the cache let
+  // go of them) are fitted again and each panel keeps the zoom it was given.
+  p.cbSynchronize()->setChecked(false);
+  p.WheelOverPanel(1, -120);
+  const float particleZoomed = particle.ZoomFactor();
+  ASSERT_GT(particleZoomed, zoomed);
+  TDensityViews& cache = *doc->Document3D().DocumentView->DensityViews;
+  cache.Clean();
+  p.Calculate3D();
+  ASSERT_FALSE(p.pNTO3D()->isHidden());
+  EXPECT_FALSE(p.FitPending());
+  const double refit = std::max(FitSceneViewAngle(hole, 300, 400), FitSceneViewAngle(particle, 300, 400));
+  EXPECT_NEAR(refit, need, need * 1e-3);  // the same contents again
+  EXPECT_NEAR(hole.ZoomFactor(), zoomed, zoomed * 1e-3);
+  EXPECT_NEAR(particle.ZoomFactor(), particleZoomed, particleZoomed * 1e-3);
+  EXPECT_FLOAT_EQ(hole.Camera.FPointofOrgin.X, particle.Camera.FPointofOrgin.X);
+  // "Synchronize" again: the particle takes the hole's view.
+  p.cbSynchronize()->setChecked(true);
+  EXPECT_FLOAT_EQ(particle.ZoomFactor(), hole.ZoomFactor());
+  ExpectSamePlacement(hole, particle);
+
+  win.DetachDocument(*doc);
+  doc.reset();
+  TNtoPage::SetUseGLPanel(true);
 }
 #endif
