@@ -729,6 +729,12 @@ TfrChild* TfrMain::CreateChildForm(const QString& caption) {
   child->Document()->Host = this;
   // Correlation lines follow the MO composition window's state.
   child->Painter().CompositionView = dynamic_cast<ICompositionViewState*>(ToolWidget(ToolWindowId::AOContributions));
+  // Excitation arrows follow the spectrum window's; its showing and hiding repaints every diagram
+  // (the window itself only knows the document it is bound to).
+  if (QWidget* spectrum = ToolWidget(ToolWindowId::Spectrum)) {
+    child->Painter().SpectrumView = dynamic_cast<ISpectrumViewState*>(spectrum);
+    spectrum->installEventFilter(this);
+  }
   if (AttachDocument) AttachDocument(*child->Document());
   const QSize wanted = child->size();
   QMdiSubWindow* sub = mdi_->addSubWindow(child);
@@ -1073,6 +1079,10 @@ bool TfrMain::eventFilter(QObject* watched, QEvent* event) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(watched))
       if (auto* child = qobject_cast<TfrChild*>(sub->widget()))
         if (DetachDocument && child->Document()) DetachDocument(*child->Document());
+  }
+  if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched &&
+      watched == ToolWidget(ToolWindowId::Spectrum)) {
+    for (TfrChild* c : Children()) c->MoChart()->update();
   }
   return QMainWindow::eventFilter(watched, event);
 }

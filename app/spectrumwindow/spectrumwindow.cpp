@@ -1145,6 +1145,12 @@ void TfrToolSpectr::showEvent(QShowEvent* event) {
   if (Document) Document->Win().RepaintChart(*Document);
 }
 
+// The diagram draws the excitation arrows only while this window is shown: they go with it.
+void TfrToolSpectr::hideEvent(QHideEvent* event) {
+  TfrTToolWnd::hideEvent(event);
+  if (Document) Document->Win().RepaintChart(*Document);
+}
+
 void TfrToolSpectr::changeEvent(QEvent* event) {
   TfrTToolWnd::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {

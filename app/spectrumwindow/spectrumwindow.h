@@ -78,7 +78,10 @@ class TfrSpectrumChartOptions;
 class TfrToolSpectrSetEnergyRange;
 class TfrToolSpectrTitle;
 
-class TfrToolSpectr : public TfrTToolWnd, public TDocumentSpectrumSource, public ISpectrumWindow {
+class TfrToolSpectr : public TfrTToolWnd,
+                      public TDocumentSpectrumSource,
+                      public ISpectrumWindow,
+                      public ISpectrumViewState {
   Q_OBJECT
 
  public:
@@ -222,9 +225,16 @@ class TfrToolSpectr : public TfrTToolWnd, public TDocumentSpectrumSource, public
   void RecalcScroll(TDocument& document) override;
   std::unique_ptr<TChartPicture> RenderChartText(TDocument& document, const TMemoryStream& rtf) override;
 
+  // ---- ISpectrumViewState (read by the MO diagrams: excitation arrows show while the window is
+  // shown).  The window offers no choice of decomposition basis, so it never stands on an entry
+  // past the main one.
+  bool Visible() const override { return isVisible(); }
+  int BasisIndex() const override { return -1; }
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
