@@ -1,6 +1,7 @@
 #include "app/analysis/densitypoints_rules.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -61,6 +62,12 @@ constexpr uint64_t kPow10U[] = {1ull,
                                 100000000000000000ull,
                                 1000000000000000000ull};
 
+// "00" "01" ... "99": two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // The same text as WriteFixedSlow for the common case, in exact integer arithmetic: |v| < 10^(17 -
 // decimals), so all shown digits lie within the 18-digit expansion.  |v| x 10^decimals = I + f
 // exactly (v = m 2^-s, m < 2^53); Format rounds the expansion half away at the last decimal, which
@@ -73,10 +80,12 @@ char* WriteFixedFast(char* out, double v, int decimals, int width) {
   if (!(x < kPow10[17 - decimals])) return nullptr;
   uint64_t units = 0;  // |v| x 10^decimals rounded as Format rounds it
   if (x != 0) {
-    int exponent = 0;
-    const double mant = std::frexp(x, &exponent);  // x = mant 2^exponent, 0.5 <= mant < 1
-    const uint64_t m = static_cast<uint64_t>(std::ldexp(mant, 53));
-    const int shift = 53 - exponent;  // x = m 2^-shift
+    // x = m 2^-shift from the bits of the double (normal: the hidden bit set; subnormal: none).
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    const int biased = static_cast<int>(bits >> 52);
+    const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+    const uint64_t m = biased == 0 ? fraction : fraction | (uint64_t{1} << 52);
+    const int shift = biased == 0 ? 1074 : 1075 - biased;
     if (shift <= 0) {
       // A whole number (below 10^17 here).
       units = (m * kPow10U[decimals]) << -shift;
@@ -110,17 +119,22 @@ char* WriteFixedFast(char* out, double v, int decimals, int width) {
   char* t = end;
   if (decimals > 0) {
     uint64_t f = frac;
-    for (int i = 0; i < decimals; ++i) {
-      *--t = static_cast<char>('0' + f % 10);
-      f /= 10;
+    int i = 0;
+    for (; i + 2 <= decimals; i += 2) {
+      t -= 2;
+      std::memcpy(t, kDigitPairs + 2 * (f % 100), 2);
+      f /= 100;
     }
+    if (i < decimals) *--t = static_cast<char>('0' + f % 10);
     *--t = '.';
   }
   uint64_t w = whole;
-  do {
-    *--t = static_cast<char>('0' + w % 10);
-    w /= 10;
-  } while (w != 0);
+  while (w >= 10) {
+    t -= 2;
+    std::memcpy(t, kDigitPairs + 2 * (w % 100), 2);
+    w /= 100;
+  }
+  if (w != 0 || t == end || *t == '.') *--t = static_cast<char>('0' + w);
   if (std::signbit(v) && units != 0) *--t = '-';
   const int len = static_cast<int>(end - t);
   for (int i = len; i < width; ++i) *out++ = ' ';

@@ -15,7 +15,8 @@
 //                     of 64 the profile uses, nothing else
 // Counters: samples (per run); overhead_pct on BM_LineProfile (its time per run over the bare
 // evaluation's time measured just before it, minus 100).
-// Run: QT_QPA_PLATFORM=offscreen bench_line_profile
+// Run: QT_QPA_PLATFORM=offscreen bench_line_profile (OpenBLAS is held to one thread unless
+// OPENBLAS_NUM_THREADS is set)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -178,9 +180,8 @@ void BM_ProfileFileText(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     std::string text = ProfileFileHeader(s.Job()->AsString(), line, h);
-    text.reserve(text.size() + points.size() * 80);
-    for (size_t i = 0; i < points.size(); ++i)
-      text += ProfileFileLine(points[i], static_cast<double>(i) * h, values[i]);
+    text.reserve(text.size() + points.size() * 90);
+    for (size_t i = 0; i < points.size(); ++i) AppendProfileFileLine(text, points[i], static_cast<double>(i) * h, values[i]);
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
@@ -216,6 +217,9 @@ BENCHMARK(BM_LineProfile)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The set-up builds the molecule's orbitals through LAPACK; a threaded BLAS would leave its
+  // idle pool yielding on every processor through the timed runs, none of which use BLAS.
+  setenv("OPENBLAS_NUM_THREADS", "1", 0);
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
