@@ -750,8 +750,8 @@ void TDensityPoints::EvaluateProfile(TDensJob& job) {
     ~TFinishOnExit() { Writer.Finish(); }
   } finishOnExit{writer};
 
-  // Values in blocks of points, each evaluated back to back in runs of the prepared evaluator (its
-  // worker threads stay busy), then taken one by one so that a stop lands between two points.
+  // Values in blocks of points, each evaluated back to back in runs of 64 by the prepared
+  // evaluator on this thread, then taken one by one so that a stop lands between two points.
   // The clock, the progress bar and the events are seen once a block.
   const TDensJobEvaluator evaluator(job);
   constexpr int64_t kRun = 64;
