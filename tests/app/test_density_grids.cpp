@@ -35,6 +35,7 @@
 #include "density3d/isocache.h"
 #include "density3d/sceneviews.h"
 #include "density_window_test_util.h"
+#include "scene_picture_test_util.h"
 #include "import/nwchemload.h"
 #include "orbitals/calculation.h"
 
@@ -483,23 +484,6 @@ int CountPhase(const QImage& img, bool plus, QRect within) {
         ++n;
     }
   return n;
-}
-
-// The box of the pixels that differ clearly from the background at the top-left corner.
-QRect DrawnBox(const QImage& img) {
-  const QColor bg = img.pixelColor(2, 2);
-  int left = img.width(), right = -1, top = img.height(), bottom = -1;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      const QColor c = img.pixelColor(x, y);
-      if (std::abs(c.red() - bg.red()) + std::abs(c.green() - bg.green()) + std::abs(c.blue() - bg.blue()) > 40) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-    }
-  return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 }  // namespace
