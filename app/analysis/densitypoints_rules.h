@@ -72,6 +72,12 @@ struct TProfileLine {
 };
 // false when the two points coincide (tested before the extension).
 bool BuildProfileLine(const TCoords& first, const TCoords& last, double extensionBohr, TProfileLine& line);
+// The point of sample i (t = i h): the one expression for the evaluation and the file.
+inline TCoords ProfilePoint(const TProfileLine& line, int64_t i, double h) {
+  const double t = static_cast<double>(i) * h;
+  return TCoords{line.First.X + t * line.Direction.X, line.First.Y + t * line.Direction.Y,
+                 line.First.Z + t * line.Direction.Z};
+}
 
 // The samples t = i h (i = 0 .. count-1) that satisfy t < leng + h: ceil(leng / h) + 1.  h must be
 // positive.

@@ -403,7 +403,7 @@ void TfrAOContributions::ReloadScene() {
     TGLSceneList list(Scene());
     FDocument->Document3D().LoadObjsToScene(list);
   }
-  if (fitted_) Scene().Camera.FPointofOrgin = origin;
+  if (fitter_->Fitted()) Scene().Camera.FPointofOrgin = origin;
   // A scene of our own is not painted: it is fitted now, at the size it was given.
   if (ownScene_) fitter_->FitIfPending(ownScene_->Width(), ownScene_->Height());
   Scene().Refresh();
@@ -737,7 +737,6 @@ void TfrAOContributions::UpdateComposition() {
           // the same surface again leaves the user's zoom and turn alone.
           shownView_ = view;
           fitter_->Request();
-          fitted_ = true;
         }
       } else {
         btnCalc_->show();

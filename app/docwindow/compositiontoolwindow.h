@@ -216,7 +216,6 @@ class TfrAOContributions : public TfrTToolWnd, public ICompositionViewState, pub
   // panel's next paint; the user's zoom and turn stay after that.
   std::unique_ptr<TSceneFitter> fitter_;
   const void* shownView_ = nullptr;  // the surface shown (compared only; reset when the scene is emptied)
-  bool fitted_ = false;              // a fit placed the model: reloads keep its translation
   TDensityViews* cache_ = nullptr;  // the cache this window listens to
   int frameHeight_ = 0;
 

@@ -176,7 +176,6 @@ TDensityPoints::TDensityPoints(TfrToolDensity& window) : QObject(&window), w_(wi
   };
 }
 
-
 void TDensityPoints::BuildPage() {
   QTabWidget* tabs = w_.pcOutput;
   table_ = w_.pointsTable;
@@ -592,13 +591,6 @@ void TDensityPoints::CalculateQuickPoint() {
 }
 
 // ---- the line profile -------------------------------------------------------------------------
-
-// The point of sample i of a profile line; the one expression for the evaluation and the file.
-TCoords ProfilePoint(const TProfileLine& line, int64_t i, double h) {
-  const double t = static_cast<double>(i) * h;
-  return TCoords{line.First.X + t * line.Direction.X, line.First.Y + t * line.Direction.Y,
-                 line.First.Z + t * line.Direction.Z};
-}
 
 // The text of "OneDdata.txt", built and written on a thread of its own while the next block of
 // points is evaluated: the lines of a long profile take about as long to format as the values

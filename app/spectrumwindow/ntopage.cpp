@@ -282,7 +282,6 @@ void TNtoPage::DocumentGoing(TDocument& document) {
   // The next document's surfaces start from a plain fit.
   ForgetShownSurfaces();
   fitter_->Forget();
-  fitted_ = false;
 }
 
 void TNtoPage::ForgetShownSurfaces() {
@@ -340,7 +339,6 @@ void TNtoPage::FitPanels(int painting) {
   hole.SetZoomFactor(fitted);
   // The particle keeps its zoom relative to the hole's (the same under "Synchronize").
   particle.SetZoomFactor(cbSync_->isChecked() ? fitted : fitted * particleZoom / holeZoom);
-  fitted_ = true;
   // The panel being painted draws the new view now; the other one is painted again.
   for (int i = 0; i < 2; ++i)
     if (TGLPanel1* gl = i == 0 ? glPanel1_ : glPanel2_)
@@ -514,7 +512,7 @@ void TNtoPage::Update3D() {
     shownHole_ = found.Hole;
     shownParticle_ = found.Particle;
     fitter_->Request();
-  } else if (fitted_) {
+  } else if (fitter_->Fitted()) {
     HoleScene().Camera.FPointofOrgin = holeOrigin;
     ParticleScene().Camera.FPointofOrgin = particleOrigin;
   }

@@ -198,7 +198,6 @@ class TNtoPage : public QWidget, public IViewsListener {
   // The surfaces the panels show (compared only, never used: reset when the cache frees views).
   const void* shownHole_ = nullptr;
   const void* shownParticle_ = nullptr;
-  bool fitted_ = false;
 };
 
 }  // namespace zt

@@ -111,11 +111,7 @@ struct TSetup {
     const double h = w->seSteps->value() / au;
     const int64_t count = ProfileSampleCount(line.Leng, h);
     std::vector<TCoords> p(static_cast<size_t>(count));
-    for (int64_t i = 0; i < count; ++i) {
-      const double t = static_cast<double>(i) * h;
-      p[static_cast<size_t>(i)] = TCoords{line.First.X + t * line.Direction.X, line.First.Y + t * line.Direction.Y,
-                                          line.First.Z + t * line.Direction.Z};
-    }
+    for (int64_t i = 0; i < count; ++i) p[static_cast<size_t>(i)] = ProfilePoint(line, i, h);
     return p;
   }
 };
