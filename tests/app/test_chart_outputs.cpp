@@ -276,7 +276,7 @@ TEST(ChartOutputs, CutWriteLeavesThePreviousFile) {
   TDemoChart demo;
   const QString dir = OutputDir() + "/cut_write";
   ASSERT_TRUE(QDir().mkpath(dir));
-  for (const QString name : {QString("old.png"), QString("old.svg")}) {
+  for (const QString& name : {QString("old.png"), QString("old.svg")}) {
     const QString target = dir + "/" + name;
     {
       QFile old(target);

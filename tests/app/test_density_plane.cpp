@@ -167,7 +167,9 @@ TEST(DensityPlane, RowsSideBySideGiveTheSameMapAndStopWhereAsked) {
     EXPECT_EQ(many.NT, one.NT);
     ASSERT_EQ(many.Values.size(), one.Values.size());
     for (size_t k = 0; k < one.Values.size(); ++k)
-      if (!std::isnan(one.Values[k])) ASSERT_EQ(many.Values[k], one.Values[k]) << k;
+      if (!std::isnan(one.Values[k])) {
+        ASSERT_EQ(many.Values[k], one.Values[k]) << k;
+      }
     EXPECT_EQ(many.Min, one.Min);
     EXPECT_EQ(many.Max, one.Max);
     // Every row reported once, in order, on the calling thread.

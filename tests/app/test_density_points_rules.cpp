@@ -27,7 +27,9 @@ TEST(DensityPointsRules, CellNumbers) {
     SCOPED_TRACE(c.text);
     double v = -7;
     EXPECT_EQ(CellNumber(c.text, c.fortranD, v), c.ok);
-    if (c.ok) EXPECT_DOUBLE_EQ(v, c.value);
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.value);
+    }
   }
 }
 

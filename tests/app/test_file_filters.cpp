@@ -75,7 +75,9 @@ TEST(FileFilters, RowsGiveTheirFileTypes) {
   const std::pair<int, int> after[] = {{1, 1}, {2, 1}, {5, 4}, {11, 10}};
   for (auto [openRow, addRow] : after) {
     EXPECT_EQ(AddRowAfterOpen(openRow), addRow) << openRow;
-    if (openRow > 1) EXPECT_EQ(AddRowFileType(addRow), OpenRowFileType(openRow));
+    if (openRow > 1) {
+      EXPECT_EQ(AddRowFileType(addRow), OpenRowFileType(openRow));
+    }
   }
   EXPECT_EQ(kOpenDialogFirstRow, 11);
   EXPECT_EQ(kAddDialogFirstRow, 10);

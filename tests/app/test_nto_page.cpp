@@ -400,7 +400,9 @@ TEST(NtoPage, DvbMemoryRuleCalculateAndClean) {
   // The hole grid stays within the first half of the bar; the end reaches 100 %.
   ASSERT_FALSE(progress.Bar.Positions.empty());
   for (size_t i = 0; i < progress.Bar.Positions.size(); ++i)
-    if (progress.Bar.RangeStarts[i] == 0.0) EXPECT_LE(progress.Bar.Positions[i], 50);
+    if (progress.Bar.RangeStarts[i] == 0.0) {
+      EXPECT_LE(progress.Bar.Positions[i], 50);
+    }
   EXPECT_EQ(progress.Bar.Positions.back(), 100);
   // Views are new and invisible in the cache; the page shows them anyway.
   EXPECT_FALSE(w.Cache().Get(0)->GetVisible());

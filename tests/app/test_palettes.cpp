@@ -39,7 +39,7 @@ struct TDrawToolsFixture {
   TDrawToolsFixture() {
     window.move(300, 300);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    (void)QTest::qWaitForWindowExposed(&window);
   }
   // Global centre of a palette button.
   static QPoint PaletteButton(TfrFallToolForm& palette, int index) {

@@ -29,17 +29,6 @@
 using namespace zt;
 using namespace zt_test;
 
-namespace {
-
-std::vector<std::string> Split(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
-
-}  // namespace
-
 TEST(StructureExportsText, SymmetryLinesCutAndAlign) {
   struct Case {
     std::string label;

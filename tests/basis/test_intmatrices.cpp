@@ -29,7 +29,7 @@ namespace {
 struct ShellSpec {
   int atom, L;
   std::vector<double> exps, coefs;
-  bool pure;
+  bool pure = false;
 };
 std::unique_ptr<TBasis> HandBasis(TAtoms& atoms, const std::vector<ShellSpec>& shells, int ordering = kOrderDefault) {
   TShellBasis sb(&atoms);

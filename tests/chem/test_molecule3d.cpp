@@ -119,7 +119,9 @@ TEST(GLGeometry, SameValueAndNormals) {
     EXPECT_FLOAT_EQ(n->X, c.n.X);
     EXPECT_FLOAT_EQ(n->Y, c.n.Y);
     EXPECT_FLOAT_EQ(n->Z, c.n.Z);
-    if (!c.v.IsZero() && c.v.X != 1e-6f) EXPECT_NEAR(n->DotProduct(c.v), 0.0f, 1e-6f);
+    if (!c.v.IsZero() && c.v.X != 1e-6f) {
+      EXPECT_NEAR(n->DotProduct(c.v), 0.0f, 1e-6f);
+    }
   }
 }
 

@@ -46,7 +46,9 @@ TEST(DocumentTitles, TitleAndFooterReserveTheirRoom) {
     doc.ApplyOptions();
     EXPECT_EQ(doc.Title->Top(), c.titleTop);
     EXPECT_EQ(doc.Title->Bottom(), c.titleTop + c.titleH);
-    if (c.footH) EXPECT_EQ(doc.Foot->Top(), c.footTop);
+    if (c.footH) {
+      EXPECT_EQ(doc.Foot->Top(), c.footTop);
+    }
     const TChartGeometry& g = doc.MoGeometry();
     EXPECT_EQ(g.MarginTop, c.chartTop);
     EXPECT_EQ(g.MarginBottom, c.chartBottom);

@@ -110,7 +110,9 @@ TEST(MoViewport, OperationsFromTenEvWindow) {
     c.op(s);
     EXPECT_NEAR(s.Lo(), c.lo, 1e-5);
     EXPECT_NEAR(s.Hi(), c.hi, 1e-5);
-    if (c.position >= 0) EXPECT_EQ(s.vp.ScrollPosition(), c.position);
+    if (c.position >= 0) {
+      EXPECT_EQ(s.vp.ScrollPosition(), c.position);
+    }
   }
 }
 

@@ -365,9 +365,10 @@ TEST(QchemRules, LoaderIsRegisteredAndFilesDetected) {
   EXPECT_NE(Loaders().Find(7), nullptr);
   for (const char* name : {"water_rules.out", "rows_24.out", "h_doublet.out", "rohf.out"})
     EXPECT_EQ(GetFileType(QchemData(name)), 7) << name;
-  if (FixturesPresent())
+  if (FixturesPresent()) {
     for (const char* name : {"dvb_sp.out", "dvb_sp_un.out", "dvb_td.out", "water_cis.out", "C_bigbasis.out", "MoOCl4_sp.out"})
       EXPECT_EQ(GetFileType(QchemFixture(name)), 7) << name;
+  }
 }
 
 }  // namespace

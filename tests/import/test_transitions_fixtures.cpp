@@ -263,7 +263,9 @@ TEST(TransitionFixtures, GamessTddft) {
                 k + 1, mu[0], mu[1], mu[2], printed[k].mu[0], printed[k].mu[1], printed[k].mu[2],
                 100 * DipoleDeviation(mu, printed[k].mu), OscillatorStrength(st->Energy(), mu), st->OscillForce);
     // the states the printed summary calls dark are dark here too (symmetry)
-    if (Norm(printed[k].mu) < 1e-3) EXPECT_LT(Norm(mu), 1e-6);
+    if (Norm(printed[k].mu) < 1e-3) {
+      EXPECT_LT(Norm(mu), 1e-6);
+    }
   }
   // printed amplitudes hold nearly all of each state (GAMESS prints X and Y of the larger pairs)
   EXPECT_LT(CheckNTOs(*sp, *set, *CalcOverlap(*u.Basis()), *u.DipoleInts(), "GAMESS TDDFT"), 0.02);
@@ -643,7 +645,9 @@ TEST(TransitionFixtures, NWChemRpaListed) {
                 st->SpinSymm().c_str(), Norm(mu), Norm(printed[static_cast<size_t>(k)]),
                 100 * DipoleDeviation(mu, printed[static_cast<size_t>(k)]), OscillatorStrength(st->Energy(), mu),
                 st->OscillForce);
-    if (Norm(printed[static_cast<size_t>(k)]) < 1e-4) EXPECT_LT(Norm(mu), 1e-6);
+    if (Norm(printed[static_cast<size_t>(k)]) < 1e-4) {
+      EXPECT_LT(Norm(mu), 1e-6);
+    }
   }
 }
 

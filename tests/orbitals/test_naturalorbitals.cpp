@@ -56,7 +56,9 @@ TEST(NaturalOrbitals, SpinDensityOfAnOpenShell) {
   double sum = 0;
   for (int k = 0; k < l.Count(); ++k) {
     sum += l.Get(k)->OccupationNum;
-    if (k > 0) EXPECT_LE(l.Get(k)->OccupationNum, l.Get(k - 1)->OccupationNum + 1e-12);
+    if (k > 0) {
+      EXPECT_LE(l.Get(k)->OccupationNum, l.Get(k - 1)->OccupationNum + 1e-12);
+    }
   }
   EXPECT_NEAR(sum, 2.0, 1e-9);
   // negative occupations sort below the positive ones

@@ -138,7 +138,9 @@ TEST(NTOs, ClosedShellMixedStateBothPaths) {
       const TNTOPair* p = ntos->NTOPairs->Get(k);
       sum += p->Amplitude;
       weightsOfPath[path].push_back(p->Amplitude);
-      if (k > 0) EXPECT_LE(p->Amplitude, ntos->NTOPairs->Get(k - 1)->Amplitude);
+      if (k > 0) {
+        EXPECT_LE(p->Amplitude, ntos->NTOPairs->Get(k - 1)->Amplitude);
+      }
       for (int q = 0; q < n; ++q) {
         const TNTOPair* r = ntos->NTOPairs->Get(q);
         double hh = 0, pp = 0, hp = 0;

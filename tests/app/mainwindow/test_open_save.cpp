@@ -121,7 +121,9 @@ TEST(OpenSave, EveryFixtureThroughAnyFileEndsInOneWindowOrOneMessage) {
     } else {
       EXPECT_EQ(o.newWindows, 0);
       ASSERT_EQ(o.messages.size(), 1);
-      if (ExpectedUnsupported(rel)) EXPECT_EQ(o.messages[0], "This file type is not supported by Zentoralis program");
+      if (ExpectedUnsupported(rel)) {
+        EXPECT_EQ(o.messages[0], "This file type is not supported by Zentoralis program");
+      }
       ++refused;
     }
     // No window is ever left without a calculation.
