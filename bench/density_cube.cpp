@@ -32,14 +32,13 @@
 #include <thread>
 #include <vector>
 
-#include "basis/overlap.h"
 #include "core/progress.h"
 #include "density3d/cubedata.h"
 #include "density3d/densjob.h"
 #include "naphthalene_unit.h"
-#include "numerics/qmatrix_linalg.h"
 #include "orbitals/calculation.h"
 #include "orbitals/pointvalues.h"
+#include "psi4_script.h"
 #include "orbitals/workmo.h"
 
 namespace {
@@ -191,38 +190,9 @@ void BM_TenOrbitalGrids(benchmark::State& state) {
 
 // ---- Psi4 ---------------------------------------------------------------------------------------
 
-const char* kPsi4Script = R"(
-import sys, time
-sys.path.insert(0, "/usr/lib/x86_64-linux-gnu")
-import psi4
-psi4.core.be_quiet()
-mol = psi4.geometry("""
-units angstrom
-symmetry c1
-no_reorient
-no_com
-C  0.0     0.714   0.0
-C  0.0    -0.714   0.0
-C  1.243   1.404   0.0
-C  1.243  -1.404   0.0
-C -1.243   1.404   0.0
-C -1.243  -1.404   0.0
-C  2.432   0.7075  0.0
-C  2.432  -0.7075  0.0
-C -2.432   0.7075  0.0
-C -2.432  -0.7075  0.0
-H  1.241   2.490   0.0
-H  1.241  -2.490   0.0
-H -1.241   2.490   0.0
-H -1.241  -2.490   0.0
-H  3.377   1.245   0.0
-H  3.377  -1.245   0.0
-H -3.377   1.245   0.0
-H -3.377  -1.245   0.0
-""")
-psi4.set_num_threads(int(sys.argv[1]))
-psi4.set_options({"basis": "cc-pvdz", "puream": True, "scf_type": "pk", "e_convergence": 1e-8})
-e, wfn = psi4.energy("scf", return_wfn=True)
+// The naphthalene SCF of the other references, then cubeprop at every thread count named on the
+// command line.
+const std::string kPsi4Script = std::string(bench::kPsi4NaphthaleneScf) + R"(
 psi4.set_options({"cubeprop_tasks": ["density"], "cubic_grid_spacing": [0.315, 0.315, 0.315],
                   "cubic_grid_overage": [6.61, 6.61, 6.61]})
 for threads in sys.argv[1:]:

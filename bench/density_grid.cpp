@@ -13,22 +13,11 @@
 // figures.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "basis/overlap.h"
-#include "naphthalene.h"
-#include "numerics/qmatrix_linalg.h"
+#include "naphthalene_unit.h"
 #include "orbitals/calculation.h"
 #include "orbitals/pointvalues.h"
 #include "psi4_script.h"
@@ -42,31 +31,6 @@ constexpr double kStep = 0.26;
 constexpr double kCorner = -10.27;
 constexpr int kOccupied = 34;
 
-std::unique_ptr<TMoUnit> Naphthalene() {
-  bench::Molecule m = bench::Naphthalene(bench::kCcPvdz);
-  auto u = TMoUnit::CreateEmpty();
-  u->SetLstOfAtoms(std::move(m.atoms));
-  u->SetBasis(std::move(m.basis));
-  u->SoftWareName = "DEFAULT";
-  const int n = u->Basis()->Size();
-  auto s = CalcOverlap(*u->Basis());
-  auto sm12 = GetSm12(s.get());
-  // Orbital k: row k of S^-1/2 (Loewdin orbitals, orthonormal in the metric S).
-  auto mos = std::make_unique<TMOs>();
-  for (int k = 0; k < n; ++k) {
-    auto mo = std::make_unique<TMO>(n);
-    for (int i = 0; i < n; ++i) mo->OccList[static_cast<size_t>(i)] = sm12->GetItem(k, i);
-    mo->Energy = -10.0 + 0.1 * k;
-    mos->AddOrb(std::move(mo));
-  }
-  u->MoList()->SetAlphaOrbitals(std::move(mos));
-  u->MoList()->NumberOfBasisFunctions = n;
-  u->MoList()->NumberOfAlphaOccOrbitals = u->MoList()->NumberOfBetaOccOrbitals = kOccupied;
-  u->SetKindActiveOrb(0);
-  u->BuildAfterKindSet();
-  return u;
-}
-
 TPointGrid Grid() {
   TPointGrid g;
   g.Origin = TCoords{kCorner, kCorner, kCorner};
@@ -78,7 +42,7 @@ TPointGrid Grid() {
 }
 
 void BM_DensityGrid(benchmark::State& state) {
-  auto u = Naphthalene();
+  auto u = bench::NaphthaleneUnit(kOccupied);
   if (u->Basis()->Size() != 180) state.SkipWithError("naphthalene cc-pVDZ should have 180 functions");
   const int threads = static_cast<int>(state.range(0));
   const TPointGrid grid = Grid();
@@ -94,7 +58,7 @@ void BM_DensityGrid(benchmark::State& state) {
 BENCHMARK(BM_DensityGrid)->Arg(1)->Arg(2)->Arg(4)->ArgNames({"threads"})->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_DensityPointByPoint(benchmark::State& state) {
-  auto u = Naphthalene();
+  auto u = bench::NaphthaleneUnit(kOccupied);
   u->Basis()->PrepareToCals(u->GetAOsOrdering());
   const TPointGrid grid = Grid();
   std::vector<double> rho(grid.Count());

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include "app/analysis/densitywindow_rules.h"
 #include "core/format.h"
 #include "core/textutil.h"
 
@@ -32,12 +32,6 @@ std::vector<std::string> Tokens(std::string_view line) {
 }  // namespace
 
 namespace {
-
-// Writes the text Format's "%<width>.<decimals>f" gives for `v` at `out` and returns its end; no
-// allocation.  The same digits as Format: the 18-significant-digit expansion of |v|, rounded half
-// away from zero at the last decimal, "-" only when a nonzero digit is shown, "NAN"/"INF"/"-INF".
-// `out` needs room for max(width, 330 + decimals) characters.
-char* WriteFixedSlow(char* out, double v, int decimals, int width);
 
 // Powers of ten as doubles, exact up to 10^22.
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -68,7 +62,8 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The same text as WriteFixedSlow for the common case, in exact integer arithmetic: |v| < 10^(17 -
+// Writes the text Format's "%<width>.<decimals>f" gives for `v` at `out` and returns its end, for
+// the common case, without allocating and in exact integer arithmetic: |v| < 10^(17 -
 // decimals), so all shown digits lie within the 18-digit expansion.  |v| x 10^decimals = I + f
 // exactly (v = m 2^-s, m < 2^53); Format rounds the expansion half away at the last decimal, which
 // equals rounding f itself except when f lies just below one half, within one unit of the
@@ -142,111 +137,30 @@ char* WriteFixedFast(char* out, double v, int decimals, int width) {
   return out + len;
 }
 
+// The rare values the fast path leaves (huge or tiny magnitudes, values next to a rounding tie,
+// NaN and infinities) are formatted by the core formatter itself, which the fast path mirrors.
+// `out` needs room for max(width, 330 + decimals) characters.
 char* WriteFixed(char* out, double v, int decimals, int width) {
   if (char* end = WriteFixedFast(out, v, decimals, width)) return end;
-  return WriteFixedSlow(out, v, decimals, width);
-}
-
-char* WriteFixedSlow(char* out, double v, int decimals, int width) {
-  char text[360 + 32];
-  char* t = text;
-  if (std::isnan(v) || std::isinf(v)) {
-    const char* s = std::isnan(v) ? "NAN" : (v > 0 ? "INF" : "-INF");
-    while (*s) *t++ = *s++;
-  } else {
-    // digits d[0..17] of |v| with d[0] standing for 10^e.
-    char d[18];
-    int e = 0;
-    if (v == 0) {
-      std::memset(d, '0', sizeof d);
-    } else {
-      char buf[40];
-      const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 17);
-      d[0] = buf[0];
-      std::memcpy(d + 1, buf + 2, 17);
-      const char* ep = buf + 20;  // after "d.<17 digits>e"
-      const bool neg = *ep == '-';
-      ++ep;
-      for (; ep < r.ptr; ++ep) e = e * 10 + (*ep - '0');
-      if (neg) e = -e;
-    }
-    const int keep = e + 1 + decimals;  // digits kept: those left of the point plus the decimals
-    char digs[360 + 2];                 // the kept digits after rounding
-    int n = 0;                          // their count
-    int intDigits = 0;                  // how many of them stand left of the point
-    if (keep <= 0) {
-      // Everything lies below the last decimal; it may round up to one unit of it.
-      if (keep == 0 && d[0] >= '5') {
-        digs[0] = '1';
-        n = 1;
-        intDigits = 1 - decimals;
-      } else {
-        n = 0;
-        intDigits = 0;
-      }
-    } else {
-      if (keep >= 18) {
-        std::memcpy(digs, d, 18);
-        std::memset(digs + 18, '0', static_cast<size_t>(keep - 18));
-        n = keep;
-        intDigits = e + 1;
-      } else {
-        std::memcpy(digs, d, static_cast<size_t>(keep));
-        n = keep;
-        intDigits = e + 1;
-        if (d[keep] >= '5') {
-          int i = keep - 1;
-          while (i >= 0 && digs[i] == '9') digs[i--] = '0';
-          if (i >= 0) {
-            ++digs[i];
-          } else {
-            // 99..9 became 100..0: one more integer digit
-            digs[0] = '1';
-            std::memset(digs + 1, '0', static_cast<size_t>(keep));
-            n = keep + 1;
-            intDigits = e + 2;
-          }
-        }
-      }
-    }
-    // The integer part and the decimals from digs with the point after intDigits digits.
-    char body[360 + 16];
-    char* b = body;
-    bool nonzero = false;
-    if (intDigits <= 0) {
-      *b++ = '0';
-    } else {
-      for (int i = 0; i < intDigits; ++i) *b++ = i < n ? digs[i] : '0';
-    }
-    if (decimals > 0) {
-      *b++ = '.';
-      for (int k = 0; k < decimals; ++k) {
-        const int i = intDigits + k;  // index into digs (may be negative: leading zeros)
-        *b++ = (i >= 0 && i < n) ? digs[i] : '0';
-      }
-    }
-    for (const char* c = body; c < b; ++c)
-      if (*c >= '1' && *c <= '9') {
-        nonzero = true;
-        break;
-      }
-    if (std::signbit(v) && nonzero) *t++ = '-';
-    const size_t len = static_cast<size_t>(b - body);
-    std::memcpy(t, body, len);
-    t += len;
-  }
-  const int len = static_cast<int>(t - text);
+  const std::string text = FloatToStrFixed(v, decimals);
+  const int len = static_cast<int>(text.size());
   for (int i = len; i < width; ++i) *out++ = ' ';
-  std::memcpy(out, text, static_cast<size_t>(len));
+  std::memcpy(out, text.data(), text.size());
   return out + len;
 }
 
 }  // namespace
 
 void AppendFixed(std::string& text, double v, int decimals, int width) {
+  width = std::min(width, 400);
   char buf[400 + 64];
-  const char* end = WriteFixed(buf, v, decimals, std::min(width, 400));
-  text.append(buf, static_cast<size_t>(end - buf));
+  if (const char* end = WriteFixedFast(buf, v, decimals, width)) {
+    text.append(buf, static_cast<size_t>(end - buf));
+    return;
+  }
+  const std::string fixed = FloatToStrFixed(v, decimals);
+  if (static_cast<int>(fixed.size()) < width) text.append(static_cast<size_t>(width) - fixed.size(), ' ');
+  text += fixed;
 }
 
 bool CellNumber(std::string_view text, bool fortranD, double& value) {
@@ -255,17 +169,7 @@ bool CellNumber(std::string_view text, bool fortranD, double& value) {
     s = UpperCase(s);
     std::replace(s.begin(), s.end(), 'D', 'E');
   }
-  std::string_view v = s;
-  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-  if (v.empty()) return false;
-  // Digits, one sign, a point and an exponent only: from_chars alone would take "nan" and "inf".
-  for (char c : v)
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
-  double d = 0;
-  const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
-  if (ec != std::errc() || ptr != v.data() + v.size() || !std::isfinite(d)) return false;
-  value = d;
-  return true;
+  return ParsePlainNumber(s, value);
 }
 
 bool IsCellNumber(std::string_view text, bool fortranD) {
@@ -279,17 +183,7 @@ std::string PointFileLine(double x, double y, double z, double value) {
   return Format(" %14.7f %14.7f %14.7f  %17.10f", {x, y, z, value});
 }
 
-std::string QuickPointValueText(double value) {
-  if (!std::isfinite(value)) return "0";
-  // Eight significant digits first, then six decimals.
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 7);
-  double rounded = value;
-  std::from_chars(buf, res.ptr, rounded);
-  std::string s = FloatToStrFixed(rounded, 6);
-  if (s == "-0.000000") s = "0.000000";
-  return s;
-}
+std::string QuickPointValueText(double value) { return SignificantFixedText(value, 8, 6); }
 
 std::vector<std::array<std::string, 3>> PastedPoints(const std::string& clipboardText) {
   const auto lfs = std::count(clipboardText.begin(), clipboardText.end(), '\n');

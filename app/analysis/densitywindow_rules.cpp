@@ -126,17 +126,23 @@ void ZoomSpan(double& minimum, double& maximum, double factor) {
   maximum = centre + half;
 }
 
+bool ParsePlainNumber(std::string_view text, double& value) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  // Only digits, one point, a sign and an exponent: from_chars alone would take "nan" and "inf".
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
+  double d = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
+  if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(d)) return false;
+  value = d;
+  return true;
+}
+
 bool IsNumberFieldText(const std::string& text, int maxLength) {
   if (text.empty() || static_cast<int>(text.size()) > maxLength) return false;
-  std::string_view s = text;
-  if (s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return false;
-  // Only digits, one point, a sign and an exponent: from_chars alone would take "nan" and "inf".
-  for (char c : s)
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
   double value = 0;
-  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(value);
+  return ParsePlainNumber(text, value);
 }
 
 double ClampTermFactor(double value) {
@@ -321,17 +327,18 @@ std::array<int, 3> AtomListPreselection(int lineCount) {
   return {-1, -1, -1};
 }
 
-std::string CoordinateText(double value) {
+std::string SignificantFixedText(double value, int significant, int decimals) {
   if (!std::isfinite(value)) return "0";
-  // 11 significant digits first, then 7 decimals.
   char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 10);
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
   double rounded = value;
   std::from_chars(buf, res.ptr, rounded);
-  std::string s = FloatToStrFixed(rounded, 7);
-  if (s == "-0.0000000") s = "0.0000000";
+  std::string s = FloatToStrFixed(rounded, decimals);
+  if (s.front() == '-' && s.find_first_not_of("0.", 1) == std::string::npos) s.erase(0, 1);
   return s;
 }
+
+std::string CoordinateText(double value) { return SignificantFixedText(value, 11, 7); }
 
 std::array<std::string, 3> AtomCoordinateTexts(const TAtoms& atoms, int index, double atomicUnit) {
   if (index < 0 || index >= atoms.Count()) return {"0", "0", "0"};

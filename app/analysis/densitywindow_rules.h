@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zt {
@@ -100,6 +101,11 @@ void ZoomSpan(double& minimum, double& maximum, double factor);
 
 // ---- field checks ---------------------------------------------------------------------------
 
+// A finite number written with "." and nothing else: one leading "+" allowed, no blanks, no
+// thousands separator, no "nan"/"inf", nothing beyond the double range.  The rule under every
+// typed number of the window, its points table and its dialogs.
+bool ParsePlainNumber(std::string_view text, double& value);
+
 inline constexpr int kCoordinateFieldLength = 16;
 inline constexpr int kCutFieldLength = 8;
 // A finite number written with "." (no thousands separator, no "nan"/"inf"), at most maxLength
@@ -153,6 +159,9 @@ std::vector<std::string> BasisAtomLines(const TMoUnit& unit);
 // Lines selected in the origin, A and B lists: 0/1/2 with more than two lines, 0/1/1 with two,
 // none (-1) otherwise.
 std::array<int, 3> AtomListPreselection(int lineCount);
+// `value` rounded to `significant` significant digits, then in fixed notation with `decimals`
+// decimals; "0" when not finite, and a zero is never shown with a minus sign.
+std::string SignificantFixedText(double value, int significant, int decimals);
 // A coordinate in fixed notation with 11 significant digits and 7 decimals.
 std::string CoordinateText(double value);
 

@@ -66,8 +66,6 @@ std::string Columns(const TSums& s, const TPopulationOptions& o, bool openShell)
   return v;
 }
 
-const char* YesNo(bool b) { return b ? "Yes" : "No"; }
-
 // Simple populations of the first `n` orbitals of `orbs` into `target` with weight `w`.
 bool AddSimple(const TMOList& orbs, int n, double w, std::vector<double>& target, const TPopulationYield& yield,
                double from, double span) {
@@ -211,11 +209,11 @@ TPopulationReport populationReport(TMoUnit& unit, const TPopulationLists& lists,
     out.push_back("  Number of occ Alpha orbitals = " + IntToStr(nAlpha));
     out.push_back("  Number of occ Beta orbitals  = " + IntToStr(nBeta));
     out.emplace_back();
-    out.push_back(std::string(" Print total population : ") + YesNo(options.Total));
+    out.push_back(" Print total population : " + BoolToYesNo(options.Total));
     if (open) {
-      out.push_back(std::string(" Print alpha population : ") + YesNo(options.Alpha));
-      out.push_back(std::string(" Print beta population  : ") + YesNo(options.Beta));
-      out.push_back(std::string(" Print spin population  : ") + YesNo(options.Spin));
+      out.push_back(" Print alpha population : " + BoolToYesNo(options.Alpha));
+      out.push_back(" Print beta population  : " + BoolToYesNo(options.Beta));
+      out.push_back(" Print spin population  : " + BoolToYesNo(options.Spin));
     }
     out.push_back(" !!! calculated populations will be printed in the following order: !!!");
     std::vector<std::string> cols;

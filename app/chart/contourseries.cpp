@@ -20,15 +20,13 @@ namespace zt {
 
 namespace {
 
-int Channel(TColor c, int shift) { return (static_cast<uint32_t>(c) >> shift) & 0xFF; }
-
 int MixChannel(int from, int to, double t) {
   return from + static_cast<int>(RoundHalfEven(t * (to - from)));
 }
 
 TColor Mix(TColor from, TColor to, double t) {
-  return RGBToColor(MixChannel(Channel(from, 0), Channel(to, 0), t), MixChannel(Channel(from, 8), Channel(to, 8), t),
-                    MixChannel(Channel(from, 16), Channel(to, 16), t));
+  return RGBToColor(MixChannel(GetRValue(from), GetRValue(to), t), MixChannel(GetGValue(from), GetGValue(to), t),
+                    MixChannel(GetBValue(from), GetBValue(to), t));
 }
 
 // Edge numbering: the edge from node (i, j) to (i+1, j) is 2*(i*NY + j), the edge from (i, j) to

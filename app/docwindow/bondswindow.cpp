@@ -212,11 +212,6 @@ void TfrToolAnalyzeBonds::UpdateActions() {
 // ---- the table ----------------------------------------------------------------------------------
 
 bool TfrToolAnalyzeBonds::PrintBonds() {
-  if (Loading || !Document || !MoUnit) return true;
-  if (Working) {
-    ++RefusedRequests;
-    return true;
-  }
   BeginWork(10);
   const QString previous = FMemo->toPlainText();
   FMemo->setPlainText(QStringLiteral("Please wait..."));

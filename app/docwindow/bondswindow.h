@@ -45,8 +45,6 @@ class TfrToolAnalyzeBonds : public TReportWindowBase {
 
   // ---- operations
   void FillBondList();
-  // False when a new request abandoned the table.
-  bool PrintBonds();
   // The enabling of the four bond commands ("idle update").
   void UpdateActions();
 
@@ -79,6 +77,9 @@ class TfrToolAnalyzeBonds : public TReportWindowBase {
   void InputChanged();
   // The table, restarted as a change of calculation while a new request abandons it.
   void RunTable();
+  // One build of the table, run only from RunTable (with a calculation, never while one runs).
+  // False when a new request abandoned it.
+  bool PrintBonds();
   void FillLists();
   int RunDialog(const TUniBond* bond);
 

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,9 +26,11 @@
 
 #include <cmath>
 
+#include "app/analysis/compositionreport.h"
 #include "app/analysis/compositiontool.h"
 #include "app/bridge/dialogservice.h"
 #include "app/docwindow/aofilterframe.h"
+#include "app/docwindow/filefilters.h"
 #include "app/docwindow/fragmentdialogs.h"
 #include "app/scene3d/glpanel.h"
 #include "app/scene3d/glscene.h"
@@ -72,6 +73,16 @@ const char* const kOutOfMemory = "Out of memory.\n Please, decrease grid step.";
 constexpr double kWheelBack = static_cast<double>(1.0f / 1.02f);
 
 bool BasisEmpty(TMoUnit* unit) { return !unit->Basis() || unit->Basis()->IsEmpty(); }
+
+// The calculation's orbitals over pure AOs; nullptr when they cannot be made (they are simply
+// not offered then).
+TCustomOrbitalsSet* PureSetOf(TMoUnit* unit) {
+  try {
+    return unit->PureMOsSet();
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
 
 }  // namespace
 
@@ -201,13 +212,9 @@ void TfrAOContributions::BuildControls() {
   groupBox_ = new QGroupBox(QStringLiteral("Group by:"), pOptions_);
   auto* groupLayout = new QVBoxLayout(groupBox_);
   groupGroup_ = new QButtonGroup(this);
-  const auto& captions = [] {
-    static const std::vector<std::string> c = {"Atomic orbitals", "Atomic shells", "\"Spherical harmonics\"", "Atoms",
-                                               "Fragments"};
-    return c;
-  }();
+  const char* const captions[] = {"Atomic orbitals", "Atomic shells", "\"Spherical harmonics\"", "Atoms", "Fragments"};
   for (int i = 0; i < 5; ++i) {
-    group_[i] = new QRadioButton(Q(captions[static_cast<size_t>(i)]), groupBox_);
+    group_[i] = new QRadioButton(QString::fromLatin1(captions[i]), groupBox_);
     groupGroup_->addButton(group_[i], i);
     groupLayout->addWidget(group_[i]);
   }
@@ -474,14 +481,12 @@ void TfrAOContributions::rgContributionTypeClick() {
   if (FDocument && unit) {
     const int chosen = typeGroup_->checkedId();
     if (chosen == 1) {
-      bool have = unit->OverlapMatrix() != nullptr;
-      if (!have) {
-        try {
-          have = unit->CalcOverlapMatrix() && unit->OverlapMatrix() != nullptr;
-        } catch (const std::exception& e) {
-          ShowError(QString::fromStdString(e.what()));
-          have = false;
-        }
+      // Computed once per calculation; false when it cannot be had.
+      bool have = false;
+      try {
+        have = unit->CalcOverlapMatrix();
+      } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
       }
       ContributionType = have ? 1 : 0;
       if (!have) {
@@ -499,22 +504,9 @@ void TfrAOContributions::rgContributionTypeClick() {
   }
   if (FDocument) {
     const QSignalBlocker b(cbPure_);
-    TCustomOrbitalsSet* pure = nullptr;
-    const bool eligible = isVisible() && SelectedOrbital() && unit && typeGroup_->checkedId() == 2;
-    if (eligible) {
-      try {
-        pure = unit->PureMOsSet();
-      } catch (const std::exception&) {
-        pure = nullptr;  // a set that cannot be made is simply not offered
-      }
-    }
-    if (eligible && pure) {
-      cbPure_->setEnabled(true);
-      cbPure_->setChecked(unit->ShowAsPure);
-    } else {
-      cbPure_->setEnabled(false);
-      cbPure_->setChecked(false);
-    }
+    const bool offered = OfferedPureSet(unit) != nullptr;
+    cbPure_->setEnabled(offered);
+    cbPure_->setChecked(offered && unit->ShowAsPure);
   }
   UpdateComposition();
 }
@@ -526,17 +518,15 @@ void TfrAOContributions::rbGroupByClick() {
   UpdateComposition();
 }
 
+TCustomOrbitalsSet* TfrAOContributions::OfferedPureSet(TMoUnit* unit) const {
+  if (!(isVisible() && SelectedOrbital() && unit && typeGroup_->checkedId() == 2)) return nullptr;
+  return PureSetOf(unit);
+}
+
 void TfrAOContributions::cbDisplayAsPureClick() {
   UpdateComposition();
   TMoUnit* unit = SelectedMoUnit();
-  if (isVisible() && SelectedOrbital() && unit && typeGroup_->checkedId() == 2) {
-    TCustomOrbitalsSet* pure = nullptr;
-    try {
-      pure = unit->PureMOsSet();
-    } catch (const std::exception&) {
-    }
-    if (pure) unit->ShowAsPure = cbPure_->isChecked();
-  }
+  if (OfferedPureSet(unit)) unit->ShowAsPure = cbPure_->isChecked();
 }
 
 void TfrAOContributions::RepaintDiagram() {
@@ -594,11 +584,7 @@ std::vector<std::string> TfrAOContributions::TextLines(TMoUnit* unit, TCustomOrb
   const int basisIndex = cbBasises_->currentIndex();
   TCustomOrbitalsSet* pure = nullptr;
   if (cbPure_->isChecked() && typeGroup_->checkedId() == 2 && basisIndex <= 0) {
-    try {
-      pure = unit->PureMOsSet();
-    } catch (const std::exception&) {
-      pure = nullptr;
-    }
+    pure = PureSetOf(unit);
     if (pure && unit->MOsSet()) {
       const int spin = unit->MOsSet()->GetSpinProjection(mo);
       TCustomOrbital* twin = pure->GetOrbByOriginalNum(mo->OrbitalID, spin);
@@ -753,12 +739,7 @@ void TfrAOContributions::UpdateComposition() {
     memo_->setPlainText(QString::fromLatin1(kNoData));
     return;
   }
-  QString text;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i) text += QLatin1Char('\n');
-    text += Q(lines[i]);
-  }
-  memo_->setPlainText(text);
+  memo_->setPlainText(Q(compositionReportText(lines)));
 }
 
 // ---- surfaces -----------------------------------------------------------------------------
@@ -777,12 +758,11 @@ void TfrAOContributions::btnCalculate3DClick() {
   const int ppa = PointsPerAng();
   TDensityViews& cache = *FDocument->Document3D().DocumentView->DensityViews;
   TWorkMo* workMo = FDocument->WorkMo.get();
-  auto isCached = [&](TCustomOrbital* orb) {
-    auto probe = TDensJob::CreateMoJob(workMo, unit, orb);
-    return cache.GetWithParams(box[0], box[1], box[2], box[3], box[4], box[5], ppa, probe.get()) != nullptr;
+  auto isCached = [&](const TDensJob& probe) {
+    return cache.GetWithParams(box[0], box[1], box[2], box[3], box[4], box[5], ppa, &probe) != nullptr;
   };
-  if (!isCached(mo)) {
-    auto job = TDensJob::CreateMoJob(workMo, unit, mo);
+  auto job = TDensJob::CreateMoJob(workMo, unit, mo);
+  if (!isCached(*job)) {
     TDensObj* term = job->DensObjs()->Get(0);
     const int64_t need = EstimateIsoSurfaceMB(box[0], box[1], box[2], box[3], box[4], box[5], ppa);
     CleanIsoCacheFor(cache, need);
@@ -799,9 +779,9 @@ void TfrAOContributions::btnCalculate3DClick() {
         int r = -1;
         for (int i = 0; i < list->Count(); ++i)
           if (list->Get(i) == mo) r = i;
+        const auto cachedAt = [&](int k) { return isCached(*TDensJob::CreateMoJob(workMo, unit, list->Get(k))); };
         if (r >= 0)
-          for (int k : compositionNeighbours(r, list->Count(), [&](int k) { return isCached(list->Get(k)); }))
-            term->ParentMOs->Add(list->Get(k));
+          for (int k : compositionNeighbours(r, list->Count(), cachedAt)) term->ParentMOs->Add(list->Get(k));
       }
     }
     std::unique_ptr<TCubeDatas> grids;
@@ -959,8 +939,7 @@ void TfrAOContributions::Button1Click() {
 }
 
 QString TfrAOContributions::ExportFileName(const QString& chosen) {
-  if (QFileInfo(chosen).suffix().toUpper() == QStringLiteral("BMP")) return chosen;
-  return chosen + QStringLiteral(".bmp");
+  return WithFileExtension(chosen, QStringLiteral(".bmp"));
 }
 
 bool TfrAOContributions::ExportImageTo(const QString& fileName) {

@@ -44,6 +44,7 @@ namespace zt {
 class TAOFilter;
 class TBasisTransformerSemiSimp;
 class TCustomOrbital;
+class TCustomOrbitalsSet;
 class TDocument;
 class TGLPanel1;
 class TGLScene;
@@ -207,6 +208,9 @@ class TfrAOContributions : public TfrTToolWnd, public ICompositionViewState, pub
   void ClearScene();
   void ShowInfo(const QString& text);
   bool PictureBox(TMoUnit* unit, double box[6]) const;
+  // The pure-AO orbitals "Display as pure" offers for `unit`: only for a shown window with an
+  // orbital selected and the LCAO-MO type; nullptr when not offered.
+  TCustomOrbitalsSet* OfferedPureSet(TMoUnit* unit) const;
   // The items of the text page for the orbital; false when nothing is to be listed.
   std::vector<std::string> TextLines(TMoUnit* unit, TCustomOrbital* mo, bool& noData);
 

@@ -394,14 +394,11 @@ void TfrToolAOPopulationsInEachMO::ApplyContributionType() {
     const int chosen = FTypeGroup->checkedId();
     if (chosen == 1) {
       // Computed once per calculation; a failure has been reported by the calculation itself.
-      bool have = FMoUnit->OverlapMatrix() != nullptr;
-      if (!have) {
-        try {
-          have = FMoUnit->CalcOverlapMatrix() && FMoUnit->OverlapMatrix() != nullptr;
-        } catch (const std::exception& e) {
-          Dialogs().Error(this, QStringLiteral("Error"), QString::fromStdString(e.what()));
-          have = false;
-        }
+      bool have = false;
+      try {
+        have = FMoUnit->CalcOverlapMatrix();
+      } catch (const std::exception& e) {
+        Dialogs().Error(this, QStringLiteral("Error"), QString::fromStdString(e.what()));
       }
       ContributionType = have ? 1 : 0;
       if (!have) {

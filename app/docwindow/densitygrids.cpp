@@ -7,8 +7,6 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QOpenGLContext>
-#include <QPointer>
-#include <QTabWidget>
 
 #include "app/analysis/compositiontool.h"
 #include "app/analysis/densitygrids_rules.h"
@@ -66,13 +64,7 @@ TDensityGrids::TDensityGrids(TfrToolDensity& window)
   w_.HighResolutionPicture = [this] { return HighResolutionPicture(); };
 
   // The grid is this part's evaluation; other modes keep whatever was installed.
-  auto previous = w_.Evaluate;
-  w_.Evaluate = [this, previous](TfrToolDensity& w, TDensJob& job) {
-    if (w.DrawingMode() == TDrawingMode::ThreeD_Mode)
-      Evaluate3D(job);
-    else if (previous)
-      previous(w, job);
-  };
+  w_.AddModeEvaluation(TDrawingMode::ThreeD_Mode, [this](TDensJob& job) { Evaluate3D(job); });
 }
 
 bool TDensityGrids::FitPending() const { return fitter_->Pending(); }

@@ -82,7 +82,6 @@ class TDensityGrids : public QObject, public IViewsListener {
   void AddMoleculeViewOf(const TDensJob& job);
   void IsoValueChanged(double value);
   void Error(const QString& text);
-  // Fits the view to the contents, keeping the zoom the user added since the last fit.
 
   TfrToolDensity& w_;
   std::unique_ptr<TBasicViews> objects_;

@@ -34,12 +34,26 @@ TfrToolDensityOptions::TThreeDPageFactory& ThreeDFactory() {
   static TfrToolDensityOptions::TThreeDPageFactory factory;
   return factory;
 }
-}  // namespace
 
-namespace {
 TfrToolDensityOptions::TFontChooser& FontChooser() {
   static TfrToolDensityOptions::TFontChooser chooser;
   return chooser;
+}
+
+// The controls of an axis group and of a panel group into the options (OneD and TwoD alike).
+void StoreAxis(const TfrToolDensityOptions::AxisControls& c, TAxisOptions& a) {
+  a.Visible = c.Visible->isChecked();
+  a.TitleText = c.Title->text().toStdString();
+  a.Color = c.Color->color();
+}
+
+void StorePanel(const TfrToolDensityOptions::PanelControls& c, TDensityPanelOptions& p) {
+  p.ShowHGrid = c.ShowHGrid->isChecked();
+  p.ShowVGrid = c.ShowVGrid->isChecked();
+  p.KindOfPanelColor = c.Clear->isChecked() ? 0 : 1;
+  p.ClearColor = c.ClearColor->color();
+  p.GradientStartColor = c.StartColor->color();
+  p.GradientEndColor = c.EndColor->color();
 }
 }  // namespace
 
@@ -320,21 +334,10 @@ void TfrToolDensityOptions::FollowChecks() {
 void TfrToolDensityOptions::OneDChanged() {
   if (loading_ || !document_) return;
   TDensityOptions& o = *document_->Options()->DensityOptions;
-  auto axis = [](const AxisControls& c, TAxisOptions& a) {
-    a.Visible = c.Visible->isChecked();
-    a.TitleText = c.Title->text().toStdString();
-    a.Color = c.Color->color();
-  };
-  axis(LeftOneD, *o.LeftAxisOneD);
-  axis(BottomOneD, *o.BottomAxisOneD);
+  StoreAxis(LeftOneD, *o.LeftAxisOneD);
+  StoreAxis(BottomOneD, *o.BottomAxisOneD);
   o.OneDLineTyp->PenColor = cbLineColor->color();
-  TDensityPanelOptions& p = *o.DensityPanelOptionsOneD;
-  p.ShowHGrid = PanelOneD.ShowHGrid->isChecked();
-  p.ShowVGrid = PanelOneD.ShowVGrid->isChecked();
-  p.KindOfPanelColor = PanelOneD.Clear->isChecked() ? 0 : 1;
-  p.ClearColor = PanelOneD.ClearColor->color();
-  p.GradientStartColor = PanelOneD.StartColor->color();
-  p.GradientEndColor = PanelOneD.EndColor->color();
+  StorePanel(PanelOneD, *o.DensityPanelOptionsOneD);
   Apply();
 }
 
@@ -342,20 +345,9 @@ void TfrToolDensityOptions::TwoDChanged() {
   FollowChecks();
   if (loading_ || !document_) return;
   TDensityOptions& o = *document_->Options()->DensityOptions;
-  auto axis = [](const AxisControls& c, TAxisOptions& a) {
-    a.Visible = c.Visible->isChecked();
-    a.TitleText = c.Title->text().toStdString();
-    a.Color = c.Color->color();
-  };
-  axis(LeftTwoD, *o.LeftAxisTwoD);
-  axis(BottomTwoD, *o.BottomAxisTwoD);
-  TDensityPanelOptions& p = *o.DensityPanelOptionsTwoD;
-  p.ShowHGrid = PanelTwoD.ShowHGrid->isChecked();
-  p.ShowVGrid = PanelTwoD.ShowVGrid->isChecked();
-  p.KindOfPanelColor = PanelTwoD.Clear->isChecked() ? 0 : 1;
-  p.ClearColor = PanelTwoD.ClearColor->color();
-  p.GradientStartColor = PanelTwoD.StartColor->color();
-  p.GradientEndColor = PanelTwoD.EndColor->color();
+  StoreAxis(LeftTwoD, *o.LeftAxisTwoD);
+  StoreAxis(BottomTwoD, *o.BottomAxisTwoD);
+  StorePanel(PanelTwoD, *o.DensityPanelOptionsTwoD);
   o.TwoDShowMarks = cbShowValuesTwoD->isChecked();
   o.TwoDMarkDens = tbMarksDensity->value();
   o.NegativeDotted = cbNegativeDotted->isChecked();

@@ -305,17 +305,15 @@ double FieldNumber(const QLineEdit* e) {
 
 }  // namespace
 
+TCoords PlaneFieldPoint(const TfrToolDensity& window, int p) {
+  return {FieldNumber(window.eElem[p][0]), FieldNumber(window.eElem[p][1]), FieldNumber(window.eElem[p][2])};
+}
+
 TDensityPlane::TDensityPlane(TfrToolDensity& window) : QObject(&window), w_(window) {
   static QElapsedTimer clock;
   if (!clock.isValid()) clock.start();
   MonotonicMs = [] { return static_cast<int64_t>(clock.elapsed()); };
-  auto previous = w_.Evaluate;
-  w_.Evaluate = [this, previous](TfrToolDensity& w, TDensJob& job) {
-    if (w.DrawingMode() == TDrawingMode::TwoD_Mode)
-      EvaluatePlane(job);
-    else if (previous)
-      previous(w, job);
-  };
+  w_.AddModeEvaluation(TDrawingMode::TwoD_Mode, [this](TDensJob& job) { EvaluatePlane(job); });
   // The overlay's controls start as the map expects them: the structure shown, the distance
   // filter from 1 to 100 at 100 (all atoms); a change of either repaints the map.
   if (w_.cbShowAtoms) w_.cbShowAtoms->setChecked(true);
@@ -360,13 +358,17 @@ TDensityPlane::TDensityPlane(TfrToolDensity& window) : QObject(&window), w_(wind
 
 TDensityPlane::~TDensityPlane() = default;
 
+const TDensityOptions* TDensityPlane::Options() const {
+  TDocument* doc = w_.Document();
+  return doc && doc->Options() ? doc->Options()->DensityOptions.get() : nullptr;
+}
+
 TContourPalette TDensityPlane::Palette() const {
   TContourPalette p;
-  if (w_.Document() && w_.Document()->Options() && w_.Document()->Options()->DensityOptions) {
-    const TDensityOptions& o = *w_.Document()->Options()->DensityOptions;
-    p.Start = o.StartValColor;
-    p.Middle = o.MidValColor;
-    p.End = o.EndValColor;
+  if (const TDensityOptions* o = Options()) {
+    p.Start = o->StartValColor;
+    p.Middle = o->MidValColor;
+    p.End = o->EndValColor;
   }
   return p;
 }
@@ -410,9 +412,9 @@ void TDensityPlane::SetIsolines(int count, bool recreate) {
   const int n = static_cast<int>(series_.Levels.size());
   bool upperEmpty = false;
   TColor upperColor = 0;
-  if (w_.Document() && w_.Document()->Options() && w_.Document()->Options()->DensityOptions) {
-    upperEmpty = w_.Document()->Options()->DensityOptions->UpperColorEmpty;
-    upperColor = w_.Document()->Options()->DensityOptions->UpperColor;
+  if (const TDensityOptions* o = Options()) {
+    upperEmpty = o->UpperColorEmpty;
+    upperColor = o->UpperColor;
   }
   if (hi >= top || upperEmpty) {
     for (int i = 1; i < n; ++i) {
@@ -479,8 +481,8 @@ void TDensityPlane::Clear2D() {
 void TDensityPlane::Paint(TChartCanvas& canvas) {
   if (w_.DrawingMode() != TDrawingMode::TwoD_Mode || !w_.Is2DImageBuilded() || series_.IsEmpty()) return;
   TContourSeries& s = series_;
-  if (w_.Document() && w_.Document()->Options() && w_.Document()->Options()->DensityOptions) {
-    const TDensityOptions& o = *w_.Document()->Options()->DensityOptions;
+  if (const TDensityOptions* options = Options()) {
+    const TDensityOptions& o = *options;
     s.TransparencyPercent = o.TwoDTransparency;
     for (TContourLevel& l : s.Levels) l.Dashed = o.NegativeDotted && l.UpToValue < 1e-7;
     s.MarksVisible = o.TwoDShowMarks;
@@ -496,10 +498,9 @@ void TDensityPlane::Paint(TChartCanvas& canvas) {
 void TDensityPlane::PaintAtoms(TChartCanvas& canvas, int which) {
   if (w_.DrawingMode() != TDrawingMode::TwoD_Mode || !w_.Is2DImageBuilded() || !atoms_) return;
   if (w_.cbShowAtoms && !w_.cbShowAtoms->isChecked()) return;
-  if (!w_.Document() || !w_.Document()->Options() || !w_.Document()->Options()->DensityOptions ||
-      !w_.Document()->Options()->DensityOptions->AtomsOptions)
-    return;
-  const TDensityAtomsOptions& o = *w_.Document()->Options()->DensityOptions->AtomsOptions;
+  const TDensityOptions* options = Options();
+  if (!options || !options->AtomsOptions) return;
+  const TDensityAtomsOptions& o = *options->AtomsOptions;
   const int filter = w_.tbDistToPlane ? std::clamp(w_.tbDistToPlane->value(), 1, 100) : 100;
   PaintPlaneOverlay(canvas, BuildPlaneOverlay(*atoms_, frame_, o, which, filter), o);
 }
@@ -508,8 +509,7 @@ void TDensityPlane::EvaluatePlane(TDensJob& job) {
   w_.SetIs2DImageBuilded(false);
   lastSamples_ = 0;
   TCoords p[3];
-  for (int k = 0; k < 3; ++k)
-    p[k] = {FieldNumber(w_.eElem[k][0]), FieldNumber(w_.eElem[k][1]), FieldNumber(w_.eElem[k][2])};
+  for (int k = 0; k < 3; ++k) p[k] = PlaneFieldPoint(w_, k);
   std::unique_ptr<TAtoms> atoms = job.GetAtoms();
   TPlaneFrame frame;
   const bool automatic = w_.cbAutomaticPlane && w_.cbAutomaticPlane->isChecked();

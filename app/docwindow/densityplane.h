@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/analysis/densitywindow_rules.h"
 #include "app/chart/contourseries.h"
 #include "numerics/vector3d.h"
 
@@ -20,9 +21,10 @@ namespace zt {
 
 class TAtoms;
 class TDensJob;
+class TDensityOptions;
 class TfrToolDensity;
 
-constexpr double kPlaneBohr = 0.529177210818;  // Angstrom per bohr
+constexpr double kPlaneBohr = kBohrInAngstrom;  // Angstrom per bohr
 
 // The region: O + s*A + t*B1, 0 <= s <= Leng1, 0 <= t <= Leng2 (bohr).
 struct TPlaneFrame {
@@ -90,6 +92,10 @@ TPlaneSamples SamplePlaneRows(const TPlaneFrame& frame, double h, const TPlaneRo
 TPlaneSamples SamplePlane(const TPlaneFrame& frame, double h, const std::function<double(const TCoords&)>& f,
                           const std::function<bool(int, int)>& afterRow = {});
 
+// The point typed in row `p` of the window's plane fields (0 origin, 1 A, 2 B), Angstrom; text
+// that is no number counts as 0.  The map and its preview read the fields alike.
+TCoords PlaneFieldPoint(const TfrToolDensity& window, int p);
+
 // The plane map of the density window: installs its evaluation on the window's `Evaluate` hook
 // (TwoD_Mode) and draws its series on the window's chart.
 class TDensityPlane : public QObject {
@@ -132,6 +138,8 @@ class TDensityPlane : public QObject {
   // The atom and bond overlay of pass 1 (behind the map) or 2 (in front of it).
   void PaintAtoms(class TChartCanvas& canvas, int which);
   TContourPalette Palette() const;
+  // The document's density options; nullptr without them.
+  const TDensityOptions* Options() const;
 
   TfrToolDensity& w_;
   TContourSeries series_;

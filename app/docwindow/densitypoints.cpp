@@ -70,6 +70,11 @@ class TCellValidator : public QValidator {
   }
 };
 
+// The job's value at a point given in the shown unit (`unit` of them per bohr).
+double ValueAtShownPoint(const TDensJob& job, const std::array<double, 3>& p, double unit) {
+  return job.CalcDensInPoint(TCoords{p[0] / unit, p[1] / unit, p[2] / unit});
+}
+
 bool IsNumericSetKey(int key) {
   return (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Plus || key == Qt::Key_Minus ||
          key == Qt::Key_Period || key == Qt::Key_D || key == Qt::Key_E || key == Qt::Key_Backspace ||
@@ -167,13 +172,7 @@ TDensityPoints::TDensityPoints(TfrToolDensity& window) : QObject(&window), w_(wi
   connect(w_.cbOrb, qOverload<int>(&QComboBox::activated), this, [this] { UpdateCustomPoints(); });
 
   // The line profile is this part's evaluation; other modes keep whatever was installed.
-  auto previous = w_.Evaluate;
-  w_.Evaluate = [this, previous](TfrToolDensity& w, TDensJob& job) {
-    if (w.DrawingMode() == TDrawingMode::OneD_Mode)
-      EvaluateProfile(job);
-    else if (previous)
-      previous(w, job);
-  };
+  w_.AddModeEvaluation(TDrawingMode::OneD_Mode, [this](TDensJob& job) { EvaluateProfile(job); });
 }
 
 void TDensityPoints::BuildPage() {
@@ -327,7 +326,7 @@ void TDensityPoints::UpdateCustomPoints() {
   for (int r = 1; r < RowCount(); ++r) {
     bool ok = false;
     const std::array<double, 3> p = RowPoint(r, true, ok);
-    SetCell(r, 4, ok ? Q(PointValueText(job->CalcDensInPoint(TCoords{p[0] / f, p[1] / f, p[2] / f}))) : QString());
+    SetCell(r, 4, ok ? Q(PointValueText(ValueAtShownPoint(*job, p, f))) : QString());
   }
 }
 
@@ -341,7 +340,7 @@ void TDensityPoints::CommitRow(int row) {
   bool ok = false;
   const std::array<double, 3> p = RowPoint(row, false, ok);
   const double f = w_.AtomicUnit();
-  if (ok) SetCell(row, 4, Q(PointValueText(job->CalcDensInPoint(TCoords{p[0] / f, p[1] / f, p[2] / f}))));
+  if (ok) SetCell(row, 4, Q(PointValueText(ValueAtShownPoint(*job, p, f))));
 }
 
 void TDensityPoints::CellSelected(int row, int column) {
@@ -475,6 +474,15 @@ void TDensityPoints::ClearPoints() {
   ResizeColumns();
 }
 
+void TDensityPoints::PutPoints(int row, const std::vector<std::array<std::string, 3>>& points) {
+  for (const auto& p : points) {
+    if (row >= RowCount()) SetRowCount(row + 1);
+    for (int k = 0; k < 3; ++k) SetCell(row, k + 1, Q(p[k]));
+    ++row;
+  }
+  ResizeColumns();
+}
+
 void TDensityPoints::Paste() { PasteText(QApplication::clipboard()->text()); }
 
 void TDensityPoints::PasteText(const QString& text) {
@@ -485,12 +493,7 @@ void TDensityPoints::PasteText(const QString& text) {
     row = ranges.front().topRow() + 1;
   else if (table_->currentRow() >= 0)
     row = table_->currentRow() + 1;
-  for (const auto& p : rows) {
-    if (row >= RowCount()) SetRowCount(row + 1);
-    for (int k = 0; k < 3; ++k) SetCell(row, k + 1, Q(p[k]));
-    ++row;
-  }
-  ResizeColumns();
+  PutPoints(row, rows);
   UpdateCustomPoints();
 }
 
@@ -509,13 +512,7 @@ bool TDensityPoints::LoadXyzFile(const QString& fileName) {
     return false;
   }
   ClearPoints();
-  int row = kPointsTableRows - 1;
-  for (const auto& p : points) {
-    if (row >= RowCount()) SetRowCount(row + 1);
-    for (int k = 0; k < 3; ++k) SetCell(row, k + 1, Q(p[k]));
-    ++row;
-  }
-  ResizeColumns();
+  PutPoints(kPointsTableRows - 1, points);
   return true;
 }
 
@@ -538,8 +535,7 @@ bool TDensityPoints::SaveXyzFile(const QString& fileName) {
         bool ok = false;
         const std::array<double, 3> p = RowPoint(r, false, ok);
         if (!ok) continue;
-        const double value = job->CalcDensInPoint(TCoords{p[0] / f, p[1] / f, p[2] / f});
-        text += PointFileLine(p[0], p[1], p[2], value) + "\n";
+        text += PointFileLine(p[0], p[1], p[2], ValueAtShownPoint(*job, p, f)) + "\n";
       }
     }
   }
@@ -572,7 +568,7 @@ QString TDensityPoints::CopyText() const {
     bool ok = false;
     const std::array<double, 3> p = RowPoint(r, true, ok);
     if (!ok) continue;
-    text += PointFileLine(p[0], p[1], p[2], job->CalcDensInPoint(TCoords{p[0] / f, p[1] / f, p[2] / f})) + "\r\n";
+    text += PointFileLine(p[0], p[1], p[2], ValueAtShownPoint(*job, p, f)) + "\r\n";
   }
   return Q(text);
 }
@@ -586,8 +582,7 @@ void TDensityPoints::CalculateQuickPoint() {
   std::array<double, 3> p{};
   for (int k = 0; k < 3; ++k)
     if (!CellNumber(w_.ePoint[k]->text().toStdString(), false, p[k])) return;
-  const double f = w_.AtomicUnit();
-  w_.ePointValue->setText(Q(QuickPointValueText(job->CalcDensInPoint(TCoords{p[0] / f, p[1] / f, p[2] / f}))));
+  w_.ePointValue->setText(Q(QuickPointValueText(ValueAtShownPoint(*job, p, w_.AtomicUnit()))));
 }
 
 // ---- the line profile -------------------------------------------------------------------------

@@ -107,6 +107,8 @@ class TDensityPoints : public QObject {
   void StartEditing(int row, int column);
   void FinishEditing();
   std::array<double, 3> RowPoint(int row, bool fortranD, bool& ok) const;
+  // Writes the coordinate texts of `points` into the rows from `row` on, adding rows as needed.
+  void PutPoints(int row, const std::vector<std::array<std::string, 3>>& points);
   // Where "OneDdata.txt" goes: the program's folder when writable, else the user's data folder;
   // empty when neither can be written.
   QString ProfileFileName() const;

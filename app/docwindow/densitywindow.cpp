@@ -1,6 +1,5 @@
 #include "app/docwindow/densitywindow.h"
 
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -17,16 +16,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRubberBand>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -139,6 +134,16 @@ QLineEdit* NumberEdit(QWidget* parent, int length) {
 }  // namespace
 
 void SetDensityScenePanelFactory(TDensityScenePanelFactory factory) { PanelFactory() = std::move(factory); }
+
+void TfrToolDensity::AddModeEvaluation(TDrawingMode mode, std::function<void(TDensJob&)> evaluation) {
+  Evaluate = [mode, evaluation = std::move(evaluation), previous = std::move(Evaluate)](TfrToolDensity& w,
+                                                                                          TDensJob& job) {
+    if (w.DrawingMode() == mode)
+      evaluation(job);
+    else if (previous)
+      previous(w, job);
+  };
+}
 
 TfrToolDensity::TfrToolDensity(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Analyze electronic density"));
@@ -685,11 +690,6 @@ TfrToolDensityOptions* TfrToolDensity::OptionsDialog() {
   return optionsDialog_;
 }
 
-int TfrToolDensity::RunDialog_(QDialog& dialog, int modalResult) {
-  if (RunDialog) return RunDialog(dialog);
-  return modalResult;
-}
-
 void TfrToolDensity::AddJob() {
   if (!document_ || working_) return;
   TfrToolDensityAddObj* dialog = JobDialog();
@@ -1098,32 +1098,23 @@ void TfrToolDensity::ChartMouse(int phase, QMouseEvent* e) {
   chart_->update();
 }
 
-void TfrToolDensity::ZoomIn() {
-  if (mode_ == TDrawingMode::ThreeD_Mode) {
-    glPanel_->ZoomIn();
-  } else if (mode_ == TDrawingMode::TwoD_Mode && pc2D->currentIndex() == 1) {
-    planePanel_->ZoomScene(kSceneWheelZoom);
-  } else if (mode_ == TDrawingMode::OneD_Mode || mode_ == TDrawingMode::TwoD_Mode) {
-    TChartGeometry& g = chart_->Geometry();
-    for (TAxisSide side : {TAxisSide::Bottom, TAxisSide::Left}) {
-      double lo = g.Axis(side).Minimum, hi = g.Axis(side).Maximum;
-      ZoomSpan(lo, hi, 1.05);
-      g.SetMinMax(side, lo, hi);
-    }
-    chart_->update();
-  }
-}
+void TfrToolDensity::ZoomIn() { Zoom(true); }
 
-void TfrToolDensity::ZoomOut() {
+void TfrToolDensity::ZoomOut() { Zoom(false); }
+
+void TfrToolDensity::Zoom(bool in) {
   if (mode_ == TDrawingMode::ThreeD_Mode) {
-    glPanel_->ZoomOut();
+    if (in)
+      glPanel_->ZoomIn();
+    else
+      glPanel_->ZoomOut();
   } else if (mode_ == TDrawingMode::TwoD_Mode && pc2D->currentIndex() == 1) {
-    planePanel_->ZoomScene(1 / kSceneWheelZoom);
+    planePanel_->ZoomScene(in ? kSceneWheelZoom : 1 / kSceneWheelZoom);
   } else if (mode_ == TDrawingMode::OneD_Mode || mode_ == TDrawingMode::TwoD_Mode) {
     TChartGeometry& g = chart_->Geometry();
     for (TAxisSide side : {TAxisSide::Bottom, TAxisSide::Left}) {
       double lo = g.Axis(side).Minimum, hi = g.Axis(side).Maximum;
-      ZoomSpan(lo, hi, 0.95);
+      ZoomSpan(lo, hi, in ? 1.05 : 0.95);
       g.SetMinMax(side, lo, hi);
     }
     chart_->update();

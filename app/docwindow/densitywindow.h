@@ -86,6 +86,8 @@ class TfrToolDensity : public QDialog {
   // Runs the current mode's evaluation of `job`; may raise, may process events and must look at
   // NewTask() between points/rows.  The per-mode evaluations install themselves here.
   std::function<void(TfrToolDensity&, TDensJob&)> Evaluate;
+  // Installs `evaluation` for `mode` on Evaluate; the other modes keep what was installed.
+  void AddModeEvaluation(TDrawingMode mode, std::function<void(TDensJob&)> evaluation);
   // The application's error box for an evaluation that failed (default: the dialog service).
   std::function<void(const QString&)> ShowError;
   // The high-resolution picture of the 3D panel for export row 2; may raise (no file is written
@@ -245,7 +247,8 @@ class TfrToolDensity : public QDialog {
   void ChartMouse(int phase, QMouseEvent* event);
   bool IsBuilt() const;
   QWidget* SheetOfChart() const;
-  int RunDialog_(QDialog& dialog, int modalResult);
+  // The zoom commands of the mode: the 3D panel, the plane preview or the chart's axes.
+  void Zoom(bool in);
 
   TDocument* document_ = nullptr;
   std::unique_ptr<TListOfMoUnit> units_;

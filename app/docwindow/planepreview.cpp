@@ -25,17 +25,6 @@ namespace zt {
 
 namespace {
 
-// A coordinate field's number (Angstrom); text that is no number counts as 0, as for the map.
-double FieldNumber(const QLineEdit* e) {
-  bool ok = false;
-  const double v = e ? e->text().trimmed().toDouble(&ok) : 0;
-  return ok && std::isfinite(v) ? v : 0;
-}
-
-TCoords FieldPoint(TfrToolDensity& w, int p) {
-  return {FieldNumber(w.eElem[p][0]), FieldNumber(w.eElem[p][1]), FieldNumber(w.eElem[p][2])};
-}
-
 // An arrow from `from` to `to` (Angstrom) labelled `text`.
 std::unique_ptr<TGLAxis> Arrow(const TCoords& from, const TCoords& to, const char* text) {
   const double dx = to.X - from.X, dy = to.Y - from.Y, dz = to.Z - from.Z;
@@ -170,7 +159,7 @@ void TPlanePreview::UpdatePlaneSelection() {
   if (w_.Document() && twoD) {
     if (std::unique_ptr<TDensJob> job = w_.GetDensJob(false)) {
       LoadMoleculeOf(*job);
-      const TCoords origin = FieldPoint(w_, 0), pointA = FieldPoint(w_, 1), pointB = FieldPoint(w_, 2);
+      const TCoords origin = PlaneFieldPoint(w_, 0), pointA = PlaneFieldPoint(w_, 1), pointB = PlaneFieldPoint(w_, 2);
       const bool automatic = w_.cbAutomaticPlane && w_.cbAutomaticPlane->isChecked();
       const double extra = w_.seAdditionalSpace ? w_.seAdditionalSpace->value() : 0;
       std::unique_ptr<TAtoms> atoms = automatic ? job->GetAtoms() : nullptr;

@@ -153,12 +153,6 @@ void TfrToolPopulations::showEvent(QShowEvent* event) {
   RunCycle(false, true);
 }
 
-void TfrToolPopulations::reject() {
-  // While work runs, done() only asks it to stop at its next check and close the window then.
-  NewTask = true;
-  done(QDialog::Accepted);
-}
-
 // ---- the cycle ----------------------------------------------------------------------------------
 
 void TfrToolPopulations::CalcMatrices() {
@@ -191,11 +185,6 @@ void TfrToolPopulations::CalcMatrices() {
 }
 
 bool TfrToolPopulations::CalcPopulations() {
-  if (Loading) return true;
-  if (Working) {
-    ++RefusedRequests;
-    return true;
-  }
   BeginWork(0);
   Lists = TPopulationLists{};
   if (!Document || !MoUnit) {
@@ -217,11 +206,6 @@ bool TfrToolPopulations::CalcPopulations() {
 }
 
 bool TfrToolPopulations::PrintResults() {
-  if (Loading) return true;
-  if (Working) {
-    ++RefusedRequests;
-    return true;
-  }
   if (!Document || !MoUnit) return true;
   BeginWork(0);
   TPopulationReport report;

@@ -50,10 +50,6 @@ class TfrToolPopulations : public TReportWindowBase {
   std::function<void(TDocument*, TMoUnit*, QWidget*)> ConfigureFragmentation;
   // ---- operations
   void CalcMatrices();
-  // False when a new request stopped it.
-  bool CalcPopulations();
-  // False when a new request stopped it.
-  bool PrintResults();
   // The options the controls stand for.
   TPopulationOptions Options() const;
 
@@ -79,8 +75,6 @@ class TfrToolPopulations : public TReportWindowBase {
   QCheckBox* cbFragments() const { return FFragments; }
   QPushButton* btnInfo() const { return FInfo; }
 
-  void reject() override;
-
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -89,6 +83,10 @@ class TfrToolPopulations : public TReportWindowBase {
   // The whole cycle (take the selected calculation, matrices, lists, report) as a loop: a run
   // stopped by a new request starts over; one stopped by "Close" closes the window.
   void RunCycle(bool takeCalculation, bool computeLists);
+  // The steps of the cycle, run only from it (never while one runs).  False when a new request
+  // stopped it.
+  bool CalcPopulations();
+  bool PrintResults();
 
   bool FFailed = false;
   QComboBox* FValPop = nullptr;

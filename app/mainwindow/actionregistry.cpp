@@ -19,20 +19,16 @@ void ShowApplicationError(const std::string& message) {
 }
 
 void ActionRegistry::RunGuarded(const std::function<void()>& f) {
-  try {
+  DeliverGuarded([&f] {
     f();
-  } catch (const Exception& e) {
-    ShowApplicationError(e.what());
-  } catch (const std::exception& e) {
-    ShowApplicationError(e.what());
-  }
+    return true;
+  });
 }
 
 bool ActionRegistry::DeliverGuarded(const std::function<bool()>& deliver) {
+  // The program's own exceptions derive from std::exception too.
   try {
     return deliver();
-  } catch (const Exception& e) {
-    ShowApplicationError(e.what());
   } catch (const std::exception& e) {
     ShowApplicationError(e.what());
   }

@@ -53,13 +53,27 @@ namespace zt {
 namespace {
 TfrMain* g_frMain = nullptr;
 
-// Whether the window's in-place mark editor is open (windows without one never have it open).
-template <class Child>
-bool MarkEditorOpen(Child& c) {
-  if constexpr (requires { c.Controller().MarkEditorOpen(); }) {
-    return c.Controller().MarkEditorOpen();
-  } else {
-    return false;
+// The visible, not minimised sub-windows share the area's viewport in the order they were made:
+// stacked top to bottom in full-width strips ("Tile Horizontally") or placed left to right in
+// full-height columns ("Tile Vertically").
+void TileSubWindows(QMdiArea& mdi, bool stacked) {
+  std::vector<QMdiSubWindow*> subs;
+  for (QMdiSubWindow* s : mdi.subWindowList(QMdiArea::CreationOrder))
+    if (s->isVisible() && !s->isMinimized()) subs.push_back(s);
+  if (subs.empty()) return;
+  const QRect area = mdi.viewport()->rect();
+  const int extent = stacked ? area.height() : area.width();
+  const int n = static_cast<int>(subs.size());
+  int at = 0;
+  for (int i = 0; i < n; ++i) {
+    const int size = (extent - at) / (n - i);
+    QMdiSubWindow* s = subs[static_cast<size_t>(i)];
+    s->showNormal();
+    if (stacked)
+      s->setGeometry(0, at, area.width(), size);
+    else
+      s->setGeometry(at, 0, size, area.height());
+    at += size;
   }
 }
 
@@ -189,7 +203,7 @@ bool TfrMain::UndoRedoAllowed() const {
   TfrChild* c = ActiveChild();
   if (!c || !c->Document()) return false;
   if (c->TextEditControl() && c->TextEditControl()->EditingChartText()) return false;
-  if (MarkEditorOpen(*c)) return false;
+  if (c->Controller().MarkEditorOpen()) return false;
   return true;
 }
 
@@ -1006,37 +1020,9 @@ bool TfrMain::CloseQueryAll() {
   return true;
 }
 
-void TfrMain::TileHorizontally() {
-  std::vector<QMdiSubWindow*> subs;
-  for (QMdiSubWindow* s : mdi_->subWindowList(QMdiArea::CreationOrder))
-    if (s->isVisible() && !s->isMinimized()) subs.push_back(s);
-  if (subs.empty()) return;
-  const QRect area = mdi_->viewport()->rect();
-  const int n = static_cast<int>(subs.size());
-  int y = 0;
-  for (int i = 0; i < n; ++i) {
-    const int h = (area.height() - y) / (n - i);
-    subs[static_cast<size_t>(i)]->showNormal();
-    subs[static_cast<size_t>(i)]->setGeometry(0, y, area.width(), h);
-    y += h;
-  }
-}
+void TfrMain::TileHorizontally() { TileSubWindows(*mdi_, true); }
 
-void TfrMain::TileVertically() {
-  std::vector<QMdiSubWindow*> subs;
-  for (QMdiSubWindow* s : mdi_->subWindowList(QMdiArea::CreationOrder))
-    if (s->isVisible() && !s->isMinimized()) subs.push_back(s);
-  if (subs.empty()) return;
-  const QRect area = mdi_->viewport()->rect();
-  const int n = static_cast<int>(subs.size());
-  int x = 0;
-  for (int i = 0; i < n; ++i) {
-    const int w = (area.width() - x) / (n - i);
-    subs[static_cast<size_t>(i)]->showNormal();
-    subs[static_cast<size_t>(i)]->setGeometry(x, 0, w, area.height());
-    x += w;
-  }
-}
+void TfrMain::TileVertically() { TileSubWindows(*mdi_, false); }
 
 // ---- events ----------------------------------------------------------------------------------
 
@@ -1120,13 +1106,7 @@ void TfrMain::OpenDroppedFile(const std::string& fileName, bool inside) {
   }
 }
 
-void TfrMain::dragEnterEvent(QDragEnterEvent* event) {
-  if (DroppedFile(event->mimeData()).isEmpty()) {
-    event->ignore();
-    return;
-  }
-  event->acceptProposedAction();
-}
+void TfrMain::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void TfrMain::dragMoveEvent(QDragMoveEvent* event) {
   if (DroppedFile(event->mimeData()).isEmpty()) {
@@ -1157,7 +1137,7 @@ void TfrMain::dropEvent(QDropEvent* event) {
 
 void TfrMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (!firstShowDone_) FirstShow();
+  FirstShow();  // once
 }
 
 void TfrMain::closeEvent(QCloseEvent* event) {

@@ -149,9 +149,7 @@ class SpectrumAdapter : public QObject, public IToolWindow, public ISpectrumTool
     if (window_) window_->SetDocument(document, document ? document->ActiveMoUnit() : nullptr, true);
   }
   void ShowFor(TDocument* document) override {
-    if (!window_) return;
-    window_->show();
-    window_->raise();
+    IToolWindow::ShowFor(document);  // shown and raised
     Refresh(document, true);
   }
   void StopEditSpectrChartText() override {
@@ -222,12 +220,18 @@ class CommandWindow : public QObject, public IToolWindow {
   std::function<void(W&, TDocument*)> show_;
 };
 
-template <class W>
-void RegisterCommandWindow(StartupSession& s, ToolWindowId id, W* window, std::function<void(W&, TDocument*)> show) {
-  auto adapter = std::make_unique<CommandWindow<W>>(window, std::move(show));
+// The main window reaches the tool window through `adapter` for the session; the registration
+// is withdrawn before the windows are freed.
+template <class A>
+void RegisterAdapter(StartupSession& s, ToolWindowId id, std::unique_ptr<A> adapter) {
   s.Main->RegisterToolWindow(id, adapter.get());
   s.AtEnd.push_back([main = s.Main, id] { main->RegisterToolWindow(id, nullptr); });
   s.Keep(std::move(adapter));
+}
+
+template <class W>
+void RegisterCommandWindow(StartupSession& s, ToolWindowId id, W* window, std::function<void(W&, TDocument*)> show) {
+  RegisterAdapter(s, id, std::make_unique<CommandWindow<W>>(window, std::move(show)));
 }
 
 // "Structure": refreshed only while visible (the hub checks), placed at the main window's edge.
@@ -308,20 +312,14 @@ void FillBuiltWindowRows(std::vector<StartupRow>& rows) {
     auto* w = new TfrDecomposition(&m);
     w->setWindowFlag(Qt::Tool, true);
     w->hide();
-    auto adapter = std::make_unique<DecompositionAdapter>(w);
-    m.RegisterToolWindow(ToolWindowId::Decomposition, adapter.get());
-    s.AtEnd.push_back([main = s.Main] { main->RegisterToolWindow(ToolWindowId::Decomposition, nullptr); });
-    s.Keep(std::move(adapter));
+    RegisterAdapter(s, ToolWindowId::Decomposition, std::make_unique<DecompositionAdapter>(w));
   };
   Row(rows, 8).Factory = [](StartupSession& s) {
     TfrMain& m = *s.Main;
     auto* w = new TfrContributions(&m, &m);
     w->PlaceAtMainWindow(&m);
     w->hide();
-    auto adapter = std::make_unique<ContributionsAdapter>(m, w);
-    m.RegisterToolWindow(ToolWindowId::Contributions, adapter.get());
-    s.AtEnd.push_back([main = s.Main] { main->RegisterToolWindow(ToolWindowId::Contributions, nullptr); });
-    s.Keep(std::move(adapter));
+    RegisterAdapter(s, ToolWindowId::Contributions, std::make_unique<ContributionsAdapter>(m, w));
   };
   Row(rows, 18).Factory = [](StartupSession& s) {
     TfrMain& m = *s.Main;
@@ -392,10 +390,7 @@ void FillBuiltWindowRows(std::vector<StartupRow>& rows) {
     w->hide();
     w->SetSummaryWindow(SummaryDialog().data());
     w->OnUpdateToolWinds = [&m](TDocument* d, bool structureChanged) { m.UpdateToolWinds(d, structureChanged); };
-    auto adapter = std::make_unique<StructureAdapter>(w);
-    m.RegisterToolWindow(ToolWindowId::Structure, adapter.get());
-    s.AtEnd.push_back([main = s.Main] { main->RegisterToolWindow(ToolWindowId::Structure, nullptr); });
-    s.Keep(std::move(adapter));
+    RegisterAdapter(s, ToolWindowId::Structure, std::make_unique<StructureAdapter>(w));
   };
   Row(rows, 16).Factory = [](StartupSession& s) {
     RenameDialog() = new TfrStructureNewName(s.Main);
@@ -416,10 +411,7 @@ void FillBuiltWindowRows(std::vector<StartupRow>& rows) {
     TfrMain& m = *s.Main;
     auto* w = new TfrToolMOData(&m, &m, &m);
     w->hide();
-    auto adapter = std::make_unique<MODataAdapter>(w);
-    m.RegisterToolWindow(ToolWindowId::MOData, adapter.get());
-    s.AtEnd.push_back([main = s.Main] { main->RegisterToolWindow(ToolWindowId::MOData, nullptr); });
-    s.Keep(std::move(adapter));
+    RegisterAdapter(s, ToolWindowId::MOData, std::make_unique<MODataAdapter>(w));
   };
   Row(rows, 24).Factory = [](StartupSession& s) {
     TfrMain& m = *s.Main;
@@ -449,10 +441,7 @@ void FillBuiltWindowRows(std::vector<StartupRow>& rows) {
     if (!PlatformHasOpenGL()) TfrAOContributions::SetUseGLPanel(false);
     auto* w = new TfrAOContributions(&m, &m);
     w->hide();
-    auto adapter = std::make_unique<AOContributionsAdapter>(w);
-    m.RegisterToolWindow(ToolWindowId::AOContributions, adapter.get());
-    s.AtEnd.push_back([main = s.Main] { main->RegisterToolWindow(ToolWindowId::AOContributions, nullptr); });
-    s.Keep(std::move(adapter));
+    RegisterAdapter(s, ToolWindowId::AOContributions, std::make_unique<AOContributionsAdapter>(w));
   };
   Row(rows, 23).Factory = [](StartupSession& s) {
     if (PlatformHasOpenGL()) InstallDensityGLPanels();

@@ -513,14 +513,14 @@ void TStyleToolbars::BuildElectron(QToolBar* bar) {
     QObject::disconnect(b->defaultAction(), &QAction::triggered, b, nullptr);
     connect(b->defaultAction(), &QAction::triggered, this, [this, alpha] {
       ElectronPaletteChanged(alpha);
-      ActionRegistry::RunGuarded([this] { ElectronDefaultClicked(); });
+      ActionRegistry::RunGuarded([this] { ElectronStyleChosen(); });
     });
     connect(b, &ColorButton::colorChanged, this, [this, alpha] {
       ElectronPaletteChanged(alpha);
-      ActionRegistry::RunGuarded([this, alpha] { alpha ? AlphaColorApplied() : BetaColorApplied(); });
+      ActionRegistry::RunGuarded([this, alpha] { ElectronColorApplied(alpha); });
     });
     connect(b, &QToolButton::clicked, this, [this, alpha] {
-      ActionRegistry::RunGuarded([this, alpha] { alpha ? AlphaColorApplied() : BetaColorApplied(); });
+      ActionRegistry::RunGuarded([this, alpha] { ElectronColorApplied(alpha); });
     });
     return b;
   };
@@ -795,23 +795,14 @@ void TStyleToolbars::ElectronStyleChosen() {
   RepaintDiagram(*d);
 }
 
-void TStyleToolbars::AlphaColorApplied() {
+void TStyleToolbars::ElectronColorApplied(bool alpha) {
   TDocument* d = ElectronDocument();
   if (!d) return;
-  d->Options()->MoOptions->ElectronOptions->UpColor = static_cast<TColor>(alphaColor_->color());
+  TElectronOptions& o = *d->Options()->MoOptions->ElectronOptions;
+  (alpha ? o.UpColor : o.DownColor) = static_cast<TColor>((alpha ? alphaColor_ : betaColor_)->color());
   d->FileSaved = false;
   RepaintDiagram(*d);
 }
-
-void TStyleToolbars::BetaColorApplied() {
-  TDocument* d = ElectronDocument();
-  if (!d) return;
-  d->Options()->MoOptions->ElectronOptions->DownColor = static_cast<TColor>(betaColor_->color());
-  d->FileSaved = false;
-  RepaintDiagram(*d);
-}
-
-void TStyleToolbars::ElectronDefaultClicked() { ElectronStyleChosen(); }
 
 void TStyleToolbars::ElectronPaletteChanged(bool alpha) {
   ColorButton* b = alpha ? alphaColor_ : betaColor_;

@@ -168,11 +168,10 @@ class TStyleToolbars : public QObject {
   void FontColorClicked();
   // Applies the connector toolbar to the selected connectors (one undo step).
   void ApplyConnectorFormat();
+  // Also what a "Default" entry of the electron colours runs: the style only, no colour.
   void ElectronStyleChosen();
-  void AlphaColorApplied();
-  void BetaColorApplied();
-  // A "Default" entry of the electron colours: re-applies the style only.
-  void ElectronDefaultClicked();
+  // The alpha (or beta) electron colour button's colour into the document.
+  void ElectronColorApplied(bool alpha);
 
   // ---- controls ----
   QComboBox* FontNameBox() const { return fontName_; }

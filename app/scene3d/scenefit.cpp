@@ -107,10 +107,7 @@ std::vector<TContentPoint> ContentPoints(TGLScene& scene) {
   return out;
 }
 
-}  // namespace
-
-bool SceneContentsCentre(TGLScene& scene, TGLVector& centre) {
-  const std::vector<TContentPoint> points = ContentPoints(scene);
+bool ContentsCentre(const std::vector<TContentPoint>& points, TGLVector& centre) {
   if (points.empty()) return false;
   float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
   for (const TContentPoint& c : points) {
@@ -124,7 +121,7 @@ bool SceneContentsCentre(TGLScene& scene, TGLVector& centre) {
   return true;
 }
 
-double FitSceneViewAngle(TGLScene& scene, int width, int height, double fill) {
+double ViewAngleFor(const std::vector<TContentPoint>& points, TGLScene& scene, int width, int height, double fill) {
   if (!(fill > 0)) return 0;
   TSceneCamera cam = scene.Camera;
   cam.SetSize(std::max(width, 1), std::max(height, 1));
@@ -133,7 +130,7 @@ double FitSceneViewAngle(TGLScene& scene, int width, int height, double fill) {
   const TGLVector offsets[5] = {{0, 0, 0}, sx, {-sx.X, -sx.Y, -sx.Z}, sy, {-sy.X, -sy.Y, -sy.Z}};
   double worst = 0;
   bool any = false;
-  for (const TContentPoint& c : ContentPoints(scene))
+  for (const TContentPoint& c : points)
     for (const TGLVector& o : offsets) {
       const TGLVector q = Along(c.P, o, c.R);
       if (!(Mat4TransformPoint(mv, q).Z < 0)) continue;  // behind the eye: no angle shows it
@@ -151,14 +148,24 @@ double FitSceneViewAngle(TGLScene& scene, int width, int height, double fill) {
   return std::isfinite(angle) && angle > 0 ? angle : 0;
 }
 
+}  // namespace
+
+bool SceneContentsCentre(TGLScene& scene, TGLVector& centre) { return ContentsCentre(ContentPoints(scene), centre); }
+
+double FitSceneViewAngle(TGLScene& scene, int width, int height, double fill) {
+  return ViewAngleFor(ContentPoints(scene), scene, width, height, fill);
+}
+
 bool FitSceneToContents(TGLScene& scene, int width, int height, double fill) {
+  // The points stand in the model's own coordinates: moving the model does not move them.
+  const std::vector<TContentPoint> points = ContentPoints(scene);
   TGLVector centre;
-  if (!SceneContentsCentre(scene, centre)) return false;
+  if (!ContentsCentre(points, centre)) return false;
   // The camera looks at its view point: the contents' centre is moved there.
   const TGLVector& view = scene.Camera.FPointofView;
   const TGLVector origin = scene.Camera.FPointofOrgin;
   scene.Camera.FPointofOrgin = TGLVector(view.X - centre.X, view.Y - centre.Y, view.Z - centre.Z);
-  const double angle = FitSceneViewAngle(scene, width, height, fill);
+  const double angle = ViewAngleFor(points, scene, width, height, fill);
   if (!(angle > 0)) {
     scene.Camera.FPointofOrgin = origin;
     return false;

@@ -165,9 +165,18 @@ void TfrEstimateNTOs::Calculate() {
     if (list_->topLevelItem(i)->checkState(0) == Qt::Checked) ticked.push_back(i);
   const int kk = static_cast<int>(ticked.size());
   TExcitedStates* states = FCalculatedSpectr->ExcitedStates();
-  const bool haveBasis = FMoUnit->Basis() && !FMoUnit->Basis()->IsEmpty();
   TDocumentView& dv = *FDocument->Document3D().DocumentView;
   TDensityViews& cache = *dv.DensityViews;
+  // Every pair is sampled in the same box at the same grid; without a basis or atoms nothing is
+  // sampled, though the NTOs are still estimated.
+  TNtoSurfaceRequest r;
+  const bool canSample = FMoUnit->Basis() && !FMoUnit->Basis()->IsEmpty() &&
+                         NtoPictureBox(*FMoUnit, dv.OptScene3D->OptScene3DSurface->MapSizeExpansion, r.Box);
+  r.PointsPerAng = NtoGridResolution(cbGrid_->currentIndex(), seStep_->value());
+  r.IsoValue = kNtoBatchIsoValue;
+  r.MemoryRule = TIsoMemoryRule::NewGridPlusCache;
+  r.AvailableMemoryMB = AvailableMemoryMB;
+  r.Sampling = Sampling;
   bool stop = false;
   QString failure;
   ShowProgress(kProgressDefaultText, true);
@@ -185,14 +194,7 @@ void TfrEstimateNTOs::Calculate() {
         for (int j = 0; j < m; ++j) {
           SetProgressText(NtoBatchProgressText(j + 1, m, k + 1, kk));
           if (stop) break;
-          if (!haveBasis) continue;
-          TNtoSurfaceRequest r;
-          if (!NtoPictureBox(*FMoUnit, dv.OptScene3D->OptScene3DSurface->MapSizeExpansion, r.Box)) continue;
-          r.PointsPerAng = NtoGridResolution(cbGrid_->currentIndex(), seStep_->value());
-          r.IsoValue = kNtoBatchIsoValue;
-          r.MemoryRule = TIsoMemoryRule::NewGridPlusCache;
-          r.AvailableMemoryMB = AvailableMemoryMB;
-          r.Sampling = Sampling;
+          if (!canSample) continue;
           const TNtoPairSurfaces got =
               NtoObtainPairSurfaces(cache, FDocument->WorkMo.get(), FMoUnit, *ntos->NTOPairs->Get(pairs[j]), r);
           LastGridsStarted += got.GridsStarted;
@@ -212,12 +214,7 @@ void TfrEstimateNTOs::Calculate() {
     }
   }
   if (LastOutOfMemory) {
-    MessageRequest msg;
-    msg.Icon = QMessageBox::Critical;
-    msg.Caption = QStringLiteral("Error");
-    msg.Text = QString::fromLatin1(kNtoOutOfMemory);
-    msg.Buttons = QMessageBox::Ok;
-    Dialogs().Message(this, msg);
+    Dialogs().Error(this, QStringLiteral("Error"), QString::fromLatin1(kNtoOutOfMemory));
   } else if (!failure.isEmpty()) {
     Dialogs().Error(this, QStringLiteral("Error"), failure);
   }

@@ -436,7 +436,6 @@ void TNtoPage::UpdateNTOs() {
     }
     list_->setCurrentRow(previous >= 0 && previous < list_->count() ? previous : (list_->count() > 0 ? 0 : -1));
   } else {
-    HideStatus();
     pList_->hide();
     p3D_->hide();
     list_->clear();
@@ -559,12 +558,7 @@ void TNtoPage::Calculate3D() {
   LastGridsStarted = got.GridsStarted;
   LastOutOfMemory = got.OutOfMemory;
   if (got.OutOfMemory) {
-    MessageRequest m;
-    m.Icon = QMessageBox::Critical;
-    m.Caption = QStringLiteral("Error");
-    m.Text = QString::fromLatin1(kNtoOutOfMemory);
-    m.Buttons = QMessageBox::Ok;
-    Dialogs().Message(this, m);
+    Dialogs().Error(this, QStringLiteral("Error"), QString::fromLatin1(kNtoOutOfMemory));
   } else if (!failure.isEmpty()) {
     Dialogs().Error(this, QStringLiteral("Error"), failure);
   }

@@ -6,6 +6,7 @@
 
 #include "basis/basis.h"
 #include "chem/atoms.h"
+#include "chem/molecule3d.h"
 #include "core/energy.h"
 #include "core/format.h"
 #include "core/progress.h"
@@ -16,10 +17,6 @@
 #include "orbitals/spectra.h"
 
 namespace zt {
-
-namespace {
-constexpr double kBohrInAngstrom = 0.529177210818;
-}
 
 // ---- texts ----------------------------------------------------------------------------------
 
@@ -43,8 +40,8 @@ std::string NtoSetName(int statePosition) { return "NTOs for state " + std::to_s
 
 std::string NtoBatchStateLine(int number, double energyEV, double shiftEV, double oscillForce,
                               const std::string& description, int unit) {
-  const double e = ConvertEnergy(1, unit, energyEV + shiftEV);
-  const char* fmt = unit == 2 ? "%3d  %7.0f %7.3f  " : "%3d  %7.3f %7.3f  ";
+  const double e = ConvertEnergy(euEV, unit, energyEV + shiftEV);
+  const char* fmt = unit == euCm ? "%3d  %7.0f %7.3f  " : "%3d  %7.3f %7.3f  ";
   return Format(fmt, {number, e, oscillForce}) + description;
 }
 
@@ -109,7 +106,7 @@ bool NtoPictureBox(const TMoUnit& unit, double expansion, double box[6]) {
   if (!atoms || atoms->Count() == 0) return false;
   double b[6] = {0, 0, 0, 0, 0, 0};
   atoms->CalcVDWBox(b[0], b[1], b[2], b[3], b[4], b[5]);
-  for (int i = 0; i < 6; ++i) box[i] = b[i] * kBohrInAngstrom + (i < 3 ? -expansion : expansion);
+  for (int i = 0; i < 6; ++i) box[i] = b[i] * kBohrToAngstrom + (i < 3 ? -expansion : expansion);
   return true;
 }
 

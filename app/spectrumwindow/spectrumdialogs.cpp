@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,6 +30,7 @@
 
 #include "app/bridge/dialogservice.h"
 #include "app/chart/chartfonts.h"
+#include "app/docwindow/diagramoptionsdialog.h"
 #include "app/spectrumwindow/spectrumwindow.h"
 #include "app/spectrumwindow/statelist.h"
 #include "app/toolwnd/colorbutton.h"
@@ -417,36 +417,41 @@ TfrSpectrumChartOptions::TfrSpectrumChartOptions(QWidget* parent) : QDialog(pare
   col->addRow("End color:", FEndColor);
   FPages->addTab(color, "Color");
 
+  // An axis box: its labels font, its title and the title's font.  The fonts are the document's
+  // (nothing happens without one); the title edit shows the title font.
+  auto axisBox = [this](QWidget* page, const char* caption, QLineEdit*& title,
+                        std::unique_ptr<TAxisOptions> TSpectrumDiagramOptions::*axis) {
+    auto* box = new QGroupBox(caption, page);
+    auto* form = new QFormLayout(box);
+    auto* labelsFont = new QPushButton("Labels Font...", box);
+    form->addRow(labelsFont);
+    title = new QLineEdit(box);
+    auto* titleFont = new QPushButton("Font...", box);
+    auto* row = new QHBoxLayout;
+    row->addWidget(title, 1);
+    row->addWidget(titleFont);
+    form->addRow("Title:", row);
+    connect(labelsFont, &QPushButton::clicked, this, [this, axis] {
+      if (FDocument) ChooseFont((FDocument->Options()->SpectrumDiagramOption.get()->*axis)->LabelsFont, nullptr);
+    });
+    connect(titleFont, &QPushButton::clicked, this, [this, axis, edit = title] {
+      if (FDocument) ChooseFont((FDocument->Options()->SpectrumDiagramOption.get()->*axis)->TitleFont, edit);
+    });
+    return box;
+  };
+
   // "Left/Right Axis".
   auto* axis = new QWidget;
   auto* axl = new QVBoxLayout(axis);
-  auto* left = new QGroupBox("Left Axis options", axis);
-  auto* ll = new QFormLayout(left);
-  auto* leftLabels = new QPushButton("Labels Font...", left);
-  ll->addRow(leftLabels);
-  FLeftTitle = new QLineEdit(left);
-  auto* leftFont = new QPushButton("Font...", left);
-  auto* lt = new QHBoxLayout;
-  lt->addWidget(FLeftTitle, 1);
-  lt->addWidget(leftFont);
-  ll->addRow("Title:", lt);
-  axl->addWidget(left);
+  axl->addWidget(axisBox(axis, "Left Axis options", FLeftTitle, &TSpectrumDiagramOptions::LeftAxis));
   axl->addStretch(1);
   FPages->addTab(axis, "Left/Right Axis");
 
   // "Energy Axis".
   auto* energy = new QWidget;
   auto* el = new QVBoxLayout(energy);
-  auto* eb = new QGroupBox("Energy Axis options", energy);
-  auto* ebl = new QFormLayout(eb);
-  auto* bottomLabels = new QPushButton("Labels Font...", eb);
-  ebl->addRow(bottomLabels);
-  FBottomTitle = new QLineEdit(eb);
-  auto* bottomFont = new QPushButton("Font...", eb);
-  auto* bt = new QHBoxLayout;
-  bt->addWidget(FBottomTitle, 1);
-  bt->addWidget(bottomFont);
-  ebl->addRow("Title:", bt);
+  QGroupBox* eb = axisBox(energy, "Energy Axis options", FBottomTitle, &TSpectrumDiagramOptions::BottomAxis);
+  auto* ebl = static_cast<QFormLayout*>(eb->layout());
   FInvert = new QCheckBox("Invert axis", eb);
   ebl->addRow(FInvert);
   const char* inames[] = {"Custom NM increment:", "Custom eV increment:", "Custom CM-1 increment:",
@@ -481,21 +486,6 @@ TfrSpectrumChartOptions::TfrSpectrumChartOptions(QWidget* parent) : QDialog(pare
   for (ColorButton* c : {FClearColor, FStartColor, FEndColor}) connect(c, &ColorButton::colorChanged, this, changed);
   connect(FLeftTitle, &QLineEdit::textEdited, this, changed);
   connect(FBottomTitle, &QLineEdit::textEdited, this, changed);
-  auto spectrum = [this]() -> TSpectrumDiagramOptions* {
-    return FDocument ? FDocument->Options()->SpectrumDiagramOption.get() : nullptr;
-  };
-  connect(leftLabels, &QPushButton::clicked, this, [this, spectrum] {
-    if (auto* o = spectrum()) ChooseFont(o->LeftAxis->LabelsFont, nullptr);
-  });
-  connect(leftFont, &QPushButton::clicked, this, [this, spectrum] {
-    if (auto* o = spectrum()) ChooseFont(o->LeftAxis->TitleFont, FLeftTitle);
-  });
-  connect(bottomLabels, &QPushButton::clicked, this, [this, spectrum] {
-    if (auto* o = spectrum()) ChooseFont(o->BottomAxis->LabelsFont, nullptr);
-  });
-  connect(bottomFont, &QPushButton::clicked, this, [this, spectrum] {
-    if (auto* o = spectrum()) ChooseFont(o->BottomAxis->TitleFont, FBottomTitle);
-  });
 }
 
 void TfrSpectrumChartOptions::UpdateEnabled() {
@@ -573,7 +563,6 @@ void TfrSpectrumChartOptions::WriteBack() {
   o.GradientStartColor = FStartColor->color();
   o.GradientEndColor = FEndColor->color();
   o.LeftAxis->TitleText = FLeftTitle->text().toStdString();
-  o.RightAxis->TitleText = std::string(o.RightAxis->TitleText);
   o.BottomAxis->TitleText = FBottomTitle->text().toStdString();
   o.BottomAxis->Inverted = FInvert->isChecked();
   o.EnergyAxisAutoIncrementNM = !FCustom[0]->isChecked();
@@ -591,9 +580,8 @@ void TfrSpectrumChartOptions::WriteBack() {
 }
 
 void TfrSpectrumChartOptions::ChooseFont(TFont& font, QLineEdit* titleEdit) {
-  bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, ChartFont(font), this);
-  if (ok) {
+  QFont chosen;
+  if (FontChooser().ChooseFont(ChartFont(font), this, chosen)) {
     font.Name = chosen.family().toStdString();
     if (chosen.pixelSize() > 0)
       font.SetHeight(-chosen.pixelSize());

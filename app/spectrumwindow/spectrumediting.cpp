@@ -10,8 +10,10 @@
 #include <QTextEdit>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
+#include "app/bridge/qtmap.h"
 #include "app/chart/painthelpers.h"
 #include "app/document/annotationpaint.h"
 #include "app/richtext/richeditors.h"
@@ -28,40 +30,20 @@
 
 namespace zt {
 
-// Every edit made on the spectrum chart goes to the document's spectrum stack and tool set,
-// whichever chart the document edits otherwise.
-class TSpectrumEditScope {
- public:
-  explicit TSpectrumEditScope(TDocument* document) : d_(document) {
-    if (d_) {
-      old_ = d_->FActiveEditingAction;
-      d_->FActiveEditingAction = 1;
-    }
-  }
-  ~TSpectrumEditScope() {
-    if (d_) d_->FActiveEditingAction = old_;
-  }
-
- private:
-  TDocument* d_;
-  int old_ = 0;
-};
-
 namespace {
 constexpr TColor kHandleColor = 0x00F0CAA6;
 constexpr TColor kHandleEraserColor = 0x000099FF;
 constexpr TColor kSelectionColor = 0x00FF0000;
 constexpr TColor kSelectionEraserColor = 0x000000FF;
 
-QColor ToQColor(TColor c, int alpha = 255) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, alpha); }
-
 bool IsElectronTool(TSetOfAct act) { return act == ADD_UPEl || act == ADD_DOWNEl || act == ADD_BOTHEl; }
 
-// A spectrum mark seen by the mark editor.
-class TSpectrMarkTarget : public TMoMarkTarget {
- public:
-  explicit TSpectrMarkTarget(TMoMark* mark) : TMoMarkTarget(mark) {}
-};
+// The pointer held inside the confinement rectangle of a drag (a null rectangle: anywhere).
+QPoint Confined(QPoint p, const QRect& confinement) {
+  if (confinement.isNull()) return p;
+  return {std::clamp(p.x(), confinement.left(), confinement.right()),
+          std::clamp(p.y(), confinement.top(), confinement.bottom())};
+}
 
 }  // namespace
 
@@ -159,7 +141,7 @@ void TfrToolSpectr::ChartMouseDown(QMouseEvent* event) {
         }
         AddingSpectrMark = true;
         FEditedMark = mark;
-        FEditedTarget = std::make_unique<TSpectrMarkTarget>(mark.get());
+        FEditedTarget = std::make_unique<TMoMarkTarget>(mark.get());
         FMarkEdit->ShowForEdit(FEditedTarget.get());
         break;
       }
@@ -171,7 +153,7 @@ void TfrToolSpectr::ChartMouseDown(QMouseEvent* event) {
         font.Name = "Times New Roman";
         font.SetSize(12);
         font.Color = 0;
-        TSpectrMarkTarget target(mark.get());
+        TMoMarkTarget target(mark.get());
         FMarkEdit->PrintRTFToMoMarkMetaFile(target, QString::fromStdString(FHooks->SymbolText()).toStdU16String(), font);
         mark->SetScreenPos(x, y);
         Document->AddCreated(*Document->SpectrMarks, mark);
@@ -259,11 +241,7 @@ void TfrToolSpectr::CompleteConnector(int x, int y) {
 
 void TfrToolSpectr::ChartMouseMove(QMouseEvent* event) {
   if (!Document) return;
-  QPoint p = event->position().toPoint();
-  if (!FConfine.isNull()) {
-    p.setX(std::clamp(p.x(), FConfine.left(), FConfine.right()));
-    p.setY(std::clamp(p.y(), FConfine.top(), FConfine.bottom()));
-  }
+  const QPoint p = Confined(event->position().toPoint(), FConfine);
   const int x = p.x(), y = p.y();
   // 1.
   if (FMarkEdit->Visible() && FChart->hasFocus()) FMarkEdit->Editor()->setFocus();
@@ -367,11 +345,7 @@ void TfrToolSpectr::UpdateChartCursor(int x, int y) {
 }
 
 void TfrToolSpectr::ChartMouseUp(QMouseEvent* event) {
-  QPoint p = event->position().toPoint();
-  if (!FConfine.isNull()) {
-    p.setX(std::clamp(p.x(), FConfine.left(), FConfine.right()));
-    p.setY(std::clamp(p.y(), FConfine.top(), FConfine.bottom()));
-  }
+  const QPoint p = Confined(event->position().toPoint(), FConfine);
   const int x = p.x(), y = p.y();
   if (!Document || !FActiveMoUnit || !FActiveMoUnit->IsHaveSpectr()) {
     FConfine = QRect();
@@ -623,7 +597,9 @@ void TfrToolSpectr::DrawAnnotations(TChartCanvas& canvas) {
     QPainter& qp = canvas.Painter();
     qp.save();
     qp.setRenderHint(QPainter::Antialiasing, false);
-    qp.fillRect(r, ToQColor(selection, 20));
+    QColor fill = ToQColor(selection);
+    fill.setAlpha(20);
+    qp.fillRect(r, fill);
     QPen pen(ToQColor(selection), 1);
     pen.setDashPattern({5, 5});
     qp.setPen(pen);

@@ -22,7 +22,6 @@ namespace zt {
 
 void TfrToolSpectr::FillExcitedStateList() {
   if (Loading) return;
-  const bool wasLoading = Loading;
   Loading = true;
   FList->clear();
   FListS->clear();
@@ -39,7 +38,7 @@ void TfrToolSpectr::FillExcitedStateList() {
       FListS->setCurrentRow(index);
     }
   }
-  Loading = wasLoading;
+  Loading = false;
   UpdateExcitedStateDetails();
 }
 

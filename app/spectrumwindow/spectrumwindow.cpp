@@ -243,7 +243,7 @@ void TfrToolSpectr::BuildLayout() {
   FColor = new ColorButton(treeBar);
   FColor->setToolTip("Set spectrum color");
   treeBar->addWidget(FColor);
-  connect(FColor, &ColorButton::colorChanged, this, &TfrToolSpectr::ColorChosen);
+  connect(FColor, &ColorButton::colorChanged, this, &TfrToolSpectr::WriteSpectrumColor);
   connect(FColor, &QToolButton::clicked, this, [this] { WriteSpectrumColor(FColor->color()); });
   tbl->addWidget(treeBar);
   FTree = new QTreeWidget(treeBox);
@@ -452,24 +452,21 @@ void TfrToolSpectr::BuildMenus() {
   rename->setShortcut(QKeySequence(Qt::Key_F2));
   QAction* drawOptions = NewAction("Draw options");
   connect(drawOptions, &QAction::triggered, this, &TfrToolSpectr::DrawOptions);
+  auto undoRedo = [this](bool redo) {
+    if (!Document) return;
+    {
+      TSpectrumEditScope scope(Document);
+      if (redo)
+        Document->Redo();
+      else
+        Document->Undo();
+    }
+    FChart->update();
+  };
   QAction* undo = NewAction("Undo");
-  connect(undo, &QAction::triggered, this, [this] {
-    if (!Document) return;
-    const int old = Document->FActiveEditingAction;
-    Document->FActiveEditingAction = 1;
-    Document->Undo();
-    Document->FActiveEditingAction = old;
-    FChart->update();
-  });
+  connect(undo, &QAction::triggered, this, [undoRedo] { undoRedo(false); });
   QAction* redo = NewAction("Redo");
-  connect(redo, &QAction::triggered, this, [this] {
-    if (!Document) return;
-    const int old = Document->FActiveEditingAction;
-    Document->FActiveEditingAction = 1;
-    Document->Redo();
-    Document->FActiveEditingAction = old;
-    FChart->update();
-  });
+  connect(redo, &QAction::triggered, this, [undoRedo] { undoRedo(true); });
   QAction* range = NewAction("Set energy range");
   connect(range, &QAction::triggered, this, &TfrToolSpectr::SetEnergyRangeCommand);
   QAction* zoomIn = NewAction("Zoom in");
@@ -643,12 +640,12 @@ void TfrToolSpectr::SetDocument(TDocument* document, TMoUnit* moUnit, bool doRep
   if (moUnit && moUnit->IsBeta() && moUnit->AlphaMoUnit()) moUnit = moUnit->AlphaMoUnit();
   const bool full = document != Document || moUnit != FActiveMoUnit || doRepaint;
   if (!(document && document->Loading)) {
-    if (Document != document) {
+    const bool newDocument = Document != document;
+    if (newDocument) {
       StopAddingSpectrMark();
       StopEditSpectrChartText();
       StopAddingMoConnector();
     }
-    const bool newDocument = Document != document;
     if (newDocument && FNtoPage && Document) FNtoPage->DocumentGoing(*Document);
     Document = document;
     if (newDocument && FNtoPage) FNtoPage->Update3DOptions();
@@ -830,8 +827,6 @@ void TfrToolSpectr::SyncActiveSpectrum(bool shortForm) {
 }
 
 // ---- colours -----------------------------------------------------------------------------------------
-
-void TfrToolSpectr::ColorChosen(uint32_t color) { WriteSpectrumColor(color); }
 
 void TfrToolSpectr::WriteSpectrumColor(uint32_t color) {
   TCustomSpectr* s = GetTreeSpectr();
@@ -1074,16 +1069,9 @@ void TfrToolSpectr::UpdateActions() {
     FActContribution->setChecked(o->ContributionView != 0);
     FActReplaceNames->setChecked(o->ReplaceMONumByName);
   }
-  if (Document) {
-    const int old = Document->FActiveEditingAction;
-    Document->FActiveEditingAction = 1;
-    Action("Undo")->setEnabled(Document->CanUndo());
-    Action("Redo")->setEnabled(Document->CanRedo());
-    Document->FActiveEditingAction = old;
-  } else {
-    Action("Undo")->setEnabled(false);
-    Action("Redo")->setEnabled(false);
-  }
+  TSpectrumEditScope scope(Document);
+  Action("Undo")->setEnabled(Document && Document->CanUndo());
+  Action("Redo")->setEnabled(Document && Document->CanRedo());
 }
 
 // ---- pages and sizes ---------------------------------------------------------------------------------------

@@ -78,6 +78,27 @@ class TfrSpectrumChartOptions;
 class TfrToolSpectrSetEnergyRange;
 class TfrToolSpectrTitle;
 
+// Every edit, undo and redo made on the spectrum chart goes to the document's spectrum stack and
+// tool set, whichever chart the document edits otherwise (nothing without a document).
+class TSpectrumEditScope {
+ public:
+  explicit TSpectrumEditScope(TDocument* document) : d_(document) {
+    if (d_) {
+      old_ = d_->FActiveEditingAction;
+      d_->FActiveEditingAction = 1;
+    }
+  }
+  ~TSpectrumEditScope() {
+    if (d_) d_->FActiveEditingAction = old_;
+  }
+  TSpectrumEditScope(const TSpectrumEditScope&) = delete;
+  TSpectrumEditScope& operator=(const TSpectrumEditScope&) = delete;
+
+ private:
+  TDocument* d_;
+  int old_ = 0;
+};
+
 class TfrToolSpectr : public TfrTToolWnd,
                       public TDocumentSpectrumSource,
                       public ISpectrumWindow,
@@ -239,7 +260,6 @@ class TfrToolSpectr : public TfrTToolWnd,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  friend class TSpectrumEditScope;
   // ---- construction ----
   void BuildLayout();
   void BuildMenus();
@@ -252,7 +272,6 @@ class TfrToolSpectr : public TfrTToolWnd,
   void SetActiveMoUnit(TMoUnit* unit);
   void LoadShapeControls();
   void ShapeControlChanged();
-  void ColorChosen(uint32_t color);
   void WriteSpectrumColor(uint32_t color);
   void RecenterPanel();
   void SyncScrollBarLater();

@@ -8,9 +8,6 @@
 #include <QApplication>
 #include <QRadioButton>
 
-#include <dlfcn.h>
-
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -21,8 +18,6 @@
 #include "core/numlists.h"
 #include "document/document.h"
 #include "document/moviewport.h"
-#include "numerics/blas.h"
-#include "numerics/qmatrix.h"
 #include "orbitals/aofilter.h"
 #include "orbitals/calculation.h"
 #include "orbitals/levelbars.h"

@@ -14,20 +14,12 @@
 #include <QDoubleSpinBox>
 #include <QTabWidget>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "app/docwindow/densitygrids.h"
 #include "app/docwindow/densitywindow.h"
-#include "basis/overlap.h"
 #include "bench/naphthalene_unit.h"
-#include "core/messages.h"
-#include "core/progress.h"
 #include "density3d/cubedata.h"
 #include "density3d/document3d.h"
 #include "density3d/isocache.h"
@@ -35,7 +27,6 @@
 #include "density3d/sceneviews.h"
 #include "document/document.h"
 #include "document/moviewport.h"
-#include "numerics/qmatrix_linalg.h"
 #include "orbitals/calculation.h"
 #include "orbitals/workmo.h"
 #include "present/chartgeometry.h"
@@ -49,9 +40,6 @@ namespace {
 
 constexpr int kOccupied = 34;
 constexpr int kFineIndex = 3;  // "Fine": 10 points per Angstrom
-
-
-std::unique_ptr<TMoUnit> Naphthalene() { return bench::NaphthaleneUnit(kOccupied); }
 
 // The density window on a document holding naphthalene, in the 3D mode at "Fine".
 struct TDensityHarness {
@@ -67,7 +55,7 @@ struct TDensityHarness {
     SetupMoChart(geometry, style);
     geometry.SetClientSize(600, 400);
     doc = std::make_unique<TDocument>(&geometry);
-    doc->AddCalculation(Naphthalene());
+    doc->AddCalculation(bench::NaphthaleneUnit(kOccupied));
     doc->ApplyOptions();
     w = std::make_unique<TfrToolDensity>();
     w->resize(1100, 720);

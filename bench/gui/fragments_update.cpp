@@ -9,9 +9,6 @@
 #include <QApplication>
 #include <QImage>
 
-#include <dlfcn.h>
-
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -24,8 +21,6 @@
 #include "app/docwindow/fragmentswindow.h"
 #include "document/document.h"
 #include "document/moviewport.h"
-#include "numerics/blas.h"
-#include "numerics/qmatrix.h"
 #include "orbitals/atomgroups.h"
 #include "orbitals/calculation.h"
 #include "orbitals/levelbars.h"

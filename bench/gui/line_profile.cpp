@@ -34,13 +34,11 @@
 #include "app/analysis/densitypoints_rules.h"
 #include "app/docwindow/densitypoints.h"
 #include "app/docwindow/densitywindow.h"
-#include "basis/overlap.h"
+#include "bench/gui/quiet_hooks.h"
 #include "bench/naphthalene_unit.h"
-#include "core/messages.h"
 #include "density3d/densjob.h"
 #include "document/document.h"
 #include "document/moviewport.h"
-#include "numerics/qmatrix_linalg.h"
 #include "orbitals/calculation.h"
 #include "orbitals/orbital.h"
 #include "orbitals/workmo.h"
@@ -55,17 +53,9 @@ constexpr double kStepA = 0.001;
 const std::array<double, 3> kFromA{-24.9995, 0.3, 0.2};
 const std::array<double, 3> kToA{24.9995, 0.3, 0.2};
 
-class TSilent : public IMessageHook {
- public:
-  void ShowMessageBox(const std::string&, const std::string&, TMessageKind) override {}
-};
-
-std::unique_ptr<TMoUnit> Naphthalene() { return bench::NaphthaleneUnit(kOccupied); }
-
 // The document with the molecule and the density window open on it in the line mode.
 struct TSetup {
-  TSilent silent;
-  IMessageHook* previous = SetMessageHook(&silent);
+  bench::TQuietHooks quiet;  // no progress window and no message boxes while the window lives
   TChartGeometry geometry;
   TChartStyle style;
   std::unique_ptr<TDocument> doc;
@@ -78,7 +68,7 @@ struct TSetup {
     SetupMoChart(geometry, style);
     geometry.SetClientSize(600, 400);
     doc = std::make_unique<TDocument>(&geometry);
-    doc->AddCalculation(Naphthalene());
+    doc->AddCalculation(bench::NaphthaleneUnit(kOccupied));
     doc->ApplyOptions();
     w = std::make_unique<TfrToolDensity>();
     w->resize(1100, 720);
@@ -99,7 +89,6 @@ struct TSetup {
     job.reset();
     w.reset();
     doc.reset();
-    SetMessageHook(previous);
   }
   TDensJob* Job() const { return job.get(); }
   // The points the profile visits (bohr), built by the same rules.

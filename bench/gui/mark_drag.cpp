@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QTextEdit>
 
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -22,6 +21,7 @@
 #include "import/moUnitRead.h"
 #include "orbitals/calculation.h"
 #include "orbitals/levelbars.h"
+#include "bench/gui/offscreen_main.h"
 
 namespace {
 
@@ -130,12 +130,4 @@ BENCHMARK(BM_MarkDragMoveAndRepaint)->Unit(benchmark::kMillisecond)->Iterations(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunOffscreenBenchmarks(argc, argv); }

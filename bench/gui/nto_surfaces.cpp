@@ -19,8 +19,6 @@
 #include "app/spectrumwindow/ntopage.h"
 #include "app/spectrumwindow/ntorules.h"
 #include "app/spectrumwindow/spectrumwindow.h"
-#include "core/messages.h"
-#include "core/progress.h"
 #include "density3d/cubedata.h"
 #include "density3d/document3d.h"
 #include "density3d/isocache.h"
@@ -47,9 +45,20 @@ namespace {
 
 std::string DvbPath() { return std::string(ZT_BENCH_FIXTURES_DIR) + "/gamess/dvb_td.out"; }
 
+TDensityView* DensityViewIn(TBasicViews& views) {
+  for (int i = 0; i < views.Count(); ++i)
+    if (auto* v = dynamic_cast<TDensityView*>(views.Get(i))) return v;
+  return nullptr;
+}
+
+// Triangles of the hole and particle surfaces: what a redraw of both panels reads.
+size_t PairTriangles(const TDensityView* hole, const TDensityView* particle) {
+  return hole->GlSurface->PlusTriangleCount() + particle->GlSurface->PlusTriangleCount();
+}
 
 // The spectrum window bound to dvb_td.out with the NTO page shown on the "Advanced" tab.
 struct TDvbPage {
+  bench::TQuietHooks quiet;  // no progress window and no message boxes while the page lives
   TfrToolSpectr win;
   std::unique_ptr<TDocument> doc;
   TMoUnit* unit = nullptr;
@@ -82,6 +91,8 @@ struct TDvbPage {
   TNtoPage& Page() { return *win.NtoPage(); }
   TDensityViews& Cache() { return *doc->Document3D().DocumentView->DensityViews; }
   TCalculatedSpectr* Spectrum() { return win.GetActiveCalculatedSpectr(); }
+  TDensityView* Hole() { return DensityViewIn(Page().NTOFrom); }
+  TDensityView* Particle() { return DensityViewIn(Page().NTOTo); }
   void ChooseState(int index) {
     Spectrum()->SetActiveExcitedStateIndex(index);
     win.UpdateExcitedStateDetails();
@@ -89,87 +100,75 @@ struct TDvbPage {
   }
 };
 
-TDensityView* DensityViewIn(TBasicViews& views) {
-  for (int i = 0; i < views.Count(); ++i)
-    if (auto* v = dynamic_cast<TDensityView*>(views.Get(i))) return v;
-  return nullptr;
-}
-
 // ---- "Calculate 3D-surface" at "Medium" ---------------------------------------------------------
 
 void BM_NtoCalculate3DMedium(benchmark::State& state) {
-  bench::TQuietHooks quiet;  // no progress window and no message boxes during the runs
-  {
-    TDvbPage h;
-    if (!h.unit) {
-      state.SkipWithError("dvb_td.out not read");
-    } else {
-      h.ChooseState(0);
-      TNtoPage& p = h.Page();
-      p.cbGridSize()->setCurrentIndex(2);  // "Medium"
-      if (!p.GetActiveNTOPair()) state.SkipWithError("no NTO pair for state 1");
-      for (auto _ : state) {
-        state.PauseTiming();
-        h.Cache().Clean();
-        state.ResumeTiming();
-        p.Calculate3D();
-        QApplication::processEvents();
-        TDensityView* hole = DensityViewIn(p.NTOFrom);
-        TDensityView* particle = DensityViewIn(p.NTOTo);
-        if (!hole || !particle || p.LastGridsStarted != 2) {
-          state.SkipWithError("the page did not build both surfaces");
-          break;
-        }
-        benchmark::DoNotOptimize(hole->GlSurface->PlusTriangleCount() + particle->GlSurface->PlusTriangleCount());
-      }
-      state.counters["grids"] = p.LastGridsStarted;
-    }
+  TDvbPage h;
+  if (!h.unit) {
+    state.SkipWithError("dvb_td.out not read");
+    return;
   }
+  h.ChooseState(0);
+  TNtoPage& p = h.Page();
+  p.cbGridSize()->setCurrentIndex(2);  // "Medium"
+  if (!p.GetActiveNTOPair()) state.SkipWithError("no NTO pair for state 1");
+  for (auto _ : state) {
+    state.PauseTiming();
+    h.Cache().Clean();
+    state.ResumeTiming();
+    p.Calculate3D();
+    QApplication::processEvents();
+    TDensityView* hole = h.Hole();
+    TDensityView* particle = h.Particle();
+    if (!hole || !particle || p.LastGridsStarted != 2) {
+      state.SkipWithError("the page did not build both surfaces");
+      break;
+    }
+    benchmark::DoNotOptimize(PairTriangles(hole, particle));
+  }
+  state.counters["grids"] = p.LastGridsStarted;
 }
 BENCHMARK(BM_NtoCalculate3DMedium)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same two jobs sampled over the page's box at "Medium" and their meshes built, without the
 // page or the cache.
 void BM_NtoSampleTwoJobsPlusMeshesMedium(benchmark::State& state) {
-  bench::TQuietHooks quiet;  // no progress window and no message boxes during the runs
-  {
-    TDvbPage h;
-    if (!h.unit) {
-      state.SkipWithError("dvb_td.out not read");
-    } else {
-      h.ChooseState(0);
-      TNtoPage& p = h.Page();
-      p.cbGridSize()->setCurrentIndex(2);
-      TNTOPair* pair = p.GetActiveNTOPair();
-      double box[6];
-      if (!pair ||
-          !NtoPictureBox(*h.unit, h.doc->Document3D().DocumentView->OptScene3D->OptScene3DSurface->MapSizeExpansion,
-                         box)) {
-        state.SkipWithError("no pair or box");
-      } else {
-        TGridSampling sampling;
-        sampling.Progress = [](double) { return true; };
-        const double iso = p.seIsovalue3D()->value();
-        for (auto _ : state) {
-          size_t triangles = 0;
-          for (bool hole : {true, false}) {
-            auto job = NtoPairJob(h.doc->WorkMo.get(), h.unit, *pair, hole);
-            auto grid = std::make_unique<TCubeData>(std::move(job), box[0], box[1], box[2], box[3], box[4], box[5],
-                                                    p.PointsPerAng(), false, sampling);
-            auto view = MakeIsoSurfaceView(std::move(grid), iso, 0.5, true);
-            triangles += view->GlSurface->PlusTriangleCount();
-          }
-          benchmark::DoNotOptimize(triangles);
-        }
-      }
+  TDvbPage h;
+  if (!h.unit) {
+    state.SkipWithError("dvb_td.out not read");
+    return;
+  }
+  h.ChooseState(0);
+  TNtoPage& p = h.Page();
+  p.cbGridSize()->setCurrentIndex(2);
+  TNTOPair* pair = p.GetActiveNTOPair();
+  double box[6];
+  if (!pair ||
+      !NtoPictureBox(*h.unit, h.doc->Document3D().DocumentView->OptScene3D->OptScene3DSurface->MapSizeExpansion, box)) {
+    state.SkipWithError("no pair or box");
+    return;
+  }
+  TGridSampling sampling;
+  sampling.Progress = [](double) { return true; };
+  const double iso = p.seIsovalue3D()->value();
+  for (auto _ : state) {
+    size_t triangles = 0;
+    for (bool hole : {true, false}) {
+      auto job = NtoPairJob(h.doc->WorkMo.get(), h.unit, *pair, hole);
+      auto grid = std::make_unique<TCubeData>(std::move(job), box[0], box[1], box[2], box[3], box[4], box[5],
+                                              p.PointsPerAng(), false, sampling);
+      auto view = MakeIsoSurfaceView(std::move(grid), iso, 0.5, true);
+      triangles += view->GlSurface->PlusTriangleCount();
     }
+    benchmark::DoNotOptimize(triangles);
   }
 }
 BENCHMARK(BM_NtoSampleTwoJobsPlusMeshesMedium)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---- isovalue step over a batch of 10 states x 2 pairs at "Coarse" -----------------------------
 
-// The page on state 1 with the batch's 20 pairs (40 surfaces) cached; nullptr page when not ready.
+// The page on state 1 with the batch's 20 pairs (40 surfaces) cached; ready is false when they
+// could not be made.
 struct TBatchPage {
   TDvbPage h;
   bool ready = false;
@@ -197,53 +196,44 @@ struct TBatchPage {
     h.ChooseState(0);
     h.Page().Update3D();
     QApplication::processEvents();
-    ready = DensityViewIn(h.Page().NTOFrom) && DensityViewIn(h.Page().NTOTo);
+    ready = h.Hole() && h.Particle();
   }
 };
 
 void BM_NtoIsoValueStepBatchCoarse(benchmark::State& state) {
-  bench::TQuietHooks quiet;  // no progress window and no message boxes during the runs
-  {
-    TBatchPage b;
-    if (!b.ready) {
-      state.SkipWithError("batch of 10 states x 2 pairs not made");
-    } else {
-      TNtoPage& p = b.h.Page();
-      const double values[2] = {0.03, 0.02};
-      int k = 0;
-      for (auto _ : state) {
-        p.seIsovalue3D()->setValue(values[k++ & 1]);
-        QApplication::processEvents();
-        // What a redraw of both panels asks of the shown surfaces.
-        TDensityView* hole = DensityViewIn(p.NTOFrom);
-        TDensityView* particle = DensityViewIn(p.NTOTo);
-        benchmark::DoNotOptimize(hole->GlSurface->PlusTriangleCount() + particle->GlSurface->PlusTriangleCount());
-      }
-      state.counters["cached"] = b.h.Cache().Count();
-    }
+  TBatchPage b;
+  if (!b.ready) {
+    state.SkipWithError("batch of 10 states x 2 pairs not made");
+    return;
   }
+  TNtoPage& p = b.h.Page();
+  const double values[2] = {0.03, 0.02};
+  int k = 0;
+  for (auto _ : state) {
+    p.seIsovalue3D()->setValue(values[k++ & 1]);
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(PairTriangles(b.h.Hole(), b.h.Particle()));
+  }
+  state.counters["cached"] = b.h.Cache().Count();
 }
 BENCHMARK(BM_NtoIsoValueStepBatchCoarse)->Unit(benchmark::kMillisecond);
 
 // The reference: only the two shown surfaces rebuilt at the new isovalue.
 void BM_NtoRebuildTwoShownSurfacesCoarse(benchmark::State& state) {
-  bench::TQuietHooks quiet;  // no progress window and no message boxes during the runs
-  {
-    TBatchPage b;
-    if (!b.ready) {
-      state.SkipWithError("batch of 10 states x 2 pairs not made");
-    } else {
-      TDensityView* hole = DensityViewIn(b.h.Page().NTOFrom);
-      TDensityView* particle = DensityViewIn(b.h.Page().NTOTo);
-      const double values[2] = {0.03, 0.02};
-      int k = 0;
-      for (auto _ : state) {
-        const double v = values[k++ & 1];
-        hole->SetIsoValue(v);
-        particle->SetIsoValue(v);
-        benchmark::DoNotOptimize(hole->GlSurface->PlusTriangleCount() + particle->GlSurface->PlusTriangleCount());
-      }
-    }
+  TBatchPage b;
+  if (!b.ready) {
+    state.SkipWithError("batch of 10 states x 2 pairs not made");
+    return;
+  }
+  TDensityView* hole = b.h.Hole();
+  TDensityView* particle = b.h.Particle();
+  const double values[2] = {0.03, 0.02};
+  int k = 0;
+  for (auto _ : state) {
+    const double v = values[k++ & 1];
+    hole->SetIsoValue(v);
+    particle->SetIsoValue(v);
+    benchmark::DoNotOptimize(PairTriangles(hole, particle));
   }
 }
 BENCHMARK(BM_NtoRebuildTwoShownSurfacesCoarse)->Unit(benchmark::kMillisecond);
@@ -251,22 +241,19 @@ BENCHMARK(BM_NtoRebuildTwoShownSurfacesCoarse)->Unit(benchmark::kMillisecond);
 // Where the rest of the step goes: the same step with the surfaces read but no events handled
 // (no repaint of the page's widgets).
 void BM_NtoIsoValueStepNoEventsCoarse(benchmark::State& state) {
-  bench::TQuietHooks quiet;  // no progress window and no message boxes during the runs
-  {
-    TBatchPage b;
-    if (!b.ready) {
-      state.SkipWithError("batch of 10 states x 2 pairs not made");
-    } else {
-      TNtoPage& p = b.h.Page();
-      TDensityView* hole = DensityViewIn(p.NTOFrom);
-      TDensityView* particle = DensityViewIn(p.NTOTo);
-      const double values[2] = {0.03, 0.02};
-      int k = 0;
-      for (auto _ : state) {
-        p.seIsovalue3D()->setValue(values[k++ & 1]);
-        benchmark::DoNotOptimize(hole->GlSurface->PlusTriangleCount() + particle->GlSurface->PlusTriangleCount());
-      }
-    }
+  TBatchPage b;
+  if (!b.ready) {
+    state.SkipWithError("batch of 10 states x 2 pairs not made");
+    return;
+  }
+  TNtoPage& p = b.h.Page();
+  TDensityView* hole = b.h.Hole();
+  TDensityView* particle = b.h.Particle();
+  const double values[2] = {0.03, 0.02};
+  int k = 0;
+  for (auto _ : state) {
+    p.seIsovalue3D()->setValue(values[k++ & 1]);
+    benchmark::DoNotOptimize(PairTriangles(hole, particle));
   }
 }
 BENCHMARK(BM_NtoIsoValueStepNoEventsCoarse)->Unit(benchmark::kMillisecond);

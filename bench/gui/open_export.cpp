@@ -16,8 +16,6 @@
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 
-#include <clocale>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +28,7 @@
 #include "import/moUnitRead.h"
 #include "orbitals/calculation.h"
 #include "tools/zt-dump/dump.h"
+#include "bench/gui/offscreen_main.h"
 
 #ifndef ZT_BENCH_FIXTURES_DIR
 #define ZT_BENCH_FIXTURES_DIR "/work/shared/fixtures"
@@ -186,12 +185,4 @@ BENCHMARK(BM_BlankBmpSave5600x4200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunOffscreenBenchmarks(argc, argv); }

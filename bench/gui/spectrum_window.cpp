@@ -12,8 +12,6 @@
 #include <QListWidget>
 #include <QMouseEvent>
 
-#include <clocale>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -24,6 +22,7 @@
 #include "orbitals/orbital.h"
 #include "orbitals/spectra.h"
 #include "orbitals/workmo.h"
+#include "bench/gui/offscreen_main.h"
 
 namespace {
 
@@ -138,12 +137,4 @@ BENCHMARK(ConnectorMove)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunOffscreenBenchmarks(argc, argv); }

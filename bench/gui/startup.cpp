@@ -9,8 +9,6 @@
 #include <QMainWindow>
 #include <QMdiArea>
 
-#include <clocale>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +20,7 @@
 #include "orbitals/levelbars.h"
 #include "orbitals/workmo.h"
 #include "basis/basis.h"
+#include "bench/gui/offscreen_main.h"
 
 #ifndef ZT_BENCH_FIXTURES_DIR
 #define ZT_BENCH_FIXTURES_DIR "/work/shared/fixtures"
@@ -105,12 +104,4 @@ BENCHMARK(BM_UpdateToolWindsOnOrbitalChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunOffscreenBenchmarks(argc, argv); }

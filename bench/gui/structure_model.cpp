@@ -25,7 +25,7 @@
 
 #include "app/docwindow/structuremodel.h"
 #include "app/docwindow/structurewindow.h"
-#include "core/messages.h"
+#include "bench/gui/quiet_hooks.h"
 #include "document/document.h"
 #include "document/moviewport.h"
 #include "orbitals/calculation.h"
@@ -40,11 +40,6 @@ using namespace zt;
 
 constexpr int kCalculations = 300;
 constexpr int kSetsEach = 20;
-
-class TSilent : public IMessageHook {
- public:
-  void ShowMessageBox(const std::string&, const std::string&, TMessageKind) override {}
-};
 
 // A small restricted calculation of four levels without a basis: the tree needs names only.
 std::unique_ptr<TMoUnit> SmallUnit(int index) {
@@ -65,8 +60,7 @@ std::unique_ptr<TMoUnit> SmallUnit(int index) {
 }
 
 struct TSetup {
-  TSilent silent;
-  IMessageHook* previous = SetMessageHook(&silent);
+  bench::TQuietHooks quiet;  // no progress window and no message boxes while the window lives
   TChartGeometry geometry;
   TChartStyle style;
   std::unique_ptr<TDocument> doc;
@@ -95,7 +89,6 @@ struct TSetup {
   ~TSetup() {
     window.reset();
     doc.reset();
-    SetMessageHook(previous);
   }
 };
 

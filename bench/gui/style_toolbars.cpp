@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include <clocale>
 #include <memory>
 #include <string>
 
@@ -22,6 +21,7 @@
 #include "orbitals/levelbars.h"
 #include "orbitals/orbital.h"
 #include "orbitals/workmo.h"
+#include "bench/gui/offscreen_main.h"
 
 namespace {
 
@@ -116,12 +116,4 @@ BENCHMARK(BM_ApplyWidthTo1000Connectors)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-  QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunOffscreenBenchmarks(argc, argv); }

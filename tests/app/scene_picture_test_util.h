@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QColor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QRect>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,9 @@
 #include <cstdlib>
 
 namespace zt_test {
+
+// OpenGL pictures need a display (xvfb-run -a); the offscreen platform has none.
+inline bool HaveDisplay() { return QGuiApplication::platformName() != QStringLiteral("offscreen"); }
 
 // The box of the pixels that differ clearly from the background at the top-left corner.
 inline QRect DrawnBox(const QImage& img) {
@@ -27,6 +32,21 @@ inline QRect DrawnBox(const QImage& img) {
       }
     }
   return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Pixels clearly red (the positive phase of a surface) or clearly blue (the negative one), within
+// `within` (the whole picture when none is given).
+inline int CountPhase(const QImage& img, bool plus, QRect within = QRect()) {
+  within = within.isNull() ? img.rect() : within.intersected(img.rect());
+  int n = 0;
+  for (int y = within.top(); y <= within.bottom(); ++y)
+    for (int x = within.left(); x <= within.right(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      if (plus ? (c.red() - c.green() > 60 && c.red() - c.blue() > 60)
+               : (c.blue() - c.red() > 60 && c.blue() - c.green() > 60))
+        ++n;
+    }
+  return n;
 }
 
 // The drawing fills at least half of the picture along the side it is limited by, about in the

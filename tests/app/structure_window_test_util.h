@@ -81,8 +81,13 @@ struct DocHarness {
   zt::TMoUnit* Load(const std::string& rel, int fileType) {
     zt::RegisterGamessLoaders();
     zt::RegisterGaussianLoader();
+    return Read(Fixture(rel), fileType);
+  }
+  // Reads the file at `path` through the loaders registered so far into the document; the first
+  // unit added, nullptr when the file cannot be read.
+  zt::TMoUnit* Read(const std::string& path, int fileType) {
     auto unit = zt::TMoUnit::CreateEmpty();
-    if (!zt::ReadFile(zt::Loaders(), *unit, Fixture(rel), nullptr, fileType)) {
+    if (!zt::ReadFile(zt::Loaders(), *unit, path, nullptr, fileType)) {
       zt::TMoUnit::ClearAndFree(std::move(unit));
       return nullptr;
     }

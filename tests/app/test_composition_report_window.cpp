@@ -46,6 +46,7 @@
 #include "import/moUnitRead.h"
 #endif
 
+#include "chart_test_util.h"
 #include "report_window_test_util.h"
 
 using namespace zt;
@@ -552,9 +553,8 @@ TEST(CompositionWindow, UnrestrictedDvbSpinChoices) {
   EXPECT_NE(alpha->OverlapMatrix(), nullptr);
   EXPECT_NE(Memo(w).find("  Contribution type : \"Mulliken\""), std::string::npos);
   w.GroupButton(3)->click();
-  QDir().mkpath(ZT_TEST_OUTPUT_DIR);
   w.resize(1100, 700);
-  w.grab().save(QString(ZT_TEST_OUTPUT_DIR) + "/composition_window_dvb_un.png");
+  w.grab().save(zt_test::OutputDir() + "/composition_window_dvb_un.png");
   w.close();
 }
 #endif

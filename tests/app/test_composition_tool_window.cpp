@@ -40,6 +40,7 @@
 #include "app/scene3d/glscene.h"
 #include "app/scene3d/scenefit.h"
 #include "chart_test_util.h"
+#include "report_window_test_util.h"
 #include "scene_picture_test_util.h"
 #include "core/errors.h"
 #include "core/numlists.h"
@@ -67,8 +68,10 @@
 #endif
 
 using namespace zt;
+using zt_test::CountPhase;
 using zt_test::DrawnBox;
 using zt_test::ExpectFitted;
+using zt_test::HaveDisplay;
 
 namespace {
 
@@ -220,20 +223,8 @@ std::unique_ptr<TMoUnit> TwoAtomUnit(const std::vector<TRealArray>& coefs) {
   return u;
 }
 
-struct TDoc {
-  TChartGeometry geometry;
-  TChartStyle style;
-  std::unique_ptr<TDocument> doc;
-  TMoUnit* unit = nullptr;
-  TDoc() {
-    SetupMoChart(geometry, style);
-    geometry.SetClientSize(600, 400);
-    doc = std::make_unique<TDocument>(&geometry);
-  }
-  void Add(std::unique_ptr<TMoUnit> u) {
-    unit = doc->AddCalculation(std::move(u));
-    doc->ApplyOptions();
-  }
+// The report tests' document, marked saved when it goes.
+struct TDoc : zt_report_test::TDoc {
   void Activate(int mo) { doc->ActiveSer = unit->ListOfMoSeries()->Get(mo - 1); }
   ~TDoc() {
     if (doc) doc->FileSaved = true;
@@ -666,8 +657,7 @@ TEST(CompositionToolWindowDvb, DefaultsOnTheHomo) {
   // The window with its filter and options, for a look.
   w.btnShowOptions()->click();
   QApplication::processEvents();
-  std::filesystem::create_directories(ZT_TEST_OUTPUT_DIR);
-  w.grab().save(QString::fromStdString(std::string(ZT_TEST_OUTPUT_DIR) + "/composition_tool_text.png"));
+  w.grab().save(zt_test::OutputDir() + "/composition_tool_text.png");
 }
 
 TEST(CompositionToolWindowDvb, AllCoefficientsInAoOrderMatchTheOutput) {
@@ -976,8 +966,6 @@ TEST(CompositionToolWindowDvb, ClosingTheDocumentLeavesAnEmptyWindow) {
 namespace {
 
 #ifdef ZT_MO_DIAGRAM_HAVE_IMPORT
-bool HaveDisplay() { return QGuiApplication::platformName() != QStringLiteral("offscreen"); }
-
 struct TGLWin {
   TGamessDoc d;
   std::unique_ptr<TfrAOContributions> w;
@@ -1000,17 +988,6 @@ struct TGLWin {
   }
 };
 
-int CountPhase(const QImage& img, bool plus) {
-  int n = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      const QColor c = img.pixelColor(x, y);
-      if (plus ? (c.red() - c.green() > 60 && c.red() - c.blue() > 60) : (c.blue() - c.red() > 60 && c.blue() - c.green() > 60))
-        ++n;
-    }
-  return n;
-}
-
 TEST(GLCompositionToolWindow, HomoSurfaceExportAndClipboard) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs a display (xvfb-run -a)";
   TGLWin g;
@@ -1019,8 +996,7 @@ TEST(GLCompositionToolWindow, HomoSurfaceExportAndClipboard) {
   const QImage pic = panel.Picture();
   ASSERT_FALSE(pic.isNull());
   EXPECT_EQ(pic.size(), panel.size() * panel.devicePixelRatio());
-  std::filesystem::create_directories(ZT_TEST_OUTPUT_DIR);
-  pic.save(QString::fromStdString(std::string(ZT_TEST_OUTPUT_DIR) + "/composition_tool_homo.png"));
+  pic.save(zt_test::OutputDir() + "/composition_tool_homo.png");
   // Both phases of the pi orbital are drawn.
   EXPECT_GT(CountPhase(pic, true), 50);
   EXPECT_GT(CountPhase(pic, false), 50);
@@ -1063,7 +1039,7 @@ TEST(GLCompositionToolWindow, HomoSurfaceExportAndClipboard) {
   g.w->seIsovalue3D()->stepBy(-1);
   scene.SetZoomFactor(fitted);
 
-  const QString dir = QString::fromStdString(std::string(ZT_TEST_OUTPUT_DIR));
+  const QString dir = zt_test::OutputDir();
   QFile::remove(dir + "/pic.bmp");
   ASSERT_TRUE(g.w->ExportImageTo(dir + "/pic"));
   QImage saved(dir + "/pic.bmp");

@@ -34,6 +34,7 @@
 #include "density3d/document3d.h"
 #include "density3d/isocache.h"
 #include "density3d/sceneviews.h"
+#include "chart_test_util.h"
 #include "density_window_test_util.h"
 #include "scene_picture_test_util.h"
 #include "import/nwchemload.h"
@@ -54,29 +55,20 @@ struct TRecordingProgress : IProgressHook {
 };
 
 // The density window open on the NWChem water output, in the 3D mode.
-struct Water {
-  DensityDoc d;
-  TMoUnit* unit = nullptr;
-  std::unique_ptr<TfrToolDensity> w;
+struct Water : WaterDensityWindow {
   TDensityGrids* g = nullptr;
   int64_t available = 500;
   std::vector<QString> errors;
 
   explicit Water(bool openGL = false) {
-    unit = d.LoadWater();
-    if (!unit) return;
-    if (openGL) InstallDensityGLPanels();
-    w = std::make_unique<TfrToolDensity>();
-    if (openGL) SetDensityScenePanelFactory(nullptr);
-    w->resize(1100, 720);
-    w->Open(d.doc.get());
+    if (!OpenWindow(openGL)) return;
     g = w->Grids();
     g->AvailableMemoryMB = [this] { return available; };
     g->ShowError = [this](const QString& text) { errors.push_back(text); };
     w->pcOutput->setCurrentIndex(static_cast<int>(TDrawingMode::ThreeD_Mode));
   }
   ~Water() {
-    // The window goes before the document it listens to.
+    // The window goes before the hooks above that it calls.
     w.reset();
   }
   TDensityViews& Cache() { return *d.doc->Document3D().DocumentView->DensityViews; }
@@ -90,9 +82,6 @@ struct Water {
     if (custom >= 0) w->seGrid3DStep->setValue(custom);
   }
 };
-
-#define NEED_WATER(h) \
-  if (!(h).unit) GTEST_FAIL() << "water_ccpvdz.out not read"
 
 const QString kOutOfMemory = QStringLiteral("Out of memory.\n Please, decrease grid step.");
 
@@ -468,26 +457,6 @@ TEST(DensityGrids, HighResolutionExportWritesItsSizeOrNothingWhenTheFramebufferF
 
 // ---- OpenGL pictures (run under xvfb-run -a; skipped offscreen) ----------------------------------
 
-namespace {
-
-bool HaveDisplay() { return QGuiApplication::platformName() != QStringLiteral("offscreen"); }
-
-// Pixels clearly red (the positive surface) or clearly blue (the negative one).
-int CountPhase(const QImage& img, bool plus, QRect within) {
-  int n = 0;
-  within = within.intersected(img.rect());
-  for (int y = within.top(); y <= within.bottom(); ++y)
-    for (int x = within.left(); x <= within.right(); ++x) {
-      const QColor c = img.pixelColor(x, y);
-      if (plus ? (c.red() - c.green() > 60 && c.red() - c.blue() > 60)
-               : (c.blue() - c.red() > 60 && c.blue() - c.green() > 60))
-        ++n;
-    }
-  return n;
-}
-
-}  // namespace
-
 TEST(GLDensityGrids, WaterDensitySurfaceOverTheBackgroundAndItsExports) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs a display (xvfb-run -a)";
   Water h(true);
@@ -506,9 +475,7 @@ TEST(GLDensityGrids, WaterDensitySurfaceOverTheBackgroundAndItsExports) {
 
   const QImage pic = gl->Panel()->Picture();
   ASSERT_FALSE(pic.isNull());
-  std::filesystem::create_directories(ZT_TEST_OUTPUT_DIR);
-  const QString dir = QString::fromStdString(std::string(ZT_TEST_OUTPUT_DIR));
-  pic.save(dir + "/density_grids_water.png");
+  pic.save(OutputDir() + "/density_grids_water.png");
   // The background is $00F0CAA6 (blue F0, green CA, red A6) at the corner.
   const QColor corner = pic.pixelColor(2, 2);
   EXPECT_NEAR(corner.red(), 0xA6, 2);
@@ -565,7 +532,7 @@ TEST(GLDensityGrids, WaterDensitySurfaceOverTheBackgroundAndItsExports) {
   ASSERT_FALSE(large.isNull());
   EXPECT_FALSE(large.hasAlphaChannel());
   const QImage small = large.scaled(pic.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  small.save(dir + "/density_grids_water_highres_small.png");
+  small.save(OutputDir() + "/density_grids_water_highres_small.png");
   const QColor a = small.pixelColor(small.width() / 2, small.height() / 2);
   const QColor b = pic.pixelColor(pic.width() / 2, pic.height() / 2);
   EXPECT_NEAR(a.red(), b.red(), 40);

@@ -245,25 +245,12 @@ TEST(DensityPlane, WaterPlaneMatchesTheDensityCube) {
 
 namespace {
 
-struct WaterWindow {
-  DensityDoc d;
-  TMoUnit* unit = nullptr;
-  std::unique_ptr<TfrToolDensity> w;
-
+// With a factor other than 1, a job of one term of that factor opens first.
+struct WaterWindow : WaterDensityWindow {
   explicit WaterWindow(double factor = 1) {
-    unit = d.LoadWater();
     if (!unit) return;
-    if (factor != 1) {
-      auto job = std::make_unique<TDensJob>(d.doc->WorkMo.get());
-      auto term = std::make_unique<TDensObj>(d.doc->WorkMo.get());
-      term->ParentMoUnit = unit;
-      term->Factor = factor;
-      job->AddTerm(std::move(term));
-      d.doc->DensJobs->Add(std::move(job));
-    }
-    w = std::make_unique<TfrToolDensity>();
-    w->resize(1100, 720);
-    w->Open(d.doc.get());
+    if (factor != 1) AddJob(factor);
+    OpenWindow();
   }
   // The plane through three points (Angstrom), a custom step, no automatic region, no extra.
   void Plane(std::array<double, 3> o, std::array<double, 3> a, std::array<double, 3> b, double step) {

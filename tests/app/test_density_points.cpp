@@ -28,6 +28,7 @@
 #include "app/docwindow/densitypoints.h"
 #include "app/docwindow/densitywindow.h"
 #include "density3d/densjob.h"
+#include "chart_test_util.h"
 #include "density_window_test_util.h"
 #include "import/nwchemload.h"
 #include "orbitals/calculation.h"
@@ -71,27 +72,14 @@ TRefs ReadRefs() {
 QString Fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
 
 // The density window open on the NWChem water output.
-struct Water {
-  DensityDoc d;
-  TMoUnit* unit = nullptr;
-  std::unique_ptr<TfrToolDensity> w;
+struct Water : WaterDensityWindow {
   TDensityPoints* pts = nullptr;
   QTemporaryDir folder;
 
   explicit Water(bool withZeroFactorJob = false) {
-    unit = d.LoadWater();
     if (!unit) return;
-    if (withZeroFactorJob) {
-      auto job = std::make_unique<TDensJob>(d.doc->WorkMo.get());
-      auto term = std::make_unique<TDensObj>(d.doc->WorkMo.get());
-      term->ParentMoUnit = unit;
-      term->Factor = 0;
-      job->AddTerm(std::move(term));
-      d.doc->DensJobs->Add(std::move(job));
-    }
-    w = std::make_unique<TfrToolDensity>();
-    w->resize(1100, 720);
-    w->Open(d.doc.get());
+    if (withZeroFactorJob) AddJob(0);
+    OpenWindow();
     pts = w->Points();
     pts->ProgramFolder = folder.path();
   }
@@ -121,9 +109,6 @@ struct Water {
     return out;
   }
 };
-
-#define NEED_WATER(h) \
-  if (!(h).unit) GTEST_FAIL() << "water_ccpvdz.out not read"
 
 // ---- values against NWChem's cubes ----------------------------------------------------------
 
@@ -270,8 +255,7 @@ TEST(DensityPoints, ProfileFileHeaderAndSamples) {
   EXPECT_GE(samples.back()[2], endB - 1e-9);
   EXPECT_LT(samples.back()[2] - endB, hB);
   h.w->show();
-  QDir().mkpath(QString(ZT_TEST_OUTPUT_DIR));
-  h.w->grab().save(QString(ZT_TEST_OUTPUT_DIR) + "/density_profile_window.png");
+  h.w->grab().save(OutputDir() + "/density_profile_window.png");
   // The chart's x is the distance in Angstrom.
   ASSERT_EQ(h.w->Profile().size(), 44u);
   EXPECT_NEAR(h.w->Profile().back().x(), 43 * 0.07, 1e-9);
@@ -567,9 +551,8 @@ TEST(DensityPointsTable, ColoursOfSelectedRows) {
   t->setFocus();
   QApplication::processEvents();
   const QImage image = t->viewport()->grab().toImage();
-  QDir().mkpath(QString(ZT_TEST_OUTPUT_DIR));
-  image.save(QString(ZT_TEST_OUTPUT_DIR) + "/density_points_table.png");
-  h.w->grab().save(QString(ZT_TEST_OUTPUT_DIR) + "/density_points_window.png");
+  image.save(OutputDir() + "/density_points_table.png");
+  h.w->grab().save(OutputDir() + "/density_points_window.png");
   auto probe = [&](int row, int column) {
     const QRect r = t->visualRect(t->model()->index(row, column));
     return FromQColor(image.pixelColor(r.left() + 3, r.top() + 3));

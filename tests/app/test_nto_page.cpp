@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,17 +42,14 @@
 #include "orbitals/spectra.h"
 #include "orbitals/workmo.h"
 #include "doc_test_util.h"
-#ifdef ZT_SPECTRUM_HAVE_IMPORT
-#include "import/filetype.h"
-#include "import/gamessload.h"
-#include "import/moUnitRead.h"
-#endif
+#include "nto_page_test_util.h"
+#include "report_window_test_util.h"
 
 using namespace zt;
+using zt_report_test::TRecordingHelp;
+using zt_test::TNtoWin;
 
 namespace {
-
-std::string Fixture(const std::string& rel) { return std::string(ZT_FIXTURES_DIR) + "/" + rel; }
 
 // The progress window: records the bar's positions (with the range they belong to) and the
 // texts, and runs a callback at every position.
@@ -99,55 +95,6 @@ int CountSets(TMoUnit* u, const std::string& name) {
     if (sets->Get(i)->Name == name) ++n;
   return n;
 }
-
-struct TNtoWin {
-  TNtoWin() {
-    TNtoPage::SetUseGLPanel(false);
-    win.SleepHook = [](int) {};
-    win.RunDialog = [](QDialog&) { return 0; };
-    win.resize(900, 700);
-    win.show();
-    QApplication::processEvents();
-    doc = std::make_unique<TDocument>(nullptr, win.ChartAxes());
-    win.AttachDocument(*doc);
-  }
-  ~TNtoWin() {
-    win.DetachDocument(*doc);
-    doc.reset();
-    TNtoPage::SetUseGLPanel(true);
-  }
-  TNtoPage& Page() { return *win.NtoPage(); }
-  TDensityViews& Cache() { return *doc->Document3D().DocumentView->DensityViews; }
-  TCalculatedSpectr* Spectrum() { return win.GetActiveCalculatedSpectr(); }
-  // Binds the calculation and shows the NTO page on the "Advanced" tab at the grid "Preview".
-  void ShowPage(TMoUnit* u) {
-    win.SetDocument(doc.get(), u, true);
-    win.pgSpectr()->setCurrentIndex(1);
-    win.LowerTabs()->setCurrentIndex(1);
-    Page().cbGridSize()->setCurrentIndex(0);
-    QApplication::processEvents();
-  }
-  void ChooseState(int index) {
-    Spectrum()->SetActiveExcitedStateIndex(index);
-    win.UpdateExcitedStateDetails();
-  }
-
-#ifdef ZT_SPECTRUM_HAVE_IMPORT
-  // divinylbenzene, GAMESS TD-DFT; nullptr when the fixture is missing.
-  TMoUnit* LoadDvb() {
-    if (!std::filesystem::exists(Fixture("gamess/dvb_td.out"))) return nullptr;
-    RegisterGamessLoaders();
-    auto unit = TMoUnit::CreateEmpty();
-    if (!ReadFile(Loaders(), *unit, Fixture("gamess/dvb_td.out"), nullptr, kFileTypeGamess)) return nullptr;
-    TMoUnit* u = doc->AddCalculation(std::move(unit));
-    ShowPage(doc->ActiveMoUnit());
-    return u;
-  }
-#endif
-
-  TfrToolSpectr win;
-  std::unique_ptr<TDocument> doc;
-};
 
 QStringList Lines(QListWidget* l) {
   QStringList out;
@@ -560,19 +507,6 @@ TEST(NtoPage, DvbBatchCancelDuringSecondPairStopsEverything) {
 
 // ---- the window's "Rename" and "Help" -----------------------------------------------------------
 
-namespace {
-class TRecordingHelp : public HelpService {
- public:
-  TRecordingHelp() { previous_ = SetHelpService(this); }
-  ~TRecordingHelp() override { SetHelpService(previous_); }
-  void ShowContext(int context) override { Contexts.push_back(context); }
-  std::vector<int> Contexts;
-
- private:
-  HelpService* previous_ = nullptr;
-};
-}  // namespace
-
 TEST(NtoPage, WindowRenamesTheSelectedSpectrumAndOpensItsHelp) {
   TNtoWin w;
   auto u = zt::doctest::SmallUnit(4);
@@ -608,5 +542,5 @@ TEST(NtoPage, WindowRenamesTheSelectedSpectrumAndOpensItsHelp) {
   EXPECT_EQ(item->text(0), QStringLiteral("new title"));
   TRecordingHelp help;
   w.win.Action("Help")->trigger();
-  EXPECT_EQ(help.Contexts, std::vector<int>{180});
+  EXPECT_EQ(help.contexts, std::vector<int>{180});
 }

@@ -18,8 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <memory>
 
 #include "app/bridge/dialogservice.h"
 #include "app/scene3d/glpanel.h"
@@ -34,15 +32,12 @@
 #include "document/document.h"
 #include "orbitals/calculation.h"
 #include "orbitals/spectra.h"
-#ifdef ZT_SPECTRUM_HAVE_IMPORT
-#include "import/filetype.h"
-#include "import/gamessload.h"
-#include "import/moUnitRead.h"
-#endif
+#include "nto_page_test_util.h"
 
 using namespace zt;
-using zt_test::DrawnBox;
 using zt_test::ExpectFitted;
+using zt_test::HaveDisplay;
+using zt_test::TNtoWin;
 
 namespace {
 
@@ -76,30 +71,14 @@ void ExpectSamePlacement(TGLScene& a, TGLScene& b) {
 
 #ifdef ZT_SPECTRUM_HAVE_IMPORT
 TEST(GLNtoPage, DvbStateOneLobesInBothPanelsAndExport) {
-  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "no OpenGL offscreen";
-  const std::string path = std::string(ZT_FIXTURES_DIR) + "/gamess/dvb_td.out";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "fixture missing";
-  TNtoPage::SetUseGLPanel(true);
-  TfrToolSpectr win;
-  win.SleepHook = [](int) {};
-  win.RunDialog = [](QDialog&) { return 0; };
-  win.resize(1000, 760);
-  win.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
-  auto doc = std::make_unique<TDocument>(nullptr, win.ChartAxes());
-  win.AttachDocument(*doc);
-  RegisterGamessLoaders();
-  auto unit = TMoUnit::CreateEmpty();
-  ASSERT_TRUE(ReadFile(Loaders(), *unit, path, nullptr, kFileTypeGamess));
-  doc->AddCalculation(std::move(unit));
-  win.SetDocument(doc.get(), doc->ActiveMoUnit(), true);
-  win.pgSpectr()->setCurrentIndex(1);
-  win.LowerTabs()->setCurrentIndex(1);
-  TNtoPage& p = *win.NtoPage();
+  if (!HaveDisplay()) GTEST_SKIP() << "no OpenGL offscreen";
+  TNtoWin w(true, QSize(1000, 760));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.win));
+  if (!w.LoadDvb()) GTEST_SKIP() << "fixture missing";
+  TNtoPage& p = w.Page();
   ASSERT_NE(p.HolePanel(), nullptr);
   p.cbGridSize()->setCurrentIndex(1);  // "Coarse"
-  win.GetActiveCalculatedSpectr()->SetActiveExcitedStateIndex(0);
-  win.UpdateExcitedStateDetails();
+  w.ChooseState(0);
   ASSERT_NE(p.GetActiveNTOPair(), nullptr);
   p.AvailableMemoryMB = [] { return int64_t(400); };
   p.Calculate3D();
@@ -110,7 +89,7 @@ TEST(GLNtoPage, DvbStateOneLobesInBothPanelsAndExport) {
   const QImage particle = p.ParticlePanel()->Picture();
   hole.save(zt_test::OutputDir() + "/nto_page_hole.png");
   particle.save(zt_test::OutputDir() + "/nto_page_particle.png");
-  win.grab().save(zt_test::OutputDir() + "/nto_page_window.png");
+  w.win.grab().save(zt_test::OutputDir() + "/nto_page_window.png");
   ASSERT_FALSE(hole.isNull());
   const TLobes h = CountLobes(hole), q = CountLobes(particle);
   EXPECT_GT(h.Red, 50);
@@ -159,8 +138,7 @@ TEST(GLNtoPage, DvbStateOneLobesInBothPanelsAndExport) {
   EXPECT_FALSE(saved.hasAlphaChannel());
 
   // State 2 shows new surfaces: an export made before the panels painted them is fitted too.
-  win.GetActiveCalculatedSpectr()->SetActiveExcitedStateIndex(1);
-  win.UpdateExcitedStateDetails();
+  w.ChooseState(1);
   ASSERT_NE(p.GetActiveNTOPair(), nullptr);
   p.Calculate3D();
   ASSERT_FALSE(p.pNTO3D()->isHidden());
@@ -174,8 +152,6 @@ TEST(GLNtoPage, DvbStateOneLobesInBothPanelsAndExport) {
   ASSERT_FALSE(saved2.isNull());
   ExpectFitted(saved2, "particle of state 2, exported before a paint");
   ExpectSamePlacement(holeScene, particleScene);
-  win.DetachDocument(*doc);
-  doc.reset();
 }
 #endif
 
@@ -186,29 +162,11 @@ TEST(GLNtoPage, DvbStateOneLobesInBothPanelsAndExport) {
 // molecule's reload would move the model back to its centre of mass); surfaces made anew are
 // fitted again with the zoom each panel was given kept.
 TEST(NtoPageFit, BareScenesFittedTogetherKeepTheUsersZoom) {
-  const std::string path = std::string(ZT_FIXTURES_DIR) + "/gamess/dvb_td.out";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "fixture missing";
-  TNtoPage::SetUseGLPanel(false);
-  TfrToolSpectr win;
-  win.SleepHook = [](int) {};
-  win.RunDialog = [](QDialog&) { return 0; };
-  win.resize(900, 700);
-  win.show();
-  QApplication::processEvents();
-  auto doc = std::make_unique<TDocument>(nullptr, win.ChartAxes());
-  win.AttachDocument(*doc);
-  RegisterGamessLoaders();
-  auto unit = TMoUnit::CreateEmpty();
-  ASSERT_TRUE(ReadFile(Loaders(), *unit, path, nullptr, kFileTypeGamess));
-  doc->AddCalculation(std::move(unit));
-  win.SetDocument(doc.get(), doc->ActiveMoUnit(), true);
-  win.pgSpectr()->setCurrentIndex(1);
-  win.LowerTabs()->setCurrentIndex(1);
-  TNtoPage& p = *win.NtoPage();
+  TNtoWin w;
+  if (!w.LoadDvb()) GTEST_SKIP() << "fixture missing";
+  TNtoPage& p = w.Page();
   ASSERT_EQ(p.HolePanel(), nullptr);
-  p.cbGridSize()->setCurrentIndex(0);  // "Preview"
-  win.GetActiveCalculatedSpectr()->SetActiveExcitedStateIndex(0);
-  win.UpdateExcitedStateDetails();
+  w.ChooseState(0);
   ASSERT_NE(p.GetActiveNTOPair(), nullptr);
   TGLScene& hole = p.HoleScene();
   TGLScene& particle = p.ParticleScene();
@@ -249,8 +207,7 @@ TEST(NtoPageFit, BareScenesFittedTogetherKeepTheUsersZoom) {
   p.WheelOverPanel(1, -120);
   const float particleZoomed = particle.ZoomFactor();
   ASSERT_GT(particleZoomed, zoomed);
-  TDensityViews& cache = *doc->Document3D().DocumentView->DensityViews;
-  cache.Clean();
+  w.Cache().Clean();
   p.Calculate3D();
   ASSERT_FALSE(p.pNTO3D()->isHidden());
   EXPECT_FALSE(p.FitPending());
@@ -263,9 +220,5 @@ TEST(NtoPageFit, BareScenesFittedTogetherKeepTheUsersZoom) {
   p.cbSynchronize()->setChecked(true);
   EXPECT_FLOAT_EQ(particle.ZoomFactor(), hole.ZoomFactor());
   ExpectSamePlacement(hole, particle);
-
-  win.DetachDocument(*doc);
-  doc.reset();
-  TNtoPage::SetUseGLPanel(true);
 }
 #endif

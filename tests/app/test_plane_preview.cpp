@@ -27,6 +27,7 @@
 #include "density3d/densjob.h"
 #include "density3d/document3d.h"
 #include "density_window_test_util.h"
+#include "scene_picture_test_util.h"
 #include "import/nwchemload.h"
 #include "orbitals/calculation.h"
 
@@ -39,22 +40,11 @@ using P3 = std::array<double, 3>;
 
 // The density window open on the water output (O at (0, 0, 0.1173) A, the hydrogens at
 // (0, +-0.7572, -0.4692) A), in the contour mode.
-struct PreviewWindow {
-  DensityDoc d;
-  TMoUnit* unit = nullptr;
-  std::unique_ptr<TfrToolDensity> w;
-
+struct PreviewWindow : WaterDensityWindow {
   explicit PreviewWindow(bool openGL = false) {
-    unit = d.LoadWater();
-    if (!unit) return;
-    if (openGL) InstallDensityGLPanels();
-    w = std::make_unique<TfrToolDensity>();
-    if (openGL) SetDensityScenePanelFactory(nullptr);
-    w->resize(1100, 720);
-    w->Open(d.doc.get());
+    if (!OpenWindow(openGL)) return;
     w->pcOutput->setCurrentIndex(static_cast<int>(TDrawingMode::TwoD_Mode));
   }
-  ~PreviewWindow() { w.reset(); }
 
   TPlanePreview& Preview() const { return *w->PlanePreview(); }
   // Writes the three points (Angstrom) into the fields as a program would (no rebuild by itself).
@@ -70,9 +60,6 @@ struct PreviewWindow {
     return n;
   }
 };
-
-#define NEED_WATER(h) \
-  if (!(h).unit) GTEST_FAIL() << "water_ccpvdz.out not read"
 
 void ExpectCorner(const TGLQuad& q, float x, float y, float z, P3 expected, const char* what) {
   EXPECT_NEAR(q.Position().X + x, expected[0], 1e-5) << what;
@@ -328,40 +315,35 @@ TEST(PlanePreview, ViewFitsTheContentsAndKeepsTheUsersZoom) {
 
 namespace {
 
-bool HaveDisplay() { return QGuiApplication::platformName() != QStringLiteral("offscreen"); }
-
-bool IsRed(const QColor& c) { return c.red() > 90 && c.red() - c.green() > 60 && c.red() - c.blue() > 60; }
-
-int CountRed(const QImage& img) {
-  int n = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) n += IsRed(img.pixelColor(x, y));
-  return n;
-}
-
-// Pixels that differ clearly from the background at the corner.
-int CountNonBackground(const QImage& img) {
+// The pixels for which `is(colour, background)` holds; the background is taken at the corner.
+template <class Is>
+int CountPixels(const QImage& img, Is is) {
   const QColor bg = img.pixelColor(2, 2);
   int n = 0;
   for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      const QColor c = img.pixelColor(x, y);
-      n += std::abs(c.red() - bg.red()) + std::abs(c.green() - bg.green()) + std::abs(c.blue() - bg.blue()) > 30;
-    }
+    for (int x = 0; x < img.width(); ++x) n += is(img.pixelColor(x, y), bg);
   return n;
+}
+
+int CountRed(const QImage& img) {
+  return CountPixels(img, [](const QColor& c, const QColor&) {
+    return c.red() > 90 && c.red() - c.green() > 60 && c.red() - c.blue() > 60;
+  });
+}
+
+// Pixels that differ clearly from the background.
+int CountNonBackground(const QImage& img) {
+  return CountPixels(img, [](const QColor& c, const QColor& bg) {
+    return std::abs(c.red() - bg.red()) + std::abs(c.green() - bg.green()) + std::abs(c.blue() - bg.blue()) > 30;
+  });
 }
 
 // Background pixels brightened by the translucent white quad.
 int CountQuad(const QImage& img) {
-  const QColor bg = img.pixelColor(2, 2);
-  int n = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      const QColor c = img.pixelColor(x, y);
-      n += c.red() > bg.red() + 20 && c.green() > bg.green() + 10 && c.blue() >= bg.blue() - 2 &&
+  return CountPixels(img, [](const QColor& c, const QColor& bg) {
+    return c.red() > bg.red() + 20 && c.green() > bg.green() + 10 && c.blue() >= bg.blue() - 2 &&
            std::abs((c.red() - bg.red()) - (255 - bg.red()) / 2) < 25;
-    }
-  return n;
+  });
 }
 
 }  // namespace

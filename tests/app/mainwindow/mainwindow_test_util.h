@@ -23,6 +23,7 @@
 #include "app/bridge/dialogservice.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startup.h"
+#include "document/diagramcontroller.h"
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -64,6 +65,15 @@ class AppSession {
   int Status = -1;
   ScriptedDialogService Dialogs;  // installed before the session's windows exist
 };
+
+// A click with the text tool in the middle of the window's diagram: on the plot area, it opens the
+// mark editor there.
+inline void ClickWithTextTool(TfrMain& m, TfrChild* c) {
+  m.SetAct(DRAW_TEXT);
+  const int x = c->MoChart()->width() / 2, y = c->MoChart()->height() / 2;
+  c->Controller().MouseDown(TMouseButton::Left, 0, x, y);
+  c->Controller().MouseUp(TMouseButton::Left, 0, x, y);
+}
 
 // A window that records the hub's calls into a shared log.
 class RecordingWindow : public IToolWindow {

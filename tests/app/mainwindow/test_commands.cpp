@@ -167,10 +167,7 @@ TEST(Commands, FourStates) {
     c->StopEditChartText();
     // The mark editor: a click with the text tool on the plot area opens it.
     c->ShowAll(false, false);
-    m.SetAct(DRAW_TEXT);
-    const int x = c->MoChart()->width() / 2, y = c->MoChart()->height() / 2;
-    c->Controller().MouseDown(TMouseButton::Left, 0, x, y);
-    c->Controller().MouseUp(TMouseButton::Left, 0, x, y);
+    ClickWithTextTool(m, c);
     ASSERT_TRUE(c->Controller().MarkEditorOpen());
     ASSERT_TRUE(d->CanUndo());
     CheckCommands(m, State{true, true, d->CanRedo(), true, true}, "a mark editor open");
@@ -302,10 +299,7 @@ TEST(Commands, SetActCursorsAndEditing) {
   EXPECT_EQ(c->Controller().FirstGraphicMoComp(), nullptr);
 
   // A mark being typed stays open when the text tool is chosen again, and ends with any other.
-  m.SetAct(DRAW_TEXT);
-  const int x = c->MoChart()->width() / 2, y = c->MoChart()->height() / 2;
-  c->Controller().MouseDown(TMouseButton::Left, 0, x, y);
-  c->Controller().MouseUp(TMouseButton::Left, 0, x, y);
+  ClickWithTextTool(m, c);
   if (c->Controller().MarkEditorOpen()) {
     m.SetAct(DRAW_TEXT);
     EXPECT_TRUE(c->Controller().MarkEditorOpen());

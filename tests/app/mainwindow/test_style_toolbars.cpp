@@ -660,10 +660,7 @@ TEST(StyleToolbarsApp, RealEditorsAndBadNames) {
   TfrChild* c = ChildWithUnits(m, "editors");
   c->show();
   c->ShowAll(false, false);
-  m.SetAct(DRAW_TEXT);
-  const int x = c->MoChart()->width() / 2, y = c->MoChart()->height() / 2;
-  c->Controller().MouseDown(TMouseButton::Left, 0, x, y);
-  c->Controller().MouseUp(TMouseButton::Left, 0, x, y);
+  ClickWithTextTool(m, c);
   ASSERT_TRUE(c->Controller().MarkEditorOpen());
   TMoMarkEditControl* mark = c->MoMarkEditControl();
   QTest::keyClicks(mark->Editor(), "Ab");
