@@ -33,6 +33,7 @@
 #include "present/chartstyle.h"
 #include "bench/psi4_script.h"
 #include "bench/gui/quiet_hooks.h"
+#include "bench/gui/offscreen_main.h"
 
 using namespace zt;
 
@@ -160,11 +161,5 @@ BENCHMARK(BM_Psi4CubepropFine)->Unit(benchmark::kSecond)->Iterations(1)->UseManu
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunOffscreenBenchmarks(argc, argv);
 }

@@ -36,6 +36,7 @@
 #include "app/docwindow/densitywindow.h"
 #include "bench/gui/quiet_hooks.h"
 #include "bench/naphthalene_unit.h"
+#include "bench/gui/offscreen_main.h"
 #include "density3d/densjob.h"
 #include "document/document.h"
 #include "document/moviewport.h"
@@ -205,10 +206,5 @@ int main(int argc, char** argv) {
   // The set-up builds the molecule's orbitals through LAPACK; a threaded BLAS would leave its
   // idle pool yielding on every processor through the timed runs, none of which use BLAS.
   setenv("OPENBLAS_NUM_THREADS", "1", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunOffscreenBenchmarks(argc, argv);
 }

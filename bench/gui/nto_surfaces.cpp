@@ -34,6 +34,7 @@
 #include "orbitals/spectra.h"
 #include "orbitals/workmo.h"
 #include "bench/gui/quiet_hooks.h"
+#include "bench/gui/offscreen_main.h"
 
 #ifndef ZT_BENCH_FIXTURES_DIR
 #define ZT_BENCH_FIXTURES_DIR ""
@@ -261,11 +262,5 @@ BENCHMARK(BM_NtoIsoValueStepNoEventsCoarse)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunOffscreenBenchmarks(argc, argv);
 }

@@ -1,4 +1,4 @@
-// The main() of the window benchmarks that need nothing of their own before the run: widgets on
+// The main() of the window benchmarks: widgets on
 // the offscreen platform unless QT_QPA_PLATFORM names one, and numbers read and written in the C
 // locale whatever the environment chose when the application object was made.
 #pragma once
@@ -16,6 +16,7 @@ inline int RunOffscreenBenchmarks(int argc, char** argv) {
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

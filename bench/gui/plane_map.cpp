@@ -35,6 +35,7 @@
 #include "app/docwindow/planeoverlay.h"
 #include "bench/naphthalene_unit.h"
 #include "bench/psi4_script.h"
+#include "bench/gui/offscreen_main.h"
 #include "chem/atoms.h"
 #include "density3d/densjob.h"
 #include "document/document.h"
@@ -218,10 +219,5 @@ BENCHMARK(BM_PlanePaint)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunOffscreenBenchmarks(argc, argv);
 }

@@ -26,6 +26,7 @@
 #include "app/docwindow/structuremodel.h"
 #include "app/docwindow/structurewindow.h"
 #include "bench/gui/quiet_hooks.h"
+#include "bench/gui/offscreen_main.h"
 #include "document/document.h"
 #include "document/moviewport.h"
 #include "orbitals/calculation.h"
@@ -224,10 +225,5 @@ BENCHMARK(BM_StructureSelectionRefresh)->Unit(benchmark::kMicrosecond)->UseRealT
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunOffscreenBenchmarks(argc, argv);
 }
