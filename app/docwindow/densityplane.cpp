@@ -20,6 +20,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/analysis/densitypoints_rules.h"
 #include "app/analysis/densitywindow_rules.h"
 #include "app/bridge/dialogservice.h"
 #include "app/chart/chartcanvas.h"
@@ -131,14 +132,9 @@ int AutoPlanePointCount(int64_t elapsedMs) {
   return static_cast<int>(std::floor(n));
 }
 
-double PlaneStepField(double angstrom) {
-  double v = static_cast<double>(RoundHalfEven(angstrom * 1000)) / 1000;
-  return std::max(v, 0.001);
-}
-
 double AutoPlaneStepAngstrom(double leng1, double leng2, int n) {
   double h = std::sqrt(leng1 * leng2 / std::max(n, 1));
-  return PlaneStepField(std::max(0.05, kPlaneBohr * h));
+  return StepFieldValue(std::max(0.05, kPlaneBohr * h));
 }
 
 bool PlaneMemoryFits(int64_t ns, int64_t nt, int64_t availableMB) {
@@ -294,8 +290,6 @@ TPlaneSamples SamplePlane(const TPlaneFrame& frame, double h, const std::functio
 // ---- the window's plane map ----------------------------------------------------------------------
 
 namespace {
-
-constexpr int kTimingEvaluations = 50;
 
 double FieldNumber(const QLineEdit* e) {
   bool ok = false;
@@ -530,7 +524,7 @@ void TDensityPlane::EvaluatePlane(TDensJob& job) {
     const int n = AutoPlanePointCount(MonotonicMs() - start);
     w_.seSteps->setValue(AutoPlaneStepAngstrom(frame.Leng1, frame.Leng2, n));
   }
-  const double h = PlaneStepField(w_.seSteps->value()) / kPlaneBohr;
+  const double h = StepFieldValue(w_.seSteps->value()) / kPlaneBohr;
   assert(h > 0);
   const int64_t ns = PlaneNodeCount(frame.Leng1, h), nt = PlaneNodeCount(frame.Leng2, h);
   const int64_t available = AvailableMemoryMB ? AvailableMemoryMB() : GetAvailableMemoryMB();

@@ -57,8 +57,6 @@ int AutoPlanePointCount(int64_t elapsedMs);
 // The step field's value (Angstrom) for n points on the region: max(0.05, 0.529.. * sqrt(L1 L2 / n)),
 // rounded to the field's 3 decimals and at least 0.001.
 double AutoPlaneStepAngstrom(double leng1, double leng2, int n);
-// The step field's value as the field keeps it: 3 decimals, at least 0.001.
-double PlaneStepField(double angstrom);
 // Whether ns*nt samples (32 bytes each) fit in the available memory (MB).
 bool PlaneMemoryFits(int64_t ns, int64_t nt, int64_t availableMB);
 // "Too many points (<n>).\nPlease, increase the step."

@@ -469,18 +469,19 @@ TEST(CompositionWindow, MullikenFallsBackAndHelpOpensItsTopic) {
   ASSERT_EQ(script.MessageTexts().size(), 1);  // the calculation's own warning, once
   EXPECT_TRUE(script.MessageTexts()[0].contains("linearly dependent"));
 
+  // Installed for this test only, also when an assertion below ends it early.
   struct TRecordingHelp : HelpService {
     int context = 0;
+    HelpService* previous = SetHelpService(this);
+    ~TRecordingHelp() override { SetHelpService(previous); }
     void ShowContext(int c) override { context = c; }
   } help;
-  HelpService* previous = SetHelpService(&help);
   auto* bar = w.findChild<QMenuBar*>();
   ASSERT_NE(bar, nullptr);
   ASSERT_EQ(bar->actions().size(), 1);
   EXPECT_EQ(bar->actions()[0]->text(), "Help");
   bar->actions()[0]->trigger();
   EXPECT_EQ(help.context, 170);
-  SetHelpService(previous);
 }
 
 // The entry function: modal, built on showing, gone when closed.

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QSlider>
 
+#include "app/analysis/densitypoints_rules.h"
 #include "app/bridge/dialogservice.h"
 #include "app/chart/chartwidget.h"
 #include "app/chart/contourseries.h"
@@ -108,7 +109,7 @@ TEST(DensityPlane, CountsStepAndMemory) {
   const double l = 5 / kPlaneBohr;
   EXPECT_DOUBLE_EQ(AutoPlaneStepAngstrom(l, l, AutoPlanePointCount(1)), 0.05);
   EXPECT_DOUBLE_EQ(AutoPlaneStepAngstrom(l, l, 500), 0.224);
-  EXPECT_DOUBLE_EQ(PlaneStepField(0.0002), 0.001);
+  EXPECT_DOUBLE_EQ(StepFieldValue(0.0002), 0.001);
   // Step 0.001 A on a 20 A square: 20002^2 points, refused.
   int ns = PlaneNodeCount(20 / kPlaneBohr, 0.001 / kPlaneBohr);
   EXPECT_EQ(ns, 20002);
