@@ -566,6 +566,15 @@ void TStyleToolbars::UpdateEnabling() {
 // ---- Format -------------------------------------------------------------------------------------
 
 void TStyleToolbars::ForEditors(bool visibleOnly, const std::function<void(ITextFormatEditor&)>& f) {
+  // An editor reports its new state back to us while it applies a format (synchronously, and
+  // again through its text-changed signal); that report must only show the state, never apply
+  // a format once more, or the two call each other until the stack runs out.
+  if (ApplyingFormat) return;
+  ApplyingFormat = true;
+  struct Clear {
+    bool& flag;
+    ~Clear() { flag = false; }
+  } clear{ApplyingFormat};
   for (ITextFormatEditor* e : host_.TextEditors()) {
     if (!e) continue;
     if (visibleOnly && !e->Visible()) continue;
@@ -646,9 +655,11 @@ void TStyleToolbars::FontPaletteChanged() {
   const TColor c = static_cast<TColor>(fontColor_->color());
   fontColor_->defaultAction()->setChecked(c == 0);
   SetColorPicture(fontColor_, ColorBarPicture(c, true));
-  if (WasChanged && host_.ActiveDocument())
-    ActionRegistry::RunGuarded([&] { ForEditors(false, [&](ITextFormatEditor& e) { e.SetFontColor(c); }); });
+  // The flag is taken before the editors run: they push their state back here.
+  const bool apply = WasChanged;
   WasChanged = false;
+  if (apply && host_.ActiveDocument())
+    ActionRegistry::RunGuarded([&] { ForEditors(false, [&](ITextFormatEditor& e) { e.SetFontColor(c); }); });
 }
 
 void TStyleToolbars::SetTextParamsFromMoMarkEditControl(const TFontParams& params) {
@@ -737,8 +748,9 @@ void TStyleToolbars::ConnectorPaletteChanged() {
   const TColor c = static_cast<TColor>(lineColor_->color());
   lineColor_->defaultAction()->setChecked(c == 0);
   SetColorPicture(lineColor_, ColorBarPicture(c, false));
-  if (ConWasChanged) ActionRegistry::RunGuarded([this] { ApplyConnectorFormat(); });
+  const bool apply = ConWasChanged;
   ConWasChanged = false;
+  if (apply) ActionRegistry::RunGuarded([this] { ApplyConnectorFormat(); });
 }
 
 void TStyleToolbars::SetConnectorFormat(TMoConnector& connector) {

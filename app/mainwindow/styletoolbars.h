@@ -140,6 +140,7 @@ class TStyleToolbars : public QObject {
   bool SettingColor = false;  // never set: a pushed colour always reaches the palette
   bool WasChanged = false;
   bool ConWasChanged = false;
+  bool ApplyingFormat = false;  // a Format command is reaching the editors
   bool SettingConnectorFormat = false;
   bool SettingElectronColor = false;
 

@@ -1,7 +1,7 @@
 // The text, connector and electron style toolbars: what the Format commands send to the editors,
 // how pushed editor states show (and what they must not overwrite), size errors, restyling
 // selected connectors as one undo step, stored values no list shows, the electron style and
-// colours, enabling, and the drawn entries.
+// colours, enabling, the drawn entries, and every Format command in every editor of the program.
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
@@ -14,14 +14,17 @@
 #include <QToolBar>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "app/mainwindow/styletoolbars.h"
+#include "app/spectrumwindow/spectrumwindow.h"
 #include "app/toolwnd/colorbutton.h"
 #include "doc_test_util.h"
 #include "document/connectors.h"
 #include "document/diagramcontroller.h"
 #include "document/marks.h"
+#include "import/moUnitRead.h"
 #include "mainwindow_test_util.h"
 #include "present/documentoptions.h"
 #include "present/options.h"
@@ -755,4 +758,178 @@ TEST(StyleToolbarsApp, PictureOfTheToolbars) {
   EXPECT_TRUE(out.save(QString::fromStdString(path)));
   c->StopEditChartText();
   c->Document()->FileSaved = true;
+}
+
+// ---- every Format command in every rich-text editor of the program ------------------------------
+
+namespace {
+
+// One command of the Format toolbar as the user gives it, and what the text must show after it.
+struct FormatCommand {
+  const char* name;
+  std::function<void(TStyleToolbars&)> give;
+  std::function<bool(const TFontParams&)> applied;
+};
+
+std::vector<FormatCommand> FormatCommands() {
+  auto pick = [](uint32_t color) {
+    return [color](TStyleToolbars& t) { t.FontColorButton()->pickPaletteColor(ColorIndex(color)); };
+  };
+  return {
+      {"colour from the drop-down", pick(0x000000FF), [](const TFontParams& p) { return p.Color == 0x000000FF; }},
+      {"colour button", [](TStyleToolbars& t) {
+         t.FontColorButton()->setColor(0x00008000);
+         t.FontColorButton()->click();
+       }, [](const TFontParams& p) { return p.Color == 0x00008000; }},
+      {"font name", [](TStyleToolbars& t) { Enter(t.FontNameBox(), "Liberation Mono"); },
+       [](const TFontParams& p) { return p.Name == "Liberation Mono"; }},
+      {"font size", [](TStyleToolbars& t) { Enter(t.FontSizeBox(), "22"); },
+       [](const TFontParams& p) { return p.Size == 22; }},
+      {"bold", [](TStyleToolbars& t) { t.BoldAction()->trigger(); }, [](const TFontParams& p) { return (p.Style & 1) != 0; }},
+      {"italic", [](TStyleToolbars& t) { t.ItalicAction()->trigger(); }, [](const TFontParams& p) { return (p.Style & 2) != 0; }},
+      {"underline", [](TStyleToolbars& t) { t.UnderlineAction()->trigger(); },
+       [](const TFontParams& p) { return (p.Style & 4) != 0; }},
+      {"strike out", [](TStyleToolbars& t) { t.StrikeOutAction()->trigger(); },
+       [](const TFontParams& p) { return (p.Style & 8) != 0; }},
+      {"superscript", [](TStyleToolbars& t) { t.SuperScriptAction()->trigger(); },
+       [](const TFontParams& p) { return p.CharacterFormat == CFSuperscript; }},
+      {"subscript", [](TStyleToolbars& t) { t.SubScriptAction()->trigger(); },
+       [](const TFontParams& p) { return p.CharacterFormat == CFSubscript; }},
+      {"align centre", [](TStyleToolbars& t) { t.AlignCenterAction()->trigger(); },
+       [](const TFontParams& p) { return p.Alignment == taCenter; }},
+      {"align right", [](TStyleToolbars& t) { t.AlignRightAction()->trigger(); },
+       [](const TFontParams& p) { return p.Alignment == taRightJustify; }},
+  };
+}
+
+// An editor of the program as the user opens and closes it.
+struct EditorRoad {
+  const char* name;
+  std::function<TRichEditControl*()> open;  // nullptr: it could not be opened
+  std::function<void()> close;              // commits what was typed
+  std::function<std::string()> stored;      // the stored text's bytes after closing
+  std::function<void()> undo;
+};
+
+std::string Bytes(const TMemoryStream& s) {
+  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+}  // namespace
+
+// Each command on a selection and at an empty caret (then typing), in the diagram's title, foot
+// and marks and the spectrum's title, foot and marks: the program stays up, the text takes the
+// format, and one undo brings the stored text back.
+TEST(StyleToolbarsApp, EveryFormatCommandInEveryEditor) {
+  AppSession app;
+  TfrMain& m = app.Main();
+  TStyleToolbars* t = m.StyleToolbars();
+  ASSERT_NE(t, nullptr);
+  // An output with excited states, so that the spectrum window has its chart and texts.
+  TfrChild* c = nullptr;
+  for (const auto& [rel, code] : {std::pair<const char*, int>{"gamess/dvb_td.out", kFileTypeGamess},
+                                  {"qchem/dvb_td.out", kFileTypeQchem}, {"nwchem/dvb_td.out", kFileTypeNWChem}}) {
+    if (HaveFixture(rel) && m.OpenCalculation(Fixture(rel), code, false)) {
+      c = m.ActiveChild();
+      break;
+    }
+  }
+  if (!c) GTEST_SKIP() << "fixtures absent";
+  c->show();
+  c->ShowAll(false, false);
+  TDocument& d = *c->Document();
+  auto* spectrum = dynamic_cast<TfrToolSpectr*>(m.ToolWidget(ToolWindowId::Spectrum));
+  ASSERT_NE(spectrum, nullptr);
+  QApplication::processEvents();
+
+  std::vector<EditorRoad> roads = {
+      {"diagram title", [&]() -> TRichEditControl* { c->EditTitle(); return c->TextEditControl(); },
+       [&] { c->StopEditChartText(); }, [&] { return Bytes(d.Title->TextData); }, [&] { d.Undo(); }},
+      {"diagram foot", [&]() -> TRichEditControl* { c->EditFoot(); return c->TextEditControl(); },
+       [&] { c->StopEditChartText(); }, [&] { return Bytes(d.Foot->TextData); }, [&] { d.Undo(); }},
+      {"diagram mark", [&]() -> TRichEditControl* {
+         ClickWithTextTool(m, c);
+         return c->Controller().MarkEditorOpen() ? c->MoMarkEditControl() : nullptr;
+       },
+       [&] {
+         c->StopAddingMoMark();
+         m.SetAct(SIMPLE_SELECTION);
+       },
+       [&] {
+         // An undone creation stays in the list, no longer drawn.
+         std::string shown;
+         for (int i = 0; i < d.MoMarks->Count(); ++i)
+           if (d.MoMarks->Get(i)->IsCanBeDrawn()) shown += Bytes(d.MoMarks->Get(i)->TextData) + "\n";
+         return shown;
+       },
+       [&] { d.Undo(); }},
+      {"spectrum title", [&]() -> TRichEditControl* { spectrum->EditTitle(); return spectrum->TextSpectrEditControl(); },
+       [&] { spectrum->StopEditSpectrChartText(); }, [&] { return Bytes(d.TitleSpectr->TextData); },
+       [&] { TSpectrumEditScope scope(&d); d.Undo(); }},
+      {"spectrum foot", [&]() -> TRichEditControl* { spectrum->EditFoot(); return spectrum->TextSpectrEditControl(); },
+       [&] { spectrum->StopEditSpectrChartText(); }, [&] { return Bytes(d.FootSpectr->TextData); },
+       [&] { TSpectrumEditScope scope(&d); d.Undo(); }},
+      {"spectrum mark", [&]() -> TRichEditControl* {
+         // The text tool on the middle of the spectrum's plot (its advanced page shows the chart).
+         spectrum->show();
+         spectrum->pgSpectr()->setCurrentIndex(1);
+         QApplication::processEvents();
+         m.SetAct(DRAW_TEXT);
+         const TRect r = spectrum->SpectrChart()->Geometry().PlotRect();
+         const QPoint p((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+         QTest::mouseClick(spectrum->SpectrChart(), Qt::LeftButton, Qt::NoModifier, p);
+         return spectrum->SpectrMarkEditControl()->Visible() ? spectrum->SpectrMarkEditControl() : nullptr;
+       },
+       [&] {
+         spectrum->StopAddingSpectrMark();
+         m.SetAct(SIMPLE_SELECTION);
+       },
+       [&] {
+         std::string shown;
+         for (int i = 0; i < d.SpectrMarks->Count(); ++i)
+           if (d.SpectrMarks->Get(i)->IsCanBeDrawn()) shown += Bytes(d.SpectrMarks->Get(i)->TextData) + "\n";
+         return shown;
+       },
+       [&] { TSpectrumEditScope scope(&d); d.Undo(); }},
+  };
+
+  for (const EditorRoad& road : roads) {
+    for (const FormatCommand& command : FormatCommands()) {
+      for (const bool selection : {true, false}) {
+        SCOPED_TRACE(std::string(road.name) + ", " + command.name + (selection ? ", on a selection" : ", at an empty caret"));
+        const std::string before = road.stored();
+        TRichEditControl* editor = road.open();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->Visible());
+        t->UpdateEnabling();
+        QTextEdit* e = editor->Editor();
+        e->selectAll();
+        QTest::keyClicks(e, "Ab");
+        if (selection) {
+          e->selectAll();
+        } else {
+          QTextCursor caret = e->textCursor();
+          caret.movePosition(QTextCursor::End);
+          e->setTextCursor(caret);
+        }
+        command.give(*t);
+        if (!selection) QTest::keyClicks(e, "x");
+        // The caret's state after the command: the last character typed or selected.
+        EXPECT_TRUE(command.applied(editor->GetFontParams()));
+        EXPECT_EQ(e->toPlainText(), selection ? "Ab" : "Abx");
+        road.close();
+        EXPECT_NE(road.stored(), before);
+        road.undo();
+        EXPECT_EQ(road.stored(), before);
+        // The toolbar starts each case from plain text.
+        for (QAction* a : {t->BoldAction(), t->ItalicAction(), t->UnderlineAction(), t->StrikeOutAction(),
+                           t->SuperScriptAction(), t->SubScriptAction()})
+          a->setChecked(false);
+        t->AlignLeftAction()->setChecked(true);
+        t->AlignCenterAction()->setChecked(false);
+        t->AlignRightAction()->setChecked(false);
+      }
+    }
+  }
+  d.FileSaved = true;
 }
