@@ -1,8 +1,11 @@
 #include "document/connectors.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/errors.h"
+#include "core/format.h"
 #include "document/marks.h"
 #include "orbitals/bands.h"
 #include "orbitals/calculation.h"
@@ -88,6 +91,64 @@ void TMoConnector::Prepare() {
       }
     }
   }
+}
+
+namespace {
+// The horizontal screen stretch of a level bar.
+bool BarStretch(const TGraphicMoComponent* item, int& left, int& right, int& y) {
+  auto* bar = dynamic_cast<const TMoSeries*>(item);
+  if (!bar) return false;
+  const TPoint a = bar->GetFirstScreenPoint(), b = bar->GetLastScreenPoint();
+  left = std::min(a.X, b.X);
+  right = std::max(a.X, b.X);
+  y = a.Y;
+  return true;
+}
+
+// Place k across a stretch as a fraction: 1/2, then 1/4, 3/4, then 1/8, 3/8, 5/8, 7/8...
+double PlaceFraction(int place) {
+  int level = 0;
+  while (level < 30 && (2 << level) - 1 <= place) ++level;
+  const int k = place + 1 - (1 << level);
+  return (2.0 * k + 1) / double(2 << level);
+}
+}  // namespace
+
+bool TMoConnector::InOneColumn(int& left, int& right, int& top, int& bottom) const {
+  const TGraphicMoComponent* f = FirstGrMoComp();
+  const TGraphicMoComponent* s = SecondGrMoComp();
+  int l1, r1, y1;
+  if (!BarStretch(f, l1, r1, y1)) return false;
+  int l2, r2, y2;
+  if (!BarStretch(s, l2, r2, y2)) {
+    auto* point = dynamic_cast<const TMoPoint*>(s);
+    if (!point) return false;
+    const int px = point->ScreenPosX();
+    if (px < l1 || px > r1) return false;
+    l2 = l1;
+    r2 = r1;
+    y2 = point->ScreenPosY();
+  }
+  left = std::max(l1, l2);
+  right = std::min(r1, r2);
+  if (right <= left) return false;
+  top = std::min(y1, y2);
+  bottom = std::max(y1, y2);
+  return true;
+}
+
+void TMoConnector::PrepareInColumn(int place) {
+  int left, right, top, bottom;
+  if (!InOneColumn(left, right, top, bottom)) {
+    Prepare();
+    return;
+  }
+  int y1 = 0, y2 = 0, l, r;
+  BarStretch(FirstGrMoComp(), l, r, y1);
+  if (!BarStretch(SecondGrMoComp(), l, r, y2)) y2 = static_cast<const TMoPoint*>(SecondGrMoComp())->ScreenPosY();
+  const int x = left + RoundToInt((right - left) * PlaceFraction(place));
+  FFirstScreenPoint = TPoint{x, y1};
+  FSecondScreenPoint = TPoint{x, y2};
 }
 
 bool TMoConnector::GetDeleted() const {
@@ -221,12 +282,44 @@ TMoConnector* TMoConnectors::GetMoConnectorUnderMouse(int x, int y) const {
   return dynamic_cast<TMoConnector*>(GetUnderMouse(x, y));
 }
 
+namespace {
+struct TColumnPlace {
+  int left, right, top, bottom, place;
+};
+
+// The first place whose earlier holders do not overlap this connector's stretch and height.
+int FreePlace(const std::vector<TColumnPlace>& taken, int left, int right, int top, int bottom) {
+  for (int place = 0;; ++place) {
+    bool free = true;
+    for (const TColumnPlace& t : taken)
+      if (t.place == place && t.left < right && left < t.right && t.top <= bottom && top <= t.bottom) {
+        free = false;
+        break;
+      }
+    if (free) return place;
+  }
+}
+
+// Prepares one connector, keeping the in-column places taken so far.
+void PrepareOne(TMoConnector& c, std::vector<TColumnPlace>& taken, bool counts) {
+  int left, right, top, bottom;
+  if (!c.InOneColumn(left, right, top, bottom)) {
+    c.Prepare();
+    return;
+  }
+  const int place = FreePlace(taken, left, right, top, bottom);
+  c.PrepareInColumn(place);
+  if (counts) taken.push_back({left, right, top, bottom, place});
+}
+}  // namespace
+
 void TMoConnectors::UpdateMoConnectors() {
   std::vector<TMoConnector*> drop;
+  std::vector<TColumnPlace> taken;
   for (int i = 0; i < Count(); ++i) {
     TMoConnector* c = Get(i);
     if (c->HasBothEnds())
-      c->Prepare();
+      PrepareOne(*c, taken, c->IsCanBeDrawn());
     else
       drop.push_back(c);
   }
@@ -234,6 +327,15 @@ void TMoConnectors::UpdateMoConnectors() {
     if (AllGraphicTools) AllGraphicTools->SelectedToolComponents.Remove(c);
     Remove(c);
   }
+}
+
+void TMoConnectors::PrepareAsNext(TMoConnector& extra) const {
+  std::vector<TColumnPlace> taken;
+  for (int i = 0; i < Count(); ++i) {
+    TMoConnector* c = Get(i);
+    if (c->HasBothEnds()) PrepareOne(*c, taken, c->IsCanBeDrawn());
+  }
+  if (extra.HasBothEnds()) PrepareOne(extra, taken, false);
 }
 
 // ---- TMoPoint ---------------------------------------------------------------------------------

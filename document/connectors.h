@@ -52,6 +52,15 @@ class TMoConnector : public TToolComponent {
   // the second's inner; a later pair wins only when strictly nearer; bound 1e7 pixels).
   void Prepare();
 
+  // Two level bars in one column share a horizontal stretch, and the nearest-point rule would put
+  // every connector between them on the column's left edge, on top of each other.  Such a
+  // connector is a vertical line at a place across the shared stretch instead: place 0 the
+  // middle, then the quarters, the eighths...  The cursor point above or below a bar counts as in
+  // the bar's column, so the line being drawn already runs where it will stay.  False (and
+  // nothing set) for other ends.
+  bool InOneColumn(int& left, int& right, int& top, int& bottom) const;
+  void PrepareInColumn(int place);
+
   // Own flag, or an end deleted (a level bar's calculation, a band's, an annotation's own).
   bool GetDeleted() const override;
   bool IsCanBeDrawn() const override;
@@ -88,8 +97,12 @@ class TMoConnectors : public TToolComponents {
   TMoConnector* Get(int i) const { return static_cast<TMoConnector*>(TToolComponents::Get(i)); }
   TMoConnector* operator[](int i) const { return Get(i); }
   TMoConnector* GetMoConnectorUnderMouse(int x, int y) const;
-  // Drops every connector that lacks an end; prepares the others.
+  // Drops every connector that lacks an end; prepares the others.  Connectors inside one column
+  // take, in list order, the first place not taken by an earlier one there whose stretch and
+  // height overlap its own, so distinct connectors stay apart and adding one moves none.
   void UpdateMoConnectors();
+  // Prepares a connector not in the list (the one being drawn) as the list's next one would be.
+  void PrepareAsNext(TMoConnector& extra) const;
 };
 
 // The cursor point: one connection point that follows the mouse.

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/chart/chartfonts.h"
@@ -30,6 +31,12 @@ TfrDecomposition::TfrDecomposition(QWidget* parent)
   FMemo->setFont(qf);
   FOk = new QPushButton(QStringLiteral("OK"), this);
   connect(FOk, &QPushButton::clicked, this, &QWidget::close);
+  // As in a dialog with an OK button: Return, Enter and Escape close it wherever the focus is.
+  for (QKeySequence key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, FOk, &QPushButton::click);
+  }
 
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(4, 4, 4, 4);

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -77,17 +78,23 @@ void TfrOrbitalsCount::AllowedRange(const TfrChild& child, double& a, double& b)
 
 TfrOrbitalsCount::TfrOrbitalsCount(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Select energy range"));
-  setFixedSize(240, 109);
+  // Wide enough for the whole caption beside a window manager's icon and three caption buttons
+  // (the caption font is about the bold dialog font); the controls keep their 240-pixel places.
+  QFont caption = font();
+  caption.setBold(true);
+  const int width = std::max(240, QFontMetrics(caption).horizontalAdvance(windowTitle()) + kCaptionExtras);
+  setFixedSize(width, 109);
+  const int extra = width - 240;  // the edits and buttons keep to the right edge
 
   GroupBox1 = new QGroupBox(this);
-  GroupBox1->setGeometry(4, 2, 232, 70);
+  GroupBox1->setGeometry(4, 2, width - 8, 70);
   Label("Min energy (eV):", GroupBox1, 10, 16);
   Label("Max energy (eV):", GroupBox1, 10, 43);
   eMinEnergy = new QLineEdit(GroupBox1);
-  eMinEnergy->setGeometry(122, 12, 100, 22);
+  eMinEnergy->setGeometry(122 + extra, 12, 100, 22);
   eMinEnergy->setToolTip(QStringLiteral("define minimum visible energy value"));
   eMaxEnergy = new QLineEdit(GroupBox1);
-  eMaxEnergy->setGeometry(122, 39, 100, 22);
+  eMaxEnergy->setGeometry(122 + extra, 39, 100, 22);
   eMaxEnergy->setToolTip(QStringLiteral("define maximum visible energy value"));
 
   // Below the group's visible area: kept for their values, not seen.
@@ -113,9 +120,9 @@ TfrOrbitalsCount::TfrOrbitalsCount(QWidget* parent) : QDialog(parent) {
     hidden->setFocusPolicy(Qt::NoFocus);
 
   OKBtn = new QPushButton(QStringLiteral("OK"), this);
-  OKBtn->setGeometry(78, 78, 75, 25);
+  OKBtn->setGeometry(78 + extra, 78, 75, 25);
   ApplyBtn = new QPushButton(QStringLiteral("Apply"), this);
-  ApplyBtn->setGeometry(159, 78, 75, 25);
+  ApplyBtn->setGeometry(159 + extra, 78, 75, 25);
   // Enter is handled in keyPressEvent (it presses "OK"); no button is pressed by default.
   OKBtn->setAutoDefault(false);
   ApplyBtn->setAutoDefault(false);

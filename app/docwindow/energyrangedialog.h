@@ -34,6 +34,9 @@ class TfrOrbitalsCount : public QDialog {
   Q_OBJECT
 
  public:
+  // Room a window manager takes from the caption bar beside the caption: icon, three buttons,
+  // padding.
+  static constexpr int kCaptionExtras = 130;
   explicit TfrOrbitalsCount(QWidget* parent = nullptr);
   ~TfrOrbitalsCount() override;
 

@@ -5,8 +5,11 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/analysis/fragments.h"
 #include "app/bridge/qtmap.h"
@@ -122,13 +125,16 @@ void TfrContributions::ShowInfo(const QString& text, bool link) {
 void TfrContributions::CentreInfo() {
   const int w = FChart->width();
   const int top = std::max(0, (FChart->height() - FInfo->height() - (FLink->isVisible() ? FLink->height() : 0)) / 2);
-  FInfo->move((w - FInfo->width()) / 2, top);
-  FLink->move((w - FLink->width()) / 2, top + FInfo->height());
+  // Never left of the chart's edge: a text wider than the chart keeps its start in view.
+  FInfo->move(std::max(0, (w - FInfo->width()) / 2), top);
+  FLink->move(std::max(0, (w - FLink->width()) / 2), top + FInfo->height());
 }
 
 void TfrContributions::resizeEvent(QResizeEvent* event) {
   TfrTToolWnd::resizeEvent(event);
   CentreInfo();
+  // The chart takes its new size when the layout runs, after this event.
+  QTimer::singleShot(0, this, [this] { CentreInfo(); });
 }
 
 void TfrContributions::UpdateContributions(TDocument* document) {

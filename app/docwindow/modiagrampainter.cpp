@@ -370,7 +370,7 @@ void MoDiagramPainter::ReDrawMoConnectors(TChartCanvas& canvas) {
     auto tmp = TMoConnector::Create(Gesture.FirstGraphicMoComp, Gesture.SecondGrMoCompTmp, document_->MoChart,
                                     document_->WorkMo.get(), document_->AllGraphicTools.get());
     if (tmp) {
-      tmp->Prepare();
+      list.PrepareAsNext(*tmp);  // where it will stand once made
       if (ConnectorFormat) ConnectorFormat(*tmp);
       const bool free = Gesture.SecondGrMoCompTmp == static_cast<TGraphicMoComponent*>(Gesture.MoPointCurrent);
       DrawMoConnector(canvas, *tmp, free ? kProvisionalFreeColor : kProvisionalColor);

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -69,7 +70,15 @@ TfrAbout::TfrAbout(QWidget* mainWindow, QWidget* parent) : QDialog(parent), FMai
   box->addWidget(FLine);
   box->addStretch(1);
   box->addWidget(FVersion);
-  box->addWidget(FLink);
+  // A click anywhere closes the box, but nothing says so: an OK button shows the way out.
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(FLink);
+  bottom->addStretch(1);
+  FOk = new QPushButton(QStringLiteral("OK"), this);
+  FOk->setDefault(true);
+  connect(FOk, &QPushButton::clicked, this, &QDialog::accept);
+  bottom->addWidget(FOk);
+  box->addLayout(bottom);
   for (QLabel* l : {FProduct, FLine, FVersion, FLink}) l->installEventFilter(this);
   CentreOnMainWindow();
 }
@@ -230,6 +239,9 @@ TfrDocumentProperties::TfrDocumentProperties(QWidget* mainWindow, QWidget* paren
   FKeywords = new QLineEdit(this);
   FComments = new QPlainTextEdit(this);
   FComments->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Tab moves on to the buttons as everywhere in a dialog; Ctrl+Tab types a tab (Qt's convention).
+  FComments->setTabChangesFocus(true);
+  FComments->installEventFilter(this);
   form->addRow(QStringLiteral("Name:"), FName);
   form->addRow(QStringLiteral("Subject:"), FSubject);
   form->addRow(QStringLiteral("Authors:"), FAuthors);
@@ -283,6 +295,17 @@ void TfrDocumentProperties::accept() {
 void TfrDocumentProperties::done(int result) {
   FDoc = nullptr;
   QDialog::done(result);
+}
+
+bool TfrDocumentProperties::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FComments && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ControlModifier)) {
+      FComments->insertPlainText(QStringLiteral("\t"));
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TfrDocumentProperties::showEvent(QShowEvent* event) {

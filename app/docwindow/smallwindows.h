@@ -56,6 +56,7 @@ class TfrAbout : public QDialog {
   QLabel* ProductLabel() const { return FProduct; }
   QLabel* VersionLabel() const { return FVersion; }
   QLabel* LinkLabel() const { return FLink; }
+  QPushButton* OkButton() const { return FOk; }
   // Opens the link's address through the shell service.
   void OpenLink();
 
@@ -70,6 +71,7 @@ class TfrAbout : public QDialog {
   QLabel* FLine = nullptr;
   QLabel* FVersion = nullptr;
   QLabel* FLink = nullptr;
+  QPushButton* FOk = nullptr;
 };
 
 // ---- Calculations summary ---------------------------------------------------------------------
@@ -163,6 +165,8 @@ class TfrDocumentProperties : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Ctrl+Tab in the comments types a tab (Tab moves on).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* FMain = nullptr;

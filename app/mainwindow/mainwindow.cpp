@@ -30,6 +30,7 @@
 #include "app/docwindow/diagramexport.h"
 #include "app/mainwindow/helpwindow.h"
 #include "app/mainwindow/inputfilter.h"
+#include "app/mainwindow/windowplacement.h"
 #include "app/richtext/richeditors.h"
 #include "basis/basis.h"
 #include "core/energy.h"
@@ -169,6 +170,7 @@ TfrMain::TfrMain(QWidget* parent) : QMainWindow(parent) {
   });
   inputFilter_ = new AppInputFilter(this);
   qApp->installEventFilter(inputFilter_);
+  qApp->installEventFilter(new TWindowPlacement(this));
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
     ApplicationAct = s == Qt::ApplicationActive;
     update();
@@ -760,6 +762,9 @@ TfrChild* TfrMain::CreateChildForm(const QString& caption) {
   const QSize frame = sub->size() - child->size();
   sub->resize(wanted + frame);
   sub->move(sub->pos() + QPoint(50, 0));
+  // The area cascades new windows down and right; one that would run past the area's edge is
+  // drawn back into it (and made smaller where the area is smaller).
+  sub->setGeometry(TWindowPlacement::FitInside(sub->geometry(), mdi_->viewport()->rect()));
   mdi_->setActiveSubWindow(sub);
   actions_.UpdateAll();
   return child;

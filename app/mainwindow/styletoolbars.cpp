@@ -75,6 +75,11 @@ class TToolCombo : public QComboBox {
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     lineEdit()->installEventFilter(this);
+    // A name set by the program shows from its start ("Times New Roman", not "mes New Roman"):
+    // the line scrolls to its caret, which a programmatic change leaves at the end.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+      if (!lineEdit()->hasFocus()) lineEdit()->setCursorPosition(0);
+    });
   }
   std::function<void(bool)> OnPopup;
   std::function<void()> OnEnter;
@@ -387,7 +392,8 @@ void TStyleToolbars::BuildFormat(QToolBar* bar) {
   fontName_ = name;
   name->setObjectName(QStringLiteral("Fonts"));
   name->setToolTip(QStringLiteral("Font"));
-  name->setFixedWidth(128);
+  // Room for the default face's whole name beside the drop-down arrow.
+  name->setFixedWidth(std::max(128, name->fontMetrics().horizontalAdvance(QStringLiteral("Times New Roman")) + 40));
   name->setMaxVisibleItems(14);
   name->setItemDelegate(new TFontItemDelegate(name));
   name->addItems(QFontDatabase::families());

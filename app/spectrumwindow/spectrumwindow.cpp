@@ -467,6 +467,14 @@ void TfrToolSpectr::BuildMenus() {
   connect(undo, &QAction::triggered, this, [undoRedo] { undoRedo(false); });
   QAction* redo = NewAction("Redo");
   connect(redo, &QAction::triggered, this, [undoRedo] { undoRedo(true); });
+  // This is a window of its own: the main window's Ctrl+Z and Ctrl+Y do not reach it while it is
+  // active, so it carries the keys itself (an open text editor keeps them for its own text).
+  undo->setShortcut(QKeySequence::Undo);
+  redo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+  for (QAction* a : {undo, redo}) {
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+  }
   QAction* range = NewAction("Set energy range");
   connect(range, &QAction::triggered, this, &TfrToolSpectr::SetEnergyRangeCommand);
   QAction* zoomIn = NewAction("Zoom in");

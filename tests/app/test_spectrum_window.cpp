@@ -1041,3 +1041,33 @@ TEST(SpectrumWindow, DialogPictures) {
   save(wiz, "spectrum_dialog_wizard_finish.png");
   EXPECT_EQ(wiz.Grid()->rowCount(), 2);
 }
+
+// The window is a window of its own: Ctrl+Z and Ctrl+Y undo and redo its edits while it is the
+// active window, as its Undo and Redo commands do.
+TEST(SpectrumWindow, CtrlZAndCtrlYWhileTheWindowIsActive) {
+  TWin w;
+  TMoUnit* a = w.AddUnit("a", {{3.0, 0.1}, {4.0, 0.2}});
+  w.Bind(a);
+  w.tools.SetAct(DRAW_TEXT);
+  const QPoint p(w.X(3.5), w.MidY());
+  w.Click(p);
+  ASSERT_TRUE(w.win.SpectrMarkEditControl()->Visible());
+  QTest::keyClicks(w.win.SpectrMarkEditControl()->Editor(), "S1");
+  w.win.StopAddingSpectrMark();
+  w.tools.SetAct(SIMPLE_SELECTION);
+  ASSERT_EQ(w.doc->SpectrMarks->Count(), 1);
+  auto live = [&] {
+    int n = 0;
+    for (int i = 0; i < w.doc->SpectrMarks->Count(); ++i) n += !w.doc->SpectrMarks->Get(i)->GetDeleted();
+    return n;
+  };
+  ASSERT_EQ(live(), 1);
+  w.win.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.win));
+  w.win.UpdateActions();
+  QTest::keyClick(w.Chart(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(live(), 0);
+  w.win.UpdateActions();
+  QTest::keyClick(w.Chart(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(live(), 1);
+}

@@ -1,0 +1,155 @@
+#include "app/mainwindow/windowplacement.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace zt {
+
+namespace {
+
+// Set on a tool window once it has had its first place: later shows keep where the user put it.
+constexpr const char* kPlacedProperty = "zt_placed";
+
+bool IsPlacedKind(const QWidget& w) {
+  if (!w.isWindow()) return false;
+  switch (w.windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool:
+      return true;
+    default:  // popups, tool tips, the splash screen, desktop
+      return false;
+  }
+}
+
+bool IsDialog(const QWidget& w) {
+  return qobject_cast<const QDialog*>(&w) || w.windowType() == Qt::Dialog || w.windowType() == Qt::Sheet;
+}
+
+// Whether a visible window of the program other than `except` stays on top.
+bool AnyStaysOnTop(const QWidget* except) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != except && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint)) return true;
+  return false;
+}
+
+// The frame of a window: the window manager's once framed, else its own rectangle.
+QRect FrameOf(const QWidget& w) { return w.frameGeometry(); }
+
+// Moves a window so that its frame takes `frame` (the client follows the frame's margins).
+void SetFrame(QWidget& w, const QRect& frame) {
+  const QRect now = w.frameGeometry(), client = w.geometry();
+  const QMargins margins(client.left() - now.left(), client.top() - now.top(), now.right() - client.right(),
+                         now.bottom() - client.bottom());
+  if (frame.size() != now.size()) {
+    const QSize size = frame.marginsRemoved(margins).size().expandedTo(w.minimumSize());
+    w.resize(size);
+  }
+  w.move(frame.topLeft());  // move() places the frame's corner of a top-level window
+}
+
+}  // namespace
+
+TWindowPlacement::TWindowPlacement(QMainWindow* main) : QObject(main), main_(main) {}
+
+QRect TWindowPlacement::FitInside(const QRect& rect, const QRect& area) {
+  if (area.isEmpty()) return rect;
+  QRect r(rect.topLeft(), rect.size().boundedTo(area.size()));
+  r.moveLeft(std::clamp(r.left(), area.left(), area.right() - r.width() + 1));
+  r.moveTop(std::clamp(r.top(), area.top(), area.bottom() - r.height() + 1));
+  return r;
+}
+
+QRect TWindowPlacement::AvailableArea(const QWidget& window) {
+  QScreen* screen = QGuiApplication::screenAt(window.frameGeometry().center());
+  if (!screen) screen = window.screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+QRect TWindowPlacement::BarsBand() const {
+  if (!main_ || !main_->isVisible() || !main_->centralWidget()) return {};
+  const QRect frame = main_->frameGeometry();
+  const int bottom = main_->centralWidget()->mapToGlobal(QPoint(0, 0)).y() - 1;
+  if (bottom < frame.top()) return {};
+  return QRect(QPoint(frame.left(), frame.top()), QPoint(frame.right(), bottom));
+}
+
+void TWindowPlacement::Place(QWidget& w) {
+  if (!IsPlacedKind(w) || &w == main_) return;
+  const QRect area = AvailableArea(w);
+  QRect frame = FitInside(FrameOf(w), area);
+  if (w.windowType() == Qt::Tool && !IsDialog(w) && !w.property(kPlacedProperty).toBool()) {
+    // The first place of a tool window keeps clear of the menu bar and the toolbars.
+    const QRect bars = BarsBand();
+    if (!bars.isEmpty() && frame.intersects(bars)) frame.moveTop(bars.bottom() + 1);
+    frame = FitInside(frame, area);
+    w.setProperty(kPlacedProperty, true);
+  }
+  if (IsDialog(w) && main_ && main_->isVisible() && main_->menuWidget()) {
+    // Over the main window, but never over its menu bar.
+    const QWidget* menu = main_->menuWidget();
+    const QRect bar(menu->mapToGlobal(QPoint(0, 0)), menu->size());
+    if (frame.intersects(bar)) frame = FitInside(frame.translated(0, bar.bottom() + 1 - frame.top()), area);
+  }
+  if (frame != FrameOf(w)) SetFrame(w, frame);
+}
+
+void TWindowPlacement::FitMainWindow() {
+  if (!main_ || !main_->isVisible()) return;
+  if (!main_->isMaximized() && !main_->isFullScreen()) {
+    const QRect frame = FrameOf(*main_);
+    const QRect fitted = FitInside(frame, AvailableArea(*main_));
+    if (fitted != frame) SetFrame(*main_, fitted);
+  }
+  // The tool windows placed below the bars before the frame came keep clear of them.
+  const QRect bars = BarsBand();
+  if (bars.isEmpty()) return;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || w->windowType() != Qt::Tool || IsDialog(*w)) continue;
+    QRect frame = FrameOf(*w);
+    if (!frame.intersects(bars)) continue;
+    frame.moveTop(bars.bottom() + 1);
+    SetFrame(*w, FitInside(frame, AvailableArea(*w)));
+  }
+}
+
+bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Show || !watched->isWidgetType()) return QObject::eventFilter(watched, event);
+  auto* w = static_cast<QWidget*>(watched);
+  if (!IsPlacedKind(*w)) return QObject::eventFilter(watched, event);
+  if (w == main_) {
+    // A window manager frames the window after it is shown; fit it once the frame is known.
+    QTimer::singleShot(0, this, [this] { FitMainWindow(); });
+    QTimer::singleShot(300, this, [this] { FitMainWindow(); });
+    QTimer::singleShot(1000, this, [this] { FitMainWindow(); });
+    return QObject::eventFilter(watched, event);
+  }
+  if (IsDialog(*w) && AnyStaysOnTop(w) && w->windowHandle())
+    w->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);  // in front of the floating tools
+  Place(*w);
+  QPointer<QWidget> guard(w);
+  const bool dialog = IsDialog(*w);
+  // Once framed (the frame's size is known only then), again; a dialog comes to the front.
+  QTimer::singleShot(150, this, [this, guard, dialog] {
+    if (!guard || !guard->isVisible()) return;
+    Place(*guard);
+    if (dialog) {
+      guard->raise();
+      guard->activateWindow();
+    }
+  });
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace zt
