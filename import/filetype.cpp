@@ -96,6 +96,12 @@ std::string ProposedOrcaOutputName(const std::string& fileName) {
 int GetFileType(const std::string& fileName) { return GetFileType(fileName, GetMoldenSelector()); }
 
 int GetFileType(const std::string& fileName, IMoldenSelector* selector) {
+  bool declined = false;
+  return GetFileType(fileName, selector, declined);
+}
+
+int GetFileType(const std::string& fileName, IMoldenSelector* selector, bool& declined) {
+  declined = false;
   // 1. Open; only a regular file is read (a FIFO or a device would block or never end).
   TFd fd;
   fd.fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
@@ -157,6 +163,8 @@ int GetFileType(const std::string& fileName, IMoldenSelector* selector) {
           case kMoldenORCA: result = kFileTypeORCA; break;
           default: result = kFileTypeCFOUR; break;
         }
+      } else if (selector) {
+        declined = true;
       }
     }
   }

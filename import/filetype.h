@@ -66,6 +66,9 @@ inline constexpr int64_t kDetectionWindow = 1048576;
 int GetFileType(const std::string& fileName, IMoldenSelector* selector);
 // The same with the selector installed by SetMoldenSelector.
 int GetFileType(const std::string& fileName);
+// The same, also telling whether the user was asked for a Molden file's writer and closed the
+// question without OK: a -1 then is the user's choice, not a file the program failed to know.
+int GetFileType(const std::string& fileName, IMoldenSelector* selector, bool& declined);
 
 // The name proposed to the Molden selector for ORCA's main output: the folder of fileName (with
 // its trailing separator) followed by "output".

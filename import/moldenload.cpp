@@ -1,6 +1,7 @@
 #include "import/moldenload.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "basis/overlap.h"
 #include "core/format.h"
 #include "core/messages.h"
+#include "core/textutil.h"
+#include "chem/molecule3d.h"
 #include "import/cfour.h"
 #include "import/dialogs.h"
 #include "import/loadercommon.h"
@@ -40,21 +43,82 @@ std::unique_ptr<TCustomOrbitals> CopyList(const TCustomOrbitals* source) {
   return list;
 }
 
-// The excited states of ORCA's main output named in the Molden selector.
-void ReadORCASpectra(TMoUnit& unit, int alphaCount, int betaCount) {
+}  // namespace
+
+std::string OrcaOutputMismatch(const TMoldenText& output, const TAtoms& atoms, int basisSize) {
+  if (!output.Contains("O   R   C   A") && !output.Contains("Program Version"))
+    return "it is not an output of ORCA.";
+  if (!output.Contains("ORCA TERMINATED NORMALLY"))
+    return "it does not end with \"ORCA TERMINATED NORMALLY\": the run stopped or the file is cut.";
+  // The last geometry printed is the one the Molden file was written for.
+  const int table = output.FindLast("CARTESIAN COORDINATES (ANGSTROEM)");
+  if (table == 0) return "it holds no \"CARTESIAN COORDINATES (ANGSTROEM)\" table.";
+  int n = 0;
+  for (int line = table + 2; line <= output.LineCount(); ++line, ++n) {
+    const std::string_view text = output.Line(line);
+    if (CountTokens(text) != 4) break;
+    const std::string f[4] = {GetToken(text, 1), GetToken(text, 2), GetToken(text, 3), GetToken(text, 4)};
+    if (n >= atoms.Count()) return "it has more atoms than the Molden file (" + IntToStr(atoms.Count()) + ").";
+    const TAtom& a = *atoms.Get(n);
+    std::string element;
+    for (char c : a.Name)
+      if (std::isalpha(static_cast<unsigned char>(c))) element += c;
+    if (!SameText(element, f[0]))
+      return "atom " + IntToStr(n + 1) + " is " + f[0] + " there and " + a.Name + " in the Molden file.";
+    const double xyz[3] = {a.X, a.Y, a.Z};
+    for (int k = 0; k < 3; ++k) {
+      if (!IsFloat(f[k + 1])) return "line " + IntToStr(line) + " of its coordinates cannot be read.";
+      const double printed = ParseFloat(f[k + 1]);
+      // Printed with six decimals in angstrom: half a unit of the last digit, and a little more
+      // for the conversion from bohr.
+      if (std::fabs(printed - xyz[k] * kBohrToAngstrom) > 2e-6)
+        return "atom " + IntToStr(n + 1) + " (" + f[0] + ") stands elsewhere than in the Molden file.";
+    }
+  }
+  if (n != atoms.Count())
+    return "it has " + IntToStr(n) + " atoms, the Molden file " + IntToStr(atoms.Count()) + ".";
+  if (const int line = output.FindFrom(1, "Number of basis functions"); line != 0) {
+    const std::string text(output.Line(line));
+    const size_t dots = text.find("...");
+    int count = 0;
+    if (dots != std::string::npos && TryStrToInt(Trim(text.substr(dots + 3)), count) && count != basisSize)
+      return "it has " + IntToStr(count) + " basis functions, the Molden file " + IntToStr(basisSize) + ".";
+  }
+  return {};
+}
+
+namespace {
+
+// The excited states of ORCA's main output named in the Molden selector.  The output must be of
+// the same run as the Molden file; another one is refused with a message and adds nothing.
+void ReadORCASpectra(TMoUnit& unit, const std::string& moldenFile, int alphaCount, int betaCount) {
   const IMoldenSelector* selector = GetMoldenSelector();
   if (!selector || selector->ItemIndex() != kMoldenORCA || !selector->LoadOutput()) return;
   const std::string output = selector->OutputFileName();
   std::error_code ec;
   if (output.empty() || !std::filesystem::is_regular_file(output, ec)) return;
   int& lineNum = unit.LineNum;
+  const auto refuse = [&](const std::string& why) {
+    ShowMessageBox("The excited states of '" + output + "' were not added to '" + moldenFile + "':" + kCR +
+                       "the file does not belong to this Molden file: " + why,
+                   "Error", TMessageKind::Error);
+  };
   try {
     const auto t = TMoldenText::FromFile(output);
+    if (const std::string why = OrcaOutputMismatch(*t, *unit.LstOfAtoms(), unit.Basis()->Size()); !why.empty()) {
+      refuse(why);
+      return;
+    }
     const TMOList& mo = *unit.MoList();
     auto first = TORCAReader::ReadCISSpectrum(*t, lineNum);
     if (first) CheckAmplitudeOrbitals(*first, alphaCount, betaCount);
     auto second = TORCAReader::ReadCISSpectrum2(*t, lineNum, mo.NumberOfAlphaOccOrbitals, mo.NumberOfBetaOccOrbitals);
     if (second) CheckAmplitudeOrbitals(*second, alphaCount, betaCount);
+    if (!first && !second) {
+      ShowMessageBox("'" + output + "' holds no CIS or TD-DFT excited states: nothing was added.", "Warning",
+                     TMessageKind::Warning);
+      return;
+    }
     if (first) unit.WorkExS()->CalculatedSpectrs->Add(first.release());
     if (second) unit.WorkExS()->CalculatedSpectrs->Add(second.release());
   } catch (const std::exception&) {
@@ -133,7 +197,7 @@ TLoadResult LoadMoldenFile(TMoUnit& unit, const std::string& fileName, TWriter w
   mo.NumberOfBasisFunctions = basisPtr->Size();
   unit.AtomsGroups()->SetListOfAllAtoms(unit.LstOfAtoms());
 
-  if (writer == TWriter::ORCA) ReadORCASpectra(unit, alphaCount, betaCount);
+  if (writer == TWriter::ORCA) ReadORCASpectra(unit, fileName, alphaCount, betaCount);
   return TLoadResult::Ok();
 }
 

@@ -8,8 +8,10 @@
 
 namespace zt {
 
+class TAtoms;
 class TBasis;
 class TCustomOrbitals;
+class TMoldenText;
 class TMoUnit;
 
 // Fill an empty calculation from a Molden file: program name ("MOLPRO", "TURBOMOLE", "ORCA"),
@@ -22,10 +24,19 @@ class TMoUnit;
 //   * a section that cannot be read: Failure with the line and the reason.
 // ReadORCAFile also reads the excited states of the ORCA main output named in the Molden
 // selector (item ORCA selected, its check box checked, the file present); a spectrum that
-// cannot be read is reported ("Error reading spectrum." ...) and left out.
+// cannot be read is reported ("Error reading spectrum." ...) and left out.  The output must be
+// of the run that wrote the Molden file (OrcaOutputMismatch); another file, or one without
+// states, is reported and adds nothing; the Molden file is loaded all the same.
 TLoadResult ReadMolproFile(TMoUnit& unit, const std::string& fileName, IProgressBar* progrBar);
 TLoadResult ReadTurbomoleFile(TMoUnit& unit, const std::string& fileName, IProgressBar* progrBar);
 TLoadResult ReadORCAFile(TMoUnit& unit, const std::string& fileName, IProgressBar* progrBar);
+
+// Why an ORCA main output does not belong to a calculation read from a Molden file (its atoms and
+// basis size); empty when it does.  It must be ORCA's, end normally (a cut file is refused), and
+// its last "CARTESIAN COORDINATES (ANGSTROEM)" table must list the same elements in the same order
+// at the same places to the printed precision (six decimals); a "Number of basis functions" line
+// must agree with the basis.
+std::string OrcaOutputMismatch(const TMoldenText& output, const TAtoms& atoms, int basisSize);
 
 // Adds the rows of codes 8 (CFOUR), 12, 13 and 14 to the program's loader table.  Idempotent.
 void RegisterMoldenLoaders();

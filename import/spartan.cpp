@@ -12,6 +12,8 @@
 #include "chem/molecule3d.h"
 #include "core/energy.h"
 #include "core/format.h"
+#include "core/linereader.h"
+#include "core/messages.h"
 #include "core/textutil.h"
 #include "import/dialogs.h"
 #include "import/filetype.h"
@@ -341,8 +343,28 @@ std::unique_ptr<TBasis> ReadArchive(const std::string& archive, TAtoms& atoms, i
   return basis;
 }
 
+// The number of basis functions a verbose output names ("There are 9 shells and 12 basis
+// functions"); 0 when it names none.
+int VoutputBasisSize(const std::string& voutput) {
+  for (const std::string& line : ReadTextFileLines(voutput)) {
+    const size_t at = FindCI(line, "basis functions");
+    const size_t there = FindCI(line, "There are");
+    if (at == std::string::npos || there == std::string::npos) continue;
+    const std::string before = Trim(std::string_view(line).substr(0, at));
+    const size_t blank = before.find_last_of(' ');
+    int n = 0;
+    if (TryInt(blank == std::string::npos ? before : before.substr(blank + 1), n)) return n;
+  }
+  return 0;
+}
+
 void ReadVoutputCounts(const std::string& voutput, TMOsSet& set) {
   try {
+    // A verbose output of another calculation must not lend its counts or states.
+    if (const int n = VoutputBasisSize(voutput); n != 0 && n != set.GetNumberOfBasisFunctions())
+      throw ESpartanReadError("'" + voutput + "' is not the verbose output of this calculation: it has " +
+                              IntToStr(n) + " basis functions, the output " +
+                              IntToStr(set.GetNumberOfBasisFunctions()));
     TSpartanReader::ReadMOsAdd(voutput, set);
   } catch (const ESpartanReadError&) {
     throw;
@@ -376,17 +398,32 @@ TLoadResult ReadSpartanFile(TMoUnit& unit, const std::string& fileName, IProgres
     std::string voutput = foundV.empty() ? inFolder("voutput") : foundV;
     const std::string archive = foundA.empty() ? inFolder("archive") : foundA;
     std::unique_ptr<TBasis> basis;
+    bool countsRead = false;
     if (!foundV.empty() && !foundA.empty()) {
       ReadVoutputCounts(voutput, *set);
+      countsRead = true;
       basis = ReadArchive(archive, atoms, nbf);
     } else if (ISpartanQuestion* question = GetSpartanQuestion();
                question && question->Show(voutput, archive) == kModalOk) {
       if (question->LoadVoutput()) {
         voutput = question->VoutputFileName();
         ReadVoutputCounts(voutput, *set);
+        countsRead = true;
       }
       if (question->LoadArchive()) basis = ReadArchive(question->ArchiveFileName(), atoms, nbf);
     }
+    // What was not read is said once: the user must know why densities or states are missing.
+    std::string missing;
+    if (!basis)
+      missing += std::string("\r") + "no \"archive\" file: there is no basis set, so densities, populations and " +
+                 "pictures of orbitals cannot be computed;";
+    if (!countsRead)
+      missing += std::string("\r") + "no \"voutput\" file: the electron counts come from the Mulliken populations" +
+                 (IsFile(voutput) ? ";" : " and no excited states were read;");
+    if (!missing.empty())
+      ShowMessageBox("'" + fileName + "' was loaded without its companion files:" + missing.substr(0, missing.size() - 1) +
+                         ".",
+                     "Warning", TMessageKind::Warning);
     unit.SetBasis(basis ? std::move(basis) : std::make_unique<TBasis>(&atoms));
 
     // The set's lists become the calculation's.

@@ -81,6 +81,19 @@ void TileSubWindows(QMdiArea& mdi, bool stacked) {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 QString FolderOf(const std::string& path) { return QFileInfo(Q(path)).absolutePath(); }
+
+// The file-type code of a file opened with a dialog row of code rowCode (or dropped: detection):
+// detection for kFileTypeDetect.  A type the program does not know is reported here and answered
+// as kFileTypeNotSupported; when it is unknown because the user closed the Molden question,
+// nothing more is said: that was the user's choice.
+int FileTypeToOpen(QWidget* parent, const std::string& path, int rowCode) {
+  int code = rowCode;
+  bool declined = false;
+  if (code == kFileTypeDetect) code = GetFileType(path, GetMoldenSelector(), declined);
+  if (code == kFileTypeNotSupported && !declined)
+    Dialogs().Error(parent, QStringLiteral("Error"), QString::fromLatin1(kUnsupportedFileType));
+  return code;
+}
 }  // namespace
 
 TfrMain* frMain() { return g_frMain; }
@@ -878,10 +891,9 @@ void TfrMain::OpenDialogAccept() {
   addRow_ = AddRowAfterOpen(openRow_);
   const std::string path = S(res.Files.front());
   addFolder_ = FolderOf(path);
-  int code = OpenRowFileType(openRow_);
-  if (code == kFileTypeDetect) code = GetFileType(path);
+  const int code = FileTypeToOpen(this, path, OpenRowFileType(openRow_));
   if (code == kFileTypeNotSupported) {
-    Dialogs().Error(this, QStringLiteral("Error"), QString::fromLatin1(kUnsupportedFileType));
+    return;
   } else if (code == kFileTypeDocument) {
     OpenOrbsFileReported(path);
   } else {
@@ -905,10 +917,9 @@ void TfrMain::AddDialogAccept() {
     // Each file on its own: a failure is reported and the next file is still added.
     ActionRegistry::RunGuarded([&] {
       const std::string path = S(f);
-      int code = AddRowFileType(addRow_);
-      if (code == kFileTypeDetect) code = GetFileType(path);
+      const int code = FileTypeToOpen(this, path, AddRowFileType(addRow_));
       if (code == kFileTypeNotSupported)
-        Dialogs().Error(this, QStringLiteral("Error"), QString::fromLatin1(kUnsupportedFileType));
+        return;
       else if (code == kFileTypeDocument)
         Dialogs().Error(this, QStringLiteral("Error"), QString::fromLatin1(kCannotAddDocument));
       else
@@ -1101,9 +1112,9 @@ bool TfrMain::DropIsInside(const QPoint& pointInMain) const {
 }
 
 void TfrMain::OpenDroppedFile(const std::string& fileName, bool inside) {
-  const int code = GetFileType(fileName);
+  const int code = FileTypeToOpen(this, fileName, kFileTypeDetect);
   if (code == kFileTypeNotSupported) {
-    Dialogs().Error(this, QStringLiteral("Error"), QString::fromLatin1(kUnsupportedFileType));
+    return;
   } else if (code == kFileTypeDocument) {
     OpenOrbsFileReported(fileName);  // a document always gets a window of its own
   } else {

@@ -17,6 +17,7 @@
 #include "app/bridge/progresswindow.h"
 #include "app/mainwindow/actionregistry.h"
 #include "app/mainwindow/commandicons.h"
+#include "app/mainwindow/importdialogs.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startuprows.h"
 #include "app/scene3d/options3ddialog.h"
@@ -137,6 +138,18 @@ std::vector<StartupRow> StartupTable() {
 
   row(1).Factory = [](StartupSession& s) { s.Main = new TfrMain; };
   row(32).Factory = [](StartupSession&) { InstallDmData(std::make_unique<TdmData>()); };
+  // The questions of the loads, installed where the import library asks them; the previous ones
+  // are put back when the session ends, before the windows go.
+  row(33).Factory = [](StartupSession& s) {
+    auto* dialog = new TfrSpartanVerboseLoad(s.Main);  // parented to the main window, which frees it
+    ISpartanQuestion* previous = SetSpartanQuestion(dialog);
+    s.AtEnd.push_back([previous] { SetSpartanQuestion(previous); });
+  };
+  row(36).Factory = [](StartupSession& s) {
+    auto* dialog = new TfrMOLDENselector(s.Main);
+    IMoldenSelector* previous = SetMoldenSelector(dialog);
+    s.AtEnd.push_back([previous] { SetMoldenSelector(previous); });
+  };
   row(34).Factory = [](StartupSession& s) {
     s.Progress = std::make_unique<TQtProgressHook>();
     if (s.Main) s.Progress->SetStatusLabel(s.Main->StatusPanel(4));

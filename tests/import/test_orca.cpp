@@ -222,14 +222,16 @@ TEST(ORCASpectra, SimplifiedTDDFTTableWithOffsets) {
 
 // ---- the loader ---------------------------------------------------------------------------------
 
+// A Molden file of dvb written in ORCA's conventions at the geometry of orca/orca5_dvb_td.out
+// (tools/gen_orca_dvb_molden.py), with an output beside it named in the selector.
 struct TOrcaRun {
   TScriptedMoldenSelector Selector;
   TMoldenSelectorScope Scope{&Selector};
   TTempDir Dir;
   std::string Molden, Output;
-  TOrcaRun(const std::string& outputText, bool load) {
-    Molden = Dir.Write("nh3.molden", ReadAll(Fixture("molden/orca/nh3_orca.molden")));
-    Output = Dir.Write("output", outputText);
+  TOrcaRun(const std::string& outputText, bool load, const std::string& moldenPath = ImportDataPath("orca/dvb_sto3g_orca.molden")) {
+    Molden = Dir.Write("dvb.molden.input", ReadAll(moldenPath));
+    Output = Dir.Write("dvb.out", outputText);
     Selector.Item = kMoldenORCA;
     Selector.OverrideOutput = true;
     Selector.ScriptedLoadOutput = load;
@@ -238,21 +240,45 @@ struct TOrcaRun {
   }
 };
 
+// The output with `text` put before its last line ("ORCA TERMINATED NORMALLY" and what follows).
+std::string InsertBeforeEnd(const std::string& output, const std::string& text) {
+  const size_t end = output.rfind("****ORCA TERMINATED NORMALLY****");
+  const size_t line = output.rfind('\n', end);
+  return output.substr(0, line + 1) + text + output.substr(line + 1);
+}
+
 TEST(ORCALoader, SpectraOfTheMainOutputNamedInTheSelector) {
   ZT_REQUIRE_FIXTURES();
-  const std::string td = ReadAll(ImportDataPath("orca/orca5_dvb_td_nosym.out"));
+  const std::string td = ReadAll(Fixture("orca/orca5_dvb_td.out"));
   struct TCase {
     std::string Output;
     bool Load;
     int Spectra;
-  } cases[] = {{td, true, 1}, {kSTDA, true, 1}, {td + kSTDA, true, 2}, {td, false, 0}};
+  } cases[] = {{td, true, 1}, {InsertBeforeEnd(td, kSTDA), true, 2}, {td, false, 0}};
   for (const TCase& c : cases) {
     TOrcaRun run(c.Output, c.Load);
     TMessageLog log;
     TLoaded l = Load(run.Molden, 13);
     ASSERT_TRUE(l.Ok) << log.All();
     EXPECT_TRUE(log.Entries.empty()) << log.All();
-    EXPECT_EQ(l->WorkExS()->CalculatedSpectrs->Count(), c.Spectra);
+    ASSERT_EQ(l->WorkExS()->CalculatedSpectrs->Count(), c.Spectra);
+    EXPECT_EQ(l->MoList()->FAlphaOrbitals->Count(), 60);
+    // the states with the energies and oscillator strengths the output prints
+    if (c.Spectra > 0) {
+      const auto* cis = dynamic_cast<const TCISCalculatedSpectr*>(l->WorkExS()->CalculatedSpectrs->Get(0));
+      ASSERT_NE(cis, nullptr);
+      ExpectOrca5States(*cis);
+    }
+  }
+  // ORCA 6 of the same run
+  {
+    TOrcaRun run(ReadAll(Fixture("orca/orca6_dvb_td.out")), true);
+    TMessageLog log;
+    TLoaded l = Load(run.Molden, 13);
+    ASSERT_TRUE(l.Ok);
+    EXPECT_TRUE(log.Entries.empty()) << log.All();
+    ASSERT_EQ(l->WorkExS()->CalculatedSpectrs->Count(), 1);
+    EXPECT_EQ(l->WorkExS()->CalculatedSpectrs->Get(0)->CountPeaks(), 10);
   }
   // a missing output file: nothing read, nothing said
   TOrcaRun missing(td, true);
@@ -264,10 +290,56 @@ TEST(ORCALoader, SpectraOfTheMainOutputNamedInTheSelector) {
   EXPECT_EQ(l->WorkExS()->CalculatedSpectrs->Count(), 0);
 }
 
+// An output that is not of the run that wrote the Molden file is refused with one message naming
+// the reason; the Molden file itself is loaded, without states.
+TEST(ORCALoader, AnOutputOfAnotherRunIsRefused) {
+  ZT_REQUIRE_FIXTURES();
+  const std::string td = ReadAll(Fixture("orca/orca5_dvb_td.out"));
+  const std::string dvb = ImportDataPath("orca/dvb_sto3g_orca.molden");
+  struct TCase {
+    const char* What;
+    std::string Output, Molden, Reason;
+  } cases[] = {
+      {"another molecule", td, Fixture("molden/orca/nh3_orca.molden"), "atom 1 is C there and N in the Molden file."},
+      {"cut in the states", td.substr(0, td.find("STATE  5:")), dvb, "does not end with"},
+      {"cut before the states", td.substr(0, td.size() / 3), dvb, "does not end with"},
+      {"another program's output", ReadAll(Fixture("gamess/dvb_sp.out")), dvb, "it is not an output of ORCA."},
+      {"an atom moved by 1e-5 A",
+       Replace(td, "  C     -1.415253    0.230222    0.000000", "  C     -1.415263    0.230222    0.000000"), dvb,
+       "atom 1 (C) stands elsewhere"},
+      {"atoms swapped", Replace(td, "  H      4.931645    0.071105    0.000000\n  H     -4.931645   -0.071105",
+                                "  H     -4.931645   -0.071105    0.000000\n  H      4.931645    0.071105"),
+       dvb, "atom 19 (H) stands elsewhere"},
+      {"another element", Replace(td, "  C      3.880043    0.382254", "  N      3.880043    0.382254"), dvb,
+       "atom 15 is N there and C in the Molden file."},
+      {"another basis", Replace(td, "Number of basis functions         ...    60", "Number of basis functions         ...    62"),
+       dvb, "it has 62 basis functions, the Molden file 60."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TOrcaRun run(c.Output, true, c.Molden);
+    TMessageLog log;
+    TLoaded l = Load(run.Molden, 13);
+    ASSERT_TRUE(l.Ok) << log.All();
+    EXPECT_EQ(l->WorkExS()->CalculatedSpectrs->Count(), 0);
+    ASSERT_EQ(log.Entries.size(), 1u) << log.All();
+    EXPECT_NE(log.Entries[0].Text.find("does not belong to this Molden file"), std::string::npos) << log.All();
+    EXPECT_NE(log.Entries[0].Text.find(c.Reason), std::string::npos) << log.All();
+  }
+  // an ORCA output of the same atoms without excited states: said, nothing added
+  TOrcaRun none(DropLines(DropLines(td, "EXCITED STATES"), "ABSORPTION"), true);
+  TMessageLog log;
+  TLoaded l = Load(none.Molden, 13);
+  ASSERT_TRUE(l.Ok);
+  EXPECT_EQ(l->WorkExS()->CalculatedSpectrs->Count(), 0);
+  ASSERT_EQ(log.Entries.size(), 1u) << log.All();
+  EXPECT_NE(log.Entries[0].Text.find("holds no CIS or TD-DFT excited states"), std::string::npos) << log.All();
+}
+
 TEST(ORCALoader, ASpectrumThatCannotBeReadIsReportedAndLeftOut) {
   ZT_REQUIRE_FIXTURES();
-  const std::string td = ReadAll(ImportDataPath("orca/orca5_dvb_td_nosym.out"));
-  // a broken energy, and an amplitude naming orbital 91 of a calculation of 50
+  const std::string td = ReadAll(Fixture("orca/orca5_dvb_td.out"));
+  // a broken energy, and an amplitude naming orbital 91 of a calculation of 60
   for (const std::string& out : {Replace(td, "E=   0.210641", "E=   nonsense"), Replace(td, "34a ->  35a", "90a ->  35a")}) {
     TOrcaRun run(out, true);
     TMessageLog log;

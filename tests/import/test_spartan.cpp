@@ -173,6 +173,68 @@ TEST(Spartan, QuestionWhenACompanionIsMissing) {
   }
 }
 
+// A load without a companion says what is missing and what that costs, once; with both it says
+// nothing.
+TEST(Spartan, MissingCompanionsAreSaid) {
+  struct TRow {
+    const char* What;
+    bool Voutput, Archive;
+    int Answer;  // of the question (0: no question installed)
+    bool SaysArchive, SaysVoutput, SaysNoStates;
+  } rows[] = {
+      {"both present", true, true, kModalOk, false, false, false},
+      {"only voutput, declined", true, false, kModalCancel, true, true, false},
+      {"only voutput, OK without archive", true, false, -1, true, false, false},
+      {"nothing, declined", false, false, kModalCancel, true, true, true},
+      {"nothing, no question", false, false, 0, true, true, true},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.What);
+    TCase c(Rhf(), r.Voutput, r.Archive);
+    TScriptedSpartanQuestion question;
+    question.Result = r.Answer == kModalCancel ? kModalCancel : kModalOk;
+    if (r.Answer == -1) {
+      question.OverrideAnswers = true;
+      question.ScriptedVoutput = c.Path("voutput");
+      question.ScriptedLoadArchive = false;
+    }
+    TSpartanQuestionScope scope(r.Answer == 0 ? nullptr : &question);
+    TMessages messages;
+    const auto l = LoadSpartan(c.output);
+    ASSERT_TRUE(l->ok);
+    if (!r.SaysArchive && !r.SaysVoutput) {
+      EXPECT_TRUE(messages.texts.empty());
+      continue;
+    }
+    ASSERT_EQ(messages.texts.size(), 1u);
+    const std::string& t = messages.texts[0];
+    EXPECT_EQ(messages.captions[0], "Warning");
+    EXPECT_EQ(t.rfind("'" + c.output + "' was loaded without its companion files:", 0), 0u) << t;
+    EXPECT_EQ(t.find("no \"archive\" file: there is no basis set") != std::string::npos, r.SaysArchive) << t;
+    EXPECT_EQ(t.find("no \"voutput\" file") != std::string::npos, r.SaysVoutput) << t;
+    EXPECT_EQ(t.find("no excited states were read") != std::string::npos, r.SaysNoStates) << t;
+  }
+}
+
+// A verbose output of another calculation (another basis size) is refused: the load fails naming
+// it, and lends neither counts nor states.
+TEST(Spartan, AVerboseOutputOfAnotherCalculationIsRefused) {
+  TCase c(Rhf(), false, true);
+  TTempDir other("zt_spartan");
+  const std::string voutput =
+      other.Write("voutput", Replace(ReadAll(SpartanData("voutput")), "12 basis functions", "13 basis functions"));
+  TScriptedSpartanQuestion question;
+  question.OverrideAnswers = true;
+  question.ScriptedVoutput = voutput;
+  question.ScriptedArchive = c.Path("archive");
+  TSpartanQuestionScope scope(&question);
+  TMessages messages;
+  const auto l = LoadSpartan(c.output);
+  EXPECT_FALSE(l->ok);
+  EXPECT_TRUE(messages.Any("is not the verbose output of this calculation: it has 13 basis functions, the output 12"))
+      << (messages.texts.empty() ? "" : messages.texts[0]);
+}
+
 // Companions are found whatever the letter case of their names.
 TEST(Spartan, CompanionNamesIgnoreCase) {
   TTempDir dir("zt_spartan");

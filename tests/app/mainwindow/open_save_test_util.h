@@ -2,14 +2,19 @@
 #pragma once
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QString>
+#include <QTimer>
 
 #include <string>
 #include <vector>
 
+#include "app/mainwindow/importdialogs.h"
 #include "app/mainwindow/mainwindow.h"
 #include "import/dialogs.h"
 #include "mainwindow_test_util.h"
@@ -17,18 +22,72 @@
 
 namespace zt::mwtest {
 
-// The Molden-writer question answered with a fixed program (OK, no ORCA main output).
-class FixedMoldenSelector : public IMoldenSelector {
+// Plays the user at the program's real "Select MOLDEN generator" dialog while it lives: each time
+// the dialog is up, picks Item and, for ORCA, names Output (an empty Output unchecks the box), then
+// presses OK; with Cancel it closes the window instead.  Shows counts the times it answered.
+class MoldenSelectorUser : public QObject {
  public:
   int Item = kMoldenMolpro;
+  bool Cancel = false;
+  QString Output;
   int Shows = 0;
-  int Show(const std::string&) override {
-    ++Shows;
-    return kModalOk;
+  MoldenSelectorUser() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+    timer_.start();
   }
-  int ItemIndex() const override { return Item; }
-  bool LoadOutput() const override { return false; }
-  std::string OutputFileName() const override { return {}; }
+
+ private:
+  void Poll() {
+    auto* d = qobject_cast<TfrMOLDENselector*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    ++Shows;
+    if (Shows > 100) {  // the dialog keeps refusing the answer: end it rather than hang the test
+      d->close();
+      return;
+    }
+    if (Cancel) {
+      d->close();
+      return;
+    }
+    d->Item(Item)->click();
+    if (Item == kMoldenORCA) {
+      d->OutputBox()->setChecked(!Output.isEmpty());
+      d->OutputField()->SetText(Output);
+    }
+    d->OkButton()->click();
+  }
+  QTimer timer_;
+};
+
+// The same for the Spartan companion question: OK with the names given (an empty name unchecks
+// its box), or Cancel.
+class SpartanQuestionUser : public QObject {
+ public:
+  bool Cancel = false;
+  QString Voutput, Archive;
+  int Shows = 0;
+  SpartanQuestionUser() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+    timer_.start();
+  }
+
+ private:
+  void Poll() {
+    auto* d = qobject_cast<TfrSpartanVerboseLoad*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    if (++Shows > 100 || Cancel) {
+      d->CancelButton()->click();
+      return;
+    }
+    d->VoutputBox()->setChecked(!Voutput.isEmpty());
+    d->VoutputField()->SetText(Voutput);
+    d->ArchiveBox()->setChecked(!Archive.isEmpty());
+    d->ArchiveField()->SetText(Archive);
+    d->OkButton()->click();
+  }
+  QTimer timer_;
 };
 
 inline QByteArray FileBytes(const QString& file) {

@@ -97,8 +97,8 @@ TEST(OpenSave, EveryFixtureThroughAnyFileEndsInOneWindowOrOneMessage) {
   if (!HaveFixtures()) GTEST_SKIP() << "fixtures absent";
   AppSession app;
   TfrMain& m = app.Main();
-  FixedMoldenSelector selector;
-  TMoldenSelectorScope scope(&selector);
+  // The program's own dialog is the one asked.
+  ASSERT_NE(dynamic_cast<TfrMOLDENselector*>(GetMoldenSelector()), nullptr);
   std::vector<std::string> files;
   for (const auto& e : std::filesystem::recursive_directory_iterator(ZT_FIXTURES_DIR)) {
     if (!e.is_regular_file()) continue;
@@ -111,8 +111,13 @@ TEST(OpenSave, EveryFixtureThroughAnyFileEndsInOneWindowOrOneMessage) {
   int opened = 0, refused = 0;
   for (const std::string& rel : files) {
     SCOPED_TRACE(rel);
-    selector.Item = MoldenItemFor(rel);
+    MoldenSelectorUser user;
+    user.Item = MoldenItemFor(rel);
+    SpartanQuestionUser spartan;
+    spartan.Cancel = true;
     const Outcome o = OpenThroughAnyFile(app, QString::fromStdString(Fixture(rel)));
+    // Only a Molden file that does not name its writer asks, once.
+    EXPECT_EQ(user.Shows, rel.rfind("molden/", 0) == 0 && rel.rfind("molden/molpro/", 0) != 0 ? 1 : 0);
     if (o.newWindows == 1) {
       EXPECT_TRUE(o.messages.isEmpty()) << o.messages.join(" | ").toStdString();
       EXPECT_GE(o.calculations, 1);

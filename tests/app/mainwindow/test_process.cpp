@@ -7,8 +7,13 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "document/document.h"
+#include "import/dialogs.h"
 #include "import/moUnitRead.h"
+#include "orbitals/workmo.h"
 #include "mainwindow_test_util.h"
 #include "orbitals/calculation.h"
 
@@ -160,5 +165,139 @@ TEST(Process, MissingPathAndSecondArgumentAreIgnored) {
   const QString main = WaitForWindow("^Zentoralis$", 20000);
   ASSERT_FALSE(main.isEmpty());
   EXPECT_TRUE(WaitForWindow("^Error", 2000).isEmpty());
+  EXPECT_EQ(run.CloseWithAltF4(main), 0);
+}
+
+namespace {
+
+// Types text into the focused window of the program.
+void TypeText(const QString& text) { RunTool("xdotool", {"type", "--delay", "5", text}, 60000); }
+void Keys(const QStringList& keys) {
+  for (const QString& k : keys) RunTool("xdotool", {"key", k});
+}
+
+// The orbitals of both spins of every calculation of a document file.
+int DocumentOrbitals(const std::string& path) {
+  TDocument doc;
+  if (!doc.LoadFromOrbsFile(path)) return -1;
+  int n = 0;
+  const TListOfMoUnit& list = *doc.WorkMo->ListOfMoUnit();
+  for (int i = 0; i < list.Count(); ++i) {
+    const TMoUnit* u = list.Get(i);
+    if (u->KindActiveOrb() == 2) continue;  // the beta twin shares its lists with the alpha unit
+    const TMOList& mo = *u->MoList();
+    n += mo.FAlphaOrbitals ? mo.FAlphaOrbitals->Count() : 0;
+    if (u->IsUHF && mo.FBetaOrbitals && mo.FBetaOrbitals != mo.FAlphaOrbitals) n += mo.FBetaOrbitals->Count();
+  }
+  return n;
+}
+
+int MoldenOrbitals(const std::string& path) {
+  const QByteArray text = [&] {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  return static_cast<int>(text.count("Ene="));
+}
+
+}  // namespace
+
+// The program as a user meets it: File > Open with the "Any file" row on each Molden file of ORCA,
+// Turbomole and CFOUR; the real "Select MOLDEN generator" dialog answered from the keyboard; the
+// window's document saved and read back holds as many orbitals as the file lists.  Closing the
+// dialog first (Escape) gives no window and no message.
+TEST(Process, MoldenFilesThroughAnyFileAndTheGeneratorDialog) {
+  REQUIRE_PROCESS_TOOLS();
+  if (!HaveFixture("molden/orca/nh3_orca.molden")) GTEST_SKIP() << "fixtures absent";
+  ProgramRun run({});
+  const QString main = WaitForWindow("^Zentoralis$", 30000);
+  ASSERT_FALSE(main.isEmpty()) << run.process.readAll().toStdString();
+  const auto openFile = [&](const std::string& path) -> QString {
+    RunTool("xdotool", {"windowactivate", "--sync", main});
+    Keys({"ctrl+o"});
+    const QString open = WaitForWindow("^Open$", 20000);
+    if (open.isEmpty()) return {};
+    RunTool("xdotool", {"windowfocus", "--sync", open});
+    TypeText(QString::fromStdString(path));
+    Keys({"Return"});
+    return WaitForWindow("^Select MOLDEN generator$", 20000);
+  };
+
+  // Cancel: no window (nothing to save afterwards), no message.
+  {
+    const std::string first = Fixture("molden/orca/nh3_orca.molden");
+    const QString selector = openFile(first);
+    ASSERT_FALSE(selector.isEmpty());
+    RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_molden_selector.png")}, 20000);
+    RunTool("xdotool", {"windowfocus", "--sync", selector});
+    Keys({"Escape"});
+    EXPECT_TRUE(WaitForWindow("^Error", 3000).isEmpty());
+    RunTool("xdotool", {"windowactivate", "--sync", main});
+    Keys({"ctrl+s"});
+    EXPECT_TRUE(WaitForWindow("^Save As$", 3000).isEmpty()) << "a document window was opened";
+  }
+
+  struct Folder {
+    const char* Path;
+    int Item;
+  } folders[] = {{"molden/orca", kMoldenORCA}, {"molden/turbomole", kMoldenTurbomole}, {"molden/cfour", kMoldenCFOUR}};
+  int item = kMoldenMolpro;  // the dialog keeps its last choice
+  int n = 0;
+  for (const Folder& f : folders) {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(Fixture(f.Path))) files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+      SCOPED_TRACE(file);
+      const QString selector = openFile(file);
+      ASSERT_FALSE(selector.isEmpty());
+      RunTool("xdotool", {"windowfocus", "--sync", selector});
+      // The checked item has the focus; the arrows move the choice.
+      for (; item < f.Item; ++item) Keys({"Down"});
+      for (; item > f.Item; --item) Keys({"Up"});
+      if (f.Item == kMoldenORCA) {
+        if (n == 0) RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_molden_selector_orca.png")}, 20000);
+        Keys({"Tab", "space"});  // no main output beside these files: uncheck the box
+      }
+      Keys({"Return"});
+      EXPECT_TRUE(WaitForWindow("^Error|^Warning", 1500).isEmpty());
+      // Save the new window's document and read it back.
+      const std::string saved = OutputDir() + "/process_molden_" + std::to_string(n++) + ".orbs";
+      std::filesystem::remove(saved);
+      RunTool("xdotool", {"windowactivate", "--sync", main});
+      Keys({"ctrl+s"});
+      const QString save = WaitForWindow("^Save As$", 20000);
+      ASSERT_FALSE(save.isEmpty());
+      RunTool("xdotool", {"windowfocus", "--sync", save});
+      TypeText(QString::fromStdString(saved));
+      Keys({"Return"});
+      QElapsedTimer t;
+      t.start();
+      while (!std::filesystem::exists(saved) && t.elapsed() < 20000) QThread::msleep(200);
+      QThread::msleep(500);
+      EXPECT_EQ(DocumentOrbitals(saved), MoldenOrbitals(file));
+      std::filesystem::remove(saved);
+    }
+  }
+  EXPECT_GE(n, 12);
+  RunTool("xdotool", {"windowactivate", "--sync", main});
+  Keys({"alt+F4"});
+  if (!run.process.waitForFinished(15000)) {
+    // Unsaved documents are none (each was saved); a question would be a fault.
+    ADD_FAILURE() << "the program did not end";
+  }
+}
+
+// F1 shows the help pages when the program is started straight from the build tree.
+TEST(Process, HelpFromTheBuildTree) {
+  REQUIRE_PROCESS_TOOLS();
+  ProgramRun run({});
+  const QString main = WaitForWindow("^Zentoralis$", 30000);
+  ASSERT_FALSE(main.isEmpty());
+  RunTool("xdotool", {"windowactivate", "--sync", main});
+  Keys({"F1"});
+  const QString help = WaitForWindow("^Zentoralis Help$", 15000);
+  EXPECT_FALSE(help.isEmpty());
+  RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_help.png")}, 20000);
   EXPECT_EQ(run.CloseWithAltF4(main), 0);
 }
