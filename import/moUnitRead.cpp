@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "import/loadcheck.h"
 #include "orbitals/calculation.h"
 
 namespace zt {
@@ -13,6 +14,8 @@ TReadFileSteps MoUnitReadFileSteps(TMoUnit& unit) {
   steps.SetFileName = [&unit](const std::string& name) { unit.FileName = name; };
   steps.LineNum = [&unit]() { return unit.LineNum; };
   steps.FinishLoad = [&unit]() {
+    // Every loader ends here: a calculation that differs from what its file states is no load.
+    CheckLoadComplete(unit);
     if (unit.IsUHF) {
       unit.SetKindActiveOrb(1);
       unit.MakeBetaTwin();
