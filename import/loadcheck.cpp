@@ -12,12 +12,6 @@ namespace zt {
 
 namespace {
 
-double OccupationSum(const TCustomOrbitals* orbs) {
-  double sum = 0;
-  for (int i = 0; orbs && i < orbs->Count(); ++i) sum += orbs->Get(i)->OccupationNum;
-  return sum;
-}
-
 std::string Electrons(double n) { return IntToStr(static_cast<int>(std::nearbyint(n))); }
 
 }  // namespace
@@ -70,30 +64,46 @@ std::string FindIncompleteLoad(const TMoUnit& unit) {
     }
   }
 
-  // The electrons of the occupations.  The orbitals below a window are occupied.
+  // The electrons of the occupied counts (from which the occupations are set once the load is
+  // done).  The orbitals below a window are occupied.
   const int belowA = facts.WindowOnPurpose ? lowA - 1 : 0;
-  const int belowB = facts.WindowOnPurpose ? lowB - 1 : 0;
-  double na = 0, nb = 0, total = 0;
-  if (unit.IsUHF) {
-    na = OccupationSum(alpha) + belowA;
-    nb = OccupationSum(beta) + belowB;
-    total = na + nb;
-  } else {
-    total = OccupationSum(alpha) + 2.0 * belowA;
-  }
+  const int belowB = facts.WindowOnPurpose ? (beta ? lowB - 1 : belowA) : 0;
+  const double na = mo->NumberOfAlphaOccOrbitals + belowA;
+  const double nb = mo->NumberOfBetaOccOrbitals + belowB;
+  const double total = na + nb;
   const auto differs = [](double held, int stated) { return stated >= 0 && std::fabs(held - stated) > 0.5; };
   const std::string orbitals = " (" + IntToStr(alphaCount) + (unit.IsUHF ? " alpha and " + IntToStr(betaCount) + " beta" : "") +
                                " orbitals)";
-  if (unit.IsUHF && differs(na, facts.StatedAlphaElectrons))
+  if (differs(na, facts.StatedAlphaElectrons))
     return where + ": its alpha orbitals hold " + Electrons(na) + " electrons, the output states " +
            IntToStr(facts.StatedAlphaElectrons) + orbitals + ".";
-  if (unit.IsUHF && differs(nb, facts.StatedBetaElectrons))
+  if (differs(nb, facts.StatedBetaElectrons))
     return where + ": its beta orbitals hold " + Electrons(nb) + " electrons, the output states " +
            IntToStr(facts.StatedBetaElectrons) + orbitals + ".";
   if (differs(total, facts.StatedElectrons))
     return where + ": its occupied orbitals hold " + Electrons(total) + " electrons, the output states " +
            IntToStr(facts.StatedElectrons) + orbitals + ".";
   return {};
+}
+
+std::string FindLoadDoubt(const TMoUnit& unit) {
+  const TMOList* mo = unit.MoList();
+  if (!mo) return {};
+  const TListingFacts& facts = unit.ListingFacts;
+  std::string text;
+  const auto add = [&text](const std::string& line) { text += (text.empty() ? "" : "\r") + line; };
+  for (const TCustomOrbitals* orbs : {mo->FAlphaOrbitals, unit.IsUHF ? mo->FBetaOrbitals : nullptr}) {
+    if (!orbs || facts.ExpectedOrbitals <= 0 || orbs->Count() >= facts.ExpectedOrbitals) continue;
+    add("The file lists " + IntToStr(orbs->Count()) + " orbitals for " + IntToStr(facts.ExpectedOrbitals) +
+        " basis functions: the listing may have been cut (it ended in line " +
+        IntToStr(facts.EndLine > 0 ? facts.EndLine : unit.LineNum) + ").");
+    break;
+  }
+  const int electrons = mo->NumberOfAlphaOccOrbitals + mo->NumberOfBetaOccOrbitals;
+  if (facts.ExpectedElectrons >= 0 && electrons != facts.ExpectedElectrons)
+    add("The occupations hold " + IntToStr(electrons) + " electrons, the nuclear charges of the atoms " +
+        IntToStr(facts.ExpectedElectrons) + " (an ion, or orbitals missing).");
+  return text;
 }
 
 void CheckLoadComplete(const TMoUnit& unit) {

@@ -31,4 +31,9 @@ void CheckLoadComplete(const TMoUnit& unit);
 // loads themselves.
 std::string FindIncompleteLoad(const TMoUnit& unit);
 
+// What the load differs in from what the file lets one expect without stating it
+// (TListingFacts::ExpectedOrbitals, ExpectedElectrons), with both numbers; "" when nothing.  The
+// dispatch shows it once as a warning and keeps the calculation.
+std::string FindLoadDoubt(const TMoUnit& unit);
+
 }  // namespace zt

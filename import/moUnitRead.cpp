@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/messages.h"
 #include "import/loadcheck.h"
 #include "orbitals/calculation.h"
 
@@ -16,6 +17,9 @@ TReadFileSteps MoUnitReadFileSteps(TMoUnit& unit) {
   steps.FinishLoad = [&unit]() {
     // Every loader ends here: a calculation that differs from what its file states is no load.
     CheckLoadComplete(unit);
+    // What the file does not state but lets one expect is said once; the data is kept.
+    if (const std::string doubt = FindLoadDoubt(unit); !doubt.empty())
+      ShowMessageBox(doubt, "Warning", TMessageKind::Warning);
     if (unit.IsUHF) {
       unit.SetKindActiveOrb(1);
       unit.MakeBetaTwin();

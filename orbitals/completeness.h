@@ -36,6 +36,11 @@ struct TListingFacts {
   // The program prints a window of orbitals by design: fewer orbitals than announced is then no
   // damage, as long as the window's numbers are kept.
   bool WindowOnPurpose = false;
+  // What a file that states no counts lets one expect (a Molden file: as many orbitals as basis
+  // functions, the electrons of a neutral molecule).  A difference is no proof of damage (linear
+  // dependencies, ions), so it is said once as a warning with both numbers and the data is kept.
+  int ExpectedOrbitals = -1;
+  int ExpectedElectrons = -1;
 };
 
 // The lowest orbital number (OrbitalID) of the list; 1 when the list is empty or unnumbered.
