@@ -5,10 +5,13 @@
 // compress2 (level 9) and uncompress on the same payload bytes.  Throughput is given in MB of the
 // payload per second.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -156,6 +159,88 @@ void BM_ZlibUncompress(benchmark::State& state) {
   Report(state, b.Payload.size());
 }
 
+// A decompression bomb: a 2 MB document file whose body states and holds 2 GiB of zeros.  The
+// load refuses it from its stated size before inflating; counters give the file's size and the
+// growth of the process's peak memory during the refusals.  Side by side: zlib inflating the
+// same stream into a 1 MiB buffer until it ends (what reading it whole would cost, without the
+// memory).
+std::vector<uint8_t> BombBytes() {
+  static const std::vector<uint8_t> bytes = [] {
+    z_stream z{};
+    deflateInit(&z, 9);
+    std::vector<uint8_t> out = {'O', 'r', 'b', 's'};
+    std::vector<uint8_t> buf(1 << 16);
+    const auto pump = [&](const void* p, size_t n, int flush) {
+      z.next_in = static_cast<Bytef*>(const_cast<void*>(p));
+      z.avail_in = static_cast<uInt>(n);
+      do {
+        z.next_out = buf.data();
+        z.avail_out = static_cast<uInt>(buf.size());
+        deflate(&z, flush);
+        out.insert(out.end(), buf.data(), buf.data() + (buf.size() - z.avail_out));
+      } while (z.avail_out == 0);
+    };
+    const int64_t stated = int64_t{2} << 30;
+    pump(&stated, 8, Z_NO_FLUSH);
+    const double head[2] = {1.5, 1.4};
+    pump(head, 16, Z_NO_FLUSH);
+    const std::vector<uint8_t> chunk(1 << 20, 0);
+    for (int64_t left = stated - 16; left > 0; left -= static_cast<int64_t>(chunk.size()))
+      pump(chunk.data(), static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(chunk.size()))), Z_NO_FLUSH);
+    pump(nullptr, 0, Z_FINISH);
+    deflateEnd(&z);
+    return out;
+  }();
+  return bytes;
+}
+
+long PeakRssKB() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  return r.ru_maxrss;
+}
+
+void BM_RefuseBombDocument(benchmark::State& state) {
+  const std::vector<uint8_t> bytes = BombBytes();
+  const std::string path = "/tmp/zt_bench_bomb_" + std::to_string(getpid()) + ".orbs";
+  {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  const long before = PeakRssKB();
+  for (auto _ : state) {
+    TDocument doc;
+    const bool loaded = doc.LoadFromOrbsFile(path);
+    if (loaded) state.SkipWithError("the bomb was loaded");
+    benchmark::DoNotOptimize(loaded);
+  }
+  state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+  state.counters["peak_growth_MB"] = static_cast<double>(PeakRssKB() - before) / 1024.0;
+  unlink(path.c_str());
+}
+
+void BM_ZlibInflateBomb(benchmark::State& state) {
+  const std::vector<uint8_t> bytes = BombBytes();
+  std::vector<uint8_t> buf(1 << 20);
+  for (auto _ : state) {
+    z_stream z{};
+    inflateInit(&z);
+    z.next_in = const_cast<Bytef*>(bytes.data() + 4);
+    z.avail_in = static_cast<uInt>(bytes.size() - 4);
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+      z.next_out = buf.data();
+      z.avail_out = static_cast<uInt>(buf.size());
+      rc = inflate(&z, Z_NO_FLUSH);
+    }
+    benchmark::DoNotOptimize(z.total_out);
+    inflateEnd(&z);
+  }
+}
+
+BENCHMARK(BM_RefuseBombDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibInflateBomb)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zlib9Compress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond);

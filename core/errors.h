@@ -55,6 +55,11 @@ class EZlibError : public Exception {
  public:
   using Exception::Exception;
 };
+// Compressed data refused before it is inflated (a stated size beyond what may be held).
+class EStreamRefused : public EReadError {
+ public:
+  using EReadError::EReadError;
+};
 
 // ---- errors of the program itself ----------------------------------------------------------
 // Raised by long computations when the user presses Cancel.

@@ -256,6 +256,10 @@ std::unique_ptr<TMemoryStream> TIOStream::GetZippedStream() {
 }
 
 std::unique_ptr<TMemoryStream> TIOStream::DecompressStream(TMemoryStream& packed) {
+  return DecompressStream(packed, TInflateLimits{});
+}
+
+std::unique_ptr<TMemoryStream> TIOStream::DecompressStream(TMemoryStream& packed, const TInflateLimits& limits) {
   packed.SetPosition(0);
   z_stream z{};
   int rc = inflateInit2(&z, 15);
@@ -299,16 +303,27 @@ std::unique_ptr<TMemoryStream> TIOStream::DecompressStream(TMemoryStream& packed
   int64_t n = 0;
   if (inflateInto(reinterpret_cast<uint8_t*>(&n), 8) != 8) throw EReadError();
   if (n < 0) throw EReadError();
+  if (n > limits.MaxSize)
+    throw EStreamRefused("the compressed data states " + std::to_string(n) + " bytes, more than the " +
+                         std::to_string(limits.MaxSize) + " bytes it may hold");
   auto out = std::make_unique<TMemoryStream>();
   auto& obuf = out->Bytes();
   // Documents pack a few times smaller, so a buffer of up to 16 times the packed size takes
   // the whole body in one allocation (no re-copying while it grows); beyond that the buffer
   // grows as data arrives, so that a damaged size cannot force a huge allocation.
   int64_t have = 0;
-  const int64_t firstStep = std::min<int64_t>(n, std::max<int64_t>(kChunk, 16 * packed.Size()));
-  ReserveLarge(obuf, static_cast<size_t>(firstStep));
-  while (have < n) {
-    const int64_t step = have == 0 ? firstStep : std::min<int64_t>(n - have, std::max<int64_t>(kChunk, have));
+  if (limits.CheckHead && limits.HeadSize > 0) {
+    // The head (a document's versions) is checked before the body costs time or memory.
+    const int64_t head = std::min(n, limits.HeadSize);
+    obuf.resize(static_cast<size_t>(head));
+    if (inflateInto(obuf.data(), head) != head) throw EReadError();
+    limits.CheckHead(obuf.data(), head);
+    have = head;
+  }
+  const int64_t firstStep = std::min<int64_t>(n - have, std::max<int64_t>(kChunk, 16 * packed.Size()));
+  ReserveLarge(obuf, static_cast<size_t>(have + firstStep));
+  for (bool first = true; have < n; first = false) {
+    const int64_t step = first ? firstStep : std::min<int64_t>(n - have, std::max<int64_t>(kChunk, have));
     obuf.resize(static_cast<size_t>(have + step));
     const int64_t got = inflateInto(obuf.data() + have, step);
     have += got;
@@ -319,9 +334,16 @@ std::unique_ptr<TMemoryStream> TIOStream::DecompressStream(TMemoryStream& packed
   // must not pass for a document.  Inflated bytes after the N are discarded.
   if (!ended) {
     std::vector<uint8_t> scratch(64 * 1024);
-    while (!ended)
-      if (inflateInto(scratch.data(), static_cast<int64_t>(scratch.size())) == 0 && !ended)
-        throw EZlibError("zlib error: unexpected end of the compressed data");
+    int64_t extra = 0;
+    while (!ended) {
+      const int64_t got = inflateInto(scratch.data(), static_cast<int64_t>(scratch.size()));
+      if (got == 0 && !ended) throw EZlibError("zlib error: unexpected end of the compressed data");
+      // A stream that goes on far beyond its stated size is no container of ours: stop before
+      // inflating it costs more than the stated body did.
+      extra += got;
+      if (limits.MaxSize != INT64_MAX && extra > std::max<int64_t>(kChunk, n))
+        throw EStreamRefused("the compressed data holds more than the " + std::to_string(n) + " bytes it states");
+    }
   }
   out->SetPosition(0);
   return out;

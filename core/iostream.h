@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -70,6 +71,16 @@ class TIOStream {
   // Unpacks a container from its first byte; the result is positioned at 0.  Damaged data
   // raises EZlibError, a body shorter than its stated size EReadError.
   static std::unique_ptr<TMemoryStream> DecompressStream(TMemoryStream& packed);
+  // The same with limits checked before the body is inflated: a stated size above MaxSize is
+  // refused with EStreamRefused naming both sizes, and the first HeadSize bytes of the body
+  // (fewer when the body is shorter) are inflated first and handed to CheckHead, which raises to
+  // refuse them.  The body is inflated in bounded steps, never more than the stated size.
+  struct TInflateLimits {
+    int64_t MaxSize = INT64_MAX;
+    int64_t HeadSize = 0;
+    std::function<void(const uint8_t* head, int64_t size)> CheckHead;
+  };
+  static std::unique_ptr<TMemoryStream> DecompressStream(TMemoryStream& packed, const TInflateLimits& limits);
 
  private:
   TStream* stream_;

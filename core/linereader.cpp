@@ -1,5 +1,7 @@
 #include "core/linereader.h"
 
+#include "core/atomicfile.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -604,10 +606,13 @@ std::vector<std::string> ReadTextFileLines(const std::string& fileName) {
 }
 
 void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines) {
-  std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
-  if (!f) throw EInOutError("Cannot create file \"" + fileName + "\"");
-  for (const auto& l : lines) f << l << "\r\n";
-  if (!f) throw EInOutError("Cannot write file \"" + fileName + "\"");
+  // Written whole or not at all: a full disk leaves the previous file as it was.
+  size_t size = 0;
+  for (const auto& l : lines) size += l.size() + 2;
+  std::string bytes;
+  bytes.reserve(size);
+  for (const auto& l : lines) bytes.append(l).append("\r\n");
+  AtomicWriteFile(fileName, bytes);
 }
 
 }  // namespace zt

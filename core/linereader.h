@@ -227,8 +227,10 @@ bool FindLastLineIf(int& lineNo, TTextFile& f, std::string& s, Pred pred, int ma
 // Every line of a text file (LF, CR LF or CR line ends), without line ends; raises EInOutError
 // when the file cannot be opened.
 std::vector<std::string> ReadTextFileLines(const std::string& fileName);
-// Writes the lines to a new file (replacing an old one), each ended by CR LF; raises EInOutError
-// when the file cannot be created or written.
+
+// Writes the lines as the new content of the file, each ended by CR LF, atomically
+// (AtomicWriteFile): EInOutError naming the file and the reason when it cannot be written, the
+// old file then left as it was.
 void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines);
 
 }  // namespace zt

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/atomicfile.h"
 #include "core/errors.h"
 
 namespace zt {
@@ -64,8 +65,8 @@ void TMemoryStream::LoadFromFile(const std::string& fileName) {
 }
 
 void TMemoryStream::SaveToFile(const std::string& fileName) const {
-  TFileStream f(fileName, TFileStream::Mode::Create);
-  f.Write(data_.data(), Size());
+  // Whole or not at all: a full disk leaves the previous file as it was.
+  AtomicWriteFile(fileName, {TByteSpan{data_.data(), data_.size()}});
 }
 
 TFileStream::TFileStream(const std::string& fileName, Mode mode) : name_(fileName) {

@@ -391,6 +391,9 @@ class TDocument {
   bool LoadFromOrbsFile(const std::string& fileName);
   // The last load met damaged data inside its objects (what could be read was kept).
   bool LoadWasDamaged() const { return FLoadWasDamaged; }
+  // Why the last LoadFromOrbsFile failed, in words for the user; empty when it did not fail or
+  // gave no reason.
+  std::string LoadFailure;
 
   // The text shown once when a document's objects could be read only in part.
   static constexpr const char* kDamagedMessage = "The document is damaged: some of its contents could be read only in part.";

@@ -173,6 +173,7 @@ bool TDocument::LoadFromOrbsFile(const std::string& fileName) {
   // 1.
   FileName = fileName;
   FLoadWasDamaged = false;
+  LoadFailure.clear();
   bool result = false;
   try {
     if (SpectrWindow) SpectrWindow->MakeChartVisible(*this);
@@ -181,7 +182,7 @@ bool TDocument::LoadFromOrbsFile(const std::string& fileName) {
     std::unique_ptr<TMemoryStream> payload;
     {
       const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
-      payload = UnpackOrbs(bytes);
+      payload = UnpackOrbs(bytes, FMinCompatableVersion);
     }
     // 3. to 7.
     ReadPayload(*payload);
@@ -202,6 +203,9 @@ bool TDocument::LoadFromOrbsFile(const std::string& fileName) {
         SpectrMarks->Get(i)->SetMetaFile(std::move(picture));
     // 13.
     result = true;
+  } catch (const std::exception& e) {
+    LoadFailure = e.what();
+    result = false;
   } catch (...) {
     result = false;
   }

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "core/errors.h"
 #include "core/iostream.h"
+#include "core/progress.h"
 
 namespace zt {
 
@@ -31,10 +34,32 @@ std::vector<uint8_t> PackOrbs(TMemoryStream& payload) {
   return out;
 }
 
-std::unique_ptr<TMemoryStream> UnpackOrbs(const std::vector<uint8_t>& fileBytes) {
+int64_t OrbsInflateBound(int64_t packedSize, int64_t availableBytes) {
+  // Documents pack a few times smaller (coefficients and pictures); a stated size this far
+  // beyond the packed one is a decompression bomb or damage, as is one the memory cannot hold.
+  const int64_t byRatio = std::max<int64_t>(kOrbsMinInflateBound, packedSize * kOrbsMaxInflateRatio);
+  if (availableBytes <= 0) return byRatio;
+  return std::min(byRatio, availableBytes / 2);
+}
+
+std::unique_ptr<TMemoryStream> UnpackOrbs(const std::vector<uint8_t>& fileBytes, double minCompatibleVersion) {
   if (fileBytes.size() < 4) throw EReadError();
   TMemoryStream packed(std::vector<uint8_t>(fileBytes.begin() + 4, fileBytes.end()));
-  return TIOStream::DecompressStream(packed);
+  TIOStream::TInflateLimits limits;
+  const int64_t availableMB = GetAvailableMemoryMB();
+  limits.MaxSize = OrbsInflateBound(packed.Size(), availableMB > 0 ? availableMB * 1024 * 1024 : 0);
+  // The versions lead the body: a document this program cannot read is refused before the body
+  // is inflated.
+  limits.HeadSize = 16;
+  limits.CheckHead = [minCompatibleVersion](const uint8_t* head, int64_t size) {
+    if (size < 16) throw EReadError();
+    double version = 0;
+    std::memcpy(&version, head, 8);
+    if (!std::isfinite(version) || version <= 0 || version > kOrbsMaxPlausibleVersion)
+      throw EStreamRefused("the file holds no document version this program knows");
+    if (version < minCompatibleVersion) throw EStreamRefused("Could not read document because of old version");
+  };
+  return TIOStream::DecompressStream(packed, limits);
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {

@@ -43,8 +43,18 @@ extern const std::string_view kDefaultFootRtf;
 // "Orbs" + the packed payload.
 std::vector<uint8_t> PackOrbs(TMemoryStream& payload);
 // The payload of a document file's bytes, positioned at 0.  The tag is not compared: a file of
-// another kind fails when its body does not unpack (EZlibError / EReadError).
-std::unique_ptr<TMemoryStream> UnpackOrbs(const std::vector<uint8_t>& fileBytes);
+// another kind fails when its body does not unpack (EZlibError / EReadError).  Before the body is
+// inflated, its stated size is held to OrbsInflateBound and its version to a plausible number no
+// older than minCompatibleVersion (EStreamRefused with the reason).
+std::unique_ptr<TMemoryStream> UnpackOrbs(const std::vector<uint8_t>& fileBytes,
+                                          double minCompatibleVersion = -1e300);
+// The largest body a document of `packedSize` packed bytes may state: kOrbsMaxInflateRatio times
+// the packed size, at least kOrbsMinInflateBound, and at most half the memory available
+// (`availableBytes`; 0 or less: unknown).
+inline constexpr int64_t kOrbsMaxInflateRatio = 64;
+inline constexpr int64_t kOrbsMinInflateBound = int64_t{256} << 20;
+inline constexpr double kOrbsMaxPlausibleVersion = 1000;
+int64_t OrbsInflateBound(int64_t packedSize, int64_t availableBytes);
 // The whole file; EInOutError naming the file when it cannot be read.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 

@@ -5,6 +5,7 @@
 #include "chem/shells.h"
 #include "core/format.h"
 #include "core/messages.h"
+#include "import/gamesstext.h"
 #include "import/dirac.h"
 #include "import/filetype.h"
 #include "orbitals/calculation.h"
@@ -75,6 +76,13 @@ TLoadResult ReadDiracFile(TMoUnit& unit, const std::string& fileName, IProgressB
     mo.NumberOfAlphaOccOrbitals = nA;
     mo.NumberOfBetaOccOrbitals = nB;
     mo.TotalNumberOfElectrons = nA + nB;
+    // "* Closed shell SCF calculation with 14 electrons in 7 orbitals."
+    std::string stated;
+    int electrons = -1;
+    if (gamesstext::FirstLineContaining(fileName, "SCF calculation with", stated) == gamesstext::TFileScan::Found &&
+        gamesstext::TryIntAfter(stated, "with", electrons))
+      unit.ListingFacts.StatedElectrons = electrons;
+    unit.ListingFacts.EndLine = lineNum;
     mo.Clear();
     mo.SetAlphaOrbitals(std::move(mos));
     // One coefficient per large-component function (the spinor set's own rows are complex).

@@ -10,7 +10,9 @@
 #include "chem/aostructure.h"
 #include "core/progress.h"
 #include "core/textutil.h"
+#include "orbitals/completeness.h"
 #include "import/gamesstext.h"
+#include "import/loadcheck.h"
 
 namespace zt {
 
@@ -105,7 +107,8 @@ struct TBlock {
 
 class TVectorsReader {
  public:
-  TVectorsReader(TTextFile& f, TAtoms& atoms, int& lineNum) : f_(f), atoms_(atoms), lineNum_(lineNum) {}
+  TVectorsReader(TTextFile& f, TAtoms& atoms, int& lineNum, TListingFacts* facts)
+      : f_(f), atoms_(atoms), lineNum_(lineNum), facts_(facts) {}
 
   std::unique_ptr<TMOsSet> Read();
 
@@ -113,6 +116,7 @@ class TVectorsReader {
   TTextFile& f_;
   TAtoms& atoms_;
   int& lineNum_;
+  TListingFacts* facts_;
   std::string s_;
   int nBF_ = 0, nMO_ = 0, nA_ = 0, nB_ = 0;
   TBlock block_;
@@ -228,6 +232,7 @@ std::unique_ptr<TMOsSet> TVectorsReader::Read() {
   auto set = NewObj<TMOsSet>();
   set->AOsOrdering = 1;
   set->SetHasEnergy(true);
+  bool inVectors = false;
   try {
     // 1. the number of basis functions
     ResetAndReadLine(lineNum_, f_, s_);
@@ -247,6 +252,8 @@ std::unique_ptr<TMOsSet> TVectorsReader::Read() {
         throw EMosNotFoundGemess(kMosNotFound);
     };
     findOrFail("NUMBER OF ELECTRONS");
+    int electrons = -1;
+    if (!TryIntAfter(s_, "=", electrons)) electrons = -1;
     findOrFail("NUMBER OF OCCUPIED ORBITALS (ALPHA)");
     nA_ = CountsAfterEquals("the number of occupied alpha orbitals");
     findOrFail("NUMBER OF OCCUPIED ORBITALS (BETA )");
@@ -266,6 +273,7 @@ std::unique_ptr<TMOsSet> TVectorsReader::Read() {
           throw EGamessReadError("Cannot read the number of core electrons in line " + std::to_string(lineNum_));
         nA_ -= n / 2;
         nB_ -= n / 2;
+        if (electrons >= 0) electrons -= n;
       }
       ReadLn();
     }
@@ -274,6 +282,11 @@ std::unique_ptr<TMOsSet> TVectorsReader::Read() {
     if (uhf && !FindLineIf(lineNum_, f_, s_, [](const std::string& l) { return ContainsCI(l, "EIGENVECTORS"); }))
       throw EMosNotFoundGemess(kMosNotFound);
     set->IsUHF = uhf;
+    if (facts_) {
+      facts_->StatedElectrons = electrons;
+      facts_->AnnouncedOrbitals = nMO_;
+    }
+    inVectors = true;
     const int D = uhf ? 2 : 1;
     // 6. the first block
     SkipLn();
@@ -293,6 +306,7 @@ std::unique_ptr<TMOsSet> TVectorsReader::Read() {
         ReadLn();
         if (!TrimSV(Col(s_, 1, 15)).empty()) {
           nMO_ = p;  // the listing has ended
+          if (facts_) facts_->AnnouncedOrbitals = -1;  // ended by the program: no count to hold it to
           break;
         }
         const int w = CountTokens(s_);
@@ -307,6 +321,7 @@ std::unique_ptr<TMOsSet> TVectorsReader::Read() {
         p += w;
         if (nMO_ > 0 && p / 15 != before / 15) SetProgress(static_cast<double>(p) / nMO_ / D + 0.5 * (l - 1));
       }
+      if (facts_ && p < nMO_ && f_.Eof()) facts_->EndedAtFileEnd = true;
       if (l == 1 && uhf) {
         p = 0;
         if (IsEmptyStr(s_) && !f_.Eof()) ReadLn();
@@ -315,8 +330,13 @@ std::unique_ptr<TMOsSet> TVectorsReader::Read() {
       }
     }
   } catch (const EFileEnded&) {
+    // Inside the vectors the file was cut (a killed job): say so rather than that none were found.
+    if (inVectors)
+      throw EIncompleteLoad("The file ends early, in line " + std::to_string(lineNum_) +
+                            ", inside the orbital listing.");
     throw EMosNotFoundGemess(kMosNotFound);
   }
+  if (facts_) facts_->EndLine = lineNum_;
   // 8. occupations and AO parents
   set->SetOccs(nA_, nB_);
   atoms_.SetParentAtomsToAOs();
@@ -532,8 +552,8 @@ std::unique_ptr<TBasis> ReadBasis(TTextFile& f, TAtoms& atoms, int& lineNum, TGa
   return basis;
 }
 
-std::unique_ptr<TMOsSet> ReadMOs(TTextFile& f, TAtoms& atoms, int& lineNum) {
-  TVectorsReader reader(f, atoms, lineNum);
+std::unique_ptr<TMOsSet> ReadMOs(TTextFile& f, TAtoms& atoms, int& lineNum, TListingFacts* facts) {
+  TVectorsReader reader(f, atoms, lineNum, facts);
   auto set = reader.Read();
   set->Atoms = &atoms;
   return set;

@@ -58,6 +58,8 @@ struct TGamessBasisInfo {
 
 // The operations on a text file the caller has opened (the loader reads one output through one
 // open file).  Each rewinds the file first.
+struct TListingFacts;
+
 namespace gamess {
 // Fills `atoms` (appending, or overwriting the atoms already in the list in order); false when
 // the file has no coordinate block.
@@ -66,9 +68,10 @@ bool ReadAtoms(TTextFile& f, TAtoms& atoms, int& lineNum);
 std::unique_ptr<TBasis> ReadBasis(TTextFile& f, TAtoms& atoms, int& lineNum, TGamessBasisInfo* info = nullptr);
 // The first complete set of eigenvectors as a new set (AO-ordering code 1) over `atoms`,
 // occupations set from the occupied counts.  The atoms must have been read: the AO labels of the
-// rows become their AO lists.  EMosNotFoundGemess when there is no eigenvector block or the file
-// ends inside it; ECantReadEnergy for an energy that cannot be read.
-std::unique_ptr<TMOsSet> ReadMOs(TTextFile& f, TAtoms& atoms, int& lineNum);
+// rows become their AO lists.  EMosNotFoundGemess when there is no eigenvector block;
+// EIncompleteLoad when the file ends inside it; ECantReadEnergy for an energy that cannot be
+// read.  `facts`, when given, receives the counts the output states and where the listing ended.
+std::unique_ptr<TMOsSet> ReadMOs(TTextFile& f, TAtoms& atoms, int& lineNum, TListingFacts* facts = nullptr);
 // The number after "=" on the first line with "TOTAL ENERGY ="; 0 when there is none.
 // EConvertError when that number cannot be read.
 double GetScfEnergy(TTextFile& f);

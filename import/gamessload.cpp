@@ -57,7 +57,7 @@ TLoadResult ReadGamessFile(TMoUnit& unit, const std::string& fileName, IProgress
   TTextFile f(fileName);
 
   gamess::ReadAtoms(f, atoms, lineNum);
-  std::unique_ptr<TMOsSet> set = gamess::ReadMOs(f, atoms, lineNum);
+  std::unique_ptr<TMOsSet> set = gamess::ReadMOs(f, atoms, lineNum, &unit.ListingFacts);
   const int nbf = set->GetNumberOfBasisFunctions();
   LoadBasis(unit, f, nbf);
 

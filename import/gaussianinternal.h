@@ -13,6 +13,7 @@
 
 namespace zt {
 class TBasis;
+struct TListingFacts;
 class TMOsSet;
 class TCISCalculatedSpectr;
 class TEOMCalculatedSpectr;
@@ -165,10 +166,11 @@ std::string LineCause(int lineNum, const std::string& cause);
 // told in the "Cannot read file" box (no block, or the file ends inside it).
 enum class TReadMOsOutcome { Read, NoBasisSize, Reported };
 // ReadMOs with its outcome; `result` holds the set when it was read.  `scfEnergy`, when given,
-// receives the energy of the last "SCF Done" line (hartree; 0 without one).
+// receives the energy of the last "SCF Done" line (hartree; 0 without one); `listing`, when
+// given, the electron counts the output states and the line where the coefficients ended.
 TReadMOsOutcome ReadMOsEx(const std::string& fileName, TAtoms* atoms, TBasis* basis, int& lineNum,
                           std::unique_ptr<TMOsSet>& result, double* scfEnergy = nullptr,
-                          const TGaussFacts* facts = nullptr);
+                          const TGaussFacts* facts = nullptr, TListingFacts* listing = nullptr);
 // The reads of TGaussianReader with byte facts shared between them (nullptr: their own).
 bool ReadAtomsEx(const std::string& fileName, TAtoms& atoms, int& lineNum, const TGaussFacts* facts);
 std::unique_ptr<TBasis> ReadBasisEx(const std::string& fileName, TAtoms& atoms, int& lineNum, const TGaussFacts* facts);

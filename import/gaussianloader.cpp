@@ -8,6 +8,7 @@
 #include "import/gaussianinternal.h"
 #include "import/loadercommon.h"
 #include "orbitals/calculation.h"
+#include "orbitals/completeness.h"
 #include "orbitals/spectra.h"
 
 namespace zt {
@@ -95,7 +96,7 @@ TLoadResult ReadGaussianFile(TMoUnit& unit, const std::string& fileName, IProgre
   std::unique_ptr<TMOsSet> set;
   double scfEnergy = 0;
   try {
-    switch (ReadMOsEx(fileName, &atoms, unit.Basis(), lineNum, set, &scfEnergy, &facts)) {
+    switch (ReadMOsEx(fileName, &atoms, unit.Basis(), lineNum, set, &scfEnergy, &facts, &unit.ListingFacts)) {
       case TReadMOsOutcome::Read:
         break;
       case TReadMOsOutcome::Reported:
@@ -138,6 +139,10 @@ TLoadResult ReadGaussianFile(TMoUnit& unit, const std::string& fileName, IProgre
   TMOList& mo = *unit.MoList();
   unit.IsUHF = uhf;
   SetCalculationOrbitals(mo, std::move(alphaOwned), std::move(betaOwned), uhf);
+  // A window of orbitals keeps the file's numbers; the orbitals below it hold electrons too.
+  const int belowAlpha = LowestOrbitalNumber(mo.FAlphaOrbitals) - 1;
+  const int belowBeta = uhf ? LowestOrbitalNumber(mo.FBetaOrbitals) - 1 : belowAlpha;
+  mo.TotalNumberOfElectrons += belowAlpha + belowBeta;
   // The number of coefficients; the basis has as many functions when it was read.
   mo.NumberOfBasisFunctions = nbf;
   unit.AtomsGroups()->SetListOfAllAtoms(&atoms);

@@ -14,6 +14,7 @@
 #include "core/textutil.h"
 #include "import/gaussian.h"
 #include "import/gaussianinternal.h"
+#include "orbitals/completeness.h"
 #include "orbitals/orbitalsets.h"
 
 namespace zt {
@@ -68,7 +69,18 @@ void ReadMOPass(TGaussFile& g, int nbf, TCustomOrbitals& list, std::vector<int>&
   std::vector<TCustomOrbital*> group;
   for (;;) {
     g.Next();
-    if (!DigitsAndBlanksOnly(g.S())) break;
+    if (!DigitsAndBlanksOnly(g.S())) {
+      // A listing ends at a line of another kind.  A coefficient row where the next orbital
+      // numbers belong means rows were repeated or lost inside the table.
+      const std::string& s = g.S();
+      double c = 0;
+      if (r < nbf && static_cast<int>(s.size()) >= kMinRowLength &&
+          ParseNumberField(std::string_view(s).substr(21, 10), c))
+        RaiseGaussianReadError(g.FileName(), g.LineNum(),
+                               "a coefficient row stands where orbital numbers should follow: the orbital table is "
+                               "damaged after " + IntToStr(r) + " of " + IntToStr(nbf) + " orbitals");
+      break;
+    }
     const int u = TokenCount(g.S());
     // The group's rows hold u fields of 10 characters each: more columns than the file has room
     // for is a damaged line, not a reason to allocate.
@@ -170,7 +182,8 @@ void ShowBadEnergiesWarning(bool unrestricted, const std::vector<int>& alpha, co
 namespace gaussian_internal {
 
 TReadMOsOutcome ReadMOsEx(const std::string& fileName, TAtoms* atoms, TBasis* basis, int& lineNum,
-                          std::unique_ptr<TMOsSet>& result, double* scfEnergy, const TGaussFacts* facts) {
+                          std::unique_ptr<TMOsSet>& result, double* scfEnergy, const TGaussFacts* facts,
+                          TListingFacts* listing) {
   result.reset();
   if (scfEnergy) *scfEnergy = 0;
   TGaussFile g(fileName, lineNum, facts);
@@ -210,6 +223,16 @@ TReadMOsOutcome ReadMOsEx(const std::string& fileName, TAtoms* atoms, TBasis* ba
       beta = set->CreateChildOrbs();
       ReadMOPass(g, nbf, *beta, badBeta, 2, passes);
     }
+    if (listing) {
+      listing->StatedAlphaElectrons = nAlpha;
+      listing->StatedBetaElectrons = nBeta;
+      listing->StatedElectrons = nAlpha + nBeta;
+      listing->EndLine = g.LineNum();
+      // The default population print shows a window of orbitals around the frontier.
+      listing->WindowOnPurpose = true;
+      const int last = set->IsUHF && beta ? beta->Count() : alpha->Count();
+      listing->EndedAtFileEnd = g.Eof() && last < nbf;
+    }
     if (!badAlpha.empty()) RepairEnergies(*alpha);
     if (beta && !badBeta.empty()) RepairEnergies(*beta);
     ShowBadEnergiesWarning(set->IsUHF, badAlpha, badBeta);
@@ -220,8 +243,8 @@ TReadMOsOutcome ReadMOsEx(const std::string& fileName, TAtoms* atoms, TBasis* ba
     ShowNotFound(fileName);
     return TReadMOsOutcome::Reported;
   } catch (const EFileEnded&) {
-    ShowNotFound(fileName);
-    return TReadMOsOutcome::Reported;
+    // A killed job leaves its output cut inside the table: the file is short, not the print.
+    RaiseGaussianReadError(fileName, g.LineNum(), "the file ends early, inside the orbital listing");
   }
   result = std::move(set);
   return TReadMOsOutcome::Read;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/messages.h"
+#include "import/loadcheck.h"
 #include "orbitals/calculation.h"
 
 namespace zt {
@@ -13,6 +15,11 @@ TReadFileSteps MoUnitReadFileSteps(TMoUnit& unit) {
   steps.SetFileName = [&unit](const std::string& name) { unit.FileName = name; };
   steps.LineNum = [&unit]() { return unit.LineNum; };
   steps.FinishLoad = [&unit]() {
+    // Every loader ends here: a calculation that differs from what its file states is no load.
+    CheckLoadComplete(unit);
+    // What the file does not state but lets one expect is said once; the data is kept.
+    if (const std::string doubt = FindLoadDoubt(unit); !doubt.empty())
+      ShowMessageBox(doubt, "Warning", TMessageKind::Warning);
     if (unit.IsUHF) {
       unit.SetKindActiveOrb(1);
       unit.MakeBetaTwin();

@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/messages.h"
+#include "import/gamesstext.h"
 #include "import/loadercommon.h"
 #include "import/nwchem.h"
 #include "orbitals/amplitudes.h"
@@ -17,6 +18,37 @@ constexpr const char* kCR = "\r";
 void ReportSpectrumError(int lineNum) {
   ShowMessageBox(std::string("Error reading spectrum.") + kCR + "Check line #" + IntToStr(lineNum) + " or next.",
                  "Error", TMessageKind::Error);
+}
+
+// The integer after the ':' or '=' of the last line before `before` holding `key`; -1 when none.
+int StatedCount(const TNWChemText& t, std::string_view key, int before) {
+  const int line = t.FindLast(key, before);
+  if (line <= 0) return -1;
+  const std::string_view s = t.Line(line);
+  size_t at = s.find_first_of(":=", s.find(key) + key.size());
+  if (at == std::string_view::npos) return -1;
+  int v = -1;
+  return gamesstext::TryParseInt(s.substr(at + 1), v) ? v : -1;
+}
+
+// What the output states about the electrons of the orbitals the vectors list: the DFT module's
+// counts, or the SCF module's closed and open shells.
+void StateCounts(const TNWChemText& t, int vectors, int vectorsEnd, TListingFacts& facts) {
+  // The final analysis prints the orbitals around the frontier unless asked for all.
+  facts.WindowOnPurpose = true;
+  facts.EndLine = vectorsEnd;
+  facts.StatedElectrons = StatedCount(t, "No. of electrons", vectors);
+  facts.StatedAlphaElectrons = StatedCount(t, "Alpha electrons", vectors);
+  facts.StatedBetaElectrons = StatedCount(t, "Beta electrons", vectors);
+  if (facts.StatedElectrons < 0) {
+    const int closed = StatedCount(t, "closed shells", vectors);
+    const int open = StatedCount(t, "open shells", vectors);
+    if (closed >= 0 && open >= 0) {
+      facts.StatedElectrons = 2 * closed + open;
+      facts.StatedAlphaElectrons = closed + open;
+      facts.StatedBetaElectrons = closed;
+    }
+  }
 }
 
 }  // namespace
@@ -78,6 +110,7 @@ TLoadResult ReadNWChemFile(TMoUnit& unit, const std::string& fileName, IProgress
   SetCalculationOrbitals(mo, std::move(alphaOwned), std::move(betaOwned), uhf);
   mo.NumberOfBasisFunctions = basisPtr->Size();
   unit.AtomsGroups()->SetListOfAllAtoms(&atoms);
+  StateCounts(t, vectors, vectorsEnd, unit.ListingFacts);
 
   try {
     auto spectrum = TNWChemReader::ReadEOMSpectrum(t, lineNum);

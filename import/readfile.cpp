@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "import/loadcheck.h"
 #include "import/readers_registry.h"
 
 namespace zt {
@@ -30,6 +31,8 @@ std::string ReadFailureMessage(const std::string& fileName, int lineNum) {
   const std::string cr = kMessageLineBreak;
   try {
     throw;
+  } catch (const EIncompleteLoad& e) {
+    return "Cannot read file '" + fileName + "'" + cr + e.what();
   } catch (const ECantReadEnergy&) {
     return CannotReadFileMessage(fileName, lineNum) + cr + "can not read energy";
   } catch (const EMosNotFoundGaussian&) {

@@ -40,6 +40,7 @@
 #include "numerics/onedlist.h"
 #include "numerics/qmatrix.h"
 #include "orbitals/atomgroups.h"
+#include "orbitals/completeness.h"
 #include "orbitals/levelbars.h"
 #include "orbitals/levels.h"
 #include "orbitals/orbital.h"
@@ -154,6 +155,7 @@ class TMoUnit : public TGraphicContainer {
   bool ShowAsPure = true;
   TRect ScreenRect;
   bool IsUHF = false;
+  TListingFacts ListingFacts;          // what the file said of its listing (import only; not stored)
 
   TMOList* MoList() const { return FMoList.get(); }
   TOptimizedMOList* OptMoLst() const { return FOptMoLst.get(); }

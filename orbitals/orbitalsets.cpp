@@ -1,3 +1,4 @@
+#include "orbitals/completeness.h"
 #include "orbitals/orbitalsets.h"
 #include "orbitals/puresets.h"
 
@@ -193,13 +194,18 @@ int TCustomOrbitalsSet::GetNumberOfBasisFunctions() const {
 }
 
 void TCustomOrbitalsSet::SetInitialNamesToOrbs() {
+  // A window of orbitals is named by the file's numbers, as its amplitudes name them.
+  const auto name = [](TCustomOrbitals* list, const std::string& spin) {
+    if (!list) return;
+    const bool window = HasMissingOrbitals(list);
+    for (int i = 0; i < list->Count(); ++i)
+      list->Get(i)->SetInitialName(window ? list->Get(i)->OrbitalID : i + 1, spin);
+  };
   if (IsUHF) {
-    if (FAlphaOrbitals)
-      for (int i = 0; i < FAlphaOrbitals->Count(); ++i) FAlphaOrbitals->Get(i)->SetInitialName(i + 1, "a");
-    if (FBetaOrbitals)
-      for (int i = 0; i < FBetaOrbitals->Count(); ++i) FBetaOrbitals->Get(i)->SetInitialName(i + 1, "b");
-  } else if (FAlphaOrbitals) {
-    for (int i = 0; i < FAlphaOrbitals->Count(); ++i) FAlphaOrbitals->Get(i)->SetInitialName(i + 1, "");
+    name(FAlphaOrbitals, "a");
+    name(FBetaOrbitals, "b");
+  } else {
+    name(FAlphaOrbitals, "");
   }
 }
 

@@ -20,6 +20,7 @@
 #include "numerics/numerrors.h"
 #include "numerics/qmatrix_linalg.h"
 #include "orbitals/calculation.h"
+#include "orbitals/completeness.h"
 #include "orbitals/densitymatrix.h"
 #include "orbitals/ntos.h"
 #include "orbitals/orbitalsets.h"
@@ -69,7 +70,7 @@ void AppendScaled(const TExAmplitudesVector& v, double scale, std::vector<TAmp>&
 }
 
 // The parts of a state over a set, with the amplitudes normalised by the spectrum's norm A.
-std::vector<TPart> MakeParts(const TCorrelatedWaveFunction& wf, const TMOsSet& set, double amplitudeNorm) {
+std::vector<TPart> MakePartsByNumber(const TCorrelatedWaveFunction& wf, const TMOsSet& set, double amplitudeNorm) {
   std::vector<TPart> parts;
   const double a = amplitudeNorm > 0 ? amplitudeNorm : 1.0;
   const double scale = 1.0 / std::sqrt(a);
@@ -121,6 +122,28 @@ std::vector<TPart> MakeParts(const TCorrelatedWaveFunction& wf, const TMOsSet& s
     AppendScaled(*v, scale, p.amps);
   }
   if (!p.amps.empty()) parts.push_back(std::move(p));
+  return parts;
+}
+
+// The parts with the orbitals named by their positions in the lists (1-based).  Amplitudes name
+// orbitals by the file's numbers; a list that is a window of the orbitals (its numbers do not
+// count from 1) is searched by number, and an orbital it does not hold gets position 0, which no
+// analysis takes.
+std::vector<TPart> MakeParts(const TCorrelatedWaveFunction& wf, const TMOsSet& set, double amplitudeNorm) {
+  std::vector<TPart> parts = MakePartsByNumber(wf, set, amplitudeNorm);
+  for (TPart& part : parts) {
+    if (!HasMissingOrbitals(part.orbs)) continue;
+    std::map<int, int> position;
+    for (int k = 0; k < part.orbs->Count(); ++k) position.emplace(part.orbs->Get(k)->OrbitalID, k + 1);
+    const auto at = [&](int number) {
+      const auto it = position.find(number);
+      return it == position.end() ? 0 : it->second;
+    };
+    for (TAmp& amp : part.amps) {
+      amp.i = at(amp.i);
+      amp.a = at(amp.a);
+    }
+  }
   return parts;
 }
 

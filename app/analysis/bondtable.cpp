@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "core/textutil.h"
 #include "numerics/qmatrix.h"
+#include "orbitals/completeness.h"
 #include "orbitals/atomgroups.h"
 #include "orbitals/calculation.h"
 
@@ -59,6 +60,7 @@ double bondLength(const TAtom& a, const TAtom& b) {
 }
 
 std::optional<std::vector<std::string>> bondTable(TMoUnit& unit, bool selected, const TBondTableYield& yield) {
+  RequireOrbitalAnalysisData(unit, "bond orders");
   std::vector<std::string> out{kBondTableHeading, std::string()};
   if (!unit.CalcOverlapMatrix() || !unit.OverlapMatrix()) return std::vector<std::string>{kNoOverlapTableText};
   if (!unit.CalcMullikenMatrix() || !unit.CalcBOVAL()) return out;

@@ -11,6 +11,7 @@
 #include "core/textutil.h"
 #include "numerics/blas.h"
 #include "numerics/qmatrix.h"
+#include "orbitals/completeness.h"
 #include "orbitals/aofilter.h"
 #include "orbitals/calculation.h"
 #include "orbitals/composition.h"
@@ -112,6 +113,8 @@ std::optional<std::vector<std::string>> compositionReport(TMoUnit& calc, TCustom
                                                           const TCompositionCuts& cuts,
                                                           const TCompositionYield& yield,
                                                           const TCompositionItemsSink& sink) {
+  // The calculation's own orbitals must be all there; a set made from them elsewhere is whole.
+  if (!set || set == calc.MOsSet()) RequireOrbitalAnalysisData(calc, "the composition");
   std::vector<std::string> lines;
   if (type < 0 || type > 2) type = 0;
   if (type == 2 || grouping < 0 || grouping > 4) grouping = 0;

@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "core/textutil.h"
 #include "numerics/qmatrix.h"
+#include "orbitals/completeness.h"
 #include "orbitals/atomgroups.h"
 #include "orbitals/calculation.h"
 #include "orbitals/orbital.h"
@@ -98,6 +99,7 @@ bool isOpenShellForPopulations(const TMoUnit& unit) { return unit.IsUHF || unit.
 TPopulationMode preparePopulationData(TMoUnit& unit, bool wantValences, bool wantMulliken,
                                       const TPopulationStatus& status) {
   TPopulationMode mode;
+  RequireOrbitalAnalysisData(unit, wantValences ? "valences" : "populations");
   if (wantValences) {
     if (!unit.IsCalculatedBOVAL()) {
       if (status) status("Working... Calculating bond order matrix...");
@@ -117,6 +119,7 @@ TPopulationMode preparePopulationData(TMoUnit& unit, bool wantValences, bool wan
 
 std::optional<TPopulationLists> calcPopulationLists(TMoUnit& unit, const TPopulationOptions& options,
                                                     const TPopulationYield& yield) {
+  RequireOrbitalAnalysisData(unit, options.Valences ? "valences" : "populations");
   TPopulationLists lists;
   const TMOList* moList = unit.MoList();
   const int n = moList ? std::max(moList->NumberOfBasisFunctions, 0) : 0;

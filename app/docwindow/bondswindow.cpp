@@ -24,6 +24,7 @@
 #include "app/docwindow/fragmentdialogs.h"
 #include "app/docwindow/reportwindowparts.h"
 #include "document/document.h"
+#include "orbitals/completeness.h"
 #include "orbitals/atomgroups.h"
 #include "orbitals/calculation.h"
 #include "orbitals/workmo.h"
@@ -220,6 +221,10 @@ bool TfrToolAnalyzeBonds::PrintBonds() {
   try {
     FProgress->setValue(50);
     table = bondTable(*MoUnit, FSelected->isChecked(), [this](double f) { return Check(f, 50, 50); });
+  } catch (const EOrbitalDataMissing& e) {
+    FMemo->setPlainText(Q(e.what()));
+    FailWork(Q(e.what()));
+    return true;
   } catch (const std::exception& e) {
     // The table shown before stays, and the status bar says why.
     FMemo->setPlainText(previous);

@@ -947,7 +947,7 @@ bool TfrAOContributions::ExportImageTo(const QString& fileName) {
   if (!glPanel_) return false;
   // A picture taken before the panel painted shows the new surface fitted too.
   fitter_->FitPanelIfPending();
-  return glPanel_->SaveToFile(name);
+  return glPanel_->SaveToFile(name, &exportError_);
 }
 
 void TfrAOContributions::ActExportImageExecute() {
@@ -958,7 +958,10 @@ void TfrAOContributions::ActExportImageExecute() {
   request.OverwritePrompt = true;
   const FileDialogResult result = Dialogs().SaveFile(this, request);
   if (!result.Accepted || result.Files.isEmpty()) return;
-  if (!ExportImageTo(result.Files.first())) ShowError(QStringLiteral("Cannot write \"%1\".").arg(ExportFileName(result.Files.first())));
+  exportError_.clear();
+  if (!ExportImageTo(result.Files.first()))
+    ShowError(QStringLiteral("Cannot write \"%1\".").arg(ExportFileName(result.Files.first())) +
+              (exportError_.isEmpty() ? QString() : QStringLiteral("\n") + exportError_));
 }
 
 void TfrAOContributions::ActCopytoClipboardExecute() {

@@ -200,6 +200,7 @@ class TfrAOContributions : public TfrTToolWnd, public ICompositionViewState, pub
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QString exportError_;  // why the last picture export failed (empty when it gave no reason)
   void BuildControls();
   void ShowError(const QString& text);
   void RepaintDiagram();

@@ -37,6 +37,7 @@
 #include <thread>
 
 #include "app/analysis/densitypoints_rules.h"
+#include "core/atomicfile.h"
 #include "app/bridge/dialogservice.h"
 #include "app/bridge/qtmap.h"
 #include "app/docwindow/densitywindow.h"
@@ -539,10 +540,13 @@ bool TDensityPoints::SaveXyzFile(const QString& fileName) {
       }
     }
   }
-  QFile file(fileName);
-  const QByteArray bytes = QByteArray::fromStdString(text);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
-    Dialogs().Error(&w_, QStringLiteral("Error"), QStringLiteral("Cannot write the file \"%1\".").arg(fileName));
+  // Written whole or not at all: a full disk leaves the old points file as it was.
+  try {
+    AtomicWriteFile(fileName.toStdString(), text);
+  } catch (const std::exception& e) {
+    Dialogs().Error(&w_, QStringLiteral("Error"),
+                    QStringLiteral("Cannot write the file \"%1\".").arg(fileName) + QStringLiteral("\n") +
+                        QString::fromStdString(e.what()));
     return false;
   }
   return true;
@@ -637,16 +641,8 @@ class TProfileTextWriter {
 
  private:
   void Run() {
-    // A profile that cannot be written is still shown; nothing is said.
-    QFile file(fileName_);
-    bool writing = !fileName_.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    size_t flushed = 0;
-    auto flush = [&] {
-      if (!writing) return;
-      const qint64 size = static_cast<qint64>(text_.size() - flushed);
-      if (file.write(text_.data() + flushed, size) != size) writing = false;
-      flushed = text_.size();
-    };
+    // A profile that cannot be written is still shown; nothing is said.  The text is written
+    // once it is complete, whole or not at all.
     int64_t formatted = 0;
     for (;;) {
       int64_t until = 0;
@@ -659,17 +655,22 @@ class TProfileTextWriter {
       for (; formatted < until; ++formatted)
         AppendProfileFileLine(text_, ProfilePoint(line_, formatted, h_), static_cast<double>(formatted) * h_,
                               values_[formatted].y());
-      flush();
     }
-    flush();
-    const bool written = writing && file.flush();
+    bool written = false;
+    if (!fileName_.isEmpty()) {
+      try {
+        AtomicWriteFile(fileName_.toStdString(), text_);
+        written = true;
+      } catch (const std::exception&) {
+        written = false;
+      }
+    }
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       written_ = written;
       done_ = true;
     }
     ready_.notify_all();
-    file.close();
   }
 
   std::string text_;

@@ -52,6 +52,7 @@
 #include "core/progress.h"
 #include "density3d/densjob.h"
 #include "document/document.h"
+#include "orbitals/completeness.h"
 #include "orbitals/calculation.h"
 #include "orbitals/orbitalsets.h"
 #include "orbitals/workmo.h"
@@ -626,6 +627,15 @@ std::unique_ptr<TDensJob> TfrToolDensity::GetDensJob(bool showHint) {
     auto term = NewDensObjFromChoice(document_->WorkMo.get(), *moUnit_, cbOrbitals->currentIndex(),
                                      cbOrb->isVisibleTo(this) ? cbOrb->currentIndex() : 0, 1.0, false);
     if (!term) return nullptr;
+    // The electron and spin densities need every occupied orbital with its coefficients.
+    if (term->KindOfDens == TDensObj::kTotalDensity || term->KindOfDens == TDensObj::kSpinDensity) {
+      const std::string problem = OrbitalAnalysisProblem(*moUnit_);
+      if (!problem.empty()) {
+        if (showHint)
+          Dialogs().Error(this, QStringLiteral("Error"), Q(OrbitalAnalysisRefusal("the electron density", problem)));
+        return nullptr;
+      }
+    }
     auto job = std::make_unique<TDensJob>(document_->WorkMo.get());
     job->AddTerm(std::move(term));
     return job;

@@ -18,6 +18,7 @@
 #include "app/docwindow/fragmentdialogs.h"
 #include "app/docwindow/reportwindowparts.h"
 #include "document/document.h"
+#include "orbitals/completeness.h"
 #include "orbitals/calculation.h"
 #include "orbitals/workmo.h"
 
@@ -165,6 +166,8 @@ void TfrToolPopulations::CalcMatrices() {
                                    SetStatus(Q(text));
                                    repaint();
                                  });
+  } catch (const EOrbitalDataMissing&) {
+    // CalcPopulations says it in the report.
   } catch (const std::exception& e) {
     SetStatus(Q(e.what()));
   }
@@ -194,6 +197,13 @@ bool TfrToolPopulations::CalcPopulations() {
   std::optional<TPopulationLists> lists;
   try {
     lists = calcPopulationLists(*MoUnit, Options(), [this](double f) { return Check(f, 0, 100); });
+  } catch (const EOrbitalDataMissing& e) {
+    // No report can be made for this calculation: the window says why instead of showing zeros
+    // or the report of the calculation before.
+    FFailed = true;
+    FMemo->setPlainText(Q(e.what()));
+    FailWork(Q(e.what()));
+    return true;
   } catch (const std::exception& e) {
     // Whatever stopped the computation is said in the status bar; the report shown stays.
     FFailed = true;

@@ -862,9 +862,12 @@ bool TfrMain::OpenOrbsFile(const std::string& fileName) {
     throw;
   }
   if (!ok) {
+    // The reason, when the load knows one (a refused size or version), goes on a second line.
+    const std::string reason = window ? window->Document()->LoadFailure : std::string();
     closeWindow();
     Dialogs().Error(this, QStringLiteral("Error"),
-                    QString::fromLatin1(kCannotReadFile) + Q(fileName) + QStringLiteral("'"));
+                    QString::fromLatin1(kCannotReadFile) + Q(fileName) + QStringLiteral("'") +
+                        (reason.empty() ? QString() : QStringLiteral("\n") + Q(reason)));
   }
   ClearStatusText();
   openFolder_ = addFolder_ = FolderOf(fileName);

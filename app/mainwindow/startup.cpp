@@ -22,6 +22,7 @@
 #include "app/mainwindow/startuprows.h"
 #include "app/scene3d/options3ddialog.h"
 #include "chem/elements.h"
+#include "core/atomicfile.h"
 #include "core/errors.h"
 
 namespace zt {
@@ -182,6 +183,9 @@ int RunZentoralis(int argc, char** argv, StartOptions options) {
     g_ownApp = std::make_unique<TZentoralisApplication>(appArgc, argv);
   }
   std::setlocale(LC_NUMERIC, "C");
+  // Under a file-size limit a write must fail with an error the save reports, not kill the
+  // program with unsaved work in other windows.
+  IgnoreFileSizeSignal();
   QLocale::setDefault(QLocale::c());
   QApplication::setApplicationName(QStringLiteral("Zentoralis"));
   QApplication::setApplicationDisplayName(QStringLiteral("Zentoralis"));

@@ -2,13 +2,17 @@
 
 #include <GL/gl.h>
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QWheelEvent>
+
+#include "core/atomicfile.h"
 
 namespace zt {
 
@@ -135,11 +139,27 @@ QImage TGLPanel1::Picture() {
   return ForceOpaque(img);
 }
 
-bool TGLPanel1::SaveToFile(const QString& fileName) {
+bool TGLPanel1::SaveToFile(const QString& fileName, QString* why) {
+  const auto fail = [why](const QString& reason) {
+    if (why) *why = reason;
+    return false;
+  };
   const QImage img = Picture();
-  if (img.isNull()) return false;
+  if (img.isNull()) return fail(QStringLiteral("The picture could not be taken."));
+  // Encoded in memory, then written through the atomic writer: a full disk or a file-size limit
+  // leaves the old picture as it was.
   const QString suffix = QFileInfo(fileName).suffix().toLower();
-  return img.save(fileName, suffix.isEmpty() ? "BMP" : nullptr);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, suffix.isEmpty() ? QByteArray("bmp") : suffix.toLatin1());
+  if (!writer.write(img)) return fail(writer.errorString());
+  try {
+    AtomicWriteFile(fileName.toStdString(), bytes.toStdString());
+  } catch (const std::exception& e) {
+    return fail(QString::fromStdString(e.what()));
+  }
+  return true;
 }
 
 void TGLPanel1::SaveToClipBoard() {

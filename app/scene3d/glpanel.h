@@ -38,8 +38,9 @@ class TGLPanel1 : public QOpenGLWidget {
   void ZoomOut(double fact);
   // The rendered picture at the panel's client size, every pixel opaque.
   QImage Picture();
-  // Saves Picture(); the format follows the file's suffix (".bmp" when there is none).
-  bool SaveToFile(const QString& fileName);
+  // Saves Picture() whole or not at all (the old file stays on failure); the format follows the
+  // file's suffix (".bmp" when there is none).  False with the reason in `why` when given.
+  bool SaveToFile(const QString& fileName, QString* why = nullptr);
   void SaveToClipBoard();
 
   // How often the context was (re)initialised (tests of re-created contexts).

@@ -674,7 +674,8 @@ void TNtoPage::ExportPanel(int panel) {
   if (("." + QFileInfo(name).suffix()).toUpper() != QStringLiteral(".BMP")) name += QStringLiteral(".bmp");
   // A picture taken before the panels painted shows the new surfaces fitted too.
   FitPanelsIfPending();
-  gl->SaveToFile(name);
+  QString why;
+  if (!gl->SaveToFile(name, &why)) Dialogs().Error(this, QStringLiteral("Error"), why);
 }
 
 void TNtoPage::CopyPanel(int panel) {

@@ -5,14 +5,17 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 #include "core/messages.h"
 #include "density3d/densjob.h"
 #include "density3d/sceneoptions.h"
 #include "document/atomicfile.h"
+#include "document/orbsfile.h"
 #include "document_test_util.h"
 #include "orbitals/bands.h"
 #include "orbitals/levelbars.h"
@@ -614,4 +617,76 @@ TEST(DocumentFile, SavingThroughALinkReplacesTheLinkedFile) {
   TDocument back;
   ASSERT_TRUE(back.LoadFromOrbsFile(dir.File("real.orbs")));
   EXPECT_EQ(back.DocumentDescription.Description, "via the link");
+}
+
+namespace {
+
+// A document file whose body states `stated` bytes and holds a head of versions followed by
+// `zeros` zero bytes, deflated as it goes (the body is never whole in memory).
+std::vector<uint8_t> BombFile(int64_t stated, double version, int64_t zeros) {
+  z_stream z{};
+  deflateInit(&z, 1);
+  std::vector<uint8_t> out = {'O', 'r', 'b', 's'};
+  std::vector<uint8_t> buf(1 << 16);
+  const auto pump = [&](const void* p, size_t n, int flush) {
+    z.next_in = static_cast<Bytef*>(const_cast<void*>(p));
+    z.avail_in = static_cast<uInt>(n);
+    do {
+      z.next_out = buf.data();
+      z.avail_out = static_cast<uInt>(buf.size());
+      deflate(&z, flush);
+      out.insert(out.end(), buf.data(), buf.data() + (buf.size() - z.avail_out));
+    } while (z.avail_out == 0 || (flush == Z_FINISH && z.avail_in > 0));
+  };
+  pump(&stated, 8, Z_NO_FLUSH);
+  const double head[2] = {version, 1.4};
+  pump(head, 16, Z_NO_FLUSH);
+  const std::vector<uint8_t> chunk(1 << 20, 0);
+  for (int64_t left = zeros; left > 0; left -= static_cast<int64_t>(chunk.size()))
+    pump(chunk.data(), static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(chunk.size()))), Z_NO_FLUSH);
+  pump(nullptr, 0, Z_FINISH);
+  deflateEnd(&z);
+  return out;
+}
+
+}  // namespace
+
+// A small file whose body inflates far beyond what a document packs to is refused from its
+// stated size before the body is inflated, with the reason beside "Cannot read file"; so is a
+// body whose head holds no version this program reads.
+TEST(DocumentFile, ADecompressionBombIsRefusedBeforeItIsInflated) {
+  TTempDir dir;
+  const int64_t big = int64_t{300} << 20;  // above every bound for a file this small
+  struct TCase {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  } cases[] = {
+      {"300 MiB of zeros", BombFile(big, 1.5, big - 16), "more than the"},
+      {"a stated size the body does not hold", BombFile(int64_t{1} << 40, 1.5, 1 << 20), "more than the"},
+      {"no version", BombFile(1 << 20, std::nan(""), (1 << 20) - 16), "no document version"},
+      {"an old version", BombFile(1 << 20, 1.0, (1 << 20) - 16), "old version"},
+      {"a small body with a stream that runs on", BombFile(64, 1.5, int64_t{64} << 20), "more than the 64 bytes"},
+  };
+  EXPECT_EQ(OrbsInflateBound(1 << 20, 0), kOrbsMinInflateBound);
+  EXPECT_EQ(OrbsInflateBound(int64_t{16} << 20, 0), (int64_t{16} << 20) * kOrbsMaxInflateRatio);
+  EXPECT_EQ(OrbsInflateBound(int64_t{16} << 20, int64_t{100} << 20), int64_t{50} << 20);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LT(c.bytes.size(), size_t{1} << 20);
+    try {
+      UnpackOrbs(c.bytes, TDocument::kMinCompatibleVersion);
+      ADD_FAILURE() << "unpacked";
+    } catch (const EReadError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+    const std::string path = dir.File("bomb.orbs");
+    {
+      std::ofstream f(path, std::ios::binary);
+      f.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    }
+    TDocument doc;
+    EXPECT_FALSE(doc.LoadFromOrbsFile(path));
+    EXPECT_NE(doc.LoadFailure.find(c.reason), std::string::npos) << doc.LoadFailure;
+  }
 }

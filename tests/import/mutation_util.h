@@ -230,6 +230,29 @@ inline std::string MutateSeveral(const std::string& text, std::mt19937_64& rnd, 
   return s;
 }
 
+// One fault inside the bytes [begin, end) of the text (an orbital table): a line repeated or
+// deleted, or a block of 2 to 8 lines repeated or deleted.  The damage a broken copy or a
+// doubled buffer leaves inside a table, where the counts of the rest of the file stay right.
+inline std::string MutateInsideRegion(const std::string& src, size_t begin, size_t end, std::mt19937_64& rng) {
+  std::string s = src;
+  end = std::min(end, s.size());
+  if (begin >= end) return s;
+  size_t b, e;
+  detail::LineAround(s, begin + static_cast<size_t>(rng() % (end - begin)), b, e);
+  const int kind = static_cast<int>(rng() % 4);
+  if (kind >= 2) {  // a block: extend to 2..8 lines
+    for (int n = 1 + static_cast<int>(rng() % 7); n > 0 && e < s.size(); --n) {
+      const size_t next = s.find('\n', e);
+      e = next == std::string::npos ? s.size() : next + 1;
+    }
+  }
+  if (kind % 2 == 0)
+    s.insert(b, s.substr(b, e - b));
+  else
+    s.erase(b, e - b);
+  return s;
+}
+
 // Loads `count` mutants of `text`, one after another under the watchdog.  `mutate(text, rng)` makes
 // a mutant; `load(mutant, what)` loads it and answers "" or what went wrong; `keep(i, mutant)` saves
 // a failed mutant and answers where (or "").  With stopAtFirst the run ends at the first failure.

@@ -1,5 +1,6 @@
 #include "tools/zt-dump/dump.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -14,6 +15,7 @@
 #include "import/filetype.h"
 #include "import/moUnitRead.h"
 #include "orbitals/calculation.h"
+#include "orbitals/completeness.h"
 #include "orbitals/populations.h"
 #include "orbitals/ntos.h"
 #include "orbitals/spectra.h"
@@ -173,6 +175,14 @@ void WriteOrbitals(TJson& j, const char* spin, const TCustomOrbitals* list, cons
   j.Row("energies", n, [&](int i) { return JsonNumber(list->Get(i)->Energy); });
   j.Row("occupations", n, [&](int i) { return JsonNumber(list->Get(i)->OccupationNum); });
   j.Row("symmetries", n, [&](int i) { return JsonString(list->Get(i)->Symmetry()); });
+  // The file's own numbers: a listing that prints a window keeps them.
+  const auto number = [&](int i) { return list->Get(i)->OrbitalID > 0 ? list->Get(i)->OrbitalID : i + 1; };
+  j.Row("numbers", n, [&](int i) { return std::to_string(number(i)); });
+  int homo = 0;
+  for (int i = 0; i < n; ++i)
+    if (list->Get(i)->IsOccupied()) homo = std::max(homo, number(i));
+  j.Int("homo", homo);
+  j.Bool("partial", HasMissingOrbitals(list));
   if (options.Coefficients) {
     j.BeginArray("coefficients");
     for (int i = 0; i < n; ++i) {
@@ -509,7 +519,14 @@ int RunZtDump(const std::vector<std::string>& args, std::string& out, std::strin
   try {
     std::unique_ptr<TAtomPopulationReport> report;
     if (options.Populations) {
-      report = MakeAtomPopulationReport(*unit);
+      // Populations of data that cannot give them are refused, not written as zeros.
+      const std::string problem = OrbitalAnalysisProblem(*unit);
+      if (!problem.empty()) {
+        err += OrbitalAnalysisRefusal("populations", problem) + "\n";
+        status = 1;
+      } else {
+        report = MakeAtomPopulationReport(*unit);
+      }
       options.PopulationReport = report.get();
     }
     TTransitionReport transitions;

@@ -1,8 +1,11 @@
-#include "document/atomicfile.h"
+#include "core/atomicfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <mutex>
 
 #include <algorithm>
 #include <atomic>
@@ -52,7 +55,17 @@ std::string ResolveTarget(const std::string& path) {
 
 int64_t SetAtomicWriteFailAfter(int64_t bytes) { return g_failAfter.exchange(bytes); }
 
+void IgnoreFileSizeSignal() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+}
+
+void AtomicWriteFile(const std::string& path, const std::string& bytes) {
+  AtomicWriteFile(path, {TByteSpan{bytes.data(), bytes.size()}});
+}
+
 void AtomicWriteFile(const std::string& path, const std::vector<TByteSpan>& parts) {
+  IgnoreFileSizeSignal();
   if (path.empty()) Fail(path, ENOENT);
   const std::string target = ResolveTarget(path);
   std::string dir, name;

@@ -1,0 +1,114 @@
+#include "import/loadcheck.h"
+
+#include <cmath>
+#include <tuple>
+
+#include "basis/basis.h"
+#include "core/format.h"
+#include "orbitals/calculation.h"
+#include "orbitals/orbital.h"
+
+namespace zt {
+
+namespace {
+
+std::string Electrons(double n) { return IntToStr(static_cast<int>(std::nearbyint(n))); }
+
+}  // namespace
+
+std::string FindIncompleteLoad(const TMoUnit& unit) {
+  const TMOList* mo = unit.MoList();
+  if (!mo) return {};
+  const TListingFacts& facts = unit.ListingFacts;
+  const int endLine = facts.EndLine > 0 ? facts.EndLine : unit.LineNum;
+  const std::string where = "The orbital listing ended in line " + IntToStr(endLine);
+  TCustomOrbitals* alpha = mo->FAlphaOrbitals;
+  TCustomOrbitals* beta = unit.IsUHF ? mo->FBetaOrbitals : nullptr;
+  const int alphaCount = alpha ? alpha->Count() : 0;
+  const int betaCount = beta ? beta->Count() : 0;
+
+  if (facts.EndedAtFileEnd) {
+    std::string text = "The file ends early, in line " + IntToStr(endLine) + ", inside the orbital listing: " +
+                       IntToStr(unit.IsUHF ? betaCount : alphaCount) + " orbitals";
+    if (facts.AnnouncedOrbitals > 0) text += " of " + IntToStr(facts.AnnouncedOrbitals);
+    text += unit.IsUHF ? " of the beta set were read." : " were read.";
+    return text;
+  }
+
+  // One coefficient per basis function, or none at all (outputs that print energies for more
+  // orbitals than coefficients, or none).
+  int nbf = mo->NumberOfBasisFunctions;
+  if (nbf <= 0 && unit.Basis()) nbf = unit.Basis()->Size();
+  for (TCustomOrbitals* orbs : {alpha, beta}) {
+    if (!orbs || nbf <= 0) continue;
+    for (int i = 0; i < orbs->Count(); ++i) {
+      const TCustomOrbital* o = orbs->Get(i);
+      if (o->Size() == nbf || o->Size() == 0) continue;
+      return where + ": orbital " + IntToStr(o->OrbitalID > 0 ? o->OrbitalID : i + 1) + " has " +
+             IntToStr(o->Size()) + " coefficients, the basis " + IntToStr(nbf) + " functions.";
+    }
+  }
+
+  // The orbitals the listing announces.
+  const int lowA = LowestOrbitalNumber(alpha), lowB = LowestOrbitalNumber(beta);
+  if (!facts.WindowOnPurpose && (lowA > 1 || (beta && lowB > 1)))
+    return where + ": its first orbital is number " + IntToStr(lowA > 1 ? lowA : lowB) + ", not 1.";
+  if (facts.AnnouncedOrbitals > 0) {
+    for (const auto& [orbs, count, name] : {std::tuple{alpha, alphaCount, unit.IsUHF ? " alpha" : ""},
+                                           std::tuple{beta, betaCount, " beta"}}) {
+      if (!orbs) continue;
+      const bool window = facts.WindowOnPurpose && count < facts.AnnouncedOrbitals;
+      if (count != facts.AnnouncedOrbitals && !window)
+        return where + " after " + IntToStr(count) + " of the " + IntToStr(facts.AnnouncedOrbitals) + std::string(name) +
+               " orbitals it announces.";
+    }
+  }
+
+  // The electrons of the occupied counts (from which the occupations are set once the load is
+  // done).  The orbitals below a window are occupied.
+  const int belowA = facts.WindowOnPurpose ? lowA - 1 : 0;
+  const int belowB = facts.WindowOnPurpose ? (beta ? lowB - 1 : belowA) : 0;
+  const double na = mo->NumberOfAlphaOccOrbitals + belowA;
+  const double nb = mo->NumberOfBetaOccOrbitals + belowB;
+  const double total = na + nb;
+  const auto differs = [](double held, int stated) { return stated >= 0 && std::fabs(held - stated) > 0.5; };
+  const std::string orbitals = " (" + IntToStr(alphaCount) + (unit.IsUHF ? " alpha and " + IntToStr(betaCount) + " beta" : "") +
+                               " orbitals)";
+  if (differs(na, facts.StatedAlphaElectrons))
+    return where + ": its alpha orbitals hold " + Electrons(na) + " electrons, the output states " +
+           IntToStr(facts.StatedAlphaElectrons) + orbitals + ".";
+  if (differs(nb, facts.StatedBetaElectrons))
+    return where + ": its beta orbitals hold " + Electrons(nb) + " electrons, the output states " +
+           IntToStr(facts.StatedBetaElectrons) + orbitals + ".";
+  if (differs(total, facts.StatedElectrons))
+    return where + ": its occupied orbitals hold " + Electrons(total) + " electrons, the output states " +
+           IntToStr(facts.StatedElectrons) + orbitals + ".";
+  return {};
+}
+
+std::string FindLoadDoubt(const TMoUnit& unit) {
+  const TMOList* mo = unit.MoList();
+  if (!mo) return {};
+  const TListingFacts& facts = unit.ListingFacts;
+  std::string text;
+  const auto add = [&text](const std::string& line) { text += (text.empty() ? "" : "\r") + line; };
+  for (const TCustomOrbitals* orbs : {mo->FAlphaOrbitals, unit.IsUHF ? mo->FBetaOrbitals : nullptr}) {
+    if (!orbs || facts.ExpectedOrbitals <= 0 || orbs->Count() >= facts.ExpectedOrbitals) continue;
+    add("The file lists " + IntToStr(orbs->Count()) + " orbitals for " + IntToStr(facts.ExpectedOrbitals) +
+        " basis functions: the listing may have been cut (it ended in line " +
+        IntToStr(facts.EndLine > 0 ? facts.EndLine : unit.LineNum) + ").");
+    break;
+  }
+  const int electrons = mo->NumberOfAlphaOccOrbitals + mo->NumberOfBetaOccOrbitals;
+  if (facts.ExpectedElectrons >= 0 && electrons != facts.ExpectedElectrons)
+    add("The occupations hold " + IntToStr(electrons) + " electrons, the nuclear charges of the atoms " +
+        IntToStr(facts.ExpectedElectrons) + " (an ion, or orbitals missing).");
+  return text;
+}
+
+void CheckLoadComplete(const TMoUnit& unit) {
+  std::string problem = FindIncompleteLoad(unit);
+  if (!problem.empty()) throw EIncompleteLoad(problem);
+}
+
+}  // namespace zt

@@ -1,0 +1,75 @@
+#include "orbitals/completeness.h"
+
+#include <algorithm>
+
+#include "basis/basis.h"
+#include "core/format.h"
+#include "orbitals/calculation.h"
+#include "orbitals/orbital.h"
+
+namespace zt {
+
+int LowestOrbitalNumber(const TCustomOrbitals* orbs) {
+  if (!orbs || orbs->Count() == 0) return 1;
+  int lowest = 0;
+  for (int i = 0; i < orbs->Count(); ++i) {
+    const int id = orbs->Get(i)->OrbitalID;
+    if (id < 1) return 1;  // an unnumbered list counts from 1
+    lowest = lowest == 0 ? id : std::min(lowest, id);
+  }
+  return lowest;
+}
+
+bool HasMissingOrbitals(const TCustomOrbitals* orbs) {
+  if (!orbs || orbs->Count() == 0) return false;
+  int highest = 0;
+  for (int i = 0; i < orbs->Count(); ++i) {
+    const int id = orbs->Get(i)->OrbitalID;
+    if (id < 1) return false;
+    highest = std::max(highest, id);
+  }
+  return highest > orbs->Count();
+}
+
+namespace {
+
+bool HasCoefficients(const TCustomOrbitals* orbs) {
+  if (!orbs) return false;
+  for (int i = 0; i < orbs->Count(); ++i)
+    if (orbs->Get(i)->Size() > 0) return true;
+  return false;
+}
+
+int HighestOrbitalNumber(const TCustomOrbitals* orbs) {
+  int highest = 0;
+  for (int i = 0; orbs && i < orbs->Count(); ++i) highest = std::max(highest, orbs->Get(i)->OrbitalID);
+  return highest;
+}
+
+}  // namespace
+
+std::string OrbitalAnalysisProblem(const TMoUnit& unit) {
+  TCustomOrbitals* alpha = unit.AlphaOrbitals();
+  TCustomOrbitals* beta = unit.IsUHF ? unit.BetaOrbitals() : nullptr;
+  if (!HasCoefficients(alpha) || (unit.IsUHF && !HasCoefficients(beta)))
+    return "this calculation has no MO coefficients";
+  for (TCustomOrbitals* orbs : {alpha, beta}) {
+    if (!HasMissingOrbitals(orbs)) continue;
+    int total = HighestOrbitalNumber(orbs);
+    if (unit.MoList()) total = std::max(total, unit.MoList()->NumberOfBasisFunctions);
+    return "only " + IntToStr(orbs->Count()) + " of " + IntToStr(total) + " orbitals were printed";
+  }
+  if (!unit.Basis() || unit.Basis()->IsEmpty()) return "this calculation has no basis set";
+  return {};
+}
+
+std::string OrbitalAnalysisRefusal(const std::string& what, const std::string& problem) {
+  return "Cannot compute " + what + ": " + problem + ".";
+}
+
+void RequireOrbitalAnalysisData(const TMoUnit& unit, const std::string& what) {
+  const std::string problem = OrbitalAnalysisProblem(unit);
+  if (!problem.empty()) throw EOrbitalDataMissing(OrbitalAnalysisRefusal(what, problem));
+}
+
+}  // namespace zt

@@ -1,0 +1,70 @@
+// What an output says about its own orbital listing, and whether a calculation holds what the
+// analyses of its orbitals need.
+//
+// A reader fills TListingFacts while it reads (the counts the output states, the line where the
+// listing ended); the import checks the loaded calculation against them before reporting the
+// load as done (import/loadcheck.h).  The facts are not stored in documents.
+//
+// A listing that prints only a window of orbitals on purpose (Gaussian's default population
+// print: the orbitals around the frontier) keeps the file's numbers in OrbitalID; such a set is
+// partial.  The orbitals below the window are occupied, the ones above it empty, so the diagram
+// and the amplitudes stay right; what needs every occupied orbital (populations, bond orders,
+// valences, compositions, densities) refuses it.
+#pragma once
+
+#include <string>
+
+#include "core/errors.h"
+
+namespace zt {
+
+class TCustomOrbitals;
+class TMoUnit;
+
+struct TListingFacts {
+  // Electrons the output states (valence electrons when an effective core potential replaces
+  // some); -1 where it states none.
+  int StatedElectrons = -1;
+  int StatedAlphaElectrons = -1;
+  int StatedBetaElectrons = -1;
+  // Orbitals per spin the listing announces (NMO, the vectors block's count); -1 unknown.
+  int AnnouncedOrbitals = -1;
+  // The line where the orbital listing ended (0: not recorded), and whether it ended because the
+  // file did.
+  int EndLine = 0;
+  bool EndedAtFileEnd = false;
+  // The program prints a window of orbitals by design: fewer orbitals than announced is then no
+  // damage, as long as the window's numbers are kept.
+  bool WindowOnPurpose = false;
+  // What a file that states no counts lets one expect (a Molden file: as many orbitals as basis
+  // functions, the electrons of a neutral molecule).  A difference is no proof of damage (linear
+  // dependencies, ions), so it is said once as a warning with both numbers and the data is kept.
+  int ExpectedOrbitals = -1;
+  int ExpectedElectrons = -1;
+};
+
+// The lowest orbital number (OrbitalID) of the list; 1 when the list is empty or unnumbered.
+int LowestOrbitalNumber(const TCustomOrbitals* orbs);
+// The orbitals of the list lack some below its highest number: the listing is a window with
+// orbitals missing at its start or inside (a listing that stops above the occupied orbitals is
+// not partial in this sense).
+bool HasMissingOrbitals(const TCustomOrbitals* orbs);
+
+// Why the populations, bond orders, valences, composition reports and densities of the
+// calculation cannot be computed; empty when they can.  "this calculation has no MO
+// coefficients", "this calculation has no basis set", "only 10 of 60 orbitals were printed".
+std::string OrbitalAnalysisProblem(const TMoUnit& unit);
+
+// "Cannot compute <what>: <problem>." for a message box; `what` names the analysis.
+std::string OrbitalAnalysisRefusal(const std::string& what, const std::string& problem);
+
+// The refusal of an analysis whose data the calculation lacks.
+class EOrbitalDataMissing : public Exception {
+ public:
+  using Exception::Exception;
+};
+// Raises EOrbitalDataMissing with OrbitalAnalysisRefusal(what, problem) when the calculation
+// cannot give the analysis.
+void RequireOrbitalAnalysisData(const TMoUnit& unit, const std::string& what);
+
+}  // namespace zt
