@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "chem/atoms.h"
+#include "chem/ecp.h"
 #include "orbitals/calculation.h"
 
 namespace zt {
@@ -13,6 +15,9 @@ TReadFileSteps MoUnitReadFileSteps(TMoUnit& unit) {
   steps.SetFileName = [&unit](const std::string& name) { unit.FileName = name; };
   steps.LineNum = [&unit]() { return unit.LineNum; };
   steps.FinishLoad = [&unit]() {
+    // Every reader that attaches effective core potentials gets the atoms' valence charges here,
+    // before the analyses and the beta twin see the atoms.
+    if (unit.LstOfAtoms()) ApplyCoreElectronsToCharges(unit.ECP(), *unit.LstOfAtoms());
     if (unit.IsUHF) {
       unit.SetKindActiveOrb(1);
       unit.MakeBetaTwin();
