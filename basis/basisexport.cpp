@@ -6,6 +6,7 @@
 #include "basis/gaussnorm.h"
 #include "chem/aocodes.h"
 #include "chem/aostructure.h"
+#include "chem/elements.h"
 #include "core/format.h"
 #include "core/messages.h"
 #include "core/textutil.h"
@@ -208,7 +209,10 @@ std::vector<std::string> PrintAsGamess(const TBasis& basis, int QCSoftware) {
   for (const auto& a : atoms) {
     if (a.Atom->Charge < 0)
       warnings.Add(Format("%s has no nuclear charge; its line in the $DATA group needs one.", {AtomLabel(a)}));
-    out.push_back(Format(" %s  %d.0   %10.6f  %10.6f  %10.6f", {a.Atom->Name, a.Atom->Charge, a.Atom->X, a.Atom->Y, a.Atom->Z}));
+    // GAMESS wants the element's nuclear charge even where a $ECP group removes the core: an
+    // ECP atom's valence charge would name another element.
+    const int z = a.Atom->Charge < 1 ? a.Atom->Charge : ElementNumberOfAtom(a.Atom->Charge, a.Atom->Name);
+    out.push_back(Format(" %s  %d.0   %10.6f  %10.6f  %10.6f", {a.Atom->Name, z, a.Atom->X, a.Atom->Y, a.Atom->Z}));
     for (const auto& s : a.Shells) {
       out.push_back(Format("%s  %d", {LToStr(s.L), static_cast<int>(s.Prims.size())}));
       int k = 0;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "chem/aocodes.h"
+#include "chem/atoms.h"
 #include "chem/elements.h"
 #include "core/format.h"
 
@@ -209,6 +210,43 @@ std::vector<std::string> TRLPseudoPetentials::PrintAsGamess(const TAtomsData* ta
   }
   out.push_back(" $END ");
   return out;
+}
+
+// ---- potentials and atom charges ---------------------------------------------------------------
+
+int CoreElectronsOfAtom(const TRLPseudoPetentials& potentials, const TAtoms& atoms, int index) {
+  if (index < 0 || index >= atoms.Count()) return 0;
+  const int z = atoms.Get(index)->Charge;
+  if (z < 1) return 0;
+  bool perAtom = potentials.Count() == atoms.Count();
+  for (int i = 0; perAtom && i < atoms.Count(); ++i)
+    perAtom = potentials.Get(i)->ElementZ == atoms.Get(i)->Charge;
+  if (perAtom) return potentials.Get(index)->NumberOfCoreElectrons;
+  for (int p = 0; p < potentials.Count(); ++p)
+    if (potentials.Get(p)->ElementZ == z) return potentials.Get(p)->NumberOfCoreElectrons;
+  return 0;
+}
+
+namespace {
+// A core count that leaves the atom at least one proton and no negative charge.
+bool UsableCore(int charge, int core) { return core > 0 && core < charge; }
+}  // namespace
+
+void ApplyCoreElectronsToCharges(const TECP* ecp, TAtoms& atoms) {
+  if (!ecp || !ecp->RLPseudoPetentials) return;
+  std::vector<int> cores(static_cast<size_t>(atoms.Count()), 0);
+  for (int i = 0; i < atoms.Count(); ++i) cores[static_cast<size_t>(i)] = CoreElectronsOfAtom(*ecp->RLPseudoPetentials, atoms, i);
+  for (int i = 0; i < atoms.Count(); ++i)
+    if (UsableCore(atoms.Get(i)->Charge, cores[static_cast<size_t>(i)])) atoms.Get(i)->Charge -= cores[static_cast<size_t>(i)];
+}
+
+void ApplyCoreElectronsToCharges(const std::vector<int>& cores, TAtoms& atoms) {
+  for (int i = 0; i < atoms.Count() && static_cast<size_t>(i) < cores.size(); ++i) {
+    TAtom& a = *atoms.Get(i);
+    const int core = cores[static_cast<size_t>(i)];
+    // An atom already given its valence charge names another element by its charge alone.
+    if (UsableCore(a.Charge, core) && ElementNumberOfAtom(a.Charge, a.Name) == a.Charge) a.Charge -= core;
+  }
 }
 
 // ---- TECP -------------------------------------------------------------------------------------

@@ -13,7 +13,9 @@
 
 namespace zt {
 
+class TAtoms;
 class TAtomsData;
+class TECP;
 
 // One term.  The spin-orbit (ESOP) fields are kept but never printed.
 class TPseudoItem : public TSavingObj {
@@ -108,6 +110,22 @@ class TRLPseudoPetentials : public TTypedSavingList<TRLPseudoPetential> {
   // GAMESS $ECP group: every potential with a local block, repeats of an element included.
   std::vector<std::string> PrintAsGamess(const TAtomsData* table = nullptr) const;
 };
+
+// The number of core electrons that the potentials replace on atom `index` of `atoms`, whose
+// charges are the elements' (as the outputs print them): the potential at the same position when
+// the list holds one potential per atom of the same elements in order (Gaussian and GAMESS print
+// one per centre), else the first potential of the atom's element; 0 when none applies.
+int CoreElectronsOfAtom(const TRLPseudoPetentials& potentials, const TAtoms& atoms, int index);
+
+// Gives each atom the charge its valence electrons see: the element's charge less the core
+// electrons of its potential.  Atoms whose charge is no longer their element's (already reduced,
+// or unknown) keep it, so applying the potentials twice changes nothing.  The one place where
+// readers turn a calculation's potentials into atom charges: populations, charges, valences and
+// exports take the charges from the atoms.
+void ApplyCoreElectronsToCharges(const TECP* ecp, TAtoms& atoms);
+// The same for core counts per atom (`cores[i]` for atom i; missing entries count 0), for outputs
+// that say how many electrons each atom's potential replaces without printing the potentials.
+void ApplyCoreElectronsToCharges(const std::vector<int>& cores, TAtoms& atoms);
 
 // The effective core potentials of one calculation.
 class TECP : public TSavingObj {

@@ -378,8 +378,28 @@ void InstallDmData(std::unique_ptr<TdmData> module) { GlobalModule() = std::move
 
 TAtomsData& GetAtomsData() { return dmData().AtomsData(); }
 
-TAtomData GetAtomDataOfAtom(int charge, std::string_view symbol) {
-  return charge >= 1 ? GetAtomsData().GetAtomData(charge) : GetAtomsData().GetAtomData(symbol);
+bool IsEcpCoreSize(int z, int core) {
+  if (core < 2 || core >= z) return false;
+  if (z >= 57 && z <= 71 && core >= 46 && core <= 60) return true;
+  if (z >= 89 && z <= 103 && core >= 78 && core <= 92) return true;
+  static constexpr int kCores[] = {2, 10, 18, 28, 36, 46, 54, 60, 68, 78, 86, 92};
+  for (int c : kCores)
+    if (c == core) return true;
+  return false;
+}
+
+int ElementNumberOfAtom(int charge, std::string_view symbol, const TAtomsData* table) {
+  const TAtomsData& t = table ? *table : GetAtomsData();
+  const int named = t.GetAtomData(Trim(std::string(symbol))).Number;
+  if (charge < 1) return named >= 1 ? named : -1;
+  if (named > charge && IsEcpCoreSize(named, named - charge)) return named;
+  return charge;
+}
+
+TAtomData GetAtomDataOfAtom(int charge, std::string_view symbol, const TAtomsData* table) {
+  const TAtomsData& t = table ? *table : GetAtomsData();
+  const int z = ElementNumberOfAtom(charge, symbol, &t);
+  return z >= 1 ? t.GetAtomData(z) : t.GetAtomData(symbol);
 }
 
 }  // namespace zt

@@ -149,8 +149,21 @@ void InstallDmData(std::unique_ptr<TdmData> module);
 // Shortcut: dmData().AtomsData().
 TAtomsData& GetAtomsData();
 
-// The element record of an atom: by nuclear charge when `charge` >= 1, else by `symbol`
-// (the atom's element symbol), from the program-wide table.
-TAtomData GetAtomDataOfAtom(int charge, std::string_view symbol);
+// Whether an effective core potential of element `z` can replace `core` electrons: one of the
+// closed cores that potentials replace (2, 10, 18, 28, 36, 46, 54, 60, 68, 78, 86, 92) and smaller
+// than z, or for a lanthanide (actinide) a core holding part of the 4f (5f) shell: 46..60 (78..92).
+bool IsEcpCoreSize(int z, int core);
+
+// The element number of an atom.  Atoms of a calculation with effective core potentials carry
+// the charge their valence electrons see (the element's less the replaced core), so a charge
+// that is the element of `symbol` less such a core (IsEcpCoreSize) names that element; any
+// other charge of at least 1 is the element's own; below 1 the element is looked up by
+// `symbol`.  -1 when neither names an element.  Labels such as "CA" for a carbon keep their
+// charge's element: 20 - 6 is no core size.
+int ElementNumberOfAtom(int charge, std::string_view symbol, const TAtomsData* table = nullptr);
+
+// The element record of an atom (ElementNumberOfAtom; by `symbol` when that gives none), from
+// `table` or the program-wide table.
+TAtomData GetAtomDataOfAtom(int charge, std::string_view symbol, const TAtomsData* table = nullptr);
 
 }  // namespace zt

@@ -43,7 +43,7 @@ std::unique_ptr<TMolecule3D> BuildMolecule3D(const std::vector<TMoleculeAtom>& a
   std::vector<TAtom3D*> v;
   v.reserve(atoms.size());
   for (const TMoleculeAtom& a : atoms) {
-    const TAtomData data = a.Charge >= 1 ? t.GetAtomData(a.Charge) : t.GetAtomData(a.Name);
+    const TAtomData data = GetAtomDataOfAtom(a.Charge, a.Name, &t);
     const TCoords c = MakeCoords(a.X * kBohrToAngstrom, a.Y * kBohrToAngstrom, a.Z * kBohrToAngstrom);
     v.push_back(graph->addVertex(std::make_unique<TAtom3D>(a.Number, c, data)));
   }

@@ -70,7 +70,7 @@ struct TMoleculeAtom {
 };
 
 // The molecule of a list of atoms: one TAtom3D per atom in list order (coordinates converted to
-// Angstrom, element record by charge, else by symbol, from `table` or the program-wide table),
+// Angstrom, element record of GetAtomDataOfAtom, from `table` or the program-wide table),
 // then an edge for every pair i < j, in order of i and then j, that the bond rule joins.
 std::unique_ptr<TMolecule3D> BuildMolecule3D(const std::vector<TMoleculeAtom>& atoms,
                                              const TAtomsData* table = nullptr);
@@ -78,8 +78,8 @@ std::unique_ptr<TMolecule3D> BuildMolecule3D(const std::vector<TMoleculeAtom>& a
 // The same for the atoms of a calculation (Number, Charge, Name, X, Y, Z in bohr).
 std::unique_ptr<TMolecule3D> BuildMolecule3D(const TAtoms& atoms, const TAtomsData* table = nullptr);
 
-// The element record of an atom of a calculation: by its nuclear charge when that is at least
-// 1, else by its Name as element symbol (program-wide table).
+// The element record of an atom of a calculation: GetAtomDataOfAtom of its charge and Name
+// (an ECP atom's charge less its core still names its element; program-wide table).
 TAtomData GetAtomDataOfAtom(const TAtom& atom);
 inline void GetAtomDataOfAtom(const TAtom& atom, TAtomData& data) { data = GetAtomDataOfAtom(atom); }
 

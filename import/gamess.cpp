@@ -552,6 +552,76 @@ std::unique_ptr<TBasis> ReadBasis(TTextFile& f, TAtoms& atoms, int& lineNum, TGa
   return basis;
 }
 
+std::unique_ptr<TECP> ReadPseudoPotentials(TTextFile& f, const TAtoms& atoms, int& lineNum) {
+  constexpr std::string_view kSection = "ECP POTENTIALS";
+  std::string s;
+  if (FirstLineContaining(f.FileName(), kSection, s) == TFileScan::Absent) return nullptr;
+  ResetAndReadLine(lineNum, f, s);
+  if (!FindLineIf(lineNum, f, s, [&](const std::string& l) { return ContainsCI(l, kSection); })) return nullptr;
+  const auto fail = [&](const std::string& what) {
+    throw EGamessReadError("Effective core potentials: " + what + " (line " + std::to_string(lineNum) + ")");
+  };
+  // One potential per atom, the element's charge and no core until the section says otherwise.
+  auto ecp = std::make_unique<TECP>();
+  TRLPseudoPetentials& list = *ecp->RLPseudoPetentials;
+  for (int i = 0; i < atoms.Count(); ++i) list.Add(new TRLPseudoPetential(std::max(atoms.Get(i)->Charge, 0), 0));
+  std::vector<bool> given(static_cast<size_t>(atoms.Count()), false);
+  TRLPseudoPetential* current = nullptr;
+  TRLItem* block = nullptr;
+  int lmax = -1;
+  while (!f.Eof()) {
+    ReadLine(lineNum, f, s);
+    const std::string_view t = TrimSV(s);
+    if (ContainsCI(t, "THE ECP RUN REMOVES")) break;
+    if (t.empty()) continue;
+    if (FindCI(t, "PARAMETERS FOR") == 0) {
+      int atom = 0;
+      if (!TryIntAfter(t, "ON ATOM", atom) || atom < 1 || atom > atoms.Count()) fail("no atom " + std::string(t));
+      current = list.Get(atom - 1);
+      block = nullptr;
+      const size_t q1 = t.find('"'), q2 = q1 == std::string_view::npos ? q1 : t.find('"', q1 + 1);
+      if (q2 != std::string_view::npos) current->Title = std::string(TrimSV(t.substr(q1 + 1, q2 - q1 - 1)));
+      int same = 0;
+      if (TryIntAfter(t, "THE SAME AS ATOM", same)) {
+        if (same < 1 || same > atoms.Count() || !given[static_cast<size_t>(same - 1)] || same == atom)
+          fail("the potential of atom " + std::to_string(atom) + " copies atom " + std::to_string(same) + ", which has none yet");
+        const TRLPseudoPetential& from = *list.Get(same - 1);
+        current->NumberOfCoreElectrons = from.NumberOfCoreElectrons;
+        std::unique_ptr<TSavingObj> copy = from.RLItems->GetFullCopy();
+        current->RLItems.reset(static_cast<TRLItems*>(copy.release()));
+        given[static_cast<size_t>(atom - 1)] = true;
+        current = nullptr;
+        continue;
+      }
+      int core = 0;
+      if (!TryIntAfter(t, "ZCORE", core) || !TryIntAfter(t, "LMAX", lmax)) fail("cannot read " + std::string(t));
+      if (core < 0 || core >= std::max(current->ElementZ, 1)) fail("a core of " + std::to_string(core) + " electrons on atom " + std::to_string(atom));
+      if (lmax < 0 || lmax > 9) fail("an angular momentum of " + std::to_string(lmax));
+      current->NumberOfCoreElectrons = core;
+      given[static_cast<size_t>(atom - 1)] = true;
+      continue;
+    }
+    if (FindCI(t, "FOR L=") == 0) {
+      int l = -1;
+      if (!current || !TryIntAfter(t, "FOR L=", l) || l < 0 || l > lmax) fail("a block outside a potential: " + std::string(t));
+      // The block of the largest angular momentum is the local one ("and up").
+      block = current->AddBlock(l, l == lmax);
+      continue;
+    }
+    if (!block) continue;  // the section's rule and heads, or a note between potentials
+    // A term: number, coefficient, power of r, exponent.
+    std::vector<std::string_view> tokens;
+    for (std::string_view rest = t; !rest.empty(); rest = TrimSV(rest.substr(tokens.back().size()))) tokens.push_back(FirstToken(rest));
+    int power = 0;
+    double coefficient = 0, exponent = 0;
+    if (tokens.size() != 4 || !TryParseInt(tokens[2], power) || !TryParseNumber(tokens[1], coefficient) ||
+        !TryParseNumber(tokens[3], exponent))
+      break;  // the section ends at the first line that is none of its own
+    block->AddTerm(power, exponent, coefficient);
+  }
+  return ecp;
+}
+
 std::unique_ptr<TMOsSet> ReadMOs(TTextFile& f, TAtoms& atoms, int& lineNum, TListingFacts* facts) {
   TVectorsReader reader(f, atoms, lineNum, facts);
   auto set = reader.Read();

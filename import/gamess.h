@@ -20,8 +20,11 @@
 //   * the first "TOTAL ENERGY =" (hartree);
 //   * CIS/TDDFT excited states in the three printed layouts (Firefly's and GAMESS's);
 //   * the coefficients of a punch file's $VEC group as natural orbitals.
-// Effective core potentials are not read: the removed core electrons only lower the occupied
-// counts ("THE ECP RUN REMOVES").
+//   * the effective core potentials under "ECP POTENTIALS" ("PARAMETERS FOR ... ON ATOM n WITH
+//     ZCORE c AND LMAX l ARE", the "FOR L=" blocks, "... ARE THE SAME AS ATOM m"), one potential
+//     per atom in atom order as the Gaussian reader makes them (atoms without one get a potential
+//     with no core and no blocks); the removed core electrons also lower the occupied counts
+//     ("THE ECP RUN REMOVES").
 #pragma once
 
 #include <memory>
@@ -30,6 +33,7 @@
 
 #include "basis/basis.h"
 #include "chem/atoms.h"
+#include "chem/ecp.h"
 #include "core/errors.h"
 #include "core/linereader.h"
 #include "import/qcreader.h"
@@ -75,6 +79,11 @@ std::unique_ptr<TMOsSet> ReadMOs(TTextFile& f, TAtoms& atoms, int& lineNum, TLis
 // The number after "=" on the first line with "TOTAL ENERGY ="; 0 when there is none.
 // EConvertError when that number cannot be read.
 double GetScfEnergy(TTextFile& f);
+// The effective core potentials as a new TECP over the atoms already read (their charges the
+// elements'), or nullptr when the output has no "ECP POTENTIALS" section.  EGamessReadError
+// naming the line for an atom number, a core or an angular momentum the atoms cannot have, a
+// copy of an atom not read yet, or a term that cannot be read.
+std::unique_ptr<TECP> ReadPseudoPotentials(TTextFile& f, const TAtoms& atoms, int& lineNum);
 // The excited states as a new spectrum, or nullptr when the file holds none of the layouts.
 std::unique_ptr<TCISCalculatedSpectr> ReadCISSpectrum(TTextFile& f, bool isUHF, int& lineNum);
 // The orbitals of a punch file's $VEC group (see TGamessReader::LoadDatFile).

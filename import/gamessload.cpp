@@ -57,6 +57,14 @@ TLoadResult ReadGamessFile(TMoUnit& unit, const std::string& fileName, IProgress
   TTextFile f(fileName);
 
   gamess::ReadAtoms(f, atoms, lineNum);
+  // The potentials go with the calculation (its exports carry them; the atoms take their valence
+  // charges when the load finishes).  A section that cannot be read is reported and the import
+  // goes on without potentials, as the Gaussian loader does.
+  try {
+    unit.SetECP(gamess::ReadPseudoPotentials(f, atoms, lineNum));
+  } catch (const std::exception& e) {
+    ShowMessageBox(e.what(), "Warning", TMessageKind::Warning);
+  }
   std::unique_ptr<TMOsSet> set = gamess::ReadMOs(f, atoms, lineNum, &unit.ListingFacts);
   const int nbf = set->GetNumberOfBasisFunctions();
   LoadBasis(unit, f, nbf);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "chem/atoms.h"
+#include "chem/ecp.h"
 #include "core/messages.h"
 #include "import/loadcheck.h"
 #include "orbitals/calculation.h"
@@ -15,6 +17,9 @@ TReadFileSteps MoUnitReadFileSteps(TMoUnit& unit) {
   steps.SetFileName = [&unit](const std::string& name) { unit.FileName = name; };
   steps.LineNum = [&unit]() { return unit.LineNum; };
   steps.FinishLoad = [&unit]() {
+    // Every reader that attaches effective core potentials gets the atoms' valence charges here,
+    // before the analyses and the beta twin see the atoms.
+    if (unit.LstOfAtoms()) ApplyCoreElectronsToCharges(unit.ECP(), *unit.LstOfAtoms());
     // Every loader ends here: a calculation that differs from what its file states is no load.
     CheckLoadComplete(unit);
     // What the file does not state but lets one expect is said once; the data is kept.

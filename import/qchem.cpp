@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "basis/shellbasis.h"
+#include "chem/ecp.h"
+#include "chem/elements.h"
 #include "chem/molecule3d.h"
 #include "core/codepage.h"
 #include "core/energy.h"
@@ -74,6 +76,10 @@ void ReadGeometry(TOutFile& q, TAtoms& atoms) {
       atoms.Add(std::move(made));
     }
     atom->SetName(t[1]);
+    // Q-Chem names the element only; its number is the nuclear charge (the core of an effective
+    // core potential is taken off when the load finishes).
+    const int z = GetAtomsData().GetAtomData(t[1]).Number;
+    atom->Charge = z >= 1 ? z : -1;
     atom->X = xyz[0] / kBohrToAngstrom;
     atom->Y = xyz[1] / kBohrToAngstrom;
     atom->Z = xyz[2] / kBohrToAngstrom;
@@ -280,6 +286,70 @@ std::unique_ptr<TBasis> TQchemReader::ReadBasisFunctions(const std::string& file
       q.Find("Basis set in general basis input format:") && q.Find("$basis"))
     ReadListing(q, atoms, shells, is6D, is10F, is15G);
   return shells.GetBasis(false, false, 3, true);
+}
+
+// ---- effective core potentials --------------------------------------------------------------
+
+std::unique_ptr<TECP> TQchemReader::ReadPseudoPotentials(const std::string& fileName, const TAtoms& atoms) {
+  constexpr std::string_view kTitle = "The following effective core potentials will be applied";
+  int lineNum = 0;
+  TOutFile q(fileName, lineNum);
+  if (!q.MayContain(kTitle)) return nullptr;
+  q.Rewind();
+  if (!q.Find(kTitle)) return nullptr;
+  q.Skip(5);  // rule, two head lines, rule: the first element row is current
+  // One potential per element, in the order printed.
+  TRLPseudoPetentials byElement;
+  TRLPseudoPetential* current = nullptr;
+  TRLItem* block = nullptr;
+  static const std::string kLetters = "SPDFGHIJKL";
+  const auto letterL = [&](std::string_view t) -> int {
+    if (t.empty()) return -1;
+    const size_t i = kLetters.find(static_cast<char>(std::toupper(static_cast<unsigned char>(t[0]))));
+    return i == std::string::npos ? -1 : static_cast<int>(i);
+  };
+  while (!ContainsCI(q.S(), "-----")) {
+    const std::vector<std::string_view> t = Tokens(q.S());
+    double v[3];
+    if (t.size() == 3 && TryNumber(t[0], v[0]) && TryNumber(t[1], v[1]) && TryNumber(t[2], v[2])) {
+      if (!block || v[0] != std::nearbyint(v[0]) || std::fabs(v[0]) > 10)
+        throw EQchemReadError(q.LineNum(), "a term of an effective core potential outside a block");
+      block->AddTerm(static_cast<int>(v[0]), v[1], v[2]);
+    } else if (t.size() >= 3 && !TryNumber(t[0], v[0])) {
+      // "Mo 14 F and up": a new element, its valence electrons and its local block.
+      const int z = GetAtomsData().GetAtomData(t[0]).Number;
+      int valence = -1;
+      const int l = letterL(t[2]);
+      if (z < 1 || !TryInt(t[1], valence) || valence < 1 || valence > z || l < 0)
+        throw EQchemReadError(q.LineNum(), "an effective core potential that names no element and valence");
+      current = new TRLPseudoPetential(z, z - valence);
+      current->ElementCustomName = std::string(t[0]);
+      byElement.Add(current);
+      block = current->AddBlock(l, true);
+    } else if (t.size() == 1 && current && letterL(t[0]) >= 0 && t[0].size() >= 3 && t[0][1] == '-') {
+      block = current->AddBlock(letterL(t[0]), false);  // "S-F"
+    } else {
+      throw EQchemReadError(q.LineNum(), "a line of the effective core potentials cannot be read");
+    }
+    q.Next();
+  }
+  // One potential per atom in atom order, as the other readers give them: the element's, or one
+  // without core and blocks.
+  auto ecp = std::make_unique<TECP>();
+  for (int i = 0; i < atoms.Count(); ++i) {
+    const TAtom& a = *atoms.Get(i);
+    const TRLPseudoPetential* of = nullptr;
+    for (int p = 0; p < byElement.Count() && !of; ++p)
+      if (SameText(Trim(byElement.Get(p)->ElementCustomName), Trim(a.Name))) of = byElement.Get(p);
+    auto* potential = new TRLPseudoPetential(std::max(a.Charge, 0), of ? of->NumberOfCoreElectrons : 0);
+    if (of) {
+      potential->ElementCustomName = of->ElementCustomName;
+      std::unique_ptr<TSavingObj> copy = of->RLItems->GetFullCopy();
+      potential->RLItems.reset(static_cast<TRLItems*>(copy.release()));
+    }
+    ecp->RLPseudoPetentials->Add(potential);
+  }
+  return ecp;
 }
 
 void TQchemReader::SetAtomsAOsFromBasis(TBasis& basis, TAtoms& atoms) {

@@ -31,6 +31,7 @@
 
 namespace zt {
 
+class TECP;
 class TMoUnit;
 class TCISCalculatedSpectr;
 
@@ -79,6 +80,13 @@ class TQchemReader {
   // orbitals' coefficients).
   static std::unique_ptr<TBasis> ReadBasisFunctions(const std::string& fileName, TAtoms& atoms, bool is6D,
                                                     bool is10F, bool is15G);
+
+  // The effective core potentials of "The following effective core potentials will be applied"
+  // (one block of terms per angular momentum of each element, the first the local one) as one
+  // potential per atom of `atoms` in order, as the other readers make them: the potential of the
+  // atom's element, or one without core electrons and blocks.  nullptr when the output prints
+  // none; EQchemReadError for a line of the table that cannot be read.
+  static std::unique_ptr<TECP> ReadPseudoPotentials(const std::string& fileName, const TAtoms& atoms);
 
   // The atoms' AO lists and positions rebuilt from the functions of a basis that is not empty
   // (atoms without functions are left without AOs).

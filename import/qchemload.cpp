@@ -448,6 +448,13 @@ TLoadResult ReadQchemFile(TMoUnit& unit, const std::string& fileName, IProgressB
   if (r.uhf) mo.SetBetaOrbitals(std::move(r.beta));
 
   ReadQchemBasis(unit, fileName, r.nbf);
+  // The potentials go with the calculation (exports carry them; the atoms take their valence
+  // charges when the load finishes); a table that cannot be read is reported and left out.
+  try {
+    unit.SetECP(TQchemReader::ReadPseudoPotentials(fileName, *unit.LstOfAtoms()));
+  } catch (const std::exception& e) {
+    ShowMessageBox(e.what(), "Warning", TMessageKind::Warning);
+  }
   ReadQchemSpectrum(unit, fileName, progrBar);
 
   unit.AtomsGroups()->SetListOfAllAtoms(unit.LstOfAtoms());

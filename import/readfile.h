@@ -86,7 +86,8 @@ std::string ReadFailureMessage(const std::string& fileName, int lineNum);
 struct TReadFileSteps {
   std::function<void(const std::string&)> SetFileName;  // before the loader runs
   std::function<int()> LineNum;                         // the calculation's line counter
-  // After a successful loader: an unrestricted result becomes the alpha half (KindActiveOrb 1)
+  // After a successful loader: the atoms of a calculation with effective core potentials take
+  // their valence charges; an unrestricted result becomes the alpha half (KindActiveOrb 1)
   // with a new beta twin (KindActiveOrb 2), the two linked both ways; then BuildAfterKindSet.
   std::function<void()> FinishLoad;
   std::function<void(int64_t)> SetReadingTime;          // milliseconds

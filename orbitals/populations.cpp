@@ -7,7 +7,6 @@
 
 #include "basis/basis.h"
 #include "basis/dipole.h"
-#include "chem/ecp.h"
 #include "chem/elements.h"
 #include "core/messages.h"
 #include "core/progress.h"
@@ -384,17 +383,11 @@ std::unique_ptr<TAtomPopulationReport> MakeAtomPopulationReport(TMoUnit& unit) {
   r->Gross = SumPerAtom(atoms, *u.GrossList());
   r->Charges.resize(r->Gross.size());
   for (int a = 0; a < atoms.Count(); ++a) {
-    // Readers that know the element only by name (Q-Chem, Spartan) leave the charge unknown.
+    // The atom's charge is the one its valence electrons see (the loaders remove the core of an
+    // effective core potential from it); an unknown charge is the element's of its name.
     int z = atoms.Get(a)->Charge;
-    if (z < 1) z = std::max(GetAtomsData().GetAtomData(atoms.Get(a)->Name).Number, 0);
-    int core = 0;
-    if (const TECP* ecp = u.ECP(); ecp && ecp->RLPseudoPetentials)
-      for (int p = 0; p < ecp->RLPseudoPetentials->Count(); ++p)
-        if (ecp->RLPseudoPetentials->Get(p)->ElementZ == z) {
-          core = ecp->RLPseudoPetentials->Get(p)->NumberOfCoreElectrons;
-          break;
-        }
-    r->Charges[static_cast<size_t>(a)] = (z - core) - r->Gross[static_cast<size_t>(a)];
+    if (z < 1) z = std::max(ElementNumberOfAtom(z, atoms.Get(a)->Name), 0);
+    r->Charges[static_cast<size_t>(a)] = z - r->Gross[static_cast<size_t>(a)];
   }
   if (u.IsOpenedShells() && u.GrossAlphaList() && u.GrossBetaList()) {
     const auto ga = SumPerAtom(atoms, *u.GrossAlphaList());

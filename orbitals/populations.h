@@ -55,7 +55,7 @@ std::unique_ptr<TQMatrix> SumPerAtomPair(const TAtoms& atoms, const TQMatrix& m)
 // What a report of the populations of one calculation holds, per atom.
 struct TAtomPopulationReport {
   std::vector<double> Gross;         // Mulliken gross population
-  std::vector<double> Charges;       // nuclear charge (less the core electrons of an ECP) - gross
+  std::vector<double> Charges;       // the atom's charge (valence charge of an ECP atom) - gross
   std::vector<double> SpinGross;     // alpha - beta gross population (open shell; else empty)
   std::vector<double> FullValence;   // sum of FullValList over the atom
   std::vector<double> BondValence;   // sum of BondValList over the atom
