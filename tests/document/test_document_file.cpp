@@ -7,9 +7,11 @@
 
 #include <csignal>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/messages.h"
+#include "core/random.h"
 #include "density3d/densjob.h"
 #include "density3d/sceneoptions.h"
 #include "document/atomicfile.h"
@@ -343,6 +345,10 @@ void ExpectSameAsStored(TDocument& doc, TTempDir& dir, const std::string& refere
   const std::vector<uint8_t> now = SaveBytes(doc, dir.File("now.orbs"));
   const std::vector<uint8_t> stored = ReadWholeFile(DataPath(reference));
   ASSERT_FALSE(stored.empty()) << reference;
+  // the unpacked bytes first: a difference there is a change of the stored form itself
+  const std::vector<uint8_t> payload = Payload(now), storedPayload = Payload(stored);
+  EXPECT_EQ(payload.size(), storedPayload.size());
+  EXPECT_TRUE(payload == storedPayload) << "the unpacked bytes differ from " << reference;
   EXPECT_EQ(now.size(), stored.size());
   EXPECT_TRUE(now == stored) << "differs from " << reference;
   // and the same again from the same document: nothing is left over from the first save
@@ -352,6 +358,7 @@ void ExpectSameAsStored(TDocument& doc, TTempDir& dir, const std::string& refere
 }  // namespace
 
 TEST(DocumentFile, HandBuiltDocumentSavesAsTheStoredReference) {
+  SetRandomSeed(59);  // new calculations draw their colours
   TTempDir dir;
   TDocSetup s;
   FillHandBuilt(s);
@@ -362,6 +369,7 @@ TEST(DocumentFile, HandBuiltDocumentSavesAsTheStoredReference) {
 // A calculation read from an output carries the deepest nesting a file has: basis, atoms, orbital
 // sets with their coefficient matrices.
 TEST(DocumentFile, ImportedCalculationSavesAsTheStoredReference) {
+  SetRandomSeed(59);  // new calculations draw their colours
   const std::string path = std::string(ZT_TEST_DATA_DIR) + "/import/gamess/hand_rhf.out";
   auto u = TMoUnit::CreateEmpty();
   ASSERT_TRUE(ReadFile(*u, path, nullptr, GetFileType(path)));
