@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <csignal>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
 #include "core/messages.h"
+#include "core/random.h"
 #include "density3d/densjob.h"
 #include "density3d/sceneoptions.h"
 #include "document/atomicfile.h"
@@ -332,6 +334,60 @@ TEST(DocumentFile, ImportedDocumentRoundTripsByteForByte) {
   EXPECT_EQ(c->doc->MoMarks->Count(), 2);
   EXPECT_EQ(c->doc->SpectrConnectors->Count(), 1);
   EXPECT_EQ(messages.count, 0);
+}
+#endif
+
+// ---- the stored form stays the same ----------------------------------------------------------
+
+namespace {
+
+// The file saved from `doc` must equal, byte for byte, a reference saved by an earlier build of
+// the program: changes to how the bytes are produced (buffers, nested objects written in place)
+// must never change what is written.
+void ExpectSameAsStored(TDocument& doc, TTempDir& dir, const std::string& reference) {
+  const std::vector<uint8_t> now = SaveBytes(doc, dir.File("now.orbs"));
+  const std::vector<uint8_t> stored = ReadWholeFile(DataPath(reference));
+  ASSERT_FALSE(stored.empty()) << reference;
+  // the unpacked bytes first: a difference there is a change of the stored form itself
+  const std::vector<uint8_t> payload = Payload(now), storedPayload = Payload(stored);
+  EXPECT_EQ(payload.size(), storedPayload.size());
+  EXPECT_TRUE(payload == storedPayload) << "the unpacked bytes differ from " << reference;
+  EXPECT_EQ(now.size(), stored.size());
+  EXPECT_TRUE(now == stored) << "differs from " << reference;
+  // and the same again from the same document: nothing is left over from the first save
+  EXPECT_TRUE(SaveBytes(doc, dir.File("again.orbs")) == stored);
+}
+
+}  // namespace
+
+TEST(DocumentFile, HandBuiltDocumentSavesAsTheStoredReference) {
+  SetRandomSeed(59);  // new calculations draw their colours
+  TTempDir dir;
+  TDocSetup s;
+  FillHandBuilt(s);
+  ExpectSameAsStored(*s.doc, dir, "handbuilt_reference.orbs");
+}
+
+#ifdef ZT_HAVE_IMPORT
+// A calculation read from an output carries the deepest nesting a file has: basis, atoms, orbital
+// sets with their coefficient matrices.
+TEST(DocumentFile, ImportedCalculationSavesAsTheStoredReference) {
+  SetRandomSeed(59);  // new calculations draw their colours
+  const std::string path = std::string(ZT_TEST_DATA_DIR) + "/import/gamess/hand_rhf.out";
+  auto u = TMoUnit::CreateEmpty();
+  ASSERT_TRUE(ReadFile(*u, path, nullptr, GetFileType(path)));
+  TTempDir dir;
+  TDocSetup s;
+  TDocument& doc = *s.doc;
+  SetLayoutOptions(doc, 0.25, 1);
+  TMoUnit* unit = doc.AddCalculation(std::move(u));
+  ASSERT_NE(unit, nullptr);
+  doc.ApplyOptions();
+  doc.ShowAll(false);
+  const TRealRect c = doc.GetMoUnitRect(unit);
+  AddMark(doc, "{\\rtf1 O 2s}", c.Left + 0.2 * (c.Right - c.Left), unit->MoList()->Get(1)->Energy);
+  doc.DensJobs->Add(TDensJob::CreateMoJob(doc.WorkMo.get(), unit, unit->MoList()->Get(4)).release());
+  ExpectSameAsStored(doc, dir, "imported_reference.orbs");
 }
 #endif
 
