@@ -3,6 +3,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QTextDocument>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,7 +86,14 @@ TfrMOLDENselector::TfrMOLDENselector(QWidget* parent) : QDialog(parent) {
   note->setPlainText(QString::fromLatin1(kMoldenSelectorNote[0]) + QLatin1Char('\n') +
                      QString::fromLatin1(kMoldenSelectorNote[1]) + QLatin1Char('\n') +
                      QString::fromLatin1(kMoldenSelectorNote[2]));
-  note->setFixedHeight(note->fontMetrics().lineSpacing() * 3 + 16);
+  // The three lines whole, without wrapping or scroll bars.
+  note->setLineWrapMode(QPlainTextEdit::NoWrap);
+  note->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  const QFontMetrics fm = note->fontMetrics();
+  const int margins = 2 * (note->frameWidth() + static_cast<int>(note->document()->documentMargin())) + 8;
+  note->setFixedHeight(fm.lineSpacing() * 3 + margins);
+  note->setMinimumWidth(fm.horizontalAdvance(QString::fromLatin1(kMoldenSelectorNote[2])) + margins);
   layout->addWidget(note);
 
   auto* box = new QGroupBox(this);

@@ -284,7 +284,7 @@ TEST(Spartan, AsteriskEnergies) {
   std::string text = Replace(Rhf(), "  -20.55000", " **********");
   text = Replace(text, "    0.21000", " **********");
   text = Replace(text, "    1.40000", " **********");
-  TCase c(text, false, false);
+  TCase c(text, true, true);  // the companions beside it: their absence would be said too
   TMessages messages;
   const auto r = LoadSpartan(c.output);
   ASSERT_TRUE(r->ok);

@@ -157,6 +157,14 @@ TEST(ImportDialogs, MoldenSelectorIsTheProgramsOwnDialog) {
   EXPECT_EQ(d->Show(output.toStdString()), kModalClosed);
 }
 
+// The questions go with the program's windows: afterwards the import asks nobody.
+TEST(ImportDialogs, QuestionsAreUninstalledAtTheEnd) {
+  ASSERT_EQ(GetMoldenSelector(), nullptr);
+  { AppSession app; }
+  EXPECT_EQ(GetMoldenSelector(), nullptr);
+  EXPECT_EQ(GetSpartanQuestion(), nullptr);
+}
+
 // Every Molden fixture of ORCA, Turbomole and CFOUR through every road that detects: the dialog is
 // asked once, and one window holds as many orbitals as the file lists.  Closing the dialog gives
 // no window and no message.

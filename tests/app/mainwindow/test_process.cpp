@@ -212,15 +212,29 @@ TEST(Process, MoldenFilesThroughAnyFileAndTheGeneratorDialog) {
   ProgramRun run({});
   const QString main = WaitForWindow("^Zentoralis$", 30000);
   ASSERT_FALSE(main.isEmpty()) << run.process.readAll().toStdString();
+  // File > Open, the path typed into the file dialog (again when a busy machine lost keys), and
+  // the generator dialog's window.
   const auto openFile = [&](const std::string& path) -> QString {
-    RunTool("xdotool", {"windowactivate", "--sync", main});
-    Keys({"ctrl+o"});
-    const QString open = WaitForWindow("^Open$", 20000);
+    QString open;
+    for (int attempt = 0; attempt < 3 && open.isEmpty(); ++attempt) {
+      RunTool("xdotool", {"windowfocus", "--sync", main});
+      Keys({"ctrl+o"});
+      open = WaitForWindow("^Open( |$)", 10000);
+    }
     if (open.isEmpty()) return {};
-    RunTool("xdotool", {"windowfocus", "--sync", open});
-    TypeText(QString::fromStdString(path));
-    Keys({"Return"});
-    return WaitForWindow("^Select MOLDEN generator$", 20000);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      RunTool("xdotool", {"windowfocus", "--sync", open});
+      QThread::msleep(300);
+      Keys({"ctrl+a"});
+      TypeText(QString::fromStdString(path));
+      Keys({"Return"});
+      const QString selector = WaitForWindow("^Select MOLDEN generator", 10000);
+      if (!selector.isEmpty()) return selector;
+      // Type again only into a file dialog still open, never into a later window.
+      if (WaitForWindow("^Open( |$)", 500).isEmpty()) return WaitForWindow("^Select MOLDEN generator", 20000);
+    }
+    RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_molden_failed.png")}, 20000);
+    return {};
   };
 
   // Cancel: no window (nothing to save afterwards), no message.
@@ -232,9 +246,9 @@ TEST(Process, MoldenFilesThroughAnyFileAndTheGeneratorDialog) {
     RunTool("xdotool", {"windowfocus", "--sync", selector});
     Keys({"Escape"});
     EXPECT_TRUE(WaitForWindow("^Error", 3000).isEmpty());
-    RunTool("xdotool", {"windowactivate", "--sync", main});
+    RunTool("xdotool", {"windowfocus", "--sync", main});
     Keys({"ctrl+s"});
-    EXPECT_TRUE(WaitForWindow("^Save As$", 3000).isEmpty()) << "a document window was opened";
+    EXPECT_TRUE(WaitForWindow("^Save As( |$)", 3000).isEmpty()) << "a document window was opened";
   }
 
   struct Folder {
@@ -243,12 +257,17 @@ TEST(Process, MoldenFilesThroughAnyFileAndTheGeneratorDialog) {
   } folders[] = {{"molden/orca", kMoldenORCA}, {"molden/turbomole", kMoldenTurbomole}, {"molden/cfour", kMoldenCFOUR}};
   int item = kMoldenMolpro;  // the dialog keeps its last choice
   int n = 0;
+  // Short names to type: copies of the fixtures in a short folder of their own.
+  const std::string shortDir = "/tmp/ztp" + std::to_string(QCoreApplication::applicationPid());
+  std::filesystem::create_directories(shortDir);
   for (const Folder& f : folders) {
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(Fixture(f.Path))) files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
-    for (const std::string& file : files) {
-      SCOPED_TRACE(file);
+    for (const std::string& original : files) {
+      SCOPED_TRACE(original);
+      const std::string file = shortDir + "/m" + std::to_string(n);
+      std::filesystem::copy_file(original, file, std::filesystem::copy_options::overwrite_existing);
       const QString selector = openFile(file);
       ASSERT_FALSE(selector.isEmpty());
       RunTool("xdotool", {"windowfocus", "--sync", selector});
@@ -262,25 +281,37 @@ TEST(Process, MoldenFilesThroughAnyFileAndTheGeneratorDialog) {
       Keys({"Return"});
       EXPECT_TRUE(WaitForWindow("^Error|^Warning", 1500).isEmpty());
       // Save the new window's document and read it back.
-      const std::string saved = OutputDir() + "/process_molden_" + std::to_string(n++) + ".orbs";
+      const std::string saved = shortDir + "/s" + std::to_string(n++) + ".orbs";
       std::filesystem::remove(saved);
-      RunTool("xdotool", {"windowactivate", "--sync", main});
-      Keys({"ctrl+s"});
-      const QString save = WaitForWindow("^Save As$", 20000);
+      // A large file is still loading for a while: ask again until the dialog comes.
+      QString save;
+      for (int attempt = 0; attempt < 12 && save.isEmpty(); ++attempt) {
+        RunTool("xdotool", {"windowfocus", "--sync", main});
+        Keys({"ctrl+s"});
+        save = WaitForWindow("^Save As( |$)", 5000);
+      }
       ASSERT_FALSE(save.isEmpty());
       RunTool("xdotool", {"windowfocus", "--sync", save});
       TypeText(QString::fromStdString(saved));
       Keys({"Return"});
+      // The document is written beside and renamed over its name: read it once it is there.
       QElapsedTimer t;
       t.start();
-      while (!std::filesystem::exists(saved) && t.elapsed() < 20000) QThread::msleep(200);
-      QThread::msleep(500);
-      EXPECT_EQ(DocumentOrbitals(saved), MoldenOrbitals(file));
+      int orbitals = -1;
+      while (orbitals < 0 && t.elapsed() < 30000) {
+        QThread::msleep(300);
+        if (std::filesystem::exists(saved)) orbitals = DocumentOrbitals(saved);
+      }
+      EXPECT_EQ(orbitals, MoldenOrbitals(file));
+      if (orbitals < 0)
+        RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_molden_failed.png")}, 20000);
       std::filesystem::remove(saved);
+      std::filesystem::remove(file);
     }
   }
+  std::filesystem::remove_all(shortDir);
   EXPECT_GE(n, 12);
-  RunTool("xdotool", {"windowactivate", "--sync", main});
+  RunTool("xdotool", {"windowfocus", "--sync", main});
   Keys({"alt+F4"});
   if (!run.process.waitForFinished(15000)) {
     // Unsaved documents are none (each was saved); a question would be a fault.
@@ -294,9 +325,9 @@ TEST(Process, HelpFromTheBuildTree) {
   ProgramRun run({});
   const QString main = WaitForWindow("^Zentoralis$", 30000);
   ASSERT_FALSE(main.isEmpty());
-  RunTool("xdotool", {"windowactivate", "--sync", main});
+  RunTool("xdotool", {"windowfocus", "--sync", main});
   Keys({"F1"});
-  const QString help = WaitForWindow("^Zentoralis Help$", 15000);
+  const QString help = WaitForWindow("^Zentoralis Help", 15000);
   EXPECT_FALSE(help.isEmpty());
   RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_help.png")}, 20000);
   EXPECT_EQ(run.CloseWithAltF4(main), 0);

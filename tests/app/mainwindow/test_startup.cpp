@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "app/mainwindow/importdialogs.h"
 #include "app/mainwindow/startup.h"
 #include "mainwindow_test_util.h"
 
@@ -39,8 +40,11 @@ TEST(Startup, LogFollowsTheTableAndNothingShowsEarly) {
     EXPECT_FALSE(s->Log[i].AnyWindowShown) << "row " << i + 1 << " ran with a window on screen";
     EXPECT_NE(s->Log[i].ClassName, "TfrToolAOPopulationsInEachMO");
   }
-  // The main window, the data module, the progress window and the 3D options always exist.
-  for (int n : {1, 32, 34, 35}) EXPECT_TRUE(s->Log[static_cast<size_t>(n - 1)].Built) << n;
+  // The main window, the data module, the questions of the loads, the progress window and the 3D
+  // options always exist; the questions are installed where the import asks them.
+  for (int n : {1, 32, 33, 34, 35, 36}) EXPECT_TRUE(s->Log[static_cast<size_t>(n - 1)].Built) << n;
+  EXPECT_NE(dynamic_cast<TfrSpartanVerboseLoad*>(GetSpartanQuestion()), nullptr);
+  EXPECT_NE(dynamic_cast<TfrMOLDENselector*>(GetMoldenSelector()), nullptr);
 
   TfrMain& m = app.Main();
   EXPECT_TRUE(m.isVisible());
