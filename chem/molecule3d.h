@@ -10,12 +10,12 @@
 #include "chem/atoms.h"
 #include "chem/elements.h"
 #include "chem/graph.h"
+#include "core/units.h"
 #include "numerics/vector3d.h"
 
 namespace zt {
 
 // Bohr to Angstrom, as the molecule builder converts atom coordinates.
-inline constexpr double kBohrToAngstrom = 0.529177210818;
 // Added to the sum of the two covalent radii in the bond rule, Angstrom.
 inline constexpr long double kBondTolerance = 0.3L;
 

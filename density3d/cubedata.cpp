@@ -14,6 +14,7 @@
 
 #include "core/format.h"
 #include "core/progress.h"
+#include "core/units.h"
 #include "orbitals/calculation.h"
 #include "orbitals/orbital.h"
 #include "orbitals/pointvalues.h"
@@ -24,7 +25,6 @@ static_assert(sizeof(TGridPoint) == 28, "a lattice point is seven Singles");
 
 namespace {
 
-constexpr double kBohrInAngstrom = 0.529177210818;
 
 std::function<void(size_t)>& AllocationProbe() {
   static std::function<void(size_t)> probe;
@@ -344,8 +344,8 @@ TCubeData::TCubeData(std::unique_ptr<TDensJob> job, double xMin, double yMin, do
           const float x = px[static_cast<size_t>(r / rowsPerI)], y = py[static_cast<size_t>(r % rowsPerI)];
           for (int k = 0; k < nk; ++k, ++p) {
             block[p].P = {x, y, pz[static_cast<size_t>(k)]};
-            (*points)[p] = TCoords{block[p].P[0] / kBohrInAngstrom, block[p].P[1] / kBohrInAngstrom,
-                                   block[p].P[2] / kBohrInAngstrom};
+            (*points)[p] = TCoords{block[p].P[0] / kBohrToAngstrom, block[p].P[1] / kBohrToAngstrom,
+                                   block[p].P[2] / kBohrToAngstrom};
           }
         }
         evaluator.Evaluate(points->data(), p, values->data(), *scratch);
@@ -427,9 +427,9 @@ std::unique_ptr<TCubeDatas> TCubeDatas::CreateForMosJob(const TDensObj& densObjM
       return [&, points, values](int64_t first, int count) {
         size_t n = 0;
         for (int64_t r = first; r < first + count; ++r) {
-          const double x = px[static_cast<size_t>(r / rowsPerI)] / kBohrInAngstrom;
-          const double y = py[static_cast<size_t>(r % rowsPerI)] / kBohrInAngstrom;
-          for (int k = 0; k < nk; ++k, ++n) (*points)[n] = TCoords{x, y, pz[static_cast<size_t>(k)] / kBohrInAngstrom};
+          const double x = px[static_cast<size_t>(r / rowsPerI)] / kBohrToAngstrom;
+          const double y = py[static_cast<size_t>(r % rowsPerI)] / kBohrToAngstrom;
+          for (int k = 0; k < nk; ++k, ++n) (*points)[n] = TCoords{x, y, pz[static_cast<size_t>(k)] / kBohrToAngstrom};
         }
         double* v = values->data();
         if (!ev) {

@@ -11,6 +11,7 @@
 #include "core/format.h"
 #include "core/messages.h"
 #include "core/textutil.h"
+#include "core/units.h"
 #include "import/filetype.h"
 #include "import/gamesstext.h"
 #include "import/loadercommon.h"
@@ -25,7 +26,6 @@ using namespace gamesstext;
 
 namespace {
 
-constexpr double kHartreeToEV = 27.211386245988;
 
 [[noreturn]] void Fail(int line, const std::string& what) {
   throw EMoldenReadError("Line " + IntToStr(line) + ": " + what + ".");
@@ -312,7 +312,7 @@ std::unique_ptr<TEOMCalculatedSpectr> TCFOURReader::ReadEOMSpectrum(const TMolde
     auto sp = NewObj<TEOMCalculatedSpectr>();
     sp->AmplitudeNorm = 1.0;
     if (properties) sp->SpectrShape->ShapeType = TSpectrShape::stGauss;
-    sp->RefEnergy = e0 * kHartreeToEV;
+    sp->RefEnergy = e0 * kEVPerHartree;
     while (k > 0 && k <= count && ContainsCI(t.Line(k), eeKey)) {
       lineNum = k;
       auto state = NewObj<TEOMExcitedState>();
@@ -321,7 +321,7 @@ std::unique_ptr<TEOMCalculatedSpectr> TCFOURReader::ReadEOMSpectrum(const TMolde
       st->OscillForce = 1;
       st->Number = sp->ExcitedStates()->Count();
       const double e = NumberBetween(t.Line(k), eeKey, "a.u.", k);
-      st->SetEnergy((e - e0) * kHartreeToEV);
+      st->SetEnergy((e - e0) * kEVPerHartree);
       ++k;
       if (k <= count && ContainsCI(t.Line(k), "Converged eigenvector ")) {
         ++k;
@@ -396,7 +396,7 @@ std::unique_ptr<TEOMCalculatedSpectr> TCFOURReader::ReadEOMSpectrum(const TMolde
     sp->AmplitudeNorm = 1.0;
     sp->EOMtype = 1;
     if (properties) sp->SpectrShape->ShapeType = TSpectrShape::stGauss;
-    sp->RefEnergy = e0 * kHartreeToEV;
+    sp->RefEnergy = e0 * kEVPerHartree;
     bool first = true;
     while (k > 0 && k <= count && ContainsCI(t.Line(k), eaKey)) {
       lineNum = k;
@@ -408,7 +408,7 @@ std::unique_ptr<TEOMCalculatedSpectr> TCFOURReader::ReadEOMSpectrum(const TMolde
       const double e = NumberBetween(t.Line(k), eaKey, "a.u.", k);
       if (first) e0 = e;
       first = false;
-      st->SetEnergy((e - e0) * kHartreeToEV);
+      st->SetEnergy((e - e0) * kEVPerHartree);
       k += 4;
       for (; k <= count && !EndsAmplitudes(t.Line(k)); ++k) {
         const std::string_view s = t.Line(k);

@@ -451,7 +451,7 @@ std::unique_ptr<TBiSpinorMOsSet> TDiracReader::ReadSpinorMOs(const std::string& 
       double energy = 0;
       if (!ParseNumber(energyText, energy))
         throw EDiracReadError("An unreadable spinor energy \"" + energyText + "\"" + LineText(lineNum));
-      spinor->Energy = energy * kDiracHartreeToEV;
+      spinor->Energy = energy * kEVPerHartree;
       TBiSpinor& c = spinor->OccListB;
       ReadLine(lineNum, f, s);
       ReadLine(lineNum, f, s);
@@ -579,7 +579,7 @@ std::unique_ptr<TMOsSet> TDiracReader::ReadMOs(const std::string& fileName, TAto
     double e = 0;
     const std::string energyText = Trim(Copy(s, 32, static_cast<int>(s.size())));
     if (!ParseNumber(energyText, e)) throw EDiracReadError("An unreadable orbital energy" + LineText(lineNum));
-    mo->Energy = e * kDiracHartreeToEV;
+    mo->Energy = e * kEVPerHartree;
     ReadLine(lineNum, f, s);
     ReadLine(lineNum, f, s);
     while (!IsEmptyStr(s)) {

@@ -42,6 +42,7 @@
 #include "chem/atoms.h"
 #include "core/errors.h"
 #include "core/numlists.h"
+#include "core/units.h"
 #include "import/qcreader.h"
 #include "import/readfile.h"
 #include "orbitals/densitymatrix.h"
@@ -51,7 +52,6 @@ namespace zt {
 
 class TMoUnit;
 
-inline constexpr double kDiracHartreeToEV = 27.211386245988;
 inline constexpr int kDiracAOsOrdering = 10;
 
 // A DIRAC output (or its companion files) that cannot be read where it must be.  The message is

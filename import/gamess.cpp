@@ -54,7 +54,7 @@ void ReadBlockEnergies(std::string_view s, int w, const TCustomOrbitals* list, b
     }
     double v;
     if (!TryParseNumber(field, v)) throw ECantReadEnergy();
-    energies[static_cast<size_t>(k)] = v * kGamessHartreeToEV;
+    energies[static_cast<size_t>(k)] = v * kEVPerHartree;
   }
 }
 

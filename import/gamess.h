@@ -36,14 +36,12 @@
 #include "chem/ecp.h"
 #include "core/errors.h"
 #include "core/linereader.h"
+#include "core/units.h"
 #include "import/qcreader.h"
 #include "orbitals/orbitalsets.h"
 #include "orbitals/spectra.h"
 
 namespace zt {
-
-// Energies of GAMESS are printed in hartree; orbitals and states keep eV.
-inline constexpr double kGamessHartreeToEV = 27.211386245988;
 
 // A GAMESS output that cannot be read where it must be (bad counts, rows of atoms that the
 // coordinates do not hold, ...).  The import reports it with the line number.

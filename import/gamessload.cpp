@@ -100,7 +100,7 @@ TLoadResult ReadGamessFile(TMoUnit& unit, const std::string& fileName, IProgress
     auto spectrum = gamess::ReadCISSpectrum(f, uhf, lineNum);
     if (spectrum) {
       CheckAmplitudeOrbitals(*spectrum, alphaCount, betaCount);
-      spectrum->RefEnergy = unit.MolEnergy * kGamessHartreeToEV;
+      spectrum->RefEnergy = unit.MolEnergy * kEVPerHartree;
       unit.WorkExS()->CalculatedSpectrs->Add(spectrum.release());
     }
   } catch (const std::exception&) {

@@ -224,7 +224,7 @@ std::unique_ptr<TCISCalculatedSpectr> TStatesReader::Layout3() {
     ReadLn();
     for (TExcitedState* state : kept) {
       ReadLn();
-      state->SetEnergy(ParseNumber(Col(s, 10, 13)) * kGamessHartreeToEV);
+      state->SetEnergy(ParseNumber(Col(s, 10, 13)) * kEVPerHartree);
       if (pcColumns) state->OscillForce = ParseNumber(Col(s, 69, static_cast<int>(s.size())));
     }
     if (!pcColumns) {

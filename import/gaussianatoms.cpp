@@ -19,6 +19,7 @@
 #include "chem/aolabels.h"
 #include "core/format.h"
 #include "core/textutil.h"
+#include "core/units.h"
 #include "import/gaussian.h"
 #include "import/gaussianinternal.h"
 
@@ -42,7 +43,6 @@ EGaussianReadError::EGaussianReadError(const std::string& fileName, int lineNum,
 namespace gaussian_internal {
 
 namespace {
-constexpr double kBohr = 0.529177210818;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
@@ -367,9 +367,9 @@ void ReadOrientationTable(TGaussFile& g, TAtoms& atoms) {
       atom = atoms.Get(k);
     }
     atom->Charge = RoundToInt(NumberField(Columns(g.S(), 8, 14)));
-    atom->X = NumberField(Columns(g.S(), 35, 12)) / kBohr;
-    atom->Y = NumberField(Columns(g.S(), 47, 12)) / kBohr;
-    atom->Z = NumberField(Columns(g.S(), 59, 12)) / kBohr;
+    atom->X = NumberField(Columns(g.S(), 35, 12)) / kBohrToAngstrom;
+    atom->Y = NumberField(Columns(g.S(), 47, 12)) / kBohrToAngstrom;
+    atom->Z = NumberField(Columns(g.S(), 59, 12)) / kBohrToAngstrom;
     ++k;
     g.Next();
   }

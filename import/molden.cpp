@@ -323,7 +323,7 @@ double ReadMOSection(const TMoldenText& t, TCustomOrbitalsSet& set, int n, const
         if (ContainsCI(s, "Ene=")) {
           double e = 0;
           if (!TryParseNumber(value, e) || std::fabs(e) > 1e10) Fail(k, "'" + std::string(value) + "' is not an energy");
-          orb->Energy = e * kMoldenHartreeToEV;
+          orb->Energy = e * kEVPerHartree;
         }
         if (ContainsCI(s, "Spin")) spinText = value;
         ++k;
@@ -384,16 +384,20 @@ std::unique_ptr<TMOsSet> LoadMOSet(const TMoldenText& t, TAtoms& atoms, const TB
 void ApplyORCASigns(TCustomOrbitalsSet& set) {
   const TAOs* aos = set.AOs();
   if (!aos) return;
+  ApplyORCASigns(*aos, set.FAlphaOrbitals, set.OwnBetaList());
+}
+
+void ApplyORCASigns(const TAOs& aos, TCustomOrbitals* alpha, TCustomOrbitals* beta) {
   std::vector<int> flip;
-  for (int p = 0; p < aos->Count(); ++p) {
-    const int code = aos->Get(p)->Symmetry;
+  for (int p = 0; p < aos.Count(); ++p) {
+    const int code = aos.Get(p)->Symmetry;
     const int L = GetLOfAO(code);
     int m = 0;
     if ((L == 3 || L == 4) && IsPureAO(code) && GetPureM(code, m) && std::abs(m) >= 3) flip.push_back(p);
   }
   if (flip.empty()) return;
-  for (TCustomOrbitals* list : {set.FAlphaOrbitals, set.OwnBetaList()}) {
-    if (!list) continue;
+  for (TCustomOrbitals* list : {alpha, beta}) {
+    if (!list || (list == beta && beta == alpha)) continue;
     for (int i = 0; i < list->Count(); ++i) {
       TCustomOrbital* o = list->Get(i);
       for (int p : flip)
@@ -452,7 +456,7 @@ bool TMolproReader::ReadAtoms(const TMoldenText& t, TAtoms& atoms, int& lineNum)
   const int title = t.FindFrom(1, "[ATOMS]");
   if (title == 0) return false;
   lineNum = title;
-  const double unit = ContainsCI(t.Line(title), "angs") ? kMoldenAngstromToBohr : 1.0;
+  const double unit = ContainsCI(t.Line(title), "angs") ? kAngstromToBohr : 1.0;
   bool ok = true;
   std::vector<std::string_view> tokens;
   for (int k = title + 1; k <= t.LineCount(); ++k) {

@@ -37,12 +37,11 @@
 #include "basis/basis.h"
 #include "chem/atoms.h"
 #include "core/errors.h"
+#include "core/units.h"
 #include "orbitals/orbitalsets.h"
 
 namespace zt {
 
-inline constexpr double kMoldenHartreeToEV = 27.211386245988;
-inline constexpr double kMoldenAngstromToBohr = 1.8897261249293107;
 // AO-ordering code of Molden files from Molpro, Turbomole and ORCA.
 inline constexpr int kMoldenAOsOrdering = 8;
 
@@ -165,6 +164,9 @@ std::unique_ptr<TMOsSet> LoadMOSet(const TMoldenText& t, TAtoms& atoms, const TB
 void SetMoldenSetName(TCustomOrbitalsSet& set, const std::string& fileName);
 // ORCA's sign convention: coefficients of the pure functions f(±3), g(±3) and g(±4) times −1.
 void ApplyORCASigns(TCustomOrbitalsSet& set);
+// The same on lists whose coefficients follow `aos` (beta may be nullptr).  Applied twice it
+// undoes itself.
+void ApplyORCASigns(const TAOs& aos, TCustomOrbitals* alpha, TCustomOrbitals* beta);
 
 }  // namespace molden
 

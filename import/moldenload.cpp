@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "basis/overlap.h"
+#include "chem/aocodes.h"
 #include "core/format.h"
 #include "core/messages.h"
 #include "core/textutil.h"
@@ -126,6 +127,65 @@ void ReadORCASpectra(TMoUnit& unit, const std::string& moldenFile, int alphaCoun
   }
 }
 
+// The check of a Molden import against the conventions a writer may follow without naming
+// them: whether the contraction coefficients of [GTO] refer to normalised primitives (Molden's
+// own, which Psi4, Molpro and Turbomole follow) or hold the primitives' norms (ORCA, which also
+// flips the signs of some f and g functions), and whether an orbital's coefficient of a
+// cartesian d, f or g component is for that component normalised on its own or for the norm of
+// x^L shared by the whole shell (Psi4).  When the orbitals are not orthonormal in the road's
+// conventions, the others are tried and the first in which they are is kept: coefficients
+// rescaled, and on ORCA's road Molden's basis (which becomes the calculation's; returned) with
+// ORCA's signs undone, so that densities and pictures use the basis the orbitals belong to.
+// Otherwise nothing changes and the caller's check warns.  nullptr when the basis stays.
+// `molden` is Molden's basis read on ORCA's road (nullptr elsewhere).
+TBasis* FindConventions(TMoUnit& unit, const TAtoms& atoms, std::unique_ptr<TBasis> molden, const TBasis& basis,
+                        TCustomOrbitals* alpha, TCustomOrbitals* beta, double tolerance) {
+  if (MaxOrthonormalityDeviation(basis, alpha, beta) <= tolerance) return nullptr;
+  const int n = basis.Size();
+  if (molden && molden->Size() != n) molden.reset();
+  const std::unique_ptr<TAOs> aos = atoms.GetListOfAOs();
+  if (aos->Count() != n) return nullptr;
+  // Factor of each coefficient from the shell's x^L norm to the component's own.
+  std::vector<double> toOwnNorm(static_cast<size_t>(n), 1.0);
+  bool sharedNormDiffers = false;
+  for (int p = 0; p < n && !basis.IsPure; ++p) {
+    const int code = aos->Get(p)->Symmetry;  // xy, xz, yz share their codes with pure sets
+    if (GetLOfAO(code) < 2) continue;
+    const double r = GetRelativeAONorm(code);
+    if (r > 0 && r != 1) {
+      toOwnNorm[static_cast<size_t>(p)] = 1.0 / r;
+      sharedNormDiffers = true;
+    }
+  }
+  const auto scale = [&](bool undo) {
+    for (TCustomOrbitals* list : {alpha, beta}) {
+      if (!list || (list == beta && beta == alpha)) continue;
+      for (int i = 0; i < list->Count(); ++i) {
+        std::vector<double>& c = list->Get(i)->OccList;
+        for (size_t p = 0; p < c.size() && p < toOwnNorm.size(); ++p) c[p] = undo ? c[p] / toOwnNorm[p] : c[p] * toOwnNorm[p];
+      }
+    }
+  };
+  for (int candidate = 0; candidate < 2; ++candidate) {
+    const TBasis* b = candidate == 0 ? &basis : molden.get();
+    if (!b) continue;
+    if (candidate == 1) molden::ApplyORCASigns(*aos, alpha, beta);  // undone
+    for (int shared = 0; shared < (sharedNormDiffers ? 2 : 1); ++shared) {
+      if (candidate == 0 && shared == 0) continue;  // checked above
+      if (shared) scale(false);
+      if (MaxOrthonormalityDeviation(*b, alpha, beta) <= tolerance) {
+        if (candidate == 0) return nullptr;
+        TBasis* kept = molden.get();
+        unit.SetBasis(std::move(molden));
+        return kept;
+      }
+      if (shared) scale(true);
+    }
+    if (candidate == 1) molden::ApplyORCASigns(*aos, alpha, beta);  // ORCA's again
+  }
+  return nullptr;
+}
+
 TLoadResult LoadMoldenFile(TMoUnit& unit, const std::string& fileName, TWriter writer) {
   unit.SoftWareName = writer == TWriter::Molpro ? "MOLPRO" : writer == TWriter::Turbomole ? "TURBOMOLE" : "ORCA";
   int& lineNum = unit.LineNum;
@@ -136,6 +196,7 @@ TLoadResult LoadMoldenFile(TMoUnit& unit, const std::string& fileName, TWriter w
   std::unique_ptr<TMOsSet> set;
   double coefficientUnit = 0;
   TBasis* basisPtr = nullptr;
+  std::unique_ptr<TBasis> moldenBasis;
   try {
     TMolproReader::ReadAtoms(t, atoms, lineNum);
     if (atoms.Count() == 0) return TLoadResult::Failure("No atoms ([Atoms] section) were found.");
@@ -143,6 +204,11 @@ TLoadResult LoadMoldenFile(TMoUnit& unit, const std::string& fileName, TWriter w
                                                             : TMolproReader::ReadBasis(t, atoms, lineNum);
     if (basis->Size() == 0)
       return TLoadResult::Failure("No basis set ([GTO] section) was found: the orbitals cannot be placed.");
+    // On ORCA's road also the basis in Molden's own convention, for files of other programs
+    // (see FindConventions); read here, before anything refers to the atoms' AO lists, which a
+    // reading rebuilds (with the same codes).
+    if (writer == TWriter::ORCA)
+      moldenBasis = molden::ReadGTO(t, atoms, lineNum, basis->IsPure, true, kMoldenAOsOrdering, true);
     basisPtr = basis.get();
     unit.SetBasis(std::move(basis));
     set = molden::LoadMOSet(t, atoms, basisPtr, lineNum,
@@ -161,7 +227,18 @@ TLoadResult LoadMoldenFile(TMoUnit& unit, const std::string& fileName, TWriter w
   TMOList& mo = *unit.MoList();
   SetOccupiedCounts(mo, set->FAlphaOrbitals, uhf ? set->OwnBetaList() : nullptr, uhf);
 
+  const double tolerance = OrthonormalityTolerance(coefficientUnit, basisPtr->Size());
+  try {
+    // Before anything is derived from the coefficients (the pure conversion below judges them).
+    if (TBasis* kept = FindConventions(unit, atoms, std::move(moldenBasis), *basisPtr, set->FAlphaOrbitals,
+                                       uhf ? set->OwnBetaList() : nullptr, tolerance))
+      basisPtr = kept;
+  } catch (const EMoldenReadError& e) {
+    return TLoadResult::Failure(e.what());
+  }
+
   std::unique_ptr<TCustomOrbitals> alpha, beta;
+  std::unique_ptr<TBasis> pureBasis;
   if (IsCart(*set) && IsActuallyPure(*set)) {
     // Cartesian functions whose orbitals hold no lower-L part: the program's own pure functions.
     std::unique_ptr<TCustomOrbitalsSet> pure = GenPureMOsSet(*set, true);
@@ -169,7 +246,20 @@ TLoadResult LoadMoldenFile(TMoUnit& unit, const std::string& fileName, TWriter w
     alpha = CopyList(pure->FAlphaOrbitals);
     beta = uhf ? CopyList(pure->OwnBetaList()) : nullptr;
     pure.reset();
-    std::unique_ptr<TBasis> pureBasis = basisPtr->ConvertToPure(kMoldenAOsOrdering, 100, true);
+    pureBasis = basisPtr->ConvertToPure(kMoldenAOsOrdering, 100, true);
+    // A conversion must not spoil orbitals that are orthonormal in the file's own functions.
+    try {
+      if (MaxOrthonormalityDeviation(*pureBasis, alpha.get(), beta.get()) > tolerance &&
+          MaxOrthonormalityDeviation(*basisPtr, set->FAlphaOrbitals, uhf ? set->OwnBetaList() : nullptr) <= tolerance) {
+        pureBasis.reset();
+        alpha.reset();
+        beta.reset();
+      }
+    } catch (const EMoldenReadError& e) {
+      return TLoadResult::Failure(e.what());
+    }
+  }
+  if (pureBasis) {
     std::unique_ptr<TAtoms> pureAtoms = pureBasis->ReleaseOwnedAtoms();
     set.reset();  // it refers to the atoms about to go
     basisPtr = pureBasis.get();
@@ -187,9 +277,14 @@ TLoadResult LoadMoldenFile(TMoUnit& unit, const std::string& fileName, TWriter w
   const int alphaCount = alpha->Count();
   const int betaCount = beta ? beta->Count() : alphaCount;
 
-  const double deviation = MaxOrthonormalityDeviation(*basisPtr, alpha.get(), beta.get());
-  if (deviation > OrthonormalityTolerance(coefficientUnit, basisPtr->Size()))
-    ShowMessageBox(OrthonormalityWarning(deviation), "Warning", TMessageKind::Warning);
+  // The check takes the very basis the calculation keeps (the pure one after a conversion).
+  double deviation = 0;
+  try {
+    deviation = MaxOrthonormalityDeviation(*basisPtr, alpha.get(), beta.get());
+  } catch (const EMoldenReadError& e) {
+    return TLoadResult::Failure(e.what());
+  }
+  if (deviation > tolerance) ShowMessageBox(OrthonormalityWarning(deviation), "Warning", TMessageKind::Warning);
 
   mo.SetAlphaOrbitals(std::move(alpha));
   if (uhf) mo.SetBetaOrbitals(std::move(beta));
@@ -249,8 +344,12 @@ double MaxOrthonormalityDeviation(const TBasis& basis, const TCustomOrbitals* al
     std::vector<double> c(static_cast<size_t>(m) * static_cast<size_t>(n), 0.0);
     for (int i = 0; i < m; ++i) {
       const TCustomOrbital* o = list->Get(i);
-      const int size = std::min(o->Size(), n);
-      std::copy(o->OccList.begin(), o->OccList.begin() + size, c.begin() + static_cast<ptrdiff_t>(i) * n);
+      // Orbitals of another size belong to another basis (pure against cartesian functions, a
+      // shell more or less): cutting them to fit would hide exactly that.
+      if (o->Size() != n)
+        throw EMoldenReadError("Orbital " + IntToStr(i + 1) + " has " + IntToStr(o->Size()) +
+                               " coefficients, but the basis has " + IntToStr(n) + " functions.");
+      std::copy(o->OccList.begin(), o->OccList.end(), c.begin() + static_cast<ptrdiff_t>(i) * n);
     }
     std::vector<double> w(static_cast<size_t>(m) * static_cast<size_t>(n));
     DenseGemm(false, false, m, n, n, c.data(), sRows.data(), w.data());  // W = C S

@@ -42,8 +42,9 @@ std::string OrcaOutputMismatch(const TMoldenText& output, const TAtoms& atoms, i
 void RegisterMoldenLoaders();
 
 // The orthonormality check of a Molden import: the largest |(CᵀSC − I)ij| over the first
-// kMaxCheckedOrbitals orbitals of each list (beta may be nullptr), S the overlap of `basis`.
-// 0 for lists without orbitals.
+// kMaxCheckedOrbitals orbitals of each list (beta may be nullptr), S the overlap of `basis` (the
+// basis the calculation keeps).  0 for lists without orbitals.  EMoldenReadError naming both
+// sizes for an orbital whose coefficient count is not the basis size.
 inline constexpr int kMaxCheckedOrbitals = 500;
 double MaxOrthonormalityDeviation(const TBasis& basis, const TCustomOrbitals* alpha, const TCustomOrbitals* beta);
 // The deviation a correct file may show when its coefficients are printed with the rounding unit

@@ -760,7 +760,7 @@ void BuildSpin(TMOsSet& set, int spin, TVectorColumns& cols, const TEigenList& e
     const TEnergySource src = EnergyOf(eig, an, j, e);
     if (src == TEnergySource::None) break;
     if (src == TEnergySource::Unreadable) unreadable.push_back(j - 1);
-    energies.push_back(src == TEnergySource::Unreadable ? 0.0 : e * kNWChemHartreeToEV);
+    energies.push_back(src == TEnergySource::Unreadable ? 0.0 : e * kEVPerHartree);
     ++count;
   }
   // Without an eigenvalue list the analysis is the only source: it must name every orbital.
@@ -814,7 +814,9 @@ bool TNWChemReader::ReadAtoms(const TNWChemText& t, TAtoms& atoms, int& lineNum,
   if (n == 0) n = t.FindFrom(1, kCoordinatesTitle);
   if (n == 0) return false;
   lineNum = n;
-  const double unit = FindCI(t.Line(n), "angstroms") != std::string_view::npos ? kNWChemAngstromToBohr : 1.0;
+  // NWChem's title names its own factor ("scale by  1.889725989"), 7e-8 smaller than the program's:
+  // the atoms keep the program's bohr, as every other reader's do.
+  const double unit = FindCI(t.Line(n), "angstroms") != std::string_view::npos ? kAngstromToBohr : 1.0;
   // the title, a blank line, the column names and a rule; then one line per atom
   int count = 0;
   for (int k = n + 4; k <= t.LineCount(); ++k) {

@@ -46,14 +46,13 @@
 #include "basis/basis.h"
 #include "chem/atoms.h"
 #include "core/errors.h"
+#include "core/units.h"
 #include "import/qcreader.h"
 #include "orbitals/orbitalsets.h"
 #include "orbitals/spectra.h"
 
 namespace zt {
 
-inline constexpr double kNWChemHartreeToEV = 27.211386245988;
-inline constexpr double kNWChemAngstromToBohr = 1.8897261249293107;
 // AO-ordering code of NWChem's coefficients.
 inline constexpr int kNWChemAOsOrdering = 9;
 

@@ -98,7 +98,7 @@ TLoadResult ReadNWChemFile(TMoUnit& unit, const std::string& fileName, IProgress
     auto spectrum = TNWChemReader::ReadCISSpectrum(t, lineNum);
     if (spectrum) {
       CheckAmplitudeOrbitals<ENWChemReadError>(*spectrum, alphaCount, betaCount);
-      spectrum->RefEnergy = unit.MolEnergy * kNWChemHartreeToEV;
+      spectrum->RefEnergy = unit.MolEnergy * kEVPerHartree;
       unit.WorkExS()->CalculatedSpectrs->Add(spectrum.release());
     }
   } catch (const std::exception&) {

@@ -193,7 +193,7 @@ std::unique_ptr<TCISCalculatedSpectr> TNWChemReader::ReadCISSpectrum(const TNWCh
     state->Number = head.number;
     state->SetSpinSymm(spinSymm);
     state->SetSymm(head.symmetry);
-    state->SetEnergy(head.energy * kNWChemHartreeToEV);
+    state->SetEnergy(head.energy * kEVPerHartree);
     bool haveF = false;
     for (int j = body; j < end; ++j) {
       const std::string_view s = t.Line(j);
@@ -231,7 +231,7 @@ std::unique_ptr<TEOMCalculatedSpectr> TNWChemReader::ReadEOMSpectrum(const TNWCh
   }
   auto spectrum = NewObj<TEOMCalculatedSpectr>();
   spectrum->AmplitudeNorm = 1.0;
-  spectrum->RefEnergy = e0 * kNWChemHartreeToEV;
+  spectrum->RefEnergy = e0 * kEVPerHartree;
 
   // The run is a sequence of blocks, one per irreducible representation: the right-hand
   // iterations (their last iteration gives the excitation energies), the states with their
@@ -289,7 +289,7 @@ std::unique_ptr<TEOMCalculatedSpectr> TNWChemReader::ReadEOMSpectrum(const TNWCh
         auto state = NewObj<TEOMExcitedState>();
         state->Number = spectrum->CountPeaks() + 1;
         state->SetSymm(irrep);
-        state->SetEnergy(rows[r] * kNWChemHartreeToEV);
+        state->SetEnergy(rows[r] * kEVPerHartree);
         block.push_back(state.get());
         spectrum->ExcitedStates()->Add(state.release());
       }
@@ -318,7 +318,7 @@ std::unique_ptr<TEOMCalculatedSpectr> TNWChemReader::ReadEOMSpectrum(const TNWCh
     }
     if (current && mode == TMode::Right && FindCI(s, "Excitation energy / hartree") != std::string_view::npos) {
       double e;
-      if (NumberAfter(s, "=", e)) current->SetEnergy(e * kNWChemHartreeToEV);
+      if (NumberAfter(s, "=", e)) current->SetEnergy(e * kEVPerHartree);
       ++k;
       continue;
     }

@@ -273,7 +273,7 @@ std::unique_ptr<TCISCalculatedSpectr> TORCAReader::ReadCISSpectrum(const TMolden
     size_t j = i;
     while (j < s.size() && static_cast<unsigned char>(s[j]) > ' ') ++j;
     if (!TryParseNumber(s.substr(i, j - i), e) || std::fabs(e) > 1e6) Fail(k, "the state energy cannot be read");
-    auto state = NewState(number, e * kORCAHartreeToEV);
+    auto state = NewState(number, e * kEVPerHartree);
     TStateInfo si;
     si.Mult = mult;
     // ORCA 6: "... Sym: Bu Mult 1"

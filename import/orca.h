@@ -22,12 +22,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/units.h"
 #include "import/molden.h"
 #include "orbitals/spectra.h"
 
 namespace zt {
-
-inline constexpr double kORCAHartreeToEV = 27.211386245988;
 
 class TORCAReader {
  public:

@@ -7,6 +7,7 @@
 
 #include "chem/aolabels.h"
 #include "core/textutil.h"
+#include "core/units.h"
 #include "import/gamesstext.h"
 
 namespace zt {
@@ -15,7 +16,6 @@ using gamesstext::TrimSV;
 
 namespace {
 
-constexpr double kHartreeToEV = 27.211386245988;
 constexpr int kSpecies = 4;
 
 // An orbital while its species is read: only the rows of its species are kept, at offset R.
@@ -132,7 +132,7 @@ void TListingReader::ReadSpecies(int j, int R) {
     Sync();
     // energies
     t_.SkipChars(type4_ ? 14 : 11);
-    for (int k = 0; k < w; ++k) orbs_[base + static_cast<size_t>(k)].Energy = t_.ReadFloat() * kHartreeToEV;
+    for (int k = 0; k < w; ++k) orbs_[base + static_cast<size_t>(k)].Energy = t_.ReadFloat() * kEVPerHartree;
     Sync();
     t_.SkipLine();
     SkipLines(type4_ ? 2 : 1);

@@ -43,7 +43,7 @@ int TCalculationData::Multiplicity() {
 }
 
 TLines TWriter::WriteAtoms(const TAtoms& atoms, int units) const {
-  const double f = units != 0 ? kWriterBohrToAngstrom : 1.0;
+  const double f = units != 0 ? kBohrToAngstrom : 1.0;
   TLines lines;
   for (int i = 0; i < atoms.Count(); ++i) {
     const TAtom* a = atoms.Get(i);

@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/units.h"
 namespace zt {
 
 class TAtoms;
 class TBasis;
 class TECP;
-
-// Bohr to ångström, as the writers convert coordinates.
-inline constexpr double kWriterBohrToAngstrom = 0.529177210818;
 
 // A description of a calculation; the writers only read it.  Atoms, basis and ECP are not owned.
 class TCalculationData {

@@ -17,7 +17,6 @@ namespace zt {
 namespace {
 
 constexpr double kColumbusVersion = 1.5;
-constexpr double kHartreeToEV = 27.211386245988;
 constexpr int kNumbersPerLine = 4;
 constexpr int kMaxTitleLines = 100000;
 // Representations in file order with their C2v numbers (1 A1, 2 B1, 3 B2, 4 A2).
@@ -211,7 +210,7 @@ bool TColumbusOrbitalsSet::ReadFromFile(const std::string& fileName, TAtoms& ini
       SetHasEnergy(true);
       ReadLine(lineNo, f, s);
       r.StartAfterCurrentLine();
-      for (int i = 0; i < list->Count(); ++i) list->Get(i)->Energy = r.NextFloat() * kHartreeToEV;
+      for (int i = 0; i < list->Count(); ++i) list->Get(i)->Energy = r.NextFloat() * kEVPerHartree;
     }
   }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/units.h"
+
 namespace zt {
 
 class TMoUnit;
@@ -23,7 +25,6 @@ class TAtom;
 inline constexpr const char* kBondTableHeading = "  bond     Length(A)  OverlapPop  Bond order";
 inline constexpr const char* kNoOverlapTableText = "Cannot calculate overlap matrix";
 inline constexpr const char* kBondsFileLine = "  and contains bonding analysis";
-inline constexpr double kBohrToAngstrom = 0.529177210818;
 
 // Fixed-point text of `value` rounded to `precision` significant digits and written with
 // `digits` decimals (zeros fill what the precision does not give); scientific when the integer

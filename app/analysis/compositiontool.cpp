@@ -8,12 +8,12 @@
 #include "core/format.h"
 #include "core/numlists.h"
 #include "core/textutil.h"
+#include "core/units.h"
 #include "orbitals/aofilter.h"
 
 namespace zt {
 
 namespace {
-constexpr double kBohrToAng = 0.529177210818;
 }
 
 std::string compositionToolHeader(int grouping, bool groupingChosen) {
@@ -103,12 +103,12 @@ bool compositionPictureBox(const TAtoms& atoms, double expansion, double box[6])
   if (atoms.Count() <= 0) return false;
   double x0, y0, z0, x1, y1, z1;
   atoms.CalcVDWBox(x0, y0, z0, x1, y1, z1);
-  box[0] = x0 * kBohrToAng - expansion;
-  box[1] = y0 * kBohrToAng - expansion;
-  box[2] = z0 * kBohrToAng - expansion;
-  box[3] = x1 * kBohrToAng + expansion;
-  box[4] = y1 * kBohrToAng + expansion;
-  box[5] = z1 * kBohrToAng + expansion;
+  box[0] = x0 * kBohrToAngstrom - expansion;
+  box[1] = y0 * kBohrToAngstrom - expansion;
+  box[2] = z0 * kBohrToAngstrom - expansion;
+  box[3] = x1 * kBohrToAngstrom + expansion;
+  box[4] = y1 * kBohrToAngstrom + expansion;
+  box[5] = z1 * kBohrToAngstrom + expansion;
   return true;
 }
 

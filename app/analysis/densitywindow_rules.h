@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/units.h"
 namespace zt {
 
 class TAtoms;
@@ -22,7 +23,7 @@ class TWorkMo;
 // The output modes, in the order of the output tabs.
 enum class TDrawingMode { NullD_Mode = 0, OneD_Mode = 1, TwoD_Mode = 2, ThreeD_Mode = 3 };
 
-constexpr double kBohrInAngstrom = 0.529177210818;
+constexpr double kBohrInAngstrom = kBohrToAngstrom;
 
 // Factor from bohr to the unit shown: 1 only for the points table showing "a.u." (unit row 1),
 // else Å.  Line and plane fields therefore always hold Å.

@@ -191,6 +191,23 @@ TEST(ChargeFixtures, GamessAndQchemPotentialsEqualGaussiansOfTheSameMolecule) {
   }
 }
 
+// Q-Chem's atoms used to carry no charge (-1): the NWChem basis export, which tells elements
+// apart by charge, took every atom for the first one's element and wrote carbon's basis alone.
+TEST(ChargeFixtures, QchemExportKeepsTheElementsApart) {
+  if (!zt_test::FixturesPresent()) GTEST_SKIP() << "fixtures absent";
+  TLoaded l;
+  ASSERT_TRUE(Load(std::string(ZT_FIXTURES_DIR) + "/qchem/dvb_sp.out", l));
+  ASSERT_FALSE(l.unit->Basis()->IsEmpty());
+  const auto text = PrintAsNWChem(*l.unit->Basis(), l.unit->GetAOsOrdering());
+  int carbon = 0, hydrogen = 0;
+  for (const std::string& line : text) {
+    carbon += line == "#BASIS SET for C";
+    hydrogen += line == "#BASIS SET for H";
+  }
+  EXPECT_EQ(carbon, 1);
+  EXPECT_EQ(hydrogen, 1);
+}
+
 // Applying the potentials is the loaders' one step; doing it twice, or to charges that are
 // already the valence ones (Gaussian's checkpoint files and ORCA's Molden files write those),
 // changes nothing.

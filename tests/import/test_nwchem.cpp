@@ -311,8 +311,8 @@ TEST(NWChemFixtures, DvbHartreeFock) {
   EXPECT_EQ(atoms.Get(0)->Charge, 6);
   EXPECT_EQ(atoms.Get(19)->Charge, 1);
   EXPECT_EQ(atoms.Get(19)->Number, 20);
-  EXPECT_NEAR(atoms.Get(0)->Y, 1.41416660 * kNWChemAngstromToBohr, 1e-12);
-  EXPECT_NEAR(atoms.Get(19)->X, -0.04815351 * kNWChemAngstromToBohr, 1e-12);
+  EXPECT_NEAR(atoms.Get(0)->Y, 1.41416660 * kAngstromToBohr, 1e-12);
+  EXPECT_NEAR(atoms.Get(19)->X, -0.04815351 * kAngstromToBohr, 1e-12);
   ASSERT_EQ(u.Basis()->Size(), 60);
   EXPECT_EQ(u.MoList()->NumberOfBasisFunctions, 60);
   EXPECT_EQ(u.MoList()->NumberOfAlphaOccOrbitals, 35);
@@ -538,7 +538,7 @@ TEST_P(NWChemRunsAgree, WithCclibAndAreOrthonormal) {
   const auto nos = refs.Texts(file, "atomnos");
   for (int i = 0; i < u.LstOfAtoms()->Count(); ++i) EXPECT_EQ(u.LstOfAtoms()->Get(i)->Charge, std::stoi(nos[static_cast<size_t>(i)]));
   const auto c0 = refs.Numbers(file, "coords_first");
-  EXPECT_NEAR(u.LstOfAtoms()->Get(0)->Z, c0[2] * kNWChemAngstromToBohr, 1e-5);
+  EXPECT_NEAR(u.LstOfAtoms()->Get(0)->Z, c0[2] * kAngstromToBohr, 1e-5);
   const TBasis& b = *u.Basis();
   ASSERT_EQ(b.Size(), std::stoi(refs.Texts(file, "nbasis")[0]));
   EXPECT_NEAR(u.MolEnergy, refs.Number(file, "scf_energy"), 1e-6);
@@ -747,7 +747,7 @@ TEST_F(NWChemEdges, SmallOutputLoads) {
   ASSERT_EQ(r->Alpha()->Count(), 2);
   EXPECT_DOUBLE_EQ(r->Alpha()->Get(0)->OccList[1], 0.54893);
   EXPECT_DOUBLE_EQ(r->Alpha()->Get(1)->OccList[1], -1.21146);
-  EXPECT_NEAR(r->unit->LstOfAtoms()->Get(0)->Z, 0.37 * kNWChemAngstromToBohr, 1e-14);
+  EXPECT_NEAR(r->unit->LstOfAtoms()->Get(0)->Z, 0.37 * kAngstromToBohr, 1e-14);
   EXPECT_EQ(r->Alpha()->Get(0)->Symmetry(), "none");
 }
 
