@@ -9,8 +9,14 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -87,6 +93,15 @@ void BM_GetOverlapMatrix(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(GetOverlapMatrix(*m));
 }
 
+// The same on the extended-precision path (what every size took before LAPACK served it, and
+// what runs without a BLAS library).
+void BM_GetOverlapMatrix_Kit(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto m = RandomMatrix(n, 1, 4.0);
+  TPathGuard guard(TLapackEntries{});
+  for (auto _ : state) benchmark::DoNotOptimize(GetOverlapMatrix(*m));
+}
+
 void BM_Inverse_LapackDgetrfDgetri(benchmark::State& state) {
   using Getrf = void (*)(const int*, const int*, double*, const int*, int*, int*);
   using Getri = void (*)(const int*, double*, const int*, const int*, double*, const int*, int*);
@@ -108,6 +123,40 @@ void BM_Inverse_LapackDgetrfDgetri(benchmark::State& state) {
     getri(&n, a.data(), &n, ipiv.data(), work.data(), &lwork, &info);
     benchmark::DoNotOptimize(a.data());
   }
+}
+
+// The overlap as numpy computes it from the same matrix: Y = inv(M^T), S = Y^T Y (numpy's
+// matmul sees the transposed pair and calls dsyrk), in /usr/bin/python3 with Debian's numpy on
+// the system BLAS.  The best of five runs, reported as a counter; skipped without numpy.  For one
+// thread on both sides:
+//   OPENBLAS_NUM_THREADS=1 bench_dense_linalg --benchmark_filter='Overlap.*/2000' --benchmark_repetitions=3
+void BM_Overlap_Numpy(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto m = RandomMatrix(n, 1, 4.0);
+  const std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+  const std::string raw = dir + "/zt_overlap_bench_" + std::to_string(getpid()) + ".f64";
+  {
+    std::ofstream f(raw, std::ios::binary);
+    for (int i = 0; i < n; ++i) f.write(reinterpret_cast<const char*>(m->RowData(i)), 8 * static_cast<std::streamsize>(n));
+  }
+  const std::string cmd =
+      "/usr/bin/python3 -c \"import sys, time\nimport numpy as np\nn=" + std::to_string(n) +
+      "\nm=np.fromfile('" + raw +
+      "').reshape(n, n)\nbest=1e9\nfor r in range(5):\n t=time.perf_counter(); y=np.linalg.inv(m.T); s=y.T @ y; "
+      "best=min(best, time.perf_counter()-t)\nprint(best)\" 2>/dev/null";
+  double secs = -1;
+  for (auto _ : state) {
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      if (std::fscanf(p, "%lf", &secs) != 1) secs = -1;
+      pclose(p);
+    }
+  }
+  std::remove(raw.c_str());
+  if (secs < 0) {
+    state.SkipWithError("numpy is not available to /usr/bin/python3");
+    return;
+  }
+  state.counters["numpy_ms"] = secs * 1e3;
 }
 
 // ---- symmetric eigenproblem ----
@@ -269,7 +318,9 @@ void SizeSlow1000(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_GetInverted_Kit)->Apply(Sizes);
 BENCHMARK(BM_Inverse_LapackDgetrfDgetri)->Apply(Sizes);
-BENCHMARK(BM_GetOverlapMatrix)->Apply(Sizes);
+BENCHMARK(BM_GetOverlapMatrix)->Apply(Sizes)->Arg(2000);
+BENCHMARK(BM_GetOverlapMatrix_Kit)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Overlap_Numpy)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EigenSymmetric_HouseholderQL)->Apply(Sizes);
 BENCHMARK(BM_Eigen1Symm_Lapack)->Apply(Sizes);
 BENCHMARK(BM_Eigen1Symm_Alglib)->Apply(SizesSlow);

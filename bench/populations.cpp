@@ -8,16 +8,21 @@
 //                                   LCAO matrix (what a calculation without basis integrals does)
 // Counters: blas (1 when the products ran through the BLAS library), peak_extra_N2 (the largest
 // growth of the heap during the call, stored results included, in units of N^2 doubles).
+//   BM_CalcBOVAL*_Numpy             the same steps in numpy on the same orbitals (numpy_ms)
 // For the 2-core figures: OPENBLAS_NUM_THREADS=2 taskset -c 0,1 bench_populations
+// For one thread on both sides: OPENBLAS_NUM_THREADS=1 bench_populations --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "numerics/blas.h"
@@ -119,10 +124,54 @@ void Run(benchmark::State& state, bool withOverlap) {
   state.counters["N"] = kN;
 }
 
+// numpy on the same orbitals, the same steps: P = 2 C_occ^T C_occ, PS, the Mayer matrix
+// PS o (PS)^T, the sums over atom pairs and the valences; with S given, or recovered first as
+// Y^T Y with Y = inv(C^T).  The best wall time of three runs (/usr/bin/python3, Debian's numpy on
+// the system BLAS) as a counter; skipped without numpy.
+void Numpy(benchmark::State& state, bool withOverlap) {
+  auto u = Synthetic(withOverlap);
+  const std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+  const std::string raw = dir + "/zt_bonds_bench_" + std::to_string(getpid()) + ".f64";
+  {
+    std::FILE* f = std::fopen(raw.c_str(), "wb");
+    if (!f) return;
+    for (int k = 0; k < kN; ++k) std::fwrite(u->MoList()->Get(k)->OccList.data(), 8, kN, f);
+    std::fclose(f);
+  }
+  const std::string cmd = std::string("/usr/bin/python3 -c \"") +
+                          "import time\nimport numpy as np\nn=" + std::to_string(kN) + "\nna=" +
+                          std::to_string(kAtoms) + "\nc=np.fromfile('" + raw +
+                          "').reshape(n, n)\nbest=1e9\nfor r in range(3):\n t=time.perf_counter()\n" +
+                          (withOverlap ? " s=np.identity(n)\n" : " y=np.linalg.inv(c.T)\n s=y.T @ y\n") +
+                          " o=c[:n//2]\n p=2*(o.T @ o)\n ps=p @ s\n q=np.diag(ps).copy()\n b=ps*ps.T\n"
+                          " pairs=b.reshape(na, n//na, na, n//na).sum(axis=(1, 3))\n"
+                          " intra=b.reshape(na, n//na, na, n//na)[np.arange(na), :, np.arange(na), :].sum(axis=2).ravel()\n"
+                          " val=2*q-intra\n best=min(best, time.perf_counter()-t)\nprint(best)\" 2>/dev/null";
+  double secs = -1;
+  for (auto _ : state) {
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      if (std::fscanf(p, "%lf", &secs) != 1) secs = -1;
+      pclose(p);
+    }
+  }
+  std::remove(raw.c_str());
+  if (secs < 0) {
+    state.SkipWithError("numpy is not available to /usr/bin/python3");
+    return;
+  }
+  state.counters["numpy_ms"] = secs * 1e3;
+}
+
 void BM_CalcBOVAL(benchmark::State& state) { Run(state, true); }
 BENCHMARK(BM_CalcBOVAL)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_CalcBOVAL_OverlapFromLCAO(benchmark::State& state) { Run(state, false); }
 BENCHMARK(BM_CalcBOVAL_OverlapFromLCAO)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_CalcBOVAL_Numpy(benchmark::State& state) { Numpy(state, true); }
+BENCHMARK(BM_CalcBOVAL_Numpy)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_CalcBOVAL_OverlapFromLCAO_Numpy(benchmark::State& state) { Numpy(state, false); }
+BENCHMARK(BM_CalcBOVAL_OverlapFromLCAO_Numpy)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

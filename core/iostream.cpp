@@ -1,12 +1,12 @@
 #include "core/iostream.h"
 
-#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "core/bigbuffer.h"
 #include "core/codepage.h"
 #include "core/errors.h"
 
@@ -34,21 +34,6 @@ int32_t ReadLength(TStream& s, int64_t unitSize) {
   if (s.Read(&n, 4) != 4) throw EReadError();
   if (n < 0 || static_cast<int64_t>(n) * unitSize > s.Remaining()) throw EReadError();
   return n;
-}
-
-// Reserves room for a large buffer that is about to be filled, and asks for transparent huge
-// pages before the first touch: on some machines (virtual ones above all) the page faults of a
-// fresh 50 MB buffer cost as much as inflating it.  Only advice: a refusal changes nothing.
-void ReserveLarge(std::vector<uint8_t>& v, size_t n) {
-  v.reserve(n);
-#ifdef MADV_HUGEPAGE
-  constexpr uintptr_t kHuge = uintptr_t{1} << 21;
-  if (n < 2 * kHuge) return;
-  const auto start = reinterpret_cast<uintptr_t>(v.data());
-  const uintptr_t b = (start + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t e = (start + v.capacity()) & ~(kHuge - 1);
-  if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
-#endif
 }
 
 std::string ZMessage(const z_stream& z, int rc) {
@@ -207,27 +192,22 @@ std::unique_ptr<TMemoryStream> TIOStream::GetZippedStream() {
   const int64_t size = stream_->Size();
   auto out = std::make_unique<TMemoryStream>();
   auto& obuf = out->Bytes();
-  const size_t bound = static_cast<size_t>(deflateBound(&z, static_cast<uLong>(size + 8)) + 64);
-  ReserveLarge(obuf, bound);
-  obuf.resize(bound);
-  z.next_out = obuf.data();
-  z.avail_out = static_cast<uInt>(std::min<size_t>(obuf.size(), UINT32_MAX));
+  // Room for the worst case is only reserved: deflate writes into a small buffer whose contents
+  // are appended, so only the pages the packed bytes need are ever touched (a buffer of the
+  // bound made by resize would be zero-filled in full, as large as the unpacked data).
+  ReserveLarge(obuf, static_cast<size_t>(deflateBound(&z, static_cast<uLong>(size + 8)) + 64));
+  std::vector<uint8_t> piece(static_cast<size_t>(kChunk / 4));
 
   auto pump = [&](const uint8_t* data, int64_t n, int flush) {
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = static_cast<uInt>(n);
     do {
-      if (z.avail_out == 0) {
-        // avail_out is 32-bit: a buffer over 4 GiB is handed out in pieces, and it grows only
-        // once it is really full.
-        const size_t used = static_cast<size_t>(z.next_out - obuf.data());
-        if (used == obuf.size()) obuf.resize(used + kChunk);
-        z.next_out = obuf.data() + used;
-        z.avail_out = static_cast<uInt>(std::min<size_t>(obuf.size() - used, UINT32_MAX));
-      }
+      z.next_out = piece.data();
+      z.avail_out = static_cast<uInt>(piece.size());
       rc = deflate(&z, flush);
       if (rc == Z_STREAM_ERROR) throw EZlibError(ZMessage(z, rc));
-    } while (z.avail_in > 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+      obuf.insert(obuf.end(), piece.data(), z.next_out);
+    } while (rc != Z_STREAM_END && (z.avail_in > 0 || z.avail_out == 0 || flush == Z_FINISH));
   };
 
   pump(reinterpret_cast<const uint8_t*>(&size), 8, Z_NO_FLUSH);
@@ -250,7 +230,6 @@ std::unique_ptr<TMemoryStream> TIOStream::GetZippedStream() {
     left -= k;
   }
   pump(nullptr, 0, Z_FINISH);
-  obuf.resize(static_cast<size_t>(z.total_out));
   out->SetPosition(0);
   return out;
 }

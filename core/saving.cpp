@@ -10,12 +10,21 @@ namespace zt {
 
 // ---- TSavingObj -------------------------------------------------------------------------------
 
+namespace {
+
+// The blob (header + payload) at the position of `stream`, through `sw` which wraps it.
+void WriteBlob(const TSavingObj& obj, TMemoryStream& stream, TIOStream& sw) {
+  sw.Write(obj.Version());
+  sw.Write(obj.MinCompatableVersion());
+  obj.WriteParams(stream, sw);
+}
+
+}  // namespace
+
 std::unique_ptr<TMemoryStream> TSavingObj::GetInStream() const {
   auto ms = std::make_unique<TMemoryStream>();
   TIOStream sw(*ms);
-  sw.Write(FVersion);
-  sw.Write(FMinCompatableVersion);
-  WriteParams(*ms, sw);
+  WriteBlob(*this, *ms, sw);
   return ms;
 }
 
@@ -66,7 +75,23 @@ void TSavingObj::ReadPayload(TMemoryStream& stream) {
   ReadParams(stream, sw);
 }
 
-void TSavingObj::WriteChild(TIOStream& sw, const TSavingObj& child) { sw.WriteAndFreeMemoryStream(child.GetInStream()); }
+void TSavingObj::WriteChild(TIOStream& sw, const TSavingObj& child) {
+  // Appending to a memory stream, the child is written in place behind a length that is filled
+  // in afterwards: the same bytes as a blob made apart and copied in, without making and copying
+  // a blob at every level of nesting (a document's orbitals sit four levels down).
+  auto* mem = dynamic_cast<TMemoryStream*>(&sw.Stream());
+  if (!mem || mem->Position() != mem->Size()) {
+    sw.WriteAndFreeMemoryStream(child.GetInStream());
+    return;
+  }
+  const int64_t start = mem->Position();
+  sw.WriteInt64(0);
+  WriteBlob(child, *mem, sw);
+  const int64_t end = mem->Size();
+  mem->SetPosition(start);
+  sw.WriteInt64(end - start - 8);
+  mem->SetPosition(end);
+}
 
 void TSavingObj::ReadChild(TIOStream& sw, TSavingObj& child) { child.GetFromStreamAndFreeStream(sw.ReadMemoryStream()); }
 

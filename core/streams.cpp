@@ -1,16 +1,31 @@
 #include "core/streams.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "core/atomicfile.h"
+#include "core/bigbuffer.h"
 #include "core/errors.h"
 
 namespace zt {
 
 namespace {
 constexpr int64_t kChunk = 1 << 20;  // 1 MiB
+}
+
+void ReserveLarge(std::vector<uint8_t>& v, size_t n) {
+  v.reserve(n);
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kHuge = uintptr_t{1} << 21;
+  if (n < 2 * kHuge) return;
+  const auto start = reinterpret_cast<uintptr_t>(v.data());
+  const uintptr_t b = (start + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t e = (start + v.capacity()) & ~(kHuge - 1);
+  if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+#endif
 }
 
 void TStream::ReadBuffer(void* buffer, int64_t n) {
@@ -44,10 +59,24 @@ int64_t TMemoryStream::Read(void* buffer, int64_t n) {
 
 void TMemoryStream::Write(const void* buffer, int64_t n) {
   if (n <= 0) return;
-  const int64_t end = pos_ + n;
-  if (end > Size()) data_.resize(static_cast<size_t>(end));
-  std::memcpy(data_.data() + pos_, buffer, static_cast<size_t>(n));
-  pos_ = end;
+  const auto* p = static_cast<const uint8_t*>(buffer);
+  if (pos_ > Size()) data_.resize(static_cast<size_t>(pos_));  // a gap after the end reads as zeros
+  // Overwrite what is there, append the rest: appending grows the buffer geometrically and
+  // copies the bytes once, where growing by resize would first zero-fill them.
+  const int64_t inside = std::min(n, Size() - pos_);
+  if (inside > 0) std::memcpy(data_.data() + pos_, p, static_cast<size_t>(inside));
+  if (inside < n) {
+    const size_t need = static_cast<size_t>(pos_ + n);
+    if (need > data_.capacity() && need >= static_cast<size_t>(2 * kChunk)) {
+      // A large stream moves to a buffer twice the size whose pages come as huge pages.
+      std::vector<uint8_t> bigger;
+      ReserveLarge(bigger, std::max(need, 2 * data_.capacity()));
+      bigger.insert(bigger.end(), data_.begin(), data_.end());
+      data_.swap(bigger);
+    }
+    data_.insert(data_.end(), p + inside, p + n);
+  }
+  pos_ += n;
 }
 
 void TMemoryStream::SetPosition(int64_t pos) { pos_ = std::max<int64_t>(0, pos); }

@@ -17,6 +17,9 @@ TLapackEntries LapackEntriesFromHandle(void* handle) {
   if (!handle) return e;
   e.dsyevd = reinterpret_cast<TDsyevdFn>(dlsym(handle, "dsyevd_"));
   e.dgesdd = reinterpret_cast<TDgesddFn>(dlsym(handle, "dgesdd_"));
+  e.dgetrf = reinterpret_cast<TDgetrfFn>(dlsym(handle, "dgetrf_"));
+  e.dgetri = reinterpret_cast<TDgetriFn>(dlsym(handle, "dgetri_"));
+  e.dsyrk = reinterpret_cast<TDsyrkFn>(dlsym(handle, "dsyrk_"));
   return e;
 }
 

@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/progress.h"
 #include "numerics/alglibutil.h"
+#include "numerics/dens_common.h"
 #include "numerics/dens_kernels.h"
 #include "numerics/dens_matrix.h"
 #include "numerics/dens_solver.h"
@@ -152,10 +153,75 @@ std::unique_ptr<TQMatrix> GetPseudoInverted(TQMatrix& m, bool showErrMessage) {
   return FromKitTransposed(*k);
 }
 
+namespace {
+
+// The overlap through LAPACK: Y = (M^T)^-1 by dgetrf + dgetri, then the upper triangle of Y^T Y
+// by dsyrk.  The progress reports and the waiting animation are those of the kit's path.  False
+// when M is singular (the same test as the kit's: a pivot that is zero or not a number).
+bool LapackOverlap(const TLapackEntries& lapack, const TQMatrix& m, TQMatrix& s) {
+  const int n = m.Size();
+  // M row by row is M^T column by column.
+  std::vector<double> a(static_cast<size_t>(n) * n);
+  for (int p = 0; p < n; ++p) {
+    std::copy(m.RowData(p), m.RowData(p) + n, a.begin() + static_cast<ptrdiff_t>(p) * n);
+    SetProgress(0.1 * (p + 1) / n);
+  }
+  {
+    struct TWaiting {
+      TWaiting() { StartWaiting(); }
+      ~TWaiting() { StopWaiting(); }
+    } waiting;
+    std::vector<int> ipiv(static_cast<size_t>(n));
+    int info = 0;
+    lapack.dgetrf(&n, &n, a.data(), &n, ipiv.data(), &info);
+    if (info != 0) return false;
+    for (int i = 0; i < n; ++i) {
+      const double d = std::fabs(a[static_cast<size_t>(i) * n + i]);
+      if (!(d >= (d + 1.0) * SafeMin) || !std::isfinite(d)) return false;
+    }
+    int lwork = -1;
+    double wq = 0;
+    lapack.dgetri(&n, a.data(), &n, ipiv.data(), &wq, &lwork, &info);
+    if (info != 0) return false;
+    lwork = std::max(n, static_cast<int>(wq));
+    std::unique_ptr<double[]> work = LapackWorkspace<double>(lwork);
+    lapack.dgetri(&n, a.data(), &n, ipiv.data(), work.get(), &lwork, &info);
+    if (info != 0) return false;
+  }
+  // C(i, q) = sum_j Y(j, i) Y(j, q) for i <= q, in column q of the column-major result.
+  std::vector<double> c(static_cast<size_t>(n) * n);
+  const char uplo = 'U', trans = 'T';
+  const double one = 1.0, zero = 0.0;
+  lapack.dsyrk(&uplo, &trans, &n, &n, &one, a.data(), &n, &zero, c.data(), &n, 1, 1);
+  for (int q = 1; q <= n; ++q) {
+    const double* cq = c.data() + static_cast<size_t>(q - 1) * n;
+    double* sq = s.RowData(q - 1);
+    for (int i = 1; i < q; ++i) {
+      sq[i - 1] = cq[i - 1];
+      s.SetItem(i - 1, q - 1, cq[i - 1]);
+    }
+    sq[q - 1] = 1.0;  // normalised basis functions
+    if (q % 10 == 0) SetProgress(static_cast<double>(q) / n + 0.1);
+  }
+  return true;
+}
+
+}  // namespace
+
 std::unique_ptr<TQMatrix> GetOverlapMatrix(TQMatrix& m) {
   if (m.LinearDep) return nullptr;
   try {
     const int n = m.Size();
+    // Large matrices go through LAPACK when the BLAS library carries it (many times faster).
+    // Small ones, and every matrix without the library, keep the kit's path: its LU and sums in
+    // extended precision give the figures the program has always shown for small molecules.
+    const TLapackEntries lapack = n >= kOverlapLapackFrom ? LapackEntries() : TLapackEntries();
+    if (lapack.dgetrf && lapack.dgetri && lapack.dsyrk) {
+      auto s = std::make_unique<TQMatrix>(n);
+      if (LapackOverlap(lapack, m, *s)) return s;
+      m.LinearDep = true;
+      return nullptr;
+    }
     std::unique_ptr<TSqDensMatrix> k = KitTransposed(m, [n](int q) { SetProgress(0.1 * q / n); });
     {
       // the waiting animation goes off whatever the inversion does

@@ -31,7 +31,10 @@ std::unique_ptr<TQMatrix> GetInverted(TQMatrix& m, bool showErrMessage);
 std::unique_ptr<TQMatrix> GetPseudoInverted(TQMatrix& m, bool showErrMessage);
 // For M holding one orbital per row over normalised basis functions: the overlap matrix
 // S = M^-1 (M^-1)^T with a unit diagonal, or nullptr (LinearDep set, no message) when M is
-// singular.  Reports progress; cannot be cancelled.
+// singular.  Reports progress; cannot be cancelled.  From kOverlapLapackFrom functions on, and
+// when the BLAS library carries LAPACK, the inverse and the product go through LAPACK and BLAS
+// (results within rounding of the extended-precision path, about 1e-13 for sound bases).
+inline constexpr int kOverlapLapackFrom = 128;
 std::unique_ptr<TQMatrix> GetOverlapMatrix(TQMatrix& m);
 // C * M * C^-1; nullptr when C is singular (C's LinearDep is then set) or smaller than M.  A C
 // larger than M takes part with its columns below M's size only: (i, j) = sum over k, l < Size

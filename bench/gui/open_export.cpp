@@ -5,7 +5,9 @@
 //   * the 49x bitmap of an 800 x 600 diagram written as a file, beside QImage::save of a blank
 //     5600 x 4200 BMP (the file writing alone).
 //
-//   QT_QPA_PLATFORM=offscreen build-rel/app/bench_open_export --benchmark_min_time=1x
+//   QT_QPA_PLATFORM=offscreen build-rel/app/bench_open_export --benchmark_min_time=0
+//   (one run of each: Google Benchmark 1.7 takes seconds as a plain number, and a minimum of 0
+//   stops after the first iteration)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -2,7 +2,8 @@
 // beside a bare QMainWindow with a QMdiArea made and shown in the same run; and the refresh of
 // the tool windows after a change of the active orbital on a large calculation.
 //
-//   QT_QPA_PLATFORM=offscreen build-rel/app/bench_startup --benchmark_min_time=0.5s
+//   QT_QPA_PLATFORM=offscreen build-rel/app/bench_startup --benchmark_min_time=0.5
+//   (Debian's Google Benchmark 1.7 takes seconds as a plain number; "0.5s" and "1x" came later)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -590,3 +590,58 @@ TEST(ZlibContainer, StreamWithoutItsEndIsDamaged) {
   TMemoryStream packed(container);
   EXPECT_THROW(TIOStream::DecompressStream(packed), EZlibError);
 }
+
+// ---- memory stream writes -----------------------------------------------------------------------
+
+// Writes at every kind of position: appending, overwriting inside, overwriting across the end,
+// and after a gap past the end (the gap reads as zeros).
+TEST(MemoryStreamWrite, PositionsInsideAcrossAndPastTheEnd) {
+  struct TCase {
+    const char* what;
+    int64_t pos;
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> expected;
+  };
+  const std::vector<TCase> cases = {
+      {"append", 4, {9, 9}, {1, 2, 3, 4, 9, 9}},
+      {"inside", 1, {9, 9}, {1, 9, 9, 4}},
+      {"across the end", 3, {9, 9, 9}, {1, 2, 3, 9, 9, 9}},
+      {"after a gap", 6, {9}, {1, 2, 3, 4, 0, 0, 9}},
+      {"nothing", 2, {}, {1, 2, 3, 4}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMemoryStream ms(std::vector<uint8_t>{1, 2, 3, 4});
+    ms.SetPosition(c.pos);
+    ms.Write(c.bytes.data(), static_cast<int64_t>(c.bytes.size()));
+    EXPECT_EQ(ms.Bytes(), c.expected);
+    EXPECT_EQ(ms.Position(), c.pos + static_cast<int64_t>(c.bytes.size()));
+  }
+}
+
+// A stream grown by many small writes to well past the size where it moves to huge pages keeps
+// every byte, also when it is partly overwritten on the way.
+TEST(MemoryStreamWrite, LargeStreamsGrownPieceByPieceKeepTheirBytes) {
+  TMemoryStream ms;
+  std::vector<uint8_t> expected;
+  uint32_t x = 12345;
+  for (int i = 0; i < 70000; ++i) {
+    uint8_t piece[97];
+    for (auto& b : piece) {
+      x = x * 1103515245u + 12345u;
+      b = static_cast<uint8_t>(x >> 24);
+    }
+    const size_t len = 1 + static_cast<size_t>(i % 97);
+    ms.Write(piece, static_cast<int64_t>(len));
+    expected.insert(expected.end(), piece, piece + len);
+    if (i % 10000 == 9999) {  // overwrite a stretch in the middle, then go on at the end
+      const int64_t at = ms.Size() / 3;
+      ms.SetPosition(at);
+      ms.Write(piece, 50);
+      std::copy(piece, piece + 50, expected.begin() + at);
+      ms.SetPosition(ms.Size());
+    }
+  }
+  ASSERT_GT(ms.Size(), int64_t{3} << 20);
+  EXPECT_TRUE(ms.Bytes() == expected);
+}

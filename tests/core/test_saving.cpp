@@ -2,7 +2,9 @@
 // rules, absorbed read errors, copies, list and collection payloads, ownership and freeing order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -729,4 +731,48 @@ TEST_F(SavingTest, DamagedCollectionKeepsTheItemsBeforeTheDamage) {
     ASSERT_EQ(back.Count(), 1) << cut;
     EXPECT_EQ(back.Shape(0)->Name, "p");
   }
+}
+
+// A child is written in place when its parent appends to a memory stream; written over the
+// middle of a stream, or into a file stream, it goes through a blob of its own.  The bytes are the
+// same every way: Int64 length, then the child's blob.
+TEST_F(SavingTest, ChildBlocksAreTheSameInPlaceOrCopied) {
+  TParent p;
+  p.Before = 7;
+  p.After = 8;
+  p.Child->Name = "nested";
+  p.Child->Late = 3;
+  const std::vector<uint8_t> childBlob = p.Child->GetInStream()->Bytes();
+  std::vector<uint8_t> block(8);
+  const int64_t n = static_cast<int64_t>(childBlob.size());
+  std::memcpy(block.data(), &n, 8);
+  block.insert(block.end(), childBlob.begin(), childBlob.end());
+
+  // appending
+  TMemoryStream appended;
+  TIOStream aw(appended);
+  aw.Write(int32_t{-1});
+  TSavingObj::WriteChild(aw, *p.Child);
+  std::vector<uint8_t> expected = {0xFF, 0xFF, 0xFF, 0xFF};
+  expected.insert(expected.end(), block.begin(), block.end());
+  EXPECT_EQ(appended.Bytes(), expected);
+  EXPECT_EQ(appended.Position(), appended.Size());
+
+  // over the middle of a longer stream: the bytes after the block stay
+  TMemoryStream middle(std::vector<uint8_t>(4 + block.size() + 3, 0xAB));
+  middle.SetPosition(4);
+  TIOStream mw(middle);
+  TSavingObj::WriteChild(mw, *p.Child);
+  EXPECT_EQ(middle.Position(), 4 + static_cast<int64_t>(block.size()));
+  EXPECT_TRUE(std::equal(block.begin(), block.end(), middle.Bytes().begin() + 4));
+  EXPECT_EQ(middle.Bytes().back(), 0xAB);
+
+  // a parent with its child nested reads back whole
+  auto blob = p.GetInStream();
+  TParent q;
+  q.GetFromStream(*blob);
+  EXPECT_EQ(q.Before, 7);
+  EXPECT_EQ(q.After, 8);
+  EXPECT_EQ(q.Child->Name, "nested");
+  EXPECT_EQ(q.Child->Late, 3);
 }

@@ -500,3 +500,77 @@ TEST(QMatrixLinalgPaths, SameResultsOnBothPaths) {
     EXPECT_NEAR((*sa)[k], (*sb)[k], 1e-10);
   }
 }
+
+// From 128 functions the overlap goes through LAPACK (dgetrf, dgetri, dsyrk) when the library has
+// them.  Both paths give the same matrix within 1e-10, refuse the same singular matrices and
+// report the same progress.
+TEST(QMatrixOverlapPaths, LapackAgreesWithTheExtendedPrecisionPath) {
+  if (!RefLapack().Ok() || !RefLapack().entries.dgetrf || !RefLapack().entries.dgetri || !RefLapack().entries.dsyrk)
+    GTEST_SKIP() << "no LAPACK library on this machine";
+  struct TCase {
+    const char* what;
+    std::unique_ptr<TQMatrix> m;
+  };
+  std::vector<TCase> cases;
+  cases.push_back({"random, 130", RandomQMatrix(130, 31, 3.0)});
+  cases.push_back({"random, 257", RandomQMatrix(257, 32, 5.0)});
+  // orbitals of a real overlap: M = S^-1/2 of a unit-diagonal S gives S back
+  auto spd = RandomSpd(160, 33);
+  auto unit = std::make_unique<TQMatrix>(160);
+  for (int i = 0; i < 160; ++i)
+    for (int j = 0; j < 160; ++j)
+      unit->SetItem(i, j, spd->GetItem(i, j) / std::sqrt(spd->GetItem(i, i) * spd->GetItem(j, j)));
+  cases.push_back({"S^-1/2 of an overlap, 160", GetSm12(unit.get())});
+  for (TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.m, nullptr);
+    ASSERT_GE(c.m->Size(), kOverlapLapackFrom);
+    SetLapackEntries(TLapackEntries{});
+    auto kit = GetOverlapMatrix(*c.m);
+    SetLapackEntries(RefLapack().entries);
+    auto lapack = GetOverlapMatrix(*c.m);
+    SetLapackEntries(std::nullopt);
+    ASSERT_NE(kit, nullptr);
+    ASSERT_NE(lapack, nullptr);
+    EXPECT_LT(MaxAbsDiff(*kit, *lapack), 1e-10);
+    for (int i = 0; i < lapack->Size(); ++i) {
+      EXPECT_EQ(lapack->GetItem(i, i), 1);
+      for (int j = 0; j < i; ++j) ASSERT_EQ(lapack->GetItem(i, j), lapack->GetItem(j, i));
+    }
+  }
+  EXPECT_LT(MaxAbsDiff(*GetOverlapMatrix(*cases[2].m), *unit), 1e-10);
+
+  // singular: an orbital of zeros; a value that is not a number
+  for (bool nan : {false, true}) {
+    SCOPED_TRACE(nan ? "NaN" : "zero row");
+    auto m = RandomQMatrix(140, 34, 3.0);
+    if (nan)
+      m->SetItem(70, 3, std::nan(""));
+    else
+      for (int j = 0; j < 140; ++j) m->SetItem(90, j, 0.0);
+    SetLapackEntries(RefLapack().entries);
+    EXPECT_EQ(GetOverlapMatrix(*m), nullptr);
+    SetLapackEntries(std::nullopt);
+    EXPECT_TRUE(m->LinearDep);
+  }
+
+  // the same progress positions and one waiting animation on both paths
+  std::vector<int> positions[2];
+  for (int path = 0; path < 2; ++path) {
+    RecordingProgress hook;
+    IProgressHook* old = SetProgressHook(&hook);
+    ShowProgress("overlap", false);
+    SetProgressRange(0.0, 1000.0);
+    hook.bar.positions.clear();
+    auto m = RandomQMatrix(130, 35, 2.0);
+    SetLapackEntries(path == 0 ? TLapackEntries{} : RefLapack().entries);
+    EXPECT_NE(GetOverlapMatrix(*m), nullptr);
+    SetLapackEntries(std::nullopt);
+    positions[path] = hook.bar.positions;
+    EXPECT_EQ(hook.waitingOn, 1);
+    EXPECT_EQ(hook.waitingOff, 1);
+    HideProgress();
+    SetProgressHook(old);
+  }
+  EXPECT_EQ(positions[0], positions[1]);
+}
