@@ -21,6 +21,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <sstream>
 
 #include "core/format.h"
+#include "core/freememory.h"
 
 namespace zt {
 
@@ -226,8 +227,8 @@ std::string OwnCgroupDir() {
 
 }  // namespace
 
-int64_t AvailableMemoryMBFrom(const std::string& meminfo, const std::string& cgroupMax,
-                              const std::string& cgroupCurrent) {
+int64_t FreeMemoryMBFrom(const std::string& meminfo, const std::string& cgroupMax,
+                         const std::string& cgroupCurrent) {
   int64_t availKB = MeminfoKB(meminfo, "MemAvailable");
   if (availKB < 0) availKB = MeminfoKB(meminfo, "MemFree");
   if (availKB < 0) availKB = 0;
@@ -243,10 +244,23 @@ int64_t AvailableMemoryMBFrom(const std::string& meminfo, const std::string& cgr
     if (diff < 0 && diff % (1024 * 1024) != 0) --groupMB;
     availMB = std::min(availMB, groupMB);
   }
-  return std::min<int64_t>(availMB - 10, 500);
+  return availMB - 10;
 }
 
-int64_t GetAvailableMemoryMB() {
+int64_t AvailableMemoryMBFrom(const std::string& meminfo, const std::string& cgroupMax,
+                              const std::string& cgroupCurrent) {
+  return std::min<int64_t>(FreeMemoryMBFrom(meminfo, cgroupMax, cgroupCurrent), 500);
+}
+
+namespace {
+
+// The texts GetAvailableMemoryMB and GetFreeMemoryMB read: /proc/meminfo and the tightest
+// limit of the process's control group and the groups above it.
+struct TMemoryTexts {
+  std::string Meminfo, Max, Current;
+};
+
+TMemoryTexts ReadMemoryTexts() {
   const std::string meminfo = ReadSmallFile("/proc/meminfo");
   // The tightest limit of the process's group and of the groups above it.
   std::string bestMax, bestCur;
@@ -266,7 +280,19 @@ int64_t GetAvailableMemoryMB() {
     if (slash == std::string::npos) break;
     dir.erase(slash);
   }
-  return AvailableMemoryMBFrom(meminfo, bestMax, bestCur);
+  return {meminfo, bestMax, bestCur};
+}
+
+}  // namespace
+
+int64_t GetAvailableMemoryMB() {
+  const TMemoryTexts t = ReadMemoryTexts();
+  return AvailableMemoryMBFrom(t.Meminfo, t.Max, t.Current);
+}
+
+int64_t GetFreeMemoryMB() {
+  const TMemoryTexts t = ReadMemoryTexts();
+  return FreeMemoryMBFrom(t.Meminfo, t.Max, t.Current);
 }
 
 int64_t GetUsedMemory() {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/format.h"
+#include "core/freememory.h"
 #include "core/progress.h"
 #include "core/units.h"
 #include "orbitals/calculation.h"
@@ -388,7 +389,8 @@ std::unique_ptr<TCubeDatas> TCubeDatas::CreateForMosJob(const TDensObj& densObjM
       TCustomOrbital* mo = mos.Get(m);
       std::unique_ptr<TCubeData> grid(new TCubeData(TDensJob::CreateMoJob(densObjMOs.WorkMo, unit, mo), xMin, yMin,
                                                     zMin, xMax, yMax, zMax, pointsPerAng, 0));
-      const int64_t available = GetAvailableMemoryMB();
+      // The machine's free memory, not the capped figure: grids of hundreds of MB are ordinary.
+      const int64_t available = GetFreeMemoryMB();
       const int32_t availableMB = static_cast<int32_t>(std::clamp<int64_t>(available, INT32_MIN, INT32_MAX));
       if (!grid->IsCanBeAllocated(availableMB)) throw EOutOfMemory(std::string());
       TCubeDataCointainer& c = *grid->FCubeDataCointainer;

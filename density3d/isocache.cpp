@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/freememory.h"
 #include "core/progress.h"
 #include "density3d/densjob.h"
 
@@ -99,8 +100,13 @@ int64_t EstimateIsoSurfaceMB(double xMin, double yMin, double zMin, double xMax,
   return std::max<int64_t>(1, static_cast<int64_t>(std::nearbyint(mb)));
 }
 
-bool CleanIsoCacheFor(TDensityViews& cache, int64_t needMB) {
-  if (TDensityViews::MaxMemoryToUseForSunfacesMB - cache.GetMemoryMB() >= needMB) return false;
+int64_t IsoSurfaceBudgetMB(int64_t availableMB, int64_t cacheMB) {
+  return std::max(TDensityViews::MaxMemoryToUseForSunfacesMB, (std::max<int64_t>(availableMB, 0) + cacheMB) / 2);
+}
+
+bool CleanIsoCacheFor(TDensityViews& cache, int64_t needMB, int64_t availableMB) {
+  const int64_t held = cache.GetMemoryMB();
+  if (IsoSurfaceBudgetMB(availableMB, held) - held >= needMB) return false;
   cache.Clean();
   return true;
 }
@@ -136,8 +142,10 @@ TIsoSurfaceOutcome GetIsoSurface(TDensityViews& cache, std::unique_ptr<TDensJob>
   }
 
   out.NeedMB = EstimateIsoSurfaceMB(r.XMin, r.YMin, r.ZMin, r.XMax, r.YMax, r.ZMax, r.PointsPerAng);
-  out.Cleaned = CleanIsoCacheFor(cache, out.NeedMB);
-  out.AvailableMB = r.AvailableMemoryMB ? r.AvailableMemoryMB() : GetAvailableMemoryMB();
+  auto available = [&r] { return r.AvailableMemoryMB ? r.AvailableMemoryMB() : GetFreeMemoryMB(); };
+  out.AvailableMB = available();
+  out.Cleaned = CleanIsoCacheFor(cache, out.NeedMB, out.AvailableMB);
+  if (out.Cleaned) out.AvailableMB = available();  // what the cache held is free again
   if (!IsoMemoryRuleAllows(r.MemoryRule, out.NeedMB, cache.GetMemoryMB(), out.AvailableMB)) {
     out.Result = TIsoSurfaceResult::RefusedForMemory;
     return out;

@@ -2,8 +2,9 @@
 //
 // Every isosurface a window computes is kept in the document view's TDensityViews, so that a
 // surface seen once comes back at once: a window looks it up by box, points per Angstrom and job
-// terms before computing anything.  The cache is held to 500 MB by estimate (1 MB plus each
-// view's estimate); when a new surface would not fit, the whole cache is emptied first.
+// terms before computing anything.  The cache is held to a budget by estimate (1 MB plus each
+// view's estimate): half the memory it could have (what is free plus what it holds), never less
+// than 500 MB; when a new surface would not fit, the whole cache is emptied first.
 //
 // Windows keep references to cached views in their own view lists and in their scenes' object
 // lists.  So that none of them draws a freed surface, windows register as listeners: before the
@@ -46,6 +47,7 @@ class IViewsListener {
 
 class TDensityViews : public TBasicViews {
  public:
+  // The smallest budget of the cache, MB (the whole budget on a machine with little memory).
   static constexpr int64_t MaxMemoryToUseForSunfacesMB = 500;
 
   TDensityViews() : TBasicViews(true) {}
@@ -84,8 +86,8 @@ class TDensityViews : public TBasicViews {
 
 // ---- the contract ---------------------------------------------------------------------------
 
-// How a caller decides whether there is memory for a new grid (available from
-// GetAvailableMemoryMB, capped at 500 MB).
+// How a caller decides whether there is memory for a new grid (available from GetFreeMemoryMB:
+// the machine's memory, not a fixed figure).
 enum class TIsoMemoryRule {
   NewGrid,           // need < available (the NTO page, the density window)
   NewGridPlusCache,  // need + what the cache holds < available (the NTO batch)
@@ -108,7 +110,7 @@ struct TIsoSurfaceRequest {
   double Transparency = 0.5;
   bool Visible = true;
   TIsoMemoryRule MemoryRule = TIsoMemoryRule::NewGrid;
-  // Memory that can still be had, MB; empty: GetAvailableMemoryMB.
+  // Memory that can still be had, MB; empty: GetFreeMemoryMB.
   std::function<int64_t()> AvailableMemoryMB;
   // Threads and progress of the sampling (empty progress: the program's progress protocol).
   TGridSampling Sampling;
@@ -126,8 +128,12 @@ struct TIsoSurfaceOutcome {
 // the grid's estimated point count.
 int64_t EstimateIsoSurfaceMB(double xMin, double yMin, double zMin, double xMax, double yMax, double zMax,
                              int pointsPerAng);
-// Empties the cache when 500 - its memory is less than `needMB`; true when it did.
-bool CleanIsoCacheFor(TDensityViews& cache, int64_t needMB);
+// The cache's budget with `availableMB` free and `cacheMB` held: half of the two together, at
+// least MaxMemoryToUseForSunfacesMB.
+int64_t IsoSurfaceBudgetMB(int64_t availableMB, int64_t cacheMB);
+// Empties the cache when its budget (with `availableMB` free) minus its memory is less than
+// `needMB`; true when it did.
+bool CleanIsoCacheFor(TDensityViews& cache, int64_t needMB, int64_t availableMB);
 // Whether the rule lets a grid of `needMB` be made with `availableMB` available.
 bool IsoMemoryRuleAllows(TIsoMemoryRule rule, int64_t needMB, int64_t cacheMB, int64_t availableMB);
 // A view over the complete grid at the isovalue, transparency and visibility; the grid is taken.

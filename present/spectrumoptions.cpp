@@ -1,6 +1,22 @@
 #include "present/spectrumoptions.h"
 
+#include "present/energyaxistitle.h"
+
 namespace zt {
+
+namespace {
+constexpr const char* kEnergyAxisTitles[] = {"Wavelength, nm", "Energy, eV", "Wavenumber, cm-1", "Energy, a.u."};
+constexpr const char* kEarlierEnergyAxisTitles[] = {"Wavelength, nm", "Wavelength, eV", "Wavelength, cm-1",
+                                                    "Wavelength, a.u."};
+}  // namespace
+
+const char* EnergyAxisDefaultTitle(int unit) { return kEnergyAxisTitles[unit >= 0 && unit <= 3 ? unit : 0]; }
+
+bool IsEnergyAxisDefaultTitle(const std::string& title) {
+  for (int u = 0; u < 4; ++u)
+    if (title == kEnergyAxisTitles[u] || title == kEarlierEnergyAxisTitles[u]) return true;
+  return false;
+}
 
 TSpectrLegend::TSpectrLegend() { SetOwnVersions(1.4, 1.4); }
 
@@ -22,7 +38,7 @@ TSpectrumDiagramOptions::TSpectrumDiagramOptions()
   SetOwnVersions(1.8, 1.4);
   RightAxis->TitleText = "Experiment";
   LeftAxis->TitleText = "Oscillator strength";
-  BottomAxis->TitleText = "Wavelength, eV";
+  BottomAxis->TitleText = EnergyAxisDefaultTitle(SpectrEnergyUnit);
   BottomAxis->Inverted = false;
   BottomAxis->ShowAllLabels = false;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -233,19 +234,95 @@ std::vector<std::array<std::string, 3>> PastedPoints(const std::string& clipboar
   return rows;
 }
 
-std::vector<std::array<std::string, 3>> LoadedPoints(const std::string& fileText) {
-  std::vector<std::array<std::string, 3>> rows;
+namespace {
+
+// An element symbol as XYZ files write it: one or two letters, maybe followed by a label ("C",
+// "Cl", "C12", "H_a").
+bool IsElementToken(std::string_view t) {
+  size_t letters = 0;
+  while (letters < t.size() && std::isalpha(static_cast<unsigned char>(t[letters]))) ++letters;
+  if (letters == 0 || letters > 2) return false;
+  for (size_t i = letters; i < t.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(t[i])) && t[i] != '_') return false;
+  return true;
+}
+
+bool IsCountToken(std::string_view t) {
+  return !t.empty() && t.size() < 10 &&
+         std::all_of(t.begin(), t.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// The point of one line: "El x y z" (or "Z x y z" when `numberedAtoms`), else "x y z ...".
+bool LinePoint(const std::vector<std::string>& t, bool numberedAtoms, std::array<std::string, 3>& p) {
+  if (t.size() >= 4 && (IsElementToken(t[0]) || (numberedAtoms && IsCountToken(t[0]))) &&
+      IsCellNumber(t[1], false) && IsCellNumber(t[2], false) && IsCellNumber(t[3], false)) {
+    p = {t[1], t[2], t[3]};
+    return true;
+  }
+  if (t.size() >= 3 && IsCellNumber(t[0], false) && IsCellNumber(t[1], false) && IsCellNumber(t[2], false)) {
+    p = {t[0], t[1], t[2]};
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TPointsFile ReadPointsFile(const std::string& fileText) {
+  std::vector<std::vector<std::string>> lines;
   size_t pos = 0;
   while (pos < fileText.size()) {
     size_t end = fileText.find('\n', pos);
     if (end == std::string::npos) end = fileText.size();
-    const std::vector<std::string> t = Tokens(std::string_view(fileText).substr(pos, end - pos));
+    lines.push_back(Tokens(std::string_view(fileText).substr(pos, end - pos)));
     pos = end + 1;
-    if (t.size() < 3) continue;
-    if (IsCellNumber(t[0], false) && IsCellNumber(t[1], false) && IsCellNumber(t[2], false))
-      rows.push_back({t[0], t[1], t[2]});
   }
-  return rows;
+  TPointsFile out;
+  size_t first = 0;
+  while (first < lines.size() && lines[first].empty()) ++first;
+  // Standard XYZ: the count alone on the first line, then a comment line of any text.
+  if (first < lines.size() && lines[first].size() == 1 && IsCountToken(lines[first][0])) {
+    const long count = std::stol(lines[first][0]);
+    long read = 0;
+    for (size_t i = first + 2; i < lines.size(); ++i) {
+      if (lines[i].empty()) continue;
+      std::array<std::string, 3> p;
+      if (read < count && LinePoint(lines[i], true, p)) {
+        out.Points.push_back(p);
+        ++read;
+      } else {
+        out.Skipped.push_back(static_cast<int>(i + 1));
+      }
+    }
+    return out;
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::vector<std::string>& t = lines[i];
+    if (t.empty()) continue;
+    std::array<std::string, 3> p;
+    if (LinePoint(t, false, p))
+      out.Points.push_back(p);
+    else if (t[0] != "Function:")  // the heading of a file the program saved
+      out.Skipped.push_back(static_cast<int>(i + 1));
+  }
+  return out;
+}
+
+std::vector<std::array<std::string, 3>> LoadedPoints(const std::string& fileText) {
+  return ReadPointsFile(fileText).Points;
+}
+
+std::string LineRangesText(const std::vector<int>& lines) {
+  std::string out;
+  for (size_t i = 0; i < lines.size();) {
+    size_t j = i;
+    while (j + 1 < lines.size() && lines[j + 1] == lines[j] + 1) ++j;
+    if (!out.empty()) out += ", ";
+    out += IntToStr(lines[i]);
+    if (j > i) out += "-" + IntToStr(lines[j]);
+    i = j + 1;
+  }
+  return out;
 }
 
 bool LooksBinary(const std::string& fileText) { return fileText.find('\0') != std::string::npos; }

@@ -40,9 +40,24 @@ std::string QuickPointValueText(double value);
 // separator is LF when LFs outnumber CRs, else CR (a LF after a CR separator is dropped); blank
 // runs separate the fields; lines whose three fields are not all numbers give no row.
 std::vector<std::array<std::string, 3>> PastedPoints(const std::string& clipboardText);
-// The points of a ".xyz" text: every line with at least three blank- or tab-separated tokens
-// whose first three are numbers ("." only); further tokens are ignored.
+// The points of a points file, and the lines that gave none.
+struct TPointsFile {
+  std::vector<std::array<std::string, 3>> Points;
+  // 1-based numbers of the lines that hold text but no point (blank lines, the comment line of
+  // an XYZ file and the "Function:" heading of a saved points file are not counted).
+  std::vector<int> Skipped;
+};
+// Reads a points file in either form:
+// - standard XYZ: a first line with the atom count alone, a comment line, then one line per atom
+//   "El x y z" (element symbol or atomic number first; further tokens ignored); lines after the
+//   first frame are skipped;
+// - plain: every line "x y z" (further tokens ignored) or "El x y z", as the program saves them.
+// Numbers take "." only; a line of other text is skipped.
+TPointsFile ReadPointsFile(const std::string& fileText);
+// The points of a points file (ReadPointsFile without the skipped lines).
 std::vector<std::array<std::string, 3>> LoadedPoints(const std::string& fileText);
+// Line numbers as ranges: "3, 7-9, 12".
+std::string LineRangesText(const std::vector<int>& lines);
 // The text holds a NUL byte (not a text file).
 bool LooksBinary(const std::string& fileText);
 

@@ -40,6 +40,7 @@
 #include "basis/basis.h"
 #include "chem/aostructure.h"
 #include "core/errors.h"
+#include "core/freememory.h"
 #include "core/numlists.h"
 #include "core/progress.h"
 #include "density3d/densjob.h"
@@ -68,7 +69,7 @@ const char* const kCaption = "MO composition";
 const char* const kSelectOrbital = "Please select orbital";
 const char* const kNoData = "No data available for\nthis molecular orbital";
 const char* const kNoBasis = "Basis set infomation is not available.\nCan not render density.";
-const char* const kOutOfMemory = "Out of memory.\n Please, decrease grid step.";
+const char* const kOutOfMemory = "Out of memory.\n Please use fewer points per \u00c5 (a coarser grid).";
 // One wheel notch over the panel, backwards: 1/1.02 in single precision.
 constexpr double kWheelBack = static_cast<double>(1.0f / 1.02f);
 
@@ -765,12 +766,13 @@ void TfrAOContributions::btnCalculate3DClick() {
   if (!isCached(*job)) {
     TDensObj* term = job->DensObjs()->Get(0);
     const int64_t need = EstimateIsoSurfaceMB(box[0], box[1], box[2], box[3], box[4], box[5], ppa);
-    CleanIsoCacheFor(cache, need);
-    const int64_t available = AvailableMemoryMB ? AvailableMemoryMB() : GetAvailableMemoryMB();
+    auto freeMB = [this] { return AvailableMemoryMB ? AvailableMemoryMB() : GetFreeMemoryMB(); };
+    int64_t available = freeMB();
+    if (CleanIsoCacheFor(cache, need, available)) available = freeMB();
     const TCompositionMemoryPlan plan = compositionMemoryPlan(need, available);
     // The selected orbital's grid under the cache's own rule for a new grid (need < available).
     if (!IsoMemoryRuleAllows(TIsoMemoryRule::NewGrid, need, cache.GetMemoryMB(), available)) {
-      ShowError(QString::fromLatin1(kOutOfMemory));
+      ShowError(QString::fromUtf8(kOutOfMemory));
       return;
     }
     if (plan.WithNeighbours) {
@@ -794,7 +796,7 @@ void TfrAOContributions::btnCalculate3DClick() {
       } catch (const EOutOfMemory&) {
         grids.reset();
         HideProgress();
-        ShowError(QString::fromLatin1(kOutOfMemory));
+        ShowError(QString::fromUtf8(kOutOfMemory));
       } catch (const std::exception& e) {
         grids.reset();
         HideProgress();
@@ -813,7 +815,7 @@ void TfrAOContributions::btnCalculate3DClick() {
         } catch (const EOutOfMemory&) {
           // The views made so far stay; the grids not yet handed over go with `grids`.
           HideProgress();
-          ShowError(QString::fromLatin1(kOutOfMemory));
+          ShowError(QString::fromUtf8(kOutOfMemory));
         }
         if (first) first->SetVisible(true);
       }

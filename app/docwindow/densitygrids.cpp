@@ -30,7 +30,7 @@ namespace zt {
 
 namespace {
 
-const char* const kOutOfMemory = "Out of memory.\n Please, decrease grid step.";
+const char* const kOutOfMemory = "Out of memory.\n Please use fewer points per \u00c5 (a coarser grid).";
 constexpr int kCustomGrid = 4;
 
 }  // namespace
@@ -200,12 +200,12 @@ void TDensityGrids::Evaluate3D(TDensJob& job) {
           break;
         case TIsoSurfaceResult::RefusedForMemory:
           HideProgress();
-          Error(QString::fromLatin1(kOutOfMemory));
+          Error(QString::fromUtf8(kOutOfMemory));
           break;
         case TIsoSurfaceResult::OutOfMemory:
           CancelProgress();
           HideProgress();
-          Error(QString::fromLatin1(kOutOfMemory));
+          Error(QString::fromUtf8(kOutOfMemory));
           break;
         case TIsoSurfaceResult::Cancelled:
           break;  // nothing kept, nothing said

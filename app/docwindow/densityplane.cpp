@@ -467,6 +467,7 @@ void TDensityPlane::AddIsolineAt(double value) {
 
 void TDensityPlane::Clear2D() {
   series_.Clear();
+  mapSide_ = 0;
   frame_ = TPlaneFrame();
   atoms_.reset();
   w_.SetIs2DImageBuilded(false);
@@ -571,6 +572,7 @@ void TDensityPlane::EvaluatePlane(TDensJob& job) {
   w_.SetIs2DImageBuilded(true);
   ResetIsolines();
   const double side = kPlaneBohr * std::max(frame.Leng1, frame.Leng2);
+  mapSide_ = side;
   g.SetMinMax(TAxisSide::Bottom, 0, side);
   g.SetMinMax(TAxisSide::Left, 0, side);
   w_.ProgressBar1->setVisible(false);

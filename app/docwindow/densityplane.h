@@ -114,6 +114,8 @@ class TDensityPlane : public QObject {
   double GetUpperLevel() const;
   // Empties the map (Clear plot).
   void Clear2D();
+  // The side of the square the last map covers on the chart (Å from 0); 0 without a map.
+  double MapSide() const { return mapSide_; }
 
   const TContourSeries& Series() const { return series_; }
   TContourSeries& Series() { return series_; }
@@ -144,6 +146,7 @@ class TDensityPlane : public QObject {
   TPlaneFrame frame_;
   std::unique_ptr<TAtoms> atoms_;
   int64_t lastSamples_ = 0;
+  double mapSide_ = 0;
   bool adding_ = false;
   double lastValue_ = 0;
 };

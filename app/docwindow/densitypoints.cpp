@@ -37,10 +37,10 @@
 #include <thread>
 
 #include "app/analysis/densitypoints_rules.h"
-#include "core/atomicfile.h"
 #include "app/bridge/dialogservice.h"
 #include "app/bridge/qtmap.h"
-#include "app/docwindow/densitywindow.h"
+#include "app/docwindow/numberfield.h"
+#include "core/atomicfile.h"
 #include "core/progress.h"
 #include "density3d/densjob.h"
 
@@ -126,8 +126,13 @@ class TDensityPoints::TCellDelegate : public QStyledItemDelegate {
     }
     p->setPen(t->palette().color(QPalette::Text));
     p->setFont(option.font);
-    const QString text = index.column() == 0 ? QString::number(index.row() + 1) : index.data().toString();
-    p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+    // Right aligned, the blanks that pad a value to its format's width show nothing.
+    const QString text = index.column() == 0 ? QString::number(index.row() + 1) : index.data().toString().trimmed();
+    // A number wider than its cell keeps its leading digits and shows "…" where it is cut: right
+    // aligned whole, it would lose them and read as another number.
+    const QRect textRect = r.adjusted(2, 0, -2, 0);
+    p->drawText(textRect, Qt::AlignRight | Qt::AlignVCenter,
+                ElidedNumber(QFontMetrics(option.font), text, textRect.width()));
     p->restore();
   }
 
@@ -135,7 +140,8 @@ class TDensityPoints::TCellDelegate : public QStyledItemDelegate {
   TDensityPoints& owner_;
 };
 
-TDensityPoints::TDensityPoints(TfrToolDensity& window) : QObject(&window), w_(window) {
+TDensityPoints::TDensityPoints(IDensityPointsHost& host, QObject* parent)
+    : QObject(parent), host_(host), w_(host.PointsControls()) {
   static QElapsedTimer clock;
   if (!clock.isValid()) clock.start();
   MonotonicMs = [] { return static_cast<int64_t>(clock.elapsed()); };
@@ -159,7 +165,7 @@ TDensityPoints::TDensityPoints(TfrToolDensity& window) : QObject(&window), w_(wi
   w_.cbMinValueCut->setChecked(true);
   w_.cbMaxValueCut->setChecked(true);
   auto recut = [this] {
-    if (w_.DrawingMode() == TDrawingMode::OneD_Mode) w_.ShowAll();
+    if (host_.DrawingMode() == TDrawingMode::OneD_Mode) host_.ShowAll();
   };
   connect(w_.cbMinValueCut, &QCheckBox::toggled, this, recut);
   connect(w_.cbMaxValueCut, &QCheckBox::toggled, this, recut);
@@ -173,7 +179,7 @@ TDensityPoints::TDensityPoints(TfrToolDensity& window) : QObject(&window), w_(wi
   connect(w_.cbOrb, qOverload<int>(&QComboBox::activated), this, [this] { UpdateCustomPoints(); });
 
   // The line profile is this part's evaluation; other modes keep whatever was installed.
-  w_.AddModeEvaluation(TDrawingMode::OneD_Mode, [this](TDensJob& job) { EvaluateProfile(job); });
+  host_.AddModeEvaluation(TDrawingMode::OneD_Mode, [this](TDensJob& job) { EvaluateProfile(job); });
 }
 
 void TDensityPoints::BuildPage() {
@@ -303,7 +309,15 @@ void TDensityPoints::ResizeColumns() {
   const int first = fm.horizontalAdvance(QString::number(RowCount()) + QStringLiteral("w"));
   table_->setColumnWidth(0, first);
   const int rest = std::max(20, (table_->viewport()->width() - first) / 4 - 10);
-  for (int c = 1; c < 5; ++c) table_->setColumnWidth(c, rest);
+  // Each column is as wide as its widest number (and its caption), at least its share of the
+  // table; a table too narrow for them scrolls sideways.
+  const QFontMetrics header(table_->horizontalHeader()->font());
+  for (int c = 1; c < 5; ++c) {
+    int need = 0;
+    if (const QTableWidgetItem* h = table_->horizontalHeaderItem(c)) need = header.horizontalAdvance(h->text()) + 12;
+    for (int r = 1; r < RowCount(); ++r) need = std::max(need, fm.horizontalAdvance(Cell(r, c).trimmed()) + 8);
+    table_->setColumnWidth(c, std::max(rest, need));
+  }
 }
 
 bool TDensityPoints::Editing() const { return editor_ != nullptr; }
@@ -316,32 +330,34 @@ std::array<double, 3> TDensityPoints::RowPoint(int row, bool fortranD, bool& ok)
 }
 
 void TDensityPoints::UpdateCustomPoints() {
-  if (w_.DrawingMode() != TDrawingMode::NullD_Mode) return;
-  std::unique_ptr<TDensJob> job = w_.GetDensJob(false);
+  if (host_.DrawingMode() != TDrawingMode::NullD_Mode) return;
+  std::unique_ptr<TDensJob> job = host_.GetDensJob(false);
   if (!job) {
     for (int r = 1; r < RowCount(); ++r) SetCell(r, 4, QString());
     return;
   }
   w_.mJobInfo->setPlainText(Q(job->AsString()));
-  const double f = w_.AtomicUnit();
+  const double f = host_.AtomicUnit();
   for (int r = 1; r < RowCount(); ++r) {
     bool ok = false;
     const std::array<double, 3> p = RowPoint(r, true, ok);
     SetCell(r, 4, ok ? Q(PointValueText(ValueAtShownPoint(*job, p, f))) : QString());
   }
+  ResizeColumns();
 }
 
 void TDensityPoints::CommitRow(int row) {
   if (row < 1 || row >= RowCount()) return;
   SetCell(row, 4, QString());
-  if (!w_.MoUnit()) return;
-  std::unique_ptr<TDensJob> job = w_.GetDensJob(false);
+  if (!host_.MoUnit()) return;
+  std::unique_ptr<TDensJob> job = host_.GetDensJob(false);
   if (!job) return;
   w_.mJobInfo->setPlainText(Q(job->AsString()));
   bool ok = false;
   const std::array<double, 3> p = RowPoint(row, false, ok);
-  const double f = w_.AtomicUnit();
+  const double f = host_.AtomicUnit();
   if (ok) SetCell(row, 4, Q(PointValueText(ValueAtShownPoint(*job, p, f))));
+  ResizeColumns();
 }
 
 void TDensityPoints::CellSelected(int row, int column) {
@@ -501,37 +517,44 @@ void TDensityPoints::PasteText(const QString& text) {
 bool TDensityPoints::LoadXyzFile(const QString& fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) {
-    Dialogs().Error(&w_, QStringLiteral("Error"), QStringLiteral("Cannot read the file \"%1\".").arg(fileName));
+    Dialogs().Error(w_.Window, QStringLiteral("Error"), QStringLiteral("Cannot read the file \"%1\".").arg(fileName));
     return false;
   }
   const std::string text = file.readAll().toStdString();
-  const std::vector<std::array<std::string, 3>> points = LooksBinary(text) ? decltype(points){} : LoadedPoints(text);
-  if (points.empty()) {
+  const TPointsFile read = LooksBinary(text) ? TPointsFile{} : ReadPointsFile(text);
+  if (read.Points.empty()) {
     // The table keeps its points: a wrong file must not wipe what was typed.
-    Dialogs().Error(&w_, QStringLiteral("Error"),
-                    QStringLiteral("The file \"%1\" holds no points (three numbers on a line).").arg(fileName));
+    Dialogs().Error(w_.Window, QStringLiteral("Error"),
+                    QStringLiteral("The file \"%1\" holds no points (\"x y z\" lines, or an XYZ file of "
+                                   "\"El x y z\" lines).")
+                        .arg(fileName));
     return false;
   }
   ClearPoints();
-  PutPoints(kPointsTableRows - 1, points);
+  PutPoints(1, read.Points);
+  if (!read.Skipped.empty())
+    Dialogs().Information(w_.Window, QStringLiteral("Load *.xyz"),
+                          QStringLiteral("%1 point(s) read from \"%2\".\nSkipped lines that hold no point: %3.")
+                              .arg(read.Points.size())
+                              .arg(fileName, Q(LineRangesText(read.Skipped))));
   return true;
 }
 
 void TDensityPoints::LoadXyz() {
   FileDialogRequest request;
   request.Caption = QStringLiteral("Load *.xyz");
-  const FileDialogResult result = Dialogs().OpenFiles(&w_, request);
+  const FileDialogResult result = Dialogs().OpenFiles(w_.Window, request);
   if (!result.Accepted || result.Files.isEmpty()) return;
   LoadXyzFile(result.Files.first());
 }
 
 bool TDensityPoints::SaveXyzFile(const QString& fileName) {
   std::string text;
-  if (w_.MoUnit()) {
-    if (std::unique_ptr<TDensJob> job = w_.GetDensJob(false)) {
+  if (host_.MoUnit()) {
+    if (std::unique_ptr<TDensJob> job = host_.GetDensJob(false)) {
       w_.mJobInfo->setPlainText(Q(job->AsString()));
       text = " Function: " + job->AsString() + "\n\n";
-      const double f = w_.AtomicUnit();
+      const double f = host_.AtomicUnit();
       for (int r = 1; r < RowCount(); ++r) {
         bool ok = false;
         const std::array<double, 3> p = RowPoint(r, false, ok);
@@ -544,7 +567,7 @@ bool TDensityPoints::SaveXyzFile(const QString& fileName) {
   try {
     AtomicWriteFile(fileName.toStdString(), text);
   } catch (const std::exception& e) {
-    Dialogs().Error(&w_, QStringLiteral("Error"),
+    Dialogs().Error(w_.Window, QStringLiteral("Error"),
                     QStringLiteral("Cannot write the file \"%1\".").arg(fileName) + QStringLiteral("\n") +
                         QString::fromStdString(e.what()));
     return false;
@@ -556,17 +579,17 @@ void TDensityPoints::SaveXyz() {
   FileDialogRequest request;
   request.Caption = QStringLiteral("Save to *.xyz file");
   request.FileName.clear();
-  const FileDialogResult result = Dialogs().SaveFile(&w_, request);
+  const FileDialogResult result = Dialogs().SaveFile(w_.Window, request);
   if (!result.Accepted || result.Files.isEmpty()) return;
   SaveXyzFile(result.Files.first());
 }
 
 QString TDensityPoints::CopyText() const {
-  if (!w_.MoUnit()) return QString();
-  std::unique_ptr<TDensJob> job = w_.GetDensJob(false);
+  if (!host_.MoUnit()) return QString();
+  std::unique_ptr<TDensJob> job = host_.GetDensJob(false);
   if (!job) return QString();
   std::string text;
-  const double f = w_.AtomicUnit();
+  const double f = host_.AtomicUnit();
   for (int r = 1; r < RowCount(); ++r) {
     if (!table_->selectionModel()->rowIntersectsSelection(r - 1, QModelIndex())) continue;
     bool ok = false;
@@ -580,13 +603,13 @@ QString TDensityPoints::CopyText() const {
 void TDensityPoints::CopyXyz() { QApplication::clipboard()->setText(CopyText()); }
 
 void TDensityPoints::CalculateQuickPoint() {
-  if (!w_.MoUnit()) return;
-  std::unique_ptr<TDensJob> job = w_.GetDensJob(false);
+  if (!host_.MoUnit()) return;
+  std::unique_ptr<TDensJob> job = host_.GetDensJob(false);
   if (!job) return;
   std::array<double, 3> p{};
   for (int k = 0; k < 3; ++k)
     if (!CellNumber(w_.ePoint[k]->text().toStdString(), false, p[k])) return;
-  w_.ePointValue->setText(Q(QuickPointValueText(ValueAtShownPoint(*job, p, w_.AtomicUnit()))));
+  w_.ePointValue->setText(Q(QuickPointValueText(ValueAtShownPoint(*job, p, host_.AtomicUnit()))));
 }
 
 // ---- the line profile -------------------------------------------------------------------------
@@ -691,8 +714,8 @@ TDensityPoints::~TDensityPoints() = default;
 
 void TDensityPoints::EvaluateProfile(TDensJob& job) {
   lastSamples_ = 0;
-  w_.SetIs1DImageBuilded(false);
-  const double au = w_.AtomicUnit();
+  host_.SetIs1DImageBuilded(false);
+  const double au = host_.AtomicUnit();
   std::array<double, 3> a{}, b{};
   for (int k = 0; k < 3; ++k) {
     CellNumber(w_.eElem[0][k]->text().toStdString(), false, a[k]);
@@ -701,7 +724,7 @@ void TDensityPoints::EvaluateProfile(TDensJob& job) {
   TProfileLine line;
   if (!BuildProfileLine(TCoords{a[0] / au, a[1] / au, a[2] / au}, TCoords{b[0] / au, b[1] / au, b[2] / au},
                         w_.seAdditionalSpace->value() / au, line)) {
-    Dialogs().Error(&w_, QStringLiteral("Error"), Q(kCoincidentPointsMessage));
+    Dialogs().Error(w_.Window, QStringLiteral("Error"), Q(kCoincidentPointsMessage));
     return;
   }
   if (!w_.cbCustomSteps->isChecked()) {
@@ -718,7 +741,7 @@ void TDensityPoints::EvaluateProfile(TDensJob& job) {
   const int64_t count = ProfileSampleCount(line.Leng, h);
   const int64_t available = AvailableMemoryMB ? AvailableMemoryMB() : GetAvailableMemoryMB();
   if (!ProfileFitsMemory(count, available)) {
-    Dialogs().Error(&w_, QStringLiteral("Error"), Q(TooManyPointsMessage(count)));
+    Dialogs().Error(w_.Window, QStringLiteral("Error"), Q(TooManyPointsMessage(count)));
     return;
   }
 
@@ -748,14 +771,14 @@ void TDensityPoints::EvaluateProfile(TDensJob& job) {
   std::vector<double> values(static_cast<size_t>(kBlock)), scratch;
   int64_t lastEvents = MonotonicMs();
   int shownPercent = 0;
-  for (int64_t i0 = 0; i0 < count && !w_.NewTask(); i0 += kBlock) {
+  for (int64_t i0 = 0; i0 < count && !host_.NewTask(); i0 += kBlock) {
     const int64_t n = std::min(kBlock, count - i0);
     for (int64_t j = 0; j < n; ++j) points[j] = ProfilePoint(line, i0 + j, h);
     for (int64_t r = 0; r < n; r += kRun)
       evaluator.Evaluate(points.data() + r, static_cast<size_t>(std::min(kRun, n - r)), values.data() + r, scratch);
     int64_t done = 0;
     for (int64_t j = 0; j < n; ++j) {
-      if (w_.NewTask()) break;
+      if (host_.NewTask()) break;
       const int64_t i = i0 + j;
       profile.emplace_back(au * (static_cast<double>(i) * h), values[j]);
       ++lastSamples_;
@@ -777,12 +800,24 @@ void TDensityPoints::EvaluateProfile(TDensJob& job) {
   }
   // The chart is shown (fitted to the data) while the writer formats the last lines; the
   // points keep their place in memory when the window takes them.
-  w_.SetProfile(std::move(profile));
-  w_.SetIs1DImageBuilded(true);
+  host_.SetProfile(std::move(profile));
+  host_.SetIs1DImageBuilded(true);
   writer.Finish();
   lastProfileText_ = std::move(writer.Text());
   lastProfileFile_ = writer.Written() ? fileName : QString();
+  // The file is written as a side effect of every profile: the user is told where it went.
+  const QString shown = QDir::toNativeSeparators(fileName);
+  w_.statusFile->setText(ProfileFileStatus(lastProfileFile_, fileName));
+  w_.statusFile->setToolTip(lastProfileFile_.isEmpty() ? QString() : shown);
   w_.ProgressBar1->setVisible(false);
+}
+
+QString ProfileFileStatus(const QString& written, const QString& tried) {
+  if (!written.isEmpty())
+    return QStringLiteral("Profile written to %1").arg(QDir::toNativeSeparators(written));
+  if (tried.isEmpty())
+    return QStringLiteral("The profile was not saved: no writable folder for %1").arg(QString::fromUtf8(kProfileFileName));
+  return QStringLiteral("The profile could not be written to %1").arg(QDir::toNativeSeparators(tried));
 }
 
 QString TDensityPoints::ProfileFileName() const {

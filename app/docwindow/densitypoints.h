@@ -14,21 +14,84 @@
 #include <memory>
 #include <vector>
 
+#include <QPointF>
+
+#include "app/analysis/densitywindow_rules.h"
+
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QTabWidget;
 class QTableWidget;
 
 namespace zt {
 
 class TDensJob;
+class TMoUnit;
 class TProfileTextWriter;
-class TfrToolDensity;
+
+// The controls of the density window that the points part reads, fills or builds on (the window
+// owns them all).
+struct TDensityPointsControls {
+  QWidget* Window = nullptr;  // parent of the part's messages and dialogs
+  QTabWidget* pcOutput = nullptr;
+  QTableWidget* pointsTable = nullptr;
+  QComboBox* cbXYZUnits = nullptr;
+  QComboBox* cbOrbitals = nullptr;
+  QComboBox* cbOrb = nullptr;
+  QLineEdit* eElem[3][3] = {};  // origin, A, B x y z
+  QLineEdit* ePoint[3] = {};
+  QLineEdit* ePointValue = nullptr;
+  QCheckBox* cbMinValueCut = nullptr;
+  QCheckBox* cbMaxValueCut = nullptr;
+  QLineEdit* eMinValueCut = nullptr;
+  QLineEdit* eMaxValueCut = nullptr;
+  QCheckBox* cbCustomSteps = nullptr;
+  QDoubleSpinBox* seSteps = nullptr;
+  QDoubleSpinBox* seAdditionalSpace = nullptr;
+  QPlainTextEdit* mJobInfo = nullptr;
+  QLabel* statusPoint = nullptr;
+  QLabel* statusFile = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+};
+
+// What the points part needs of the density window besides its controls.
+class IDensityPointsHost {
+ public:
+  virtual ~IDensityPointsHost() = default;
+  virtual const TDensityPointsControls& PointsControls() const = 0;
+  virtual TDrawingMode DrawingMode() const = 0;
+  // Å per shown coordinate unit: 1 for Å, the bohr in Å for a.u.
+  virtual double AtomicUnit() const = 0;
+  virtual TMoUnit* MoUnit() const = 0;
+  // A new job for the current choice, or nullptr (with a hint when `showHint`).
+  virtual std::unique_ptr<TDensJob> GetDensJob(bool showHint) = 0;
+  // A Stop or a new task is pending: running loops end.
+  virtual bool NewTask() const = 0;
+  // The finished profile goes on the chart.
+  virtual void SetProfile(std::vector<QPointF> points) = 0;
+  virtual void SetIs1DImageBuilded(bool value) = 0;
+  // The chart's axes back on the data.
+  virtual void ShowAll() = 0;
+  // Installs the evaluation of a mode for Go.
+  virtual void AddModeEvaluation(TDrawingMode mode, std::function<void(TDensJob&)> evaluation) = 0;
+};
+
+// The status line after a profile: where its text went (`written`), or that it could not be
+// written to `tried` (empty: no folder could be written at all).
+QString ProfileFileStatus(const QString& written, const QString& tried);
 
 class TDensityPoints : public QObject {
   Q_OBJECT
 
  public:
-  explicit TDensityPoints(TfrToolDensity& window);
+  // Made by the window, as a child of `parent`, after the window's controls.
+  TDensityPoints(IDensityPointsHost& host, QObject* parent);
   ~TDensityPoints() override;
 
   // ---- the table (grid rows: 0 is the header, data from 1; columns 1-3 X Y Z, 4 Value) ----
@@ -113,7 +176,8 @@ class TDensityPoints : public QObject {
   // empty when neither can be written.
   QString ProfileFileName() const;
 
-  TfrToolDensity& w_;
+  IDensityPointsHost& host_;
+  const TDensityPointsControls w_;  // the window's control pointers, copied
   QTableWidget* table_ = nullptr;
   QWidget* viewport_ = nullptr;
   bool filling_ = false;

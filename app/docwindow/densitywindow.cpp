@@ -45,6 +45,7 @@
 #include "app/docwindow/densitygrids.h"
 #include "app/docwindow/densityplane.h"
 #include "app/docwindow/densitypoints.h"
+#include "app/docwindow/numberfield.h"
 #include "app/docwindow/planepreview.h"
 #include "app/toolwnd/balloontip.h"
 #include "chem/atoms.h"
@@ -108,6 +109,10 @@ std::unique_ptr<IDensityScenePanel> MakePanel(QWidget* parent) {
   return std::make_unique<TPlainScenePanel>(parent);
 }
 
+// Coordinate fields are sized for a number of this width (atom positions in Å or bohr with the
+// seven decimals the atom lists give them).
+const QString kTypicalCoordinate = QStringLiteral("-00.0000000");
+
 // A finite number with "." and at most `length` characters; other text is refused and the field
 // keeps what it had.
 class TNumberValidator : public QValidator {
@@ -125,8 +130,9 @@ class TNumberValidator : public QValidator {
   int length_;
 };
 
-QLineEdit* NumberEdit(QWidget* parent, int length) {
-  auto* e = new QLineEdit(QStringLiteral("0"), parent);
+QLineEdit* NumberEdit(QWidget* parent, int length, const QString& typical) {
+  auto* e = new TNumberField(parent, typical);
+  e->setText(QStringLiteral("0"));
   e->setMaxLength(length);
   e->setValidator(new TNumberValidator(length, e));
   return e;
@@ -157,7 +163,32 @@ TfrToolDensity::TfrToolDensity(QWidget* parent) : QDialog(parent) {
   cbGridSize->setCurrentIndex(1);
   // On first use the output tabs show "3D [Surface]".
   pcOutput->setCurrentIndex(3);
-  points_ = new TDensityPoints(*this);
+  {
+    TDensityPointsControls& c = pointsControls_;
+    c.Window = this;
+    c.pcOutput = pcOutput;
+    c.pointsTable = pointsTable;
+    c.cbXYZUnits = cbXYZUnits;
+    c.cbOrbitals = cbOrbitals;
+    c.cbOrb = cbOrb;
+    for (int p = 0; p < 3; ++p) {
+      for (int k = 0; k < 3; ++k) c.eElem[p][k] = eElem[p][k];
+      c.ePoint[p] = ePoint[p];
+    }
+    c.ePointValue = ePointValue;
+    c.cbMinValueCut = cbMinValueCut;
+    c.cbMaxValueCut = cbMaxValueCut;
+    c.eMinValueCut = eMinValueCut;
+    c.eMaxValueCut = eMaxValueCut;
+    c.cbCustomSteps = cbCustomSteps;
+    c.seSteps = seSteps;
+    c.seAdditionalSpace = seAdditionalSpace;
+    c.mJobInfo = mJobInfo;
+    c.statusPoint = statusPoint;
+    c.statusFile = statusFile;
+    c.ProgressBar1 = ProgressBar1;
+  }
+  points_ = new TDensityPoints(*this, this);
   grids_ = new TDensityGrids(*this);
   plane_ = new TDensityPlane(*this);
   planePreview_ = new TPlanePreview(*this);
@@ -318,7 +349,7 @@ void TfrToolDensity::BuildControls() {
     Elem[p] = new QComboBox(linePlanePanel);
     lp->addWidget(Elem[p], p * 2, 3);
     for (int k = 0; k < 3; ++k) {
-      eElem[p][k] = NumberEdit(linePlanePanel, kCoordinateFieldLength);
+      eElem[p][k] = NumberEdit(linePlanePanel, kCoordinateFieldLength, kTypicalCoordinate);
       eElem[p][k]->setPlaceholderText(QString::fromUtf8(kAxes[k]));
       lp->addWidget(eElem[p][k], p * 2 + 1, k);
     }
@@ -410,9 +441,9 @@ void TfrToolDensity::BuildControls() {
   quickOptions = new QGroupBox(QStringLiteral("Quick options:"), right);
   auto* qo = new QGridLayout(quickOptions);
   cbMaxValueCut = new QCheckBox(QStringLiteral("Max cut"), quickOptions);
-  eMaxValueCut = NumberEdit(quickOptions, kCutFieldLength);
+  eMaxValueCut = NumberEdit(quickOptions, kCutFieldLength, QStringLiteral("-0.00000"));
   cbMinValueCut = new QCheckBox(QStringLiteral("Min cut"), quickOptions);
-  eMinValueCut = NumberEdit(quickOptions, kCutFieldLength);
+  eMinValueCut = NumberEdit(quickOptions, kCutFieldLength, QStringLiteral("-0.00000"));
   qo->addWidget(cbMaxValueCut, 0, 0);
   qo->addWidget(eMaxValueCut, 0, 1);
   qo->addWidget(cbMinValueCut, 1, 0);
@@ -455,7 +486,7 @@ void TfrToolDensity::BuildControls() {
   quickValue = new QGroupBox(QStringLiteral("Quick function value:"), right);
   auto* qv = new QGridLayout(quickValue);
   for (int k = 0; k < 3; ++k) {
-    ePoint[k] = NumberEdit(quickValue, kCoordinateFieldLength);
+    ePoint[k] = NumberEdit(quickValue, kCoordinateFieldLength, kTypicalCoordinate);
     qv->addWidget(ePoint[k], 0, k);
   }
   ElemX = new QComboBox(quickValue);
@@ -485,8 +516,13 @@ void TfrToolDensity::BuildControls() {
   statusPoint = new QLabel(statusBar);
   ProgressBar1 = new QProgressBar(statusBar);
   ProgressBar1->setVisible(false);
+  // Where the last line profile's text file went: selectable, so the path can be copied.
+  statusFile = new QLabel(statusBar);
+  statusFile->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  statusFile->setContextMenuPolicy(Qt::DefaultContextMenu);
   statusBar->addWidget(statusValue);
-  statusBar->addWidget(statusPoint, 1);
+  statusBar->addWidget(statusPoint);
+  statusBar->addWidget(statusFile, 1);
   statusBar->addPermanentWidget(ProgressBar1);
   top->addWidget(statusBar);
   resize(1100, 720);
@@ -540,6 +576,8 @@ void TfrToolDensity::RenderMoUnitList() {
 }
 
 void TfrToolDensity::SetMoUnit(TMoUnit* unit) {
+  // The last job described belongs to the calculation that goes.
+  mJobInfo->clear();
   SetIs1DImageBuilded(false);
   SetIs2DImageBuilded(false);
   profile_.clear();
@@ -1032,6 +1070,10 @@ void TfrToolDensity::ZoomToData() {
       }
     }
     g.SetMinMax(TAxisSide::Left, y0, y1);
+  } else if (mode_ == TDrawingMode::TwoD_Mode && built2D_ && plane_ && plane_->MapSide() > 0) {
+    // The whole map, as Go placed it.
+    g.SetMinMax(TAxisSide::Bottom, 0, plane_->MapSide());
+    g.SetMinMax(TAxisSide::Left, 0, plane_->MapSide());
   } else {
     g.SetMinMax(TAxisSide::Bottom, 0, 1);
     g.SetMinMax(TAxisSide::Left, 0, 1);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/analysis/densitywindow_rules.h"
+#include "app/docwindow/densitypoints.h"
 
 class QAction;
 class QCheckBox;
@@ -67,7 +68,7 @@ class IDensityScenePanel {
 using TDensityScenePanelFactory = std::function<std::unique_ptr<IDensityScenePanel>(QWidget* parent)>;
 void SetDensityScenePanelFactory(TDensityScenePanelFactory factory);
 
-class TfrToolDensity : public QDialog {
+class TfrToolDensity : public QDialog, public IDensityPointsHost {
   Q_OBJECT
 
  public:
@@ -87,7 +88,7 @@ class TfrToolDensity : public QDialog {
   // NewTask() between points/rows.  The per-mode evaluations install themselves here.
   std::function<void(TfrToolDensity&, TDensJob&)> Evaluate;
   // Installs `evaluation` for `mode` on Evaluate; the other modes keep what was installed.
-  void AddModeEvaluation(TDrawingMode mode, std::function<void(TDensJob&)> evaluation);
+  void AddModeEvaluation(TDrawingMode mode, std::function<void(TDensJob&)> evaluation) override;
   // The application's error box for an evaluation that failed (default: the dialog service).
   std::function<void(const QString&)> ShowError;
   // The high-resolution picture of the 3D panel for export row 2; may raise (no file is written
@@ -95,26 +96,26 @@ class TfrToolDensity : public QDialog {
   std::function<QImage()> HighResolutionPicture;
 
   // ---- state ----
-  TDrawingMode DrawingMode() const { return mode_; }
+  TDrawingMode DrawingMode() const override { return mode_; }
   void SetDrawingMode(TDrawingMode mode);
-  double AtomicUnit() const;
+  double AtomicUnit() const override;
   bool Working() const { return working_; }
-  bool NewTask() const { return newTask_; }
+  bool NewTask() const override { return newTask_; }
   bool Is1DImageBuilded() const { return built1D_; }
   bool Is2DImageBuilded() const { return built2D_; }
-  void SetIs1DImageBuilded(bool value);
+  void SetIs1DImageBuilded(bool value) override;
   void SetIs2DImageBuilded(bool value);
   TDocument* Document() const { return document_; }
-  TMoUnit* MoUnit() const { return moUnit_; }
+  TMoUnit* MoUnit() const override { return moUnit_; }
 
   // A new job the caller frees, or nullptr (see the "Simple" and "Advanced " pages).
-  std::unique_ptr<TDensJob> GetDensJob(bool showHint);
+  std::unique_ptr<TDensJob> GetDensJob(bool showHint) override;
 
   // ---- commands ----
   void Go();
   void ZoomIn();
   void ZoomOut();
-  void ShowAll();
+  void ShowAll() override;
   void Clear();
   // Export through the dialog service (filter for the mode, row 1 first).
   void ExportPlot();
@@ -139,7 +140,7 @@ class TfrToolDensity : public QDialog {
   void ResizeChart();
 
   // ---- a line profile on the chart (the 1D evaluation fills it; tests may too) ----
-  void SetProfile(std::vector<QPointF> points);
+  void SetProfile(std::vector<QPointF> points) override;
   const std::vector<QPointF>& Profile() const { return profile_; }
 
   // Non-blocking access to the two dialogs (tests script them).
@@ -149,6 +150,8 @@ class TfrToolDensity : public QDialog {
   // dialog with Open and call this instead of the modal loop; it returns the dialog's result.
   std::function<int(QDialog&)> RunDialog;
 
+  // The controls the points part works with (IDensityPointsHost).
+  const TDensityPointsControls& PointsControls() const override { return pointsControls_; }
   // The points table, the quick point and the line profile.
   TDensityPoints* Points() const { return points_; }
   // The grids and isosurfaces of the 3D tab.
@@ -206,6 +209,8 @@ class TfrToolDensity : public QDialog {
   QStatusBar* statusBar = nullptr;
   QLabel* statusValue = nullptr;
   QLabel* statusPoint = nullptr;
+  // After each line profile: the full path of its text file, or that it could not be written.
+  QLabel* statusFile = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
 
   QAction* ActGo = nullptr;
@@ -272,6 +277,7 @@ class TfrToolDensity : public QDialog {
   std::unique_ptr<IDensityScenePanel> planePanel_;
   TfrToolDensityAddObj* jobDialog_ = nullptr;
   TfrToolDensityOptions* optionsDialog_ = nullptr;
+  TDensityPointsControls pointsControls_;
   TDensityPoints* points_ = nullptr;
   TDensityGrids* grids_ = nullptr;
   TDensityPlane* plane_ = nullptr;

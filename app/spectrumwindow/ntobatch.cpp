@@ -214,7 +214,7 @@ void TfrEstimateNTOs::Calculate() {
     }
   }
   if (LastOutOfMemory) {
-    Dialogs().Error(this, QStringLiteral("Error"), QString::fromLatin1(kNtoOutOfMemory));
+    Dialogs().Error(this, QStringLiteral("Error"), QString::fromUtf8(kNtoOutOfMemory));
   } else if (!failure.isEmpty()) {
     Dialogs().Error(this, QStringLiteral("Error"), failure);
   }

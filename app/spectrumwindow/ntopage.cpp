@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
@@ -130,6 +131,7 @@ TNtoPage::TNtoPage(TfrToolSpectr& window, QWidget* parent) : QWidget(parent), wi
   list_->setToolTip(QStringLiteral("NTO pairs"));
   ll->addWidget(list_, 1);
   connect(list_, &QListWidget::itemClicked, this, [this] { UpdateNTOs(); });
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this] { window_.AnalyzeNTOContributions(); });
   connect(list_, &QListWidget::currentRowChanged, this, [this] {
     if (!updating_) Update3D();
   });
@@ -435,6 +437,7 @@ void TNtoPage::UpdateNTOs() {
       list_->addItem(QString::fromStdString(NtoPairLine(p->Amplitude, p->Text)));
     }
     list_->setCurrentRow(previous >= 0 && previous < list_->count() ? previous : (list_->count() > 0 ? 0 : -1));
+    FitListWidth();
   } else {
     pList_->hide();
     p3D_->hide();
@@ -558,7 +561,7 @@ void TNtoPage::Calculate3D() {
   LastGridsStarted = got.GridsStarted;
   LastOutOfMemory = got.OutOfMemory;
   if (got.OutOfMemory) {
-    Dialogs().Error(this, QStringLiteral("Error"), QString::fromLatin1(kNtoOutOfMemory));
+    Dialogs().Error(this, QStringLiteral("Error"), QString::fromUtf8(kNtoOutOfMemory));
   } else if (!failure.isEmpty()) {
     Dialogs().Error(this, QStringLiteral("Error"), failure);
   }
@@ -724,25 +727,37 @@ bool TNtoPage::eventFilter(QObject* watched, QEvent* event) {
 
 void TNtoPage::SplitterMoved() {
   if (layingOut_) return;
-  FromToRelation = NtoFromToRelation(pGL1_->width(), width(), kListWidth, kOptionsWidth);
+  FromToRelation = NtoFromToRelation(pGL1_->width(), width(), listWidth_, kOptionsWidth);
+}
+
+void TNtoPage::FitListWidth() {
+  int widest = 0;
+  const QFontMetrics fm(list_->font());
+  for (int i = 0; i < list_->count(); ++i) widest = std::max(widest, fm.horizontalAdvance(list_->item(i)->text()));
+  // The list's frame, the item margins and room for a vertical scroll bar, inside the panel's
+  // own margins.
+  const int chrome = 2 * list_->frameWidth() + 8 + list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+  wantedListWidth_ = std::max(kListWidth, widest + chrome);
 }
 
 void TNtoPage::LayoutPage() {
   if (layingOut_) return;
   layingOut_ = true;
   const int w = width();
+  // Never so wide that the panels have no room left.
+  listWidth_ = std::clamp(wantedListWidth_, kListWidth, std::max(kListWidth, w / 3));
   const int statusH = status_->isVisible() ? 20 : 0;
   const int h = height() - statusH;
-  pList_->setGeometry(0, 0, kListWidth, h);
+  pList_->setGeometry(0, 0, listWidth_, h);
   pOptions_->setGeometry(w - kOptionsWidth, 0, kOptionsWidth, h);
-  const int center = std::max(0, w - kListWidth - kOptionsWidth);
-  p3D_->setGeometry(kListWidth, 0, center, h);
-  const int hole = NtoHolePanelWidth(w, kListWidth, kOptionsWidth, FromToRelation);
+  const int center = std::max(0, w - listWidth_ - kOptionsWidth);
+  p3D_->setGeometry(listWidth_, 0, center, h);
+  const int hole = NtoHolePanelWidth(w, listWidth_, kOptionsWidth, FromToRelation);
   splitter_->setSizes({hole, std::max(0, center - hole - splitter_->handleWidth())});
   const QSize bs = btnCalcNTOs_->sizeHint();
   btnCalcNTOs_->setGeometry((w - bs.width()) / 2, (h - bs.height()) / 2, bs.width(), bs.height());
   const QSize cs = btnCalc3D_->sizeHint();
-  btnCalc3D_->setGeometry(NtoCalcButtonLeft(w, kOptionsWidth, kListWidth, cs.width()), (h - cs.height()) / 2,
+  btnCalc3D_->setGeometry(NtoCalcButtonLeft(w, kOptionsWidth, listWidth_, cs.width()), (h - cs.height()) / 2,
                           cs.width(), cs.height());
   status_->setGeometry(0, h, w, statusH);
   layingOut_ = false;

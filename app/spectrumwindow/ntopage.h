@@ -110,6 +110,9 @@ class TNtoPage : public QWidget, public IViewsListener {
   QWidget* pGLPanel2() const { return pGL2_; }
   QWidget* p3DOptions() const { return pOptions_; }
   QListWidget* lbNTOs() const { return list_; }
+  // The width of the pair list's panel: kListWidth, or wider so that its longest line shows
+  // whole ("alpha->alpha" pairs).
+  int ListWidth() const { return listWidth_; }
   QPushButton* btnCalcNTOs() const { return btnCalcNTOs_; }
   QPushButton* btnCalculate3D() const { return btnCalc3D_; }
   QLabel* sbNTO() const { return status_; }
@@ -153,6 +156,8 @@ class TNtoPage : public QWidget, public IViewsListener {
   void ZoomPanel(int panel, double factor, bool in);
   void CopyRotation(int fromPanel);
   void LayoutPage();
+  // The list panel's width for the lines the list holds.
+  void FitListWidth();
   QWidget* MakePanelBox(const QString& caption, int index, QWidget* parent);
   // The shown surfaces are gone: the next surfaces shown are new ones.
   void ForgetShownSurfaces();
@@ -163,6 +168,8 @@ class TNtoPage : public QWidget, public IViewsListener {
   TDensityViews* cache_ = nullptr;
   TDocument* cacheDoc_ = nullptr;
   bool layingOut_ = false;
+  int listWidth_ = kListWidth;
+  int wantedListWidth_ = kListWidth;
   bool updating_ = false;
 
   QWidget* pList_ = nullptr;

@@ -37,7 +37,7 @@ inline constexpr double kNtoListedWeight = 0.05;
 inline constexpr double kNtoDeexcitationLimit = 0.2;
 // The isovalue the batch gives its new surfaces.
 inline constexpr double kNtoBatchIsoValue = 0.02;
-inline constexpr const char* kNtoOutOfMemory = "Out of memory.\r Please, decrease grid step.";
+inline constexpr const char* kNtoOutOfMemory = "Out of memory.\r Please use fewer points per \u00c5 (a coarser grid).";
 inline constexpr const char* kNtoNoBasis = "Basis set infomation is not available.";
 
 // " 91%  alpha->alpha": the weight in percent, no decimals, right-aligned in three characters.

@@ -71,7 +71,11 @@ void TfrToolSpectr::UpdateExcitedStateDetails() {
 
 void TfrToolSpectr::ShowSymmetryStatus() {
   TExcitedState* state = GetActiveExcitedState();
-  if (!state) return;
+  // Without an active state (another document, no spectrum) no symmetry is left standing.
+  if (!state) {
+    FStatus[1]->clear();
+    return;
+  }
   FStatus[1]->setText(QString::fromStdString("Symmetry = " + state->SpinSymm() + " - " + state->Symm()));
 }
 

@@ -24,6 +24,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
@@ -39,24 +40,28 @@
 #include "app/chart/chartfonts.h"
 #include "app/document/annotationpaint.h"
 #include "app/richtext/richeditors.h"
+#include "app/docwindow/compositionwindow.h"
 #include "app/docwindow/structurewindow.h"
 #include "app/spectrumwindow/ntobatch.h"
 #include "app/spectrumwindow/ntopage.h"
+#include "app/spectrumwindow/ntorules.h"
 #include "app/spectrumwindow/spectrumdialogs.h"
 #include "app/spectrumwindow/statelist.h"
 #include "app/toolwnd/colorbutton.h"
 #include "core/codepage.h"
 #include "core/energy.h"
 #include "orbitals/calculation.h"
+#include "orbitals/ntos.h"
+#include "orbitals/orbitalsets.h"
 #include "orbitals/spectra.h"
 #include "orbitals/workmo.h"
 #include "present/documentoptions.h"
+#include "present/energyaxistitle.h"
 #include "present/spectrumoptions.h"
 
 namespace zt {
 
 namespace {
-constexpr const char* kUnitTitles[] = {"Wavelength, nm", "Wavelength, eV", "Wavelength, cm-1", "Wavelength, a.u."};
 constexpr int kUnitRole = Qt::UserRole;
 constexpr int kIndexRole = Qt::UserRole + 1;
 
@@ -172,6 +177,33 @@ QFont TfrToolSpectr::ListFont() const {
   return q;
 }
 
+QHeaderView* TfrToolSpectr::MakeStateHeader(QWidget* parent) {
+  auto* header = new QHeaderView(Qt::Horizontal, parent);
+  auto* model = new QStandardItemModel(0, 4, header);
+  model->setHorizontalHeaderLabels({"#", "Energy", "Strength", "Title"});
+  header->setModel(model);
+  header->setStretchLastSection(true);
+  header->setSectionResizeMode(QHeaderView::Fixed);
+  header->setFixedHeight(header->fontMetrics().height() + 6);
+  SizeStateHeader(header, euEV);
+  return header;
+}
+
+void TfrToolSpectr::SizeStateHeader(QHeaderView* header, int unit) {
+  // The energy column names its unit.  The sections stand over the list's columns ("%2d  ",
+  // "%7.3f ", "%7.3f  ", the title), each at least as wide as its caption.
+  const QString energy = QString::fromStdString(StateListEnergyCaption(unit));
+  header->model()->setHeaderData(1, Qt::Horizontal, energy);
+  const QFontMetrics list(ListFont());
+  const QFontMetrics caption(header->font());
+  const int pad = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) + 2;
+  const int chars[] = {4, 8, 9};
+  const QString captions[] = {"#", energy, "Strength"};
+  for (int i = 0; i < 3; ++i)
+    header->resizeSection(i, std::max(list.horizontalAdvance(QString(chars[i], QLatin1Char('0'))),
+                                      caption.horizontalAdvance(captions[i]) + pad));
+}
+
 void TfrToolSpectr::BuildLayout() {
   auto* outer = new QVBoxLayout(ClientArea());
   outer->setContentsMargins(0, 0, 0, 0);
@@ -187,16 +219,24 @@ void TfrToolSpectr::BuildLayout() {
   FSimpleTop = new QWidget(FSimplePage);
   auto* st = new QHBoxLayout(FSimpleTop);
   st->setContentsMargins(0, 0, 0, 0);
-  FListS = new QListWidget(FSimpleTop);
+  // The list under the same column headers as the "Advanced" one.
+  auto* simpleList = new QWidget(FSimpleTop);
+  auto* sll = new QVBoxLayout(simpleList);
+  sll->setContentsMargins(0, 0, 0, 0);
+  sll->setSpacing(0);
+  FPeaksHeaderS = MakeStateHeader(simpleList);
+  sll->addWidget(FPeaksHeaderS);
+  FListS = new QListWidget(simpleList);
   FListS->setToolTip("Choose peak");
   FListS->setFont(listFont);
-  FListS->setFixedWidth(190);
+  sll->addWidget(FListS, 1);
+  simpleList->setFixedWidth(190);
   FMemoS = new QPlainTextEdit(FSimpleTop);
   FMemoS->setReadOnly(true);
   FMemoS->setToolTip("Peak details");
   FMemoS->setFont(listFont);
   FMemoS->setLineWrapMode(QPlainTextEdit::NoWrap);
-  st->addWidget(FListS);
+  st->addWidget(simpleList);
   st->addWidget(FMemoS, 1);
   sl->addWidget(FSimpleTop, 1);
   FMoreLess = new QToolButton(FSimplePage);
@@ -278,16 +318,7 @@ void TfrToolSpectr::BuildLayout() {
   auto* pl = new QVBoxLayout(peaks);
   pl->setContentsMargins(0, 0, 0, 0);
   pl->setSpacing(0);
-  FPeaksHeader = new QHeaderView(Qt::Horizontal, peaks);
-  auto* headerModel = new QStandardItemModel(0, 4, FPeaksHeader);
-  headerModel->setHorizontalHeaderLabels({"#", "Energy", "Strength", "Title"});
-  FPeaksHeader->setModel(headerModel);
-  FPeaksHeader->resizeSection(0, 20);
-  FPeaksHeader->resizeSection(1, 70);
-  FPeaksHeader->resizeSection(2, 60);
-  FPeaksHeader->resizeSection(3, 50);
-  FPeaksHeader->setStretchLastSection(true);
-  FPeaksHeader->setFixedHeight(FPeaksHeader->fontMetrics().height() + 6);
+  FPeaksHeader = MakeStateHeader(peaks);
   pl->addWidget(FPeaksHeader);
   FList = new QListWidget(peaks);
   FList->setToolTip("Choose peak");
@@ -417,7 +448,9 @@ void TfrToolSpectr::BuildLayout() {
   FSplitter->addWidget(top);
   FSplitter->addWidget(lower);
   FSplitter->setSizes({115, 340});
-  FSplitter->setStretchFactor(1, 1);
+  // A taller window shows more states as well as a taller chart.
+  FSplitter->setStretchFactor(0, 1);
+  FSplitter->setStretchFactor(1, 3);
 
   FPages->addTab(FSimplePage, "Simple");
   FPages->addTab(FAdvPage, "Advanced");
@@ -508,9 +541,9 @@ void TfrToolSpectr::BuildMenus() {
   connect(expOptions, &QAction::triggered, this, &TfrToolSpectr::DrawOptions);
   QAction* ntoEstimate = NewAction("Estimate NTOs and calculate NTO surfaces");
   connect(ntoEstimate, &QAction::triggered, this, &TfrToolSpectr::EstimateNTOsBatch);
-  // The MO composition analysis window that analyses NTO contributions does not exist yet.
   QAction* ntoAnalyze = NewAction("Analyze NTO contributions");
   ntoAnalyze->setEnabled(false);
+  connect(ntoAnalyze, &QAction::triggered, this, &TfrToolSpectr::AnalyzeNTOContributions);
   QAction* help = NewAction("Help");
   connect(help, &QAction::triggered, this, [] { Help().ShowContext(kSpectrumHelpContext); });
   connect(rename, &QAction::triggered, this, &TfrToolSpectr::RenameSpectrum);
@@ -891,14 +924,16 @@ void TfrToolSpectr::EnergyUnitChanged() {
   TSpectrumDiagramOptions* o = SpectrumOptions();
   FChart->Geometry().Axis(TAxisSide::Bottom).Inverted = o->BottomAxis->Inverted;
   if (u != Document->SpectrEnergyUnit()) {
-    // A title the user edited stays as long as the unit stays.
-    o->BottomAxis->TitleText = kUnitTitles[u];
+    // A title the program gave follows the unit; one the user typed stays.
+    if (IsEnergyAxisDefaultTitle(o->BottomAxis->TitleText))
+      o->BottomAxis->TitleText = EnergyAxisDefaultTitle(u);
     // Converting to the same unit would only store the axis range as the document's range, and
     // the axis may still show another document's range when this one shows no calculated
     // spectrum.
     Document->SetSpectrEnergyUnit(u);
   }
   for (int i = 0; i < 4; ++i) FUnitActions[i]->setChecked(i == u);
+  for (QHeaderView* h : {FPeaksHeader, FPeaksHeaderS}) SizeStateHeader(h, u);
   LoadShapeControls();
   FillExcitedStateList();
   FChart->update();
@@ -1019,9 +1054,16 @@ void TfrToolSpectr::AddExperimentalSpectrum(std::unique_ptr<TExperimentalSpectr>
     const std::string t = NewExperimentTitle(w->ExperimentalSpectrs->Count());
     spectrum->Title = std::u16string(t.begin(), t.end());
   }
-  if (TCalculatedSpectr* c = w->ActiveCalculatedSpectr()) {
-    spectrum->LineTyp->PenColor = c->SpectrBandsLineType->PenColor;
-    spectrum->LineTyp->BrushColor = c->SpectrBandsLineType->BrushColor;
+  {
+    // A measured spectrum drawn in the calculated one's colour could not be told from it: it gets a
+    // colour of its own, apart from the calculation's other experiments too.
+    std::vector<uint32_t> taken;
+    for (int i = 0; i < w->ExperimentalSpectrs->Count(); ++i)
+      taken.push_back(w->ExperimentalSpectrs->Get(i)->LineTyp->PenColor);
+    TCalculatedSpectr* c = w->ActiveCalculatedSpectr();
+    const uint32_t color = NewExperimentColor(c ? c->SpectrBandsLineType->PenColor : 0x00FFFFFF, taken);
+    spectrum->LineTyp->PenColor = color;
+    spectrum->LineTyp->BrushColor = color;
   }
   spectrum->Visible = true;
   spectrum->ExperimentalPoints->SortPoints();
@@ -1071,7 +1113,7 @@ void TfrToolSpectr::UpdateActions() {
   Action("Experiment options")->setEnabled(s != nullptr);
   Action("Rename")->setEnabled(s != nullptr);
   Action("Estimate NTOs and calculate NTO surfaces")->setEnabled(GetActiveExcitedState() != nullptr);
-  Action("Analyze NTO contributions")->setEnabled(false);
+  Action("Analyze NTO contributions")->setEnabled(CanAnalyzeNTOContributions());
   if (Document) {
     const TSpectrumDiagramOptions* o = SpectrumOptions();
     FActContribution->setChecked(o->ContributionView != 0);
@@ -1220,6 +1262,30 @@ void TfrToolSpectr::EstimateNTOsBatch() {
   d.RunDialog = RunDialog;
   d.ShowFromSpectr(s, Document, FActiveMoUnit);
   if (FNtoPage) FNtoPage->Update3D();
+}
+
+bool TfrToolSpectr::CanAnalyzeNTOContributions() const {
+  if (!Document || !FActiveMoUnit || !IsAdvancedPageActive() || FLowerPages->currentIndex() != 1) return false;
+  TExcitedState* state = GetActiveExcitedState();
+  TNTOs* ntos = state && state->WaveFunction ? state->WaveFunction->NTOs() : nullptr;
+  return ntos && ntos->NTOSet;
+}
+
+void TfrToolSpectr::AnalyzeNTOContributions() {
+  if (!CanAnalyzeNTOContributions()) return;
+  TCalculatedSpectr* spectrum = GetActiveCalculatedSpectr();
+  TExcitedState* state = GetActiveExcitedState();
+  TNTOs& ntos = *state->WaveFunction->NTOs();
+  // The set is listed among the calculation's sets once its NTOs are computed; a set computed
+  // elsewhere is listed now, under the same name.
+  NtoShowSet(*FActiveMoUnit, ntos, spectrum->ExcitedStates()->IndexOf(state) + 1);
+  int row = -1;
+  if (TCustomOrbitalsSets* sets = FActiveMoUnit->CustomOrbitalsSets())
+    for (int i = 0; i < sets->Count(); ++i)
+      if (sets->Get(i) == ntos.NTOSet.get()) row = i + 1;  // row 0 is the calculation's own MOs
+  if (row < 0) return;
+  QWidget* parent = TfrTToolWnd::MainFrame() ? TfrTToolWnd::MainFrame() : static_cast<QWidget*>(this);
+  ShowCompositionReport(Document, parent, FActiveMoUnit, row);
 }
 
 TfrToolSpectrTitle& TfrToolSpectr::TitleDialog() {

@@ -168,6 +168,12 @@ class TfrToolSpectr : public TfrTToolWnd,
   // "Estimate NTOs and calculate NTO surfaces": the batch dialog over the active spectrum, then
   // the NTO page shows what it made.
   void EstimateNTOsBatch();
+  // "Analyze NTO contributions" (the "NTOs" menu, or a double click on a pair of the NTO page):
+  // the MO composition report of the active calculation over the active state's NTO set.  It is
+  // offered exactly while the NTO page shows on the "Advanced" tab with an active calculation and
+  // a state that has NTOs.
+  bool CanAnalyzeNTOContributions() const;
+  void AnalyzeNTOContributions();
   // "Rename": the selected spectrum's title through the rename dialog.
   void RenameSpectrum();
   // The help topic of the window.
@@ -182,6 +188,9 @@ class TfrToolSpectr : public TfrTToolWnd,
   QTreeWidget* tvListOfMoUnits() const { return FTree; }
   QListWidget* lbSpectr() const { return FList; }
   QListWidget* lbSpectrS() const { return FListS; }
+  // The column headers over the "Advanced" and the "Simple" state list.
+  QHeaderView* pPeaksHeader() const { return FPeaksHeader; }
+  QHeaderView* pPeaksHeaderS() const { return FPeaksHeaderS; }
   QPlainTextEdit* m1() const { return FMemo; }
   QPlainTextEdit* m1S() const { return FMemoS; }
   QToolButton* btnMoreLess() const { return FMoreLess; }
@@ -264,6 +273,9 @@ class TfrToolSpectr : public TfrTToolWnd,
   void BuildLayout();
   void BuildMenus();
   QAction* NewAction(const QString& caption);
+  // The column header of a state list, and its captions and widths for an energy unit.
+  QHeaderView* MakeStateHeader(QWidget* parent);
+  void SizeStateHeader(QHeaderView* header, int unit);
 
   // ---- tree and binding ----
   void FillSpectraTree();
@@ -329,6 +341,7 @@ class TfrToolSpectr : public TfrTToolWnd,
   QSplitter* FSplitter = nullptr;
   QTreeWidget* FTree = nullptr;
   QHeaderView* FPeaksHeader = nullptr;
+  QHeaderView* FPeaksHeaderS = nullptr;
   QListWidget* FList = nullptr;
   QPlainTextEdit* FMemo = nullptr;
   QComboBox* FShapeType = nullptr;

@@ -1,5 +1,6 @@
 #include "app/spectrumwindow/statelist.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -21,6 +22,11 @@ std::string ExcitedStateLine(int number, double shiftedEnergyEV, double oscillFo
   const double e = ConvertEnergy(euEV, u, shiftedEnergyEV);
   const char* fmt = u == euCm ? "%2d  %7.0f %7.3f  " : "%2d  %7.3f %7.3f  ";
   return Format(fmt, {number, e, oscillForce}) + Utf16ToUtf8(description);
+}
+
+std::string StateListEnergyCaption(int unit) {
+  static const char* const kUnits[] = {"nm", "eV", "cm-1", "a.u."};
+  return std::string("Energy, ") + kUnits[(unit >= euNm && unit <= euHartree) ? unit : euNm];
 }
 
 std::vector<std::string> ExcitedStateLines(const TCalculatedSpectr& spectrum, int unit) {
@@ -187,6 +193,21 @@ std::string WizardPositionHeader(int unit) {
 }
 
 std::string NewExperimentTitle(int experimentCount) { return "Expr" + IntToStr(experimentCount + 1); }
+
+uint32_t NewExperimentColor(uint32_t calculated, const std::vector<uint32_t>& taken) {
+  static constexpr uint32_t kColors[] = {0x00000000, 0x00008000, 0x00800080, 0x000080FF, 0x00808000};
+  auto far = [](uint32_t a, uint32_t b) {
+    int d2 = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+      d2 += d * d;
+    }
+    return d2 >= 96 * 96;  // told apart at a glance on a white chart
+  };
+  for (uint32_t c : kColors)
+    if (far(c, calculated & 0x00FFFFFF) && std::find(taken.begin(), taken.end(), c) == taken.end()) return c;
+  return kColors[0];
+}
 
 std::string RemoveExperimentQuestion(const std::u16string& title) {
   return "Are you sure you want to remove experimental spectrum \"" + Utf16ToUtf8(title) + "\" ?";

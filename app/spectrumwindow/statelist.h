@@ -5,6 +5,7 @@
 // tests check the texts here without a screen.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,14 @@ std::string WizardNumberText(double value);
 std::string WizardPositionHeader(int unit);
 // The title a new experiment without one gets: "Expr" + (the calculation's count + 1).
 std::string NewExperimentTitle(int experimentCount);
+// The caption of the state list's energy column, naming the unit: "Energy, nm", "Energy, eV",
+// "Energy, cm-1", "Energy, a.u." (others as nm, as the lines are written).
+std::string StateListEnergyCaption(int unit);
+// The colour a new experiment is drawn in: the first of a few dark, distinct colours (black,
+// dark green, purple, orange, teal) that is far from the calculated spectrum's colour
+// `calculated` and that none of `taken` (the calculation's other experiments) has; black when all
+// are used.  Colours are 0x00BBGGRR.
+uint32_t NewExperimentColor(uint32_t calculated, const std::vector<uint32_t>& taken);
 // The question before removing an experiment.
 std::string RemoveExperimentQuestion(const std::u16string& title);
 // The factor "Draw options" offers for an experiment of a calculation: the calculation's tallest

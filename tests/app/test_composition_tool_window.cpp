@@ -782,7 +782,7 @@ TEST(CompositionToolWindowDvb, MemoryDecidesTheNeighbours) {
       EXPECT_EQ(s.W().SamplingCount, 0);
       ASSERT_EQ(dialogs.CallsOf(ScriptedDialogService::Kind::Message).size(), 1u);
       EXPECT_EQ(dialogs.CallsOf(ScriptedDialogService::Kind::Message)[0].Text,
-                QStringLiteral("Out of memory.\n Please, decrease grid step."));
+                QString::fromUtf8("Out of memory.\n Please use fewer points per \u00c5 (a coarser grid)."));
       EXPECT_TRUE(s.W().btnCalculate3D()->isVisible());
     } else {
       EXPECT_EQ(s.CachedIds(), std::vector<int>{35});
@@ -860,7 +860,7 @@ TEST(CompositionToolWindowDvb, OutOfMemoryWhileMakingViewsKeepsThoseMade) {
   EXPECT_EQ(s.CachedIds(), (std::vector<int>{35, 36, 37}));
   ASSERT_EQ(dialogs.CallsOf(ScriptedDialogService::Kind::Message).size(), 1u);
   EXPECT_EQ(dialogs.CallsOf(ScriptedDialogService::Kind::Message)[0].Text,
-            QStringLiteral("Out of memory.\n Please, decrease grid step."));
+            QString::fromUtf8("Out of memory.\n Please use fewer points per \u00c5 (a coarser grid)."));
   EXPECT_TRUE(s.Cache().Get(0)->GetVisible());
   EXPECT_FALSE(IsProgressShown());
 }

@@ -83,7 +83,7 @@ struct Water : WaterDensityWindow {
   }
 };
 
-const QString kOutOfMemory = QStringLiteral("Out of memory.\n Please, decrease grid step.");
+const QString kOutOfMemory = QString::fromUtf8("Out of memory.\n Please use fewer points per \u00c5 (a coarser grid).");
 
 }  // namespace
 

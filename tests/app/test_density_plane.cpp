@@ -356,6 +356,37 @@ TEST(DensityPlaneWindow, GoBuildsTheMapOfTheWaterDensity) {
   EXPECT_EQ(img.pixelColor(px, py), zt_test::Q(s.Levels[6].Color));
 }
 
+// "Show All" after zooming brings back the whole map as Go placed it, not a square of 0-1 Å.
+TEST(DensityPlaneWindow, ShowAllShowsTheWholeMap) {
+  WaterWindow h;
+  ASSERT_TRUE(h.unit);
+  ScriptedDialogService dialogs;
+  h.Plane({0, -1, -1}, {0, 1, -1}, {0, -1, 1}, 0.2);
+  h.w->Go();
+  ASSERT_TRUE(h.w->Is2DImageBuilded());
+  TChartGeometry& g = h.w->Chart()->Geometry();
+  const double side = h.w->Plane()->MapSide();
+  ASSERT_GT(side, 1.5);
+  EXPECT_DOUBLE_EQ(g.Axis(TAxisSide::Bottom).Maximum, side);
+  const QImage afterGo = h.w->Chart()->RenderImage(1);
+  h.w->ZoomIn();
+  h.w->ZoomIn();
+  EXPECT_LT(g.Axis(TAxisSide::Bottom).Maximum, side);
+  h.w->ShowAll();
+  for (TAxisSide a : {TAxisSide::Bottom, TAxisSide::Left}) {
+    EXPECT_DOUBLE_EQ(g.Axis(a).Minimum, 0);
+    EXPECT_DOUBLE_EQ(g.Axis(a).Maximum, side);
+  }
+  const QImage shown = h.w->Chart()->RenderImage(1);
+  shown.save(zt_test::OutputDir() + "/density_plane_show_all.png");
+  EXPECT_TRUE(shown == afterGo);
+  // Without a map (Clear plot) the axes go back to 0-1.
+  h.w->Clear();
+  h.w->ShowAll();
+  EXPECT_DOUBLE_EQ(g.Axis(TAxisSide::Bottom).Maximum, 1);
+  EXPECT_EQ(h.w->Plane()->MapSide(), 0);
+}
+
 TEST(DensityPlaneWindow, CollinearPointsFlatMapsAndTooManyPointsAreRefused) {
   {
     WaterWindow h;

@@ -11,6 +11,9 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPlainTextEdit>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -346,7 +349,26 @@ TEST(DensityPoints, ProfileFileFolders) {
     EXPECT_EQ(h.pts->LastProfileFile(), expected);
     EXPECT_TRUE(QFile::exists(expected));
     EXPECT_FALSE(QFile::exists(h.ProfilePath()));
+    // The window says where the file went, in a line whose text can be selected and copied.
+    EXPECT_EQ(h.w->statusFile->text(), "Profile written to " + expected);
+    EXPECT_TRUE(h.w->statusFile->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(h.w->statusFile->isVisibleTo(h.w.get()));
+    h.w->grab().save(zt_test::OutputDir() + "/density_profile_file_status.png");
     QFile::remove(expected);
+  }
+  {
+    // A folder that counts as writable but is not there: the write fails and the window says so.
+    Water h;
+    NEED_WATER(h);
+    ScriptedDialogService dialogs;
+    h.pts->ProgramFolder = h.folder.filePath("gone");
+    h.pts->FolderWritable = [](const QString&) { return true; };
+    h.Line({0, 0, -1}, {0, 0, 1}, 0.1, 0);
+    h.w->Go();
+    EXPECT_TRUE(h.pts->LastProfileFile().isEmpty());
+    EXPECT_EQ(h.w->statusFile->text(),
+              "The profile could not be written to " + QDir(h.folder.filePath("gone")).filePath("OneDdata.txt"));
+    EXPECT_TRUE(h.w->Is1DImageBuilded());
   }
   {
     Water h;
@@ -357,6 +379,7 @@ TEST(DensityPoints, ProfileFileFolders) {
     h.w->Go();
     EXPECT_TRUE(h.pts->LastProfileFile().isEmpty());
     EXPECT_TRUE(dialogs.Calls().empty());
+    EXPECT_EQ(h.w->statusFile->text(), "The profile was not saved: no writable folder for OneDdata.txt");
     EXPECT_EQ(h.w->Profile().size(), 21u);
     EXPECT_TRUE(h.w->Is1DImageBuilded());
   }
@@ -477,7 +500,8 @@ TEST(DensityPointsTable, PasteCopySaveLoad) {
   EXPECT_EQ(copied.count("\r\n"), 2);
   EXPECT_TRUE(copied.startsWith("      0.0000000      0.0000000      0.0000000  "));
 
-  // Save, then Load: the same points from row 10.
+  // Save, then Load: the same points from the first row, the table emptied first, and nothing to
+  // say about the file's heading.
   QTemporaryDir dir;
   const QString file = dir.filePath("points.xyz");
   ASSERT_TRUE(h.pts->SaveXyzFile(file));
@@ -487,15 +511,117 @@ TEST(DensityPointsTable, PasteCopySaveLoad) {
   EXPECT_TRUE(saved.startsWith(" Function: 1.00*Rho("));
   EXPECT_FALSE(saved.contains('\r'));
   EXPECT_EQ(saved.count('\n'), 4);  // header, empty line, two points
-  h.pts->ClearPoints();
+  h.pts->SetCell(5, 1, "9");
+  ScriptedDialogService dialogs;
   ASSERT_TRUE(h.pts->LoadXyzFile(file));
-  EXPECT_EQ(h.pts->RowCount(), 12);
-  EXPECT_EQ(h.pts->Cell(10, 3).toDouble(), 0.0);
-  EXPECT_EQ(h.pts->Cell(11, 3).toDouble(), 1.0);
-  EXPECT_TRUE(h.pts->Cell(9, 1).isEmpty());
-  EXPECT_TRUE(h.pts->Cell(10, 4).isEmpty());  // the load does not recompute
+  EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+  EXPECT_EQ(h.pts->RowCount(), 11);
+  EXPECT_EQ(h.pts->Cell(1, 3).toDouble(), 0.0);
+  EXPECT_EQ(h.pts->Cell(2, 3).toDouble(), 1.0);
+  EXPECT_TRUE(h.pts->Cell(3, 1).isEmpty());
+  EXPECT_TRUE(h.pts->Cell(5, 1).isEmpty());
+  EXPECT_TRUE(h.pts->Cell(1, 4).isEmpty());  // the load does not recompute
   h.pts->UpdateCustomPoints();
-  EXPECT_EQ(h.pts->Cell(11, 4), value2);
+  EXPECT_EQ(h.pts->Cell(2, 4), value2);
+
+  // A standard XYZ file with a line that is no atom: the points from row 1, the line named.
+  const QString xyz = dir.filePath("water.xyz");
+  {
+    QFile x(xyz);
+    ASSERT_TRUE(x.open(QIODevice::WriteOnly));
+    x.write("3\nwater\nO 0.0 0.0 0.1173\nH 0.0 0.7572 -0.4692\nH zero 0 0\nH 0.0 -0.7572 -0.4692\n");
+  }
+  dialogs.ClearCalls();
+  ASSERT_TRUE(h.pts->LoadXyzFile(xyz));
+  EXPECT_EQ(h.pts->Cell(1, 3), "0.1173");
+  EXPECT_EQ(h.pts->Cell(3, 2), "-0.7572");
+  EXPECT_TRUE(h.pts->Cell(4, 1).isEmpty());
+  ASSERT_EQ(dialogs.MessageTexts().size(), 1);
+  EXPECT_EQ(dialogs.MessageTexts()[0], "3 point(s) read from \"" + xyz + "\".\nSkipped lines that hold no point: 5.");
+}
+
+// The columns are as wide as the numbers they hold: a value of the "%17.10f" form shows whole, not
+// its last digits alone.
+TEST(DensityPointsTable, ColumnsHoldTheirNumbers) {
+  Water h;
+  NEED_WATER(h);
+  h.Mode(TDrawingMode::NullD_Mode);
+  h.w->show();
+  h.pts->SetCell(1, 1, "-1.4141665");
+  h.pts->SetCell(1, 4, QString::fromStdString(PointValueText(290.3198341897)));
+  h.pts->SetCell(2, 4, QString::fromStdString(PointValueText(-12345678.0123456789)));
+  h.pts->ResizeColumns();
+  QApplication::processEvents();
+  QTableWidget* t = h.pts->Table();
+  const QFontMetrics fm(t->font());
+  EXPECT_GE(t->columnWidth(4), fm.horizontalAdvance("-12345678.0123456789"));
+  EXPECT_GE(t->columnWidth(1), fm.horizontalAdvance("-1.4141665"));
+  t->grab().save(zt_test::OutputDir() + "/density_points_table_values.png");
+}
+
+// The points part needs nothing of the density window but the narrow host interface: a host of
+// bare controls serves it (the table page is built, a file is loaded, a profile is placed).
+TEST(DensityPointsTable, WorksForAHostOfItsOwn) {
+  struct TBareHost : IDensityPointsHost {
+    QWidget window;
+    TDensityPointsControls c;
+    std::vector<QPointF> profile;
+    int shown = 0;
+    TBareHost() {
+      c.Window = &window;
+      c.pcOutput = new QTabWidget(&window);
+      c.pointsTable = new QTableWidget(0, 4);
+      c.pcOutput->addTab(c.pointsTable, "0D [Points]");
+      c.cbXYZUnits = new QComboBox(&window);
+      c.cbXYZUnits->addItems({"Angstrom", "a.u."});
+      c.cbOrbitals = new QComboBox(&window);
+      c.cbOrb = new QComboBox(&window);
+      for (int p = 0; p < 3; ++p) {
+        for (int k = 0; k < 3; ++k) c.eElem[p][k] = new QLineEdit(&window);
+        c.ePoint[p] = new QLineEdit(&window);
+      }
+      c.ePointValue = new QLineEdit(&window);
+      c.cbMinValueCut = new QCheckBox(&window);
+      c.cbMaxValueCut = new QCheckBox(&window);
+      c.eMinValueCut = new QLineEdit(&window);
+      c.eMaxValueCut = new QLineEdit(&window);
+      c.cbCustomSteps = new QCheckBox(&window);
+      c.seSteps = new QDoubleSpinBox(&window);
+      c.seAdditionalSpace = new QDoubleSpinBox(&window);
+      c.mJobInfo = new QPlainTextEdit(&window);
+      c.statusPoint = new QLabel(&window);
+      c.statusFile = new QLabel(&window);
+      c.ProgressBar1 = new QProgressBar(&window);
+    }
+    const TDensityPointsControls& PointsControls() const override { return c; }
+    TDrawingMode DrawingMode() const override { return TDrawingMode::NullD_Mode; }
+    double AtomicUnit() const override { return 1; }
+    TMoUnit* MoUnit() const override { return nullptr; }
+    std::unique_ptr<TDensJob> GetDensJob(bool) override { return nullptr; }
+    bool NewTask() const override { return false; }
+    void SetProfile(std::vector<QPointF> points) override { profile = std::move(points); }
+    void SetIs1DImageBuilded(bool) override {}
+    void ShowAll() override { ++shown; }
+    void AddModeEvaluation(TDrawingMode, std::function<void(TDensJob&)>) override {}
+  } host;
+  TDensityPoints points(host, &host.window);
+  EXPECT_EQ(points.Table(), host.c.pointsTable);
+  EXPECT_EQ(points.HeaderTexts()[1], "X (angs.)");
+  QTemporaryDir dir;
+  const QString file = dir.filePath("two.xyz");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("2\n\nC 1 2 3\nO -1.5 0 0.25\n");
+  }
+  ScriptedDialogService dialogs;
+  ASSERT_TRUE(points.LoadXyzFile(file));
+  EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+  EXPECT_EQ(points.Cell(2, 1), "-1.5");
+  points.UpdateCustomPoints();  // no job: the values stay empty
+  EXPECT_TRUE(points.Cell(1, 4).isEmpty());
+  host.c.cbMinValueCut->setChecked(!host.c.cbMinValueCut->isChecked());
+  EXPECT_EQ(host.shown, 0);  // the cut re-places only a profile
 }
 
 TEST(DensityPointsTable, BadFilesKeepTheTable) {
@@ -516,7 +642,7 @@ TEST(DensityPointsTable, BadFilesKeepTheTable) {
   {
     QFile f(empty);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("O 0 0 0\nNAN 1 2\n1 INF 2\n1 2 1E999\n");
+    f.write("O 0 0\nNAN 1 2\n1 INF 2\n1 2 1E999\n");
   }
   for (const QString& name : {binary, empty, dir.filePath("missing.xyz")}) {
     dialogs.ClearCalls();

@@ -66,14 +66,48 @@ TEST(DensityPointsRules, PasteSeparatorsAndFields) {
 TEST(DensityPointsRules, LoadReadsSavedLinesOnly) {
   const std::string text = " Function: 1.00*Rho(water)\n\n" + PointFileLine(1, 2, 3, 0.5) + "\n" +
                            PointFileLine(-1, 0, 0.25, 7) + "\nO 0 0 0\nNAN 1 2\n1 2\n1 1E999 2\n4\t5\t6 extra\n";
-  auto pts = LoadedPoints(text);
-  ASSERT_EQ(pts.size(), 3u);
+  const TPointsFile read = ReadPointsFile(text);
+  const auto& pts = read.Points;
+  ASSERT_EQ(pts.size(), 4u);
   EXPECT_EQ(pts[0][0], "1.0000000");
   EXPECT_EQ(pts[1][2], "0.2500000");
-  EXPECT_EQ(pts[2][2], "6");
+  EXPECT_EQ(pts[2], (std::array<std::string, 3>{"0", "0", "0"}));  // "El x y z"
+  EXPECT_EQ(pts[3][2], "6");
+  // The saved heading and blank lines are no loss; the other lines are said.
+  EXPECT_EQ(read.Skipped, (std::vector<int>{6, 7, 8}));
+  EXPECT_EQ(LoadedPoints(text), pts);
   EXPECT_TRUE(LoadedPoints("\x01\x02\x03 garbage").empty());
   EXPECT_TRUE(LooksBinary(std::string("ab\0cd", 5)));
   EXPECT_FALSE(LooksBinary("1 2 3\n"));
+}
+
+// Standard XYZ files (count, comment, "El x y z"), the plain three-number form, and what is
+// skipped in each.
+TEST(DensityPointsRules, PointsFileForms) {
+  using P = std::array<std::string, 3>;
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<P> points;
+    std::vector<int> skipped;
+  } rows[] = {
+      {"xyz", "3\nwater, B3LYP 1 2 3\nO 0.0 0.0 0.1173\nH 0.0 0.7572 -0.4692\nH 0.0 -0.7572 -0.4692\n",
+       {{"0.0", "0.0", "0.1173"}, {"0.0", "0.7572", "-0.4692"}, {"0.0", "-0.7572", "-0.4692"}}, {}},
+      {"xyz CRLF, labels, atomic numbers", "2\r\n\r\nCl1 1 2 3 extra\r\n8 4 5 6\r\n", {{"1", "2", "3"}, {"4", "5", "6"}}, {}},
+      {"xyz, second frame skipped", "1\nc\nHe 1 1 1\n1\nc\nHe 2 2 2\n", {{"1", "1", "1"}}, {4, 5, 6}},
+      {"xyz, bad atom line", "2\nc\nH x 1 1\nH 1 1 1\n", {{"1", "1", "1"}}, {3}},
+      {"plain", "1 2 3\n\n4.5 -6 7e-1\n", {{"1", "2", "3"}, {"4.5", "-6", "7e-1"}}, {}},
+      {"plain with text", "# my points\n1 2 3\nNAN 1 2 3\n", {{"1", "2", "3"}}, {1, 3}},
+      {"nothing", "hello\n", {}, {1}},
+  };
+  for (const auto& r : rows) {
+    const TPointsFile f = ReadPointsFile(r.text);
+    EXPECT_EQ(f.Points, r.points) << r.name;
+    EXPECT_EQ(f.Skipped, r.skipped) << r.name;
+  }
+  EXPECT_EQ(LineRangesText({}), "");
+  EXPECT_EQ(LineRangesText({3}), "3");
+  EXPECT_EQ(LineRangesText({1, 3, 4, 5, 9, 10}), "1, 3-5, 9-10");
 }
 
 TEST(DensityPointsRules, AutomaticCountTable) {

@@ -38,6 +38,7 @@
 #include "app/docwindow/densityjobdialog.h"
 #include "app/docwindow/densityoptionsdialog.h"
 #include "app/docwindow/densitywindow.h"
+#include "app/docwindow/numberfield.h"
 #include "app/toolwnd/balloontip.h"
 #include "app/toolwnd/colorbutton.h"
 #include "core/errors.h"
@@ -276,6 +277,29 @@ TEST(DensityWindow, AdvancedPageWithoutJobsShowsTheBalloonAndEvaluatesNothing) {
   EXPECT_EQ(h.w->mJobInfo->toPlainText().toStdString(), "1.00*Rho(" + h.unit->Name() + ")");
 }
 
+// "Job info" describes the last job of the calculation in the window: another calculation clears
+// it (and the points mode describes the new one's job at once).
+TEST(DensityWindow, JobInfoGoesWithTheCalculation) {
+  NEED_FIXTURE("gamess/water_mp2.out");
+  WindowHarness h;
+  TMoUnit* first = h.d.LoadAny("gamess/water_mp2.out", 1);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(h.Open());
+  ASSERT_NE(first, h.unit);
+  h.w->Evaluate = [](TfrToolDensity&, TDensJob&) {};
+  h.w->SetMoUnit(h.unit);
+  h.w->Go();
+  const std::string second = "1.00*Rho(" + h.unit->Name() + ")";
+  EXPECT_EQ(h.w->mJobInfo->toPlainText().toStdString(), second);
+  h.w->SetMoUnit(first);
+  EXPECT_TRUE(h.w->mJobInfo->toPlainText().isEmpty());
+  h.w->Go();
+  EXPECT_EQ(h.w->mJobInfo->toPlainText().toStdString(), "1.00*Rho(" + first->Name() + ")");
+  h.Mode(TDrawingMode::NullD_Mode);
+  h.w->SetMoUnit(h.unit);
+  EXPECT_EQ(h.w->mJobInfo->toPlainText().toStdString(), second);
+}
+
 TEST(DensityWindow, JobsTravelWithTheDocumentFile) {
   NEED_FIXTURE("gamess/water_mp2.out");
   WindowHarness h;
@@ -325,6 +349,46 @@ TEST(DensityWindow, PointPresetsAndPicks) {
   h.Mode(TDrawingMode::TwoD_Mode);
   h.w->PickAtom(2, 0);
   EXPECT_EQ(h.w->eElem[2][2]->text().toStdString(), CoordinateText(atoms.Get(0)->Z * kBohrInAngstrom));
+}
+
+// Coordinates that differ only in their sign or leading digits must not look alike: the fields
+// are wide enough for an atom position, and a field too narrow shows the start of its number
+// with "…" where it is cut (never the end alone).  The same for the points table's values.
+TEST(DensityWindow, NumberFieldsShowTheWholeNumberOrItsStart) {
+  NEED_FIXTURE("gamess/water_mp2.out");
+  WindowHarness h;
+  ASSERT_TRUE(h.Open());
+  h.Mode(TDrawingMode::TwoD_Mode);
+  h.w->show();
+  QApplication::processEvents();
+  auto* a = qobject_cast<TNumberField*>(h.w->eElem[1][1]);
+  auto* b = qobject_cast<TNumberField*>(h.w->eElem[2][1]);
+  ASSERT_TRUE(a && b);
+  a->setText("-1.4141665");
+  b->setText("1.4141665");
+  for (TNumberField* f : {a, b}) {
+    EXPECT_TRUE(f->TextFits()) << f->text().toStdString() << " in " << f->width();
+    EXPECT_EQ(f->ShownText(), f->text());
+    EXPECT_GE(f->width(), f->fontMetrics().horizontalAdvance("-00.0000000"));
+  }
+  h.w->grab().save(QString::fromStdString(zt_test::OutputDirPath() + "/density_window_fields.png"));
+  // Squeezed: both show their start, which differs.
+  for (TNumberField* f : {a, b}) f->setFixedWidth(f->fontMetrics().horizontalAdvance("-1.41") + 14);
+  QApplication::processEvents();
+  EXPECT_FALSE(a->TextFits());
+  EXPECT_TRUE(a->ShownText().startsWith("-1.4")) << a->ShownText().toStdString();
+  EXPECT_TRUE(a->ShownText().endsWith(QChar(0x2026)));
+  EXPECT_TRUE(b->ShownText().startsWith("1.4")) << b->ShownText().toStdString();
+  const QImage pa = a->grab().toImage(), pb = b->grab().toImage();
+  pa.save(QString::fromStdString(zt_test::OutputDirPath() + "/density_field_elided_negative.png"));
+  pb.save(QString::fromStdString(zt_test::OutputDirPath() + "/density_field_elided_positive.png"));
+  EXPECT_NE(pa, pb);
+  // With the focus the field is a plain editor again, at the start of its number.
+  EXPECT_EQ(a->cursorPosition(), 0);
+  EXPECT_EQ(ElidedNumber(a->fontMetrics(), "290.3198341897", 1000), "290.3198341897");
+  const QString cut = ElidedNumber(a->fontMetrics(), "290.3198341897", a->fontMetrics().horizontalAdvance("290.31"));
+  EXPECT_TRUE(cut.startsWith("290.")) << cut.toStdString();
+  EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
 }
 
 TEST(DensityWindow, TwoAtomsPresetBOnTheSecondAtom) {

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QMouseEvent>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "app/bridge/dialogservice.h"
+#include "app/docwindow/compositionwindow.h"
 #include "app/docwindow/structurewindow.h"
 #include "app/scene3d/glscene.h"
 #include "app/spectrumwindow/ntobatch.h"
@@ -302,6 +304,82 @@ TEST(NtoPage, DvbPairListWarningAndSetAddedOnce) {
   EXPECT_EQ(CountSets(u, "NTOs for state 2"), 1);
 }
 
+// "Analyze NTO contributions" is offered exactly on the NTO page of "Advanced" with an active
+// calculation and a state that has NTOs; from the menu or a double click on a pair it opens the MO
+// composition report of the calculation over the state's NTO set.  The pair list is wide enough
+// for its lines.
+TEST(NtoPage, DvbAnalyzeNTOContributionsOpensTheCompositionReport) {
+  TNtoWin w;
+  TFakeProgress progress;
+  TMoUnit* u = w.LoadDvb();
+  if (!u) GTEST_SKIP() << "fixture missing";
+  w.ChooseState(0);
+  TNtoPage& p = w.Page();
+  TNTOs* ntos = w.Spectrum()->ExcitedStates()->Get(0)->WaveFunction->NTOs();
+  ASSERT_NE(ntos, nullptr);
+  QAction* analyze = w.win.Action("Analyze NTO contributions");
+  ASSERT_NE(analyze, nullptr);
+  w.win.UpdateActions();
+  EXPECT_TRUE(analyze->isEnabled());
+  // Not on the "Diagram" page, nor on "Simple".
+  w.win.LowerTabs()->setCurrentIndex(0);
+  EXPECT_FALSE(analyze->isEnabled());
+  w.win.LowerTabs()->setCurrentIndex(1);
+  EXPECT_TRUE(analyze->isEnabled());
+  w.win.pgSpectr()->setCurrentIndex(0);
+  w.win.UpdateActions();
+  EXPECT_FALSE(analyze->isEnabled());
+  w.win.pgSpectr()->setCurrentIndex(1);
+  w.win.UpdateActions();
+  EXPECT_TRUE(analyze->isEnabled());
+
+  // Every pair line shows whole in the list.
+  QApplication::processEvents();
+  const QFontMetrics fm(p.lbNTOs()->font());
+  for (int i = 0; i < p.lbNTOs()->count(); ++i)
+    EXPECT_LE(fm.horizontalAdvance(p.lbNTOs()->item(i)->text()), p.lbNTOs()->viewport()->width())
+        << p.lbNTOs()->item(i)->text().toStdString();
+  EXPECT_EQ(p.pNTOsList()->width(), p.ListWidth());
+  w.win.grab().save(zt_test::OutputDir() + "/spectrum_nto_page_pairs.png");
+
+  struct TSeen {
+    TMoUnit* unit = nullptr;
+    TCustomOrbitalsSet* set = nullptr;
+    QString row;
+    int opened = 0;
+  } seen;
+  auto answer = [&seen] {
+    QTimer::singleShot(0, [&seen] {
+      auto* r = qobject_cast<TfrToolAOPopulationsInEachMO*>(QApplication::activeModalWidget());
+      ASSERT_NE(r, nullptr);
+      ++seen.opened;
+      seen.unit = r->FMoUnit;
+      seen.set = r->GetSelectedOrbitalsSet();
+      if (QListWidgetItem* item = r->lbCustomOrbitalSets()->currentItem()) seen.row = item->text();
+      r->btn1()->click();
+    });
+  };
+  answer();
+  analyze->trigger();
+  EXPECT_EQ(seen.opened, 1);
+  EXPECT_EQ(seen.unit, u);
+  EXPECT_EQ(seen.set, ntos->NTOSet.get());
+  EXPECT_TRUE(seen.row.contains("NTOs for state 1")) << seen.row.toStdString();
+  // A double click on a pair does the same.
+  seen = TSeen{};
+  answer();
+  QListWidget* list = p.lbNTOs();
+  ASSERT_GT(list->count(), 0);
+  const QPoint at = list->visualItemRect(list->item(0)).center();
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(seen.opened, 1);
+  EXPECT_EQ(seen.set, ntos->NTOSet.get());
+  // Without a document nothing is offered.
+  w.win.SetDocument(nullptr, nullptr, true);
+  w.win.UpdateActions();
+  EXPECT_FALSE(analyze->isEnabled());
+}
+
 TEST(NtoPage, DvbMemoryRuleCalculateAndClean) {
   TNtoWin w;
   TFakeProgress progress;
@@ -319,7 +397,7 @@ TEST(NtoPage, DvbMemoryRuleCalculateAndClean) {
   p.Calculate3D();
   EXPECT_TRUE(p.LastOutOfMemory);
   EXPECT_EQ(p.LastGridsStarted, 0);
-  EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Out of memory.\r Please, decrease grid step."});
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{QString::fromUtf8("Out of memory.\r Please use fewer points per \u00c5 (a coarser grid).")});
   ASSERT_EQ(dialogs.Calls().size(), 1u);
   EXPECT_EQ(dialogs.Calls()[0].Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
   EXPECT_TRUE(p.pNTO3D()->isHidden());
@@ -470,7 +548,7 @@ TEST(NtoPage, DvbBatchThresholdTextsCacheAndSecondRun) {
   d.Calculate();
   EXPECT_TRUE(d.LastOutOfMemory);
   EXPECT_EQ(d.LastGridsStarted, 0);
-  EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Out of memory.\r Please, decrease grid step."});
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{QString::fromUtf8("Out of memory.\r Please use fewer points per \u00c5 (a coarser grid).")});
   EXPECT_EQ(CountSets(u, "NTOs for state 3"), 1);  // its NTOs were still made
 }
 

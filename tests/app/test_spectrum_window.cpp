@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -365,18 +366,37 @@ TEST(SpectrumWindow, UnitChangeRenamesTheAxisAndKeepsTheEnergies) {
   w.win.Viewport().SetMinMaxAnim(w.win.Viewport().AxisMinimum(), w.win.Viewport().AxisMaximum(), 300, 350, 1, false);
   w.win.SetEnergyUnit(euEV);
   TSpectrumDiagramOptions& o = *w.doc->Options()->SpectrumDiagramOption;
-  EXPECT_EQ(o.BottomAxis->TitleText, "Wavelength, eV");
+  EXPECT_EQ(o.BottomAxis->TitleText, "Energy, eV");
   EXPECT_NEAR(w.win.Viewport().AxisMinimum(), 3.5424, 1e-4);
   EXPECT_NEAR(w.win.Viewport().AxisMaximum(), 4.1328, 1e-4);
   EXPECT_TRUE(w.win.lbSpectr()->item(0)->text().startsWith(" 1    3.000"));
+  w.Save("spectrum_window_energy_axis_ev.png");
   // A custom title survives choosing the same unit again.
   o.BottomAxis->TitleText = "My energy";
   w.win.SetEnergyUnit(euEV);
   EXPECT_EQ(o.BottomAxis->TitleText, "My energy");
   EXPECT_TRUE(w.win.Action("eV")->isChecked());
+  // ... and another unit too: a title the user typed is never replaced.
   w.win.SetEnergyUnit(euCm);
-  EXPECT_EQ(o.BottomAxis->TitleText, "Wavelength, cm-1");
+  EXPECT_EQ(o.BottomAxis->TitleText, "My energy");
   EXPECT_TRUE(w.win.lbSpectr()->item(0)->text().startsWith(" 1    24197"));
+  // The program's own titles (an earlier version's wording too) follow the unit, naming its
+  // quantity.
+  const struct {
+    const char* before;
+    int unit;
+    const char* after;
+  } rows[] = {{"Wavelength, eV", euCm, "Wavenumber, cm-1"}, {"Wavenumber, cm-1", euEV, "Energy, eV"},
+              {"Wavelength, cm-1", euNm, "Wavelength, nm"}, {"Energy, eV", euHartree, "Energy, a.u."},
+              {"Wavelength, a.u.", euEV, "Energy, eV"}};
+  for (const auto& r : rows) {
+    w.win.SetEnergyUnit(r.unit == euEV ? euNm : euEV);
+    o.BottomAxis->TitleText = r.before;
+    w.win.SetEnergyUnit(r.unit);
+    EXPECT_EQ(o.BottomAxis->TitleText, r.after) << r.before;
+    w.Paint();  // the chart takes the title as it draws
+    EXPECT_EQ(w.win.SpectrChart()->Style().Axis(TAxisSide::Bottom).Title, r.after) << r.before;
+  }
 }
 
 TEST(SpectrumWindow, StoredRangeKeepsBothMeanings) {
@@ -459,7 +479,10 @@ TEST(SpectrumWindow, WizardAddsSortedPointsAndTitlesThem) {
   ASSERT_EQ(e->ExperimentalPoints->Count(), 2);
   // Sorted by energy: 450.5 nm (2.75 eV) first.
   EXPECT_NEAR(e->ExperimentalPoints->Get(0)->AbsobtionWave(), kNmTimesEV / 450.5, 1e-12);
-  EXPECT_EQ(e->LineTyp->PenColor, w.Spectrum(a)->SpectrBandsLineType->PenColor);
+  // Not the calculated spectrum's colour (red here): a measured curve must be told from it.
+  EXPECT_NE(e->LineTyp->PenColor, w.Spectrum(a)->SpectrBandsLineType->PenColor);
+  EXPECT_EQ(e->LineTyp->PenColor, 0x00000000u);
+  EXPECT_EQ(e->LineTyp->BrushColor, e->LineTyp->PenColor);
   EXPECT_TRUE(e->Visible);
   QTableWidget* grid = w.win.Wizard().Grid();
   EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "AbsobtionWave[nm]");
@@ -482,6 +505,7 @@ TEST(SpectrumWindow, WizardAddsSortedPointsAndTitlesThem) {
   ASSERT_EQ(ws->ExperimentalSpectrs->Count(), 2);
   TExperimentalSpectr* one = ws->ExperimentalSpectrs->Get(1);
   EXPECT_EQ(one->Title, u"Expr2");
+  EXPECT_EQ(one->LineTyp->PenColor, 0x00008000u);  // black is Expr1's
   EXPECT_NE(w.win.TreeItemOf(one), nullptr);
   EXPECT_FALSE(SpectrumModel::IsExperimentDrawn(*one));
   for (const SpectrumLegendEntry& entry : w.win.Viewport().Model().LegendEntries()) EXPECT_NE(entry.Spectrum, one);
@@ -947,6 +971,62 @@ TEST(SpectrumWindow, TitleBandHintsAndStatus) {
   w.win.StopEditSpectrChartText();
   EXPECT_FALSE(w.win.TextSpectrEditControl()->Visible());
   EXPECT_EQ(w.SpectrStack().StateNumber, 0);
+}
+
+// The state lists: the energy column names the unit and both lists have column headers; the
+// "Advanced" list grows with the window.
+TEST(SpectrumWindow, StateListHeadersNameTheUnitAndTheListGrows) {
+  TWin w;
+  TMoUnit* a = w.AddUnit("a", {{3.0, 0.1}, {4.0, 0.0123}, {4.5, 0.2}, {5.0, 0.3}, {5.5, 0.1}, {6.0, 0.1},
+                               {6.5, 0.1}, {7.0, 0.1}, {7.5, 0.1}, {8.0, 0.1}, {8.5, 0.1}, {9.0, 0.1}});
+  w.Bind(a);
+  const struct {
+    int unit;
+    const char* caption;
+  } rows[] = {{euNm, "Energy, nm"}, {euEV, "Energy, eV"}, {euCm, "Energy, cm-1"}, {euHartree, "Energy, a.u."}};
+  for (const auto& r : rows) {
+    w.win.SetEnergyUnit(r.unit);
+    for (QHeaderView* h : {w.win.pPeaksHeader(), w.win.pPeaksHeaderS()}) {
+      ASSERT_NE(h, nullptr);
+      EXPECT_EQ(h->model()->headerData(1, Qt::Horizontal).toString(), r.caption);
+      EXPECT_GE(h->sectionSize(1), h->fontMetrics().horizontalAdvance(r.caption)) << r.caption;
+      EXPECT_EQ(h->model()->headerData(2, Qt::Horizontal).toString(), "Strength");
+    }
+  }
+  EXPECT_EQ(StateListEnergyCaption(99), "Energy, nm");
+  w.win.SetEnergyUnit(euEV);
+  w.Save("spectrum_window_state_headers.png");
+  // A taller window gives the list more rows as well as the chart more height.
+  const int listBefore = w.win.lbSpectr()->height();
+  const int chartBefore = w.win.ScrollBox()->height();
+  w.win.resize(w.win.width(), w.win.height() + 300);
+  QApplication::processEvents();
+  EXPECT_GE(w.win.lbSpectr()->height(), listBefore + 50);
+  EXPECT_GT(w.win.ScrollBox()->height(), chartBefore);
+  w.Save("spectrum_window_taller.png");
+  w.win.pgSpectr()->setCurrentIndex(0);
+  QApplication::processEvents();
+  EXPECT_TRUE(w.win.pPeaksHeaderS()->isVisibleTo(&w.win));
+  w.Save("spectrum_window_simple_headers.png");
+}
+
+// After switching to a document without spectra no symmetry of the previous state stays in the
+// status bar.
+TEST(SpectrumWindow, SymmetryLineGoesWithTheState) {
+  TWin w;
+  TMoUnit* a = w.AddUnit("a", {{3.0, 0.1}, {4.0, 0.2}});
+  w.Bind(a);
+  w.win.ChooseState(1);
+  EXPECT_TRUE(w.win.StatusPanel(1)->text().startsWith("Symmetry = ")) << w.win.StatusPanel(1)->text().toStdString();
+  TDocument other(nullptr, w.win.ChartAxes());
+  w.win.AttachDocument(other);
+  other.AddCalculation(zt::doctest::SmallUnit(4));
+  w.win.SetDocument(&other, other.ActiveMoUnit(), true);
+  EXPECT_TRUE(w.win.StatusPanel(1)->text().isEmpty()) << w.win.StatusPanel(1)->text().toStdString();
+  w.Save("spectrum_window_no_spectra.png");
+  w.win.SetDocument(w.doc.get(), a, true);
+  EXPECT_TRUE(w.win.StatusPanel(1)->text().startsWith("Symmetry = "));
+  w.win.DetachDocument(other);
 }
 
 TEST(SpectrumWindow, SimplePagePicture) {

@@ -179,6 +179,26 @@ TEST(SpectrumWindowLines, WizardNumbersAndTexts) {
   EXPECT_EQ(RemoveExperimentQuestion(u"Expr1"), "Are you sure you want to remove experimental spectrum \"Expr1\" ?");
 }
 
+// A new experiment is drawn in a colour of its own: never the calculated spectrum's (nor one close
+// to it), nor another experiment's while a free one is left.
+TEST(SpectrumWindowLines, NewExperimentColourDiffersFromTheCalculatedOne) {
+  const struct {
+    uint32_t calculated;
+    std::vector<uint32_t> taken;
+    uint32_t expected;
+  } rows[] = {
+      {0x000000FF, {}, 0x00000000},                        // red sticks: black
+      {0x00000000, {}, 0x00008000},                        // black sticks: dark green
+      {0x00101010, {}, 0x00008000},                        // nearly black counts as black
+      {0x000000FF, {0x00000000}, 0x00008000},              // black taken by Expr1
+      {0x00008000, {0x00000000}, 0x00800080},              // dark green is the calculated one
+      {0x0F000000, {}, 0x00008000},                        // the high byte is no colour
+      {0x000000FF, {0x00000000, 0x00008000, 0x00800080, 0x000080FF, 0x00808000}, 0x00000000},  // all used
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(NewExperimentColor(r.calculated, r.taken), r.expected) << std::hex << r.calculated;
+}
+
 TEST(SpectrumWindowLines, EnergyShiftTypedInHartree) {
   EXPECT_NEAR(EnergyShiftFromHartreeText("1.0D-2"), 0.01 * kEVPerHartree, 1e-12);
   EXPECT_NEAR(EnergyShiftFromHartreeText(" 1.0d-2 "), 0.01 * kEVPerHartree, 1e-12);

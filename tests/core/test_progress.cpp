@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/freememory.h"
 #include "core/progress.h"
 
 namespace {
@@ -192,6 +193,11 @@ TEST(Memory, AvailableMemoryFromSystemTexts) {
   // capped at 500
   EXPECT_EQ(AvailableMemoryMBFrom("MemAvailable: 99999999 kB\n", "", ""), 500);
   EXPECT_LE(GetAvailableMemoryMB(), 500);
+  // The same without the cap, as large grids are sized: a machine's gigabytes count.
+  EXPECT_EQ(FreeMemoryMBFrom("MemAvailable: 99999999 kB\n", "", ""), 97646);
+  EXPECT_EQ(FreeMemoryMBFrom(meminfo, "", ""), 290);
+  EXPECT_EQ(FreeMemoryMBFrom("MemAvailable: 99999999 kB\n", "134217728\n", "67108864\n"), 54);
+  EXPECT_GE(GetFreeMemoryMB(), GetAvailableMemoryMB());
 }
 
 TEST(Memory, UsedMemoryGrowsWithAllocations) {

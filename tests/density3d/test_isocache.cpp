@@ -63,24 +63,33 @@ TEST(IsoCache, MemoryAndLookUp) {
 }
 
 TEST(IsoCache, CleaningRule) {
-  // 500 - held < need empties the cache.
+  // budget - held < need empties the cache; the budget is half of what is free and held together,
+  // at least 500 MB, so that a machine with gigabytes free is not held to 500 MB.
   struct Row {
-    int64_t held, need;
+    int64_t available, held, need;
     bool clean;
   };
-  const Row rows[] = {{450, 60, true}, {450, 50, false}, {450, 51, true}, {1, 499, false}, {1, 500, true}};
+  const Row rows[] = {{0, 450, 60, true},         {0, 450, 50, false},         {0, 450, 51, true},
+                      {400, 1, 499, false},       {400, 1, 500, true},         {20000, 1, 458, false},
+                      {20000, 1, 9999, false},    {20000, 1, 10000, true},     {20000, 5000, 7500, false},
+                      {20000, 5000, 7501, true},  {-50, 100, 400, false},      {-50, 100, 401, true}};
   for (const Row& r : rows) {
     // A cache holding `held` MB by estimate: views of the right cell counts would take real
     // memory, so the rule is checked on the numbers and then once on a real cache.
-    EXPECT_EQ(TDensityViews::MaxMemoryToUseForSunfacesMB - r.held < r.need, r.clean) << r.held << " " << r.need;
+    EXPECT_EQ(IsoSurfaceBudgetMB(r.available, r.held) - r.held < r.need, r.clean)
+        << r.available << " " << r.held << " " << r.need;
   }
+  EXPECT_EQ(IsoSurfaceBudgetMB(0, 0), TDensityViews::MaxMemoryToUseForSunfacesMB);
+  EXPECT_EQ(IsoSurfaceBudgetMB(21000, 1000), 11000);
   TTermProbe probe;
   TDensityViews cache;
   cache.Add(ViewOf(test::FieldGrid(&probe, 0, 100, 1)));  // 57 MB: holds 58
   ASSERT_EQ(cache.GetMemoryMB(), 58);
-  EXPECT_FALSE(CleanIsoCacheFor(cache, 442));
+  EXPECT_FALSE(CleanIsoCacheFor(cache, 442, 500));
   EXPECT_EQ(cache.Count(), 1);
-  EXPECT_TRUE(CleanIsoCacheFor(cache, 443));
+  EXPECT_FALSE(CleanIsoCacheFor(cache, 443, 20000));  // plenty free: the cache stays
+  EXPECT_EQ(cache.Count(), 1);
+  EXPECT_TRUE(CleanIsoCacheFor(cache, 443, 500));
   EXPECT_EQ(cache.Count(), 0);
   EXPECT_EQ(cache.GetMemoryMB(), 1);
 }

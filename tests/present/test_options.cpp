@@ -4,6 +4,8 @@
 
 #include "core/random.h"
 #include "present/documentoptions.h"
+#include "present/energyaxistitle.h"
+#include "present/spectrumoptions.h"
 
 using namespace zt;
 
@@ -111,7 +113,7 @@ TEST(DocumentOptions, Defaults) {
   EXPECT_TRUE(t.DoNotUseBackColor);
   const auto& s = *o->SpectrumDiagramOption;
   EXPECT_EQ(s.LeftAxis->TitleText, "Oscillator strength");
-  EXPECT_EQ(s.BottomAxis->TitleText, "Wavelength, eV");
+  EXPECT_EQ(s.BottomAxis->TitleText, "Energy, eV");  // the default unit is eV
   EXPECT_EQ(s.RightAxis->TitleText, "Experiment");
   EXPECT_EQ(s.Height, 220);
   EXPECT_EQ(s.Width, 600);
@@ -254,6 +256,35 @@ TEST(MoOptions, Version14BlockHasNoElectronBlock) {
   mo->ElectronOptions->Style = 1;
   mo15->GetFromStreamAndFreeStream(mo->GetInStream());
   EXPECT_EQ(mo15->ElectronOptions->Style, 1);
+}
+
+// The energy axis title names the quantity of its unit; the titles earlier versions gave every unit
+// ("Wavelength, eV") still count as the program's own, so that they follow the unit, and a stored
+// one reads and writes back unchanged.
+TEST(SpectrumOptions, EnergyAxisTitleFollowsTheUnitAndStoredTitlesStay) {
+  const struct {
+    int unit;
+    const char* title;
+  } rows[] = {{0, "Wavelength, nm"}, {1, "Energy, eV"}, {2, "Wavenumber, cm-1"}, {3, "Energy, a.u."},
+              {-1, "Wavelength, nm"}, {7, "Wavelength, nm"}};
+  for (const auto& r : rows) {
+    EXPECT_STREQ(EnergyAxisDefaultTitle(r.unit), r.title) << r.unit;
+    EXPECT_TRUE(IsEnergyAxisDefaultTitle(r.title));
+  }
+  for (const char* earlier : {"Wavelength, eV", "Wavelength, cm-1", "Wavelength, a.u."})
+    EXPECT_TRUE(IsEnergyAxisDefaultTitle(earlier)) << earlier;
+  for (const char* typed : {"", "My energy", "Energy, eV ", "energy, eV", "Wavelength"})
+    EXPECT_FALSE(IsEnergyAxisDefaultTitle(typed)) << typed;
+
+  // A document stored with an earlier default keeps it, byte for byte.
+  auto stored = NewObj<TSpectrumDiagramOptions>();
+  stored->BottomAxis->TitleText = "Wavelength, eV";
+  const auto bytes = stored->GetInStream()->Bytes();
+  auto loaded = NewObj<TSpectrumDiagramOptions>();
+  TMemoryStream in{std::vector<uint8_t>(bytes)};
+  loaded->GetFromStream(in);
+  EXPECT_EQ(loaded->BottomAxis->TitleText, "Wavelength, eV");
+  EXPECT_EQ(loaded->GetInStream()->Bytes(), bytes);
 }
 
 TEST(SpectrumOptions, Version14LayoutReadsWithDefaults) {
