@@ -65,8 +65,11 @@ TDensityActionStates DensityActionStates(const TDensityActionInput& in) {
 }
 
 std::vector<std::string> ExportFilterRows(TDrawingMode mode) {
-  if (mode == TDrawingMode::ThreeD_Mode) return {"Bmp files (*.bmp)", "High resolution Bmp files (*.bmp)"};
-  return {"Bitmap (*.bmp)",
+  // PNG first: a plot is a few kilobytes there and megabytes as a bitmap.
+  if (mode == TDrawingMode::ThreeD_Mode)
+    return {"Png files (*.png)", "Bmp files (*.bmp)", "High resolution Bmp files (*.bmp)"};
+  return {"PNG image (*.png)",
+          "Bitmap (*.bmp)",
           "High resolution image 4x (*.bmp)",
           "High resolution image 9x (*.bmp)",
           "High resolution image 16x (*.bmp)",
@@ -89,19 +92,21 @@ std::string ExportFilter(TDrawingMode mode) {
 TExportOutput ExportOutputForRow(TDrawingMode mode, int row) {
   TExportOutput out;
   if (mode == TDrawingMode::ThreeD_Mode) {
-    if (row == 1 || row == 2) {
-      out.kind = row == 1 ? TExportOutput::Kind::PanelBitmap : TExportOutput::Kind::PanelHighResolution;
-      out.Extension = ".bmp";
+    if (row >= 1 && row <= 3) {
+      out.kind = row == 3 ? TExportOutput::Kind::PanelHighResolution : TExportOutput::Kind::PanelBitmap;
+      out.Extension = row == 1 ? ".png" : ".bmp";
+      out.Format = row == 1 ? "PNG" : "BMP";
     }
     return out;
   }
   if (mode == TDrawingMode::NullD_Mode) return out;
-  static constexpr int kScales[] = {1, 2, 3, 4, 5, 7};
-  if (row >= 1 && row <= 6) {
+  static constexpr int kScales[] = {1, 1, 2, 3, 4, 5, 7};
+  if (row >= 1 && row <= 7) {
     out.kind = TExportOutput::Kind::ChartBitmap;
     out.Scale = kScales[row - 1];
-    out.Extension = ".bmp";
-  } else if (row == 7) {
+    out.Extension = row == 1 ? ".png" : ".bmp";
+    out.Format = row == 1 ? "PNG" : "BMP";
+  } else if (row == 8) {
     out.kind = TExportOutput::Kind::ChartSvg;
     out.Extension = ".svg";
   }

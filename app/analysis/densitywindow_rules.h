@@ -82,7 +82,8 @@ struct TExportOutput {
   enum class Kind { None, ChartBitmap, ChartSvg, PanelBitmap, PanelHighResolution };
   Kind kind = Kind::None;
   int Scale = 1;          // chart bitmaps: painted k times larger
-  std::string Extension;  // ".bmp" or ".svg"
+  std::string Extension;  // ".png", ".bmp" or ".svg"
+  std::string Format;     // bitmaps: "PNG" or "BMP"
 };
 // What a filter row (1-based) writes in a mode; Kind::None for rows the mode does not have.
 TExportOutput ExportOutputForRow(TDrawingMode mode, int row);

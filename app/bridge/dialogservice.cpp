@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
@@ -264,6 +266,64 @@ std::optional<QColor> ScriptedDialogService::ChooseColor(QWidget*, const QColor&
   const std::optional<QColor> c = color_.front();
   color_.pop_front();
   return c;
+}
+
+// ---- the name a save dialog writes --------------------------------------------------------
+
+QString RowExtension(const QString& rowText) {
+  // Qt reads a row's patterns from its last parenthesis, and so do we.
+  static const QRegularExpression row(QStringLiteral(R"(\(([^()]*)\)\s*$)"));
+  const QRegularExpressionMatch m = row.match(rowText);
+  if (!m.hasMatch()) return {};
+  static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+  for (const QString& p : m.captured(1).split(separators, Qt::SkipEmptyParts))
+    if (p.startsWith(QLatin1String("*.")) && p.size() > 2 && p.indexOf(QLatin1Char('*'), 1) < 0) return p.mid(1);
+  return {};
+}
+
+SaveTarget ResolveSaveTarget(const QString& typedName, const QStringList& rows, int selectedRow) {
+  SaveTarget t;
+  t.FileName = typedName;
+  if (rows.isEmpty()) return t;
+  t.Row = std::clamp(selectedRow, 1, static_cast<int>(rows.size()));
+  // The extension is what follows the last dot of the file's own name, not of a folder.
+  const QString suffix = QFileInfo(typedName).suffix();
+  if (!suffix.isEmpty()) {
+    const QString typed = QLatin1Char('.') + suffix;
+    if (RowExtension(rows[t.Row - 1]).compare(typed, Qt::CaseInsensitive) == 0) return t;
+    for (int i = 0; i < rows.size(); ++i)
+      if (RowExtension(rows[i]).compare(typed, Qt::CaseInsensitive) == 0) {
+        t.Row = i + 1;
+        return t;
+      }
+  }
+  const QString extension = RowExtension(rows[t.Row - 1]);
+  if (extension.isEmpty() || typedName.isEmpty()) return t;
+  QString base = typedName;
+  if (base.endsWith(QLatin1Char('.'))) base.chop(1);
+  t.FileName = base + extension;
+  return t;
+}
+
+bool ConfirmReplace(QWidget* parent, const QString& fileName) {
+  if (!QFileInfo::exists(fileName)) return true;
+  const QString text = QFileInfo(fileName).fileName() + QStringLiteral(" already exists.\nDo you want to replace it?");
+  return Dialogs().Ask(parent, QMessageBox::Warning, QStringLiteral("Confirm Save As"), text,
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+FileDialogResult AskSaveTarget(QWidget* parent, const FileDialogRequest& request) {
+  FileDialogResult r = Dialogs().SaveFile(parent, request);
+  if (!r.Accepted || r.Files.isEmpty()) return r;
+  const QString typed = r.Files.front();
+  const SaveTarget t = ResolveSaveTarget(typed, request.Filters, r.FilterIndex);
+  r.Files.front() = t.FileName;
+  if (t.Row > 0) r.FilterIndex = t.Row;
+  if (request.OverwritePrompt && t.FileName != typed && !ConfirmReplace(parent, t.FileName)) {
+    r.Accepted = false;
+    r.Files.clear();
+  }
+  return r;
 }
 
 // ---- message hook --------------------------------------------------------------------------

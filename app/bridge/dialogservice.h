@@ -141,6 +141,33 @@ class ScriptedDialogService : public DialogService {
   DialogService* previous_ = nullptr;
 };
 
+// ---- the name a save dialog writes --------------------------------------------------------
+
+// The extension a filter row writes, from the first "*.ext" pattern in its last parenthesis:
+// ".bmp" for "Bitmap (*.bmp)"; empty for a row of any file ("*").
+QString RowExtension(const QString& rowText);
+
+// What a save dialog's answer means.  When the typed name ends with the extension of one of the
+// rows (in any letter case), that row is used: the selected one when it has that extension (so
+// "a.bmp" keeps a high-resolution bitmap row), else the first row that has it.  Otherwise the
+// selected row's extension is appended ("a" -> "a.png"; a trailing dot is not doubled).  Row is
+// 1-based; 0 and the name unchanged when there are no rows.
+struct SaveTarget {
+  int Row = 0;
+  QString FileName;
+};
+SaveTarget ResolveSaveTarget(const QString& typedName, const QStringList& rows, int selectedRow);
+
+// Every picture and document save of the program goes through here: shows the save dialog, then
+// returns the answer with Files.front() and FilterIndex resolved by ResolveSaveTarget.  When the
+// request asks for the overwrite question and the name written is not the one typed (the dialog
+// asked about the typed one), the question is asked for the name written; "No" gives a result
+// that is not accepted.
+FileDialogResult AskSaveTarget(QWidget* parent, const FileDialogRequest& request);
+// "<name> already exists.\nDo you want to replace it?" (caption "Confirm Save As") when the file
+// exists; true when it does not or the user agreed.
+bool ConfirmReplace(QWidget* parent, const QString& fileName);
+
 // The button a box answers when it is dismissed without a choice.
 QMessageBox::StandardButton EscapeButton(QMessageBox::StandardButtons buttons);
 

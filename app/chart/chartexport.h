@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -37,7 +38,13 @@ void CopyChartToClipboard(QSize size, const TChartExportPaint& paint);
 QString WithExtension(const QString& name, const QString& extension);
 
 // The file-dialog rows of chart pictures: the metafile row of old is an SVG row.
+inline const char* kPngFilesFilter = "Png files (*.png)";
 inline const char* kBitmapFilesFilter = "Bmp files (*.bmp)";
 inline const char* kSvgFilesFilter = "Svg files (*.svg)";
+// The rows of a picture that is a bitmap only (the 3D panels): PNG first, then BMP.  The format
+// written follows the name's extension.
+inline QStringList BitmapPictureRows() {
+  return {QString::fromLatin1(kPngFilesFilter), QString::fromLatin1(kBitmapFilesFilter)};
+}
 
 }  // namespace zt

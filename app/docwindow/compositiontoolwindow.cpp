@@ -29,6 +29,7 @@
 #include "app/analysis/compositionreport.h"
 #include "app/analysis/compositiontool.h"
 #include "app/bridge/dialogservice.h"
+#include "app/chart/chartexport.h"
 #include "app/docwindow/aofilterframe.h"
 #include "app/docwindow/filefilters.h"
 #include "app/docwindow/fragmentdialogs.h"
@@ -941,7 +942,7 @@ void TfrAOContributions::Button1Click() {
 }
 
 QString TfrAOContributions::ExportFileName(const QString& chosen) {
-  return WithFileExtension(chosen, QStringLiteral(".bmp"));
+  return ResolveSaveTarget(chosen, BitmapPictureRows(), 1).FileName;
 }
 
 bool TfrAOContributions::ExportImageTo(const QString& fileName) {
@@ -956,9 +957,10 @@ void TfrAOContributions::ActExportImageExecute() {
   FileDialogRequest request;
   request.Caption = QStringLiteral("Export");
   request.FileName = QString();
-  request.Filters = {QStringLiteral("Bmp files (*.bmp)")};
+  request.Filters = BitmapPictureRows();
   request.OverwritePrompt = true;
-  const FileDialogResult result = Dialogs().SaveFile(this, request);
+  request.MustExist = false;
+  const FileDialogResult result = AskSaveTarget(this, request);
   if (!result.Accepted || result.Files.isEmpty()) return;
   exportError_.clear();
   if (!ExportImageTo(result.Files.first()))

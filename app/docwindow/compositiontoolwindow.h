@@ -134,8 +134,8 @@ class TfrAOContributions : public TfrTToolWnd, public ICompositionViewState, pub
   void Button1Click();
   void TabBarTabSelected(int index);
   void RollUpClick();
-  // "Export...": the picture written to `fileName` (".bmp" appended unless the extension is
-  // ".bmp" in any case); false when it could not be written.
+  // "Export...": the picture written to `fileName` (PNG or BMP by its extension; ".png" appended
+  // when it has neither); false when it could not be written.
   bool ExportImageTo(const QString& fileName);
   void ActExportImageExecute();
   void ActCopytoClipboardExecute();

@@ -1183,7 +1183,8 @@ void TfrToolDensity::ExportPlot() {
   request.FileName.clear();
   for (const std::string& row : ExportFilterRows(mode_)) request.Filters << Q(row);
   request.FilterIndex = 1;
-  const FileDialogResult result = Dialogs().SaveFile(this, request);
+  request.MustExist = false;
+  const FileDialogResult result = AskSaveTarget(this, request);
   if (!result.Accepted || result.Files.isEmpty()) return;
   try {
     ExportTo(result.Files.first(), result.FilterIndex);
@@ -1198,6 +1199,7 @@ void TfrToolDensity::ExportTo(const QString& fileName, int row) {
   const QString name = Q(WithExportExtension(fileName.toStdString(), out.Extension));
   switch (out.kind) {
     case TExportOutput::Kind::ChartBitmap:
+      // The format follows the name's extension, which is the row's here.
       chart_->SaveImage(name, out.Scale);
       break;
     case TExportOutput::Kind::ChartSvg:
@@ -1211,7 +1213,7 @@ void TfrToolDensity::ExportTo(const QString& fileName, int row) {
       QByteArray bytes;
       QBuffer buffer(&bytes);
       buffer.open(QIODevice::WriteOnly);
-      if (!image.save(&buffer, "BMP")) throw EInOutError("Cannot create file \"" + name.toStdString() + "\"");
+      if (!image.save(&buffer, out.Format.c_str())) throw EInOutError("Cannot create file \"" + name.toStdString() + "\"");
       WriteFileSafely(name, bytes);
       break;
     }

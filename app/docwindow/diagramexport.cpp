@@ -58,11 +58,11 @@ class TActiveLevelHidden {
   TMoSeries* ser_ = nullptr;
 };
 
-QByteArray BitmapBytes(const QImage& image) {
+QByteArray BitmapBytes(const QImage& image, const char* format) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "BMP")) return {};
+  if (!image.save(&buffer, format)) return {};
   return bytes;
 }
 
@@ -139,7 +139,7 @@ void ExportDiagram(TfrChild& window, const TSaveAsChoice& choice) {
     bytes = DiagramSvg(window);
   } else {
     QImage image = DiagramImage(window, choice.Scale);
-    bytes = BitmapBytes(image);
+    bytes = BitmapBytes(image, choice.Format.isEmpty() ? "BMP" : choice.Format.constData());
     image = QImage();
     if (bytes.isEmpty()) throw EInOutError("Cannot create file \"" + choice.FileName.toStdString() + "\"");
   }

@@ -35,7 +35,7 @@ QByteArray DiagramSvg(TfrChild& window);
 // also when writing fails, and the chart is repainted.  Raises EInOutError "Cannot create file
 // ..." when the file cannot be written, Exception for a bitmap too large to allocate.
 void ExportDiagram(TfrChild& window, const TSaveAsChoice& choice);
-// The same from the name typed in the save-as dialog and its 1-based row (2 to 8); returns the
+// The same from the name typed in the save-as dialog and its 1-based row (2 to 9); returns the
 // name written.  A row that is not a picture row writes nothing and returns an empty name.
 QString ExportDiagram(TfrChild& window, const QString& chosenName, int saveAsRow);
 

@@ -44,10 +44,13 @@ struct TSaveRow {
   int Scale;
 };
 
-// The old metafile row is an SVG row at the same position, so the scales keep their rows.
-constexpr std::array<TSaveRow, 8> kSaveAsRows{{
+// The old metafile row is an SVG row at the same position; PNG is the first bitmap row (a line
+// diagram is a few kilobytes there, megabytes as a bitmap), the bitmap rows follow with their
+// scales.
+constexpr std::array<TSaveRow, 9> kSaveAsRows{{
     {"Zentoralis document file (*.orbs)", "*.orbs", TSaveAsKind::Document, 1},
     {"Svg files (*.svg)", "*.svg", TSaveAsKind::Svg, 1},
+    {"PNG image (*.png)", "*.png", TSaveAsKind::Bitmap, 1},
     {"Bitmap (*.bmp)", "*.bmp", TSaveAsKind::Bitmap, 1},
     {"High resolution image 4x (*.bmp)", "*.bmp", TSaveAsKind::Bitmap, 2},
     {"High resolution image 9x (*.bmp)", "*.bmp", TSaveAsKind::Bitmap, 3},
@@ -121,26 +124,17 @@ int AddRowFileType(int row) {
 
 int AddRowAfterOpen(int openRow) { return std::max(openRow - 1, 1); }
 
-QString WithFileExtension(const QString& name, const QString& extension) {
-  // The extension is what follows the last dot of the file's own name (not of a folder).
-  const QString suffix = QFileInfo(name).suffix();
-  const QString wanted = extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension;
-  if (suffix.toUpper() == wanted.toUpper()) return name;
-  return name + extension;
-}
-
 TSaveAsChoice SaveAsChoiceOf(const QString& chosenName, int row) {
   TSaveAsChoice c;
   if (row < 1 || row > static_cast<int>(kSaveAsRows.size()) || chosenName.isEmpty()) return c;
-  const TSaveRow& r = kSaveAsRows[static_cast<size_t>(row - 1)];
+  // The typed extension may pick another row ("picture.svg" with the document row selected).
+  const SaveTarget target = ResolveSaveTarget(chosenName, SaveAsDialogFilters(), row);
+  const TSaveRow& r = kSaveAsRows[static_cast<size_t>(target.Row - 1)];
   c.Kind = r.Kind;
   c.Scale = r.Scale;
-  switch (r.Kind) {
-    case TSaveAsKind::Document: c.FileName = WithFileExtension(chosenName, QStringLiteral(".orbs")); break;
-    case TSaveAsKind::Svg: c.FileName = WithFileExtension(chosenName, QStringLiteral(".svg")); break;
-    case TSaveAsKind::Bitmap: c.FileName = WithFileExtension(chosenName, QStringLiteral(".bmp")); break;
-    case TSaveAsKind::None: break;
-  }
+  c.Row = target.Row;
+  c.FileName = target.FileName;
+  if (r.Kind == TSaveAsKind::Bitmap) c.Format = RowExtension(QString::fromLatin1(r.Patterns)).mid(1).toUpper().toLatin1();
   return c;
 }
 
@@ -166,11 +160,6 @@ int SelectedFilterRow(const QFileDialog& dialog) {
   return i >= 0 ? i + 1 : 1;
 }
 
-bool ConfirmReplaceFile(QWidget* parent, const QString& fileName) {
-  if (!QFileInfo::exists(fileName)) return true;
-  const QString text = QFileInfo(fileName).fileName() + QStringLiteral(" already exists.\nDo you want to replace it?");
-  return Dialogs().Ask(parent, QMessageBox::Warning, QStringLiteral("Confirm Save As"), text,
-                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-}
+bool ConfirmReplaceFile(QWidget* parent, const QString& fileName) { return ConfirmReplace(parent, fileName); }
 
 }  // namespace zt

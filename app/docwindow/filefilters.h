@@ -10,6 +10,7 @@
 // taken by its position, never by its text.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -39,7 +40,7 @@ QStringList FilterRowPatterns(const QString& rowText);
 QStringList OpenDialogFilters();
 // "Add new diagram": the open rows without the document row.
 QStringList AddDialogFilters();
-// "Save As / Export": the document row and the seven picture rows.
+// "Save As / Export": the document row and the eight picture rows (SVG, PNG, the bitmaps).
 QStringList SaveAsDialogFilters();
 
 // The file-type code of an open row (1-based): 3 document, a reader's code, kFileTypeDetect for
@@ -56,11 +57,12 @@ struct TSaveAsChoice {
   TSaveAsKind Kind = TSaveAsKind::None;  // None: the row does not exist
   int Scale = 1;                         // bitmaps: k, the picture is k times the chart's size
   QString FileName;                      // the name with the row's extension rule applied
+  int Row = 0;                           // the row written: the typed extension may pick it
+  QByteArray Format;                     // bitmaps: "PNG" or "BMP"
 };
+// The row and name follow the dialogs' one rule (ResolveSaveTarget): a typed extension of one of
+// the rows picks that row, otherwise the selected row's extension is appended.
 TSaveAsChoice SaveAsChoiceOf(const QString& chosenName, int row);
-// `name` + `extension` (".bmp") unless the name's extension, upper-cased, is already the
-// extension upper-cased: "a.png" -> "a.png.bmp", "a.BMP" stays.
-QString WithFileExtension(const QString& name, const QString& extension);
 
 // Puts the rows into a Qt file dialog (Qt's own dialog, details hidden) and selects row `row`.
 void SetDialogFilters(QFileDialog& dialog, const QStringList& rows, int row);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -245,6 +246,8 @@ TfrChild::TfrChild(TChildAppHooks* hooks, ToolState* tools, ISleeper* sleeper, Q
   FHeaders->setModel(FHeaderModel);
   FHeaders->setSectionsMovable(true);
   FHeaders->setStretchLastSection(false);
+  // Long captions lose their middle, so the file's start and the "(Alpha)" / "(Beta)" end stay.
+  FHeaders->setTextElideMode(Qt::ElideMiddle);
   QFont headerFont(ResolveFontFamily(QStringLiteral("Arial Narrow")));
   headerFont.setPixelSize(13);
   FHeaders->setFont(headerFont);
@@ -356,6 +359,23 @@ void TfrChild::renderDiagram(QPaintDevice& device, double k, bool forExport) {
 
 // ---- headers -------------------------------------------------------------------------------------
 
+TfrChild::THeaderColumns TfrChild::HeaderColumns() {
+  THeaderColumns c;
+  const TListOfMoUnit& list = *FDocument->WorkMo->ListOfMoUnit();
+  const int gap = FDocument->GetDistanceBetweenMoUnitsScreen();
+  int firstLeft = -1;
+  for (int i = 0; i < list.Count(); ++i) {
+    TMoUnit* u = list.Get(i);
+    if (!u->IsCanBeDrawn()) continue;
+    const TRect r = FDocument->GetScreenMoUnitRect(u);
+    if (firstLeft < 0) firstLeft = r.Left;
+    c.Names << QString::fromStdString(u->FullName());
+    c.Widths.push_back(std::max(1, r.Right - r.Left + gap));
+  }
+  c.Left = std::max(0, firstLeft - gap / 2);
+  return c;
+}
+
 void TfrChild::UpdateHeaders() {
   const TDocumentOptions* o = FDocument->Options();
   const bool show = !o || !o->GeneralOptions || o->GeneralOptions->ShowHeaders;
@@ -363,27 +383,31 @@ void TfrChild::UpdateHeaders() {
   if (!show) return;
   FRebuildingHeaders = true;
   FHeaderModel->clear();
-  const TListOfMoUnit& list = *FDocument->WorkMo->ListOfMoUnit();
-  const int gap = FDocument->GetDistanceBetweenMoUnitsScreen();
-  QStringList names;
-  std::vector<int> widths;
-  int firstLeft = -1;
-  for (int i = 0; i < list.Count(); ++i) {
-    TMoUnit* u = list.Get(i);
-    if (!u->IsCanBeDrawn()) continue;
-    const TRect r = FDocument->GetScreenMoUnitRect(u);
-    if (firstLeft < 0) firstLeft = r.Left;
-    names << QString::fromStdString(u->FullName());
-    widths.push_back(std::max(1, r.Right - r.Left + gap));
-  }
+  // The columns' pixels come from the chart's layout, which the chart otherwise works out only
+  // when it paints next: a window just opened, resized or loaded would get the layout of its
+  // previous size (captions cut, a single caption at the left of its levels).
+  FChart->MeasureLayout();
+  FHeaderShown = HeaderColumns();
+  const QStringList& names = FHeaderShown.Names;
   FHeaderModel->setColumnCount(static_cast<int>(names.size()));
   FHeaderModel->setHorizontalHeaderLabels(names);
-  for (int s = 0; s < static_cast<int>(widths.size()); ++s) {
+  for (int s = 0; s < static_cast<int>(FHeaderShown.Widths.size()); ++s) {
     FHeaderModel->setHeaderData(s, Qt::Horizontal, Qt::AlignCenter, Qt::TextAlignmentRole);
-    FHeaders->resizeSection(s, widths[static_cast<size_t>(s)]);
+    // A caption wider than its column is elided where it shows, the whole name in its tip.
+    FHeaderModel->setHeaderData(s, Qt::Horizontal, names[s], Qt::ToolTipRole);
+    FHeaders->resizeSection(s, FHeaderShown.Widths[static_cast<size_t>(s)]);
   }
-  FHeaderLeft->setFixedWidth(std::max(0, firstLeft - gap / 2));
+  FHeaderLeft->setFixedWidth(FHeaderShown.Left);
   FRebuildingHeaders = false;
+}
+
+void TfrChild::CheckHeaders() {
+  FHeaderCheckQueued = false;
+  if (!FDocument || FDocument->Applying || !FHeaderStrip->isVisible() || FRebuildingHeaders) return;
+  // The chart has just painted: its layout is the one on the screen.  Anything that moved the
+  // columns without a resize (the energy axis' labels growing after a zoom, levels shown or
+  // hidden) shows here.
+  if (!(HeaderColumns() == FHeaderShown)) UpdateHeaders();
 }
 
 void TfrChild::MoveHeader(int from, int to) {
@@ -658,6 +682,13 @@ bool TfrChild::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::MouseMove: return ChartMouseEvent(static_cast<QMouseEvent*>(event));
       case QEvent::Wheel: wheelEvent(static_cast<QWheelEvent*>(event)); return true;
       case QEvent::KeyPress: return KeyEvent(static_cast<QKeyEvent*>(event));
+      case QEvent::Paint:
+        // After the paint the captions are checked against the columns just drawn.
+        if (!FHeaderCheckQueued) {
+          FHeaderCheckQueued = true;
+          QMetaObject::invokeMethod(this, [this] { CheckHeaders(); }, Qt::QueuedConnection);
+        }
+        break;
       default: break;
     }
   }
@@ -712,7 +743,7 @@ void TfrChild::closeEvent(QCloseEvent* event) {
     StopEditChartText();
   }
   if (!DoDotShowSaveDialog && FDocument && !FDocument->FileSaved && !FDocument->Loading) {
-    const std::string text = "Do you want to save changes in \"" + FDocument->FileName + "\"?";
+    const std::string text = "Do you want to save changes in \"" + SaveQuestionName() + "\"?";
     switch (FHooks->AskSaveChanges(text)) {
       case TChildAppHooks::Answer::Cancel: event->ignore(); return;
       case TChildAppHooks::Answer::Yes:
@@ -737,6 +768,15 @@ void TfrChild::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+std::string TfrChild::SaveQuestionName() const {
+  // A document saved to its own file is asked about under that file.  One that has none yet (a
+  // fresh output: "Untitled1", a name shown nowhere) is asked about under the caption its window
+  // shows, so the question and the title name the same document.
+  if (QFileInfo(QString::fromStdString(FDocument->FileName)).isAbsolute()) return FDocument->FileName;
+  const std::string caption = windowTitle().toStdString();
+  return caption.empty() ? FDocument->FileName : caption;
+}
+
 void TfrChild::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (FDocument && !FDocument->Applying) {
@@ -755,15 +795,22 @@ void TfrChild::showEvent(QShowEvent* event) {
 void TfrChild::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::ActivationChange) return;
-  if (isActiveWindow()) {
-    FHooks->UpdateStatusBarPanels(FDocument.get());
-    FHooks->UpdateToolWinds(FDocument.get(), true);
-    FHooks->UpdateElectrons();
-    FChart->update();
-  } else {
-    StopAddingMoMark();
-    StopEditChartText();
-  }
+  if (isActiveWindow())
+    Activated();
+  else
+    Deactivated();
+}
+
+void TfrChild::Activated() {
+  FHooks->UpdateStatusBarPanels(FDocument.get());
+  FHooks->UpdateToolWinds(FDocument.get(), true);
+  FHooks->UpdateElectrons();
+  FChart->update();
+}
+
+void TfrChild::Deactivated() {
+  StopAddingMoMark();
+  StopEditChartText();
 }
 
 }  // namespace zt

@@ -13,9 +13,11 @@
 #pragma once
 
 #include <QCursor>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -108,6 +110,14 @@ class TfrChild : public QWidget, public IDocumentWindow, public IMoViewportWindo
   void renderDiagram(QPaintDevice& device, double k, bool forExport);
 
   // ---- public operations
+  // The window became the active document window (among the document windows, or the program
+  // became active): the status bar, the tool windows and the electrons palette show its document
+  // and the chart repaints.  Deactivated: its open mark and title/foot editors close.
+  void Activated();
+  void Deactivated();
+  // The name the question about unsaved changes asks about: the document's file when it has one
+  // (an absolute path), else the window's caption.
+  std::string SaveQuestionName() const;
   void UpdateHeaders();
   void UpdateSer() { FViewport->UpdateSer(); }
   int RecalcScroll() { return FViewport->RecalcScroll(); }
@@ -223,6 +233,17 @@ class TfrChild : public QWidget, public IDocumentWindow, public IMoViewportWindo
   std::unique_ptr<TDiagramController> FController;
   int FCursorKey = -1;
   bool FRebuildingHeaders = false;
+  // The columns the captions were laid out for: the left edge of the first, each width, names.
+  struct THeaderColumns {
+    int Left = 0;
+    std::vector<int> Widths;
+    QStringList Names;
+    bool operator==(const THeaderColumns&) const = default;
+  };
+  THeaderColumns HeaderColumns();
+  void CheckHeaders();
+  THeaderColumns FHeaderShown;
+  bool FHeaderCheckQueued = false;
   bool FSettingScroll = false;
 };
 

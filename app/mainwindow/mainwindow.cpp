@@ -179,7 +179,7 @@ TfrMain::TfrMain(QWidget* parent) : QMainWindow(parent) {
 
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
     actions_.UpdateAll();
-    UpdateStatusBarPanels(ActiveDocument());
+    ActiveDocumentWindowChanged();
   });
   inputFilter_ = new AppInputFilter(this);
   qApp->installEventFilter(inputFilter_);
@@ -746,6 +746,28 @@ TDocument* TfrMain::ActiveDocument() const {
   return c ? c->Document() : nullptr;
 }
 
+void TfrMain::ActiveDocumentWindowChanged() {
+  TfrChild* now = ActiveChild();
+  if (!now) {
+    // The area also reports "no active window" while the program itself is inactive (a dialog or
+    // a tool window has the focus): the window shown last still counts then.  Once that one is
+    // gone, the window used most recently before it takes its place.
+    if (shownChild_ && SubWindowOf(shownChild_)) return;
+    const QList<QMdiSubWindow*> recent = mdi_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = recent.rbegin(); it != recent.rend() && !now; ++it)
+      if (auto* c = qobject_cast<TfrChild*>((*it)->widget()); c && !(*it)->isHidden()) now = c;
+  }
+  if (now == shownChild_.data()) return;
+  if (shownChild_) shownChild_->Deactivated();
+  shownChild_ = now;
+  if (now) {
+    now->Activated();
+  } else {
+    UpdateToolWinds(nullptr, true);
+    UpdateStatusBarPanels(nullptr);
+  }
+}
+
 QMdiSubWindow* TfrMain::SubWindowOf(const TfrChild* child) const {
   for (QMdiSubWindow* s : mdi_->subWindowList())
     if (s->widget() == child) return s;
@@ -771,6 +793,15 @@ TfrChild* TfrMain::CreateChildForm(const QString& caption) {
   sub->setWindowTitle(caption);
   sub->installEventFilter(this);
   connect(child, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+  // A closed window's own close empties the panels (whether or not the area activated another
+  // window before that); whichever window is active once it is gone fills them again.
+  connect(
+      sub, &QObject::destroyed, this,
+      [this] {
+        shownChild_ = nullptr;
+        ActiveDocumentWindowChanged();
+      },
+      Qt::QueuedConnection);
   sub->show();
   const QSize frame = sub->size() - child->size();
   sub->resize(wanted + frame);
@@ -977,6 +1008,8 @@ void TfrMain::SaveAsAccept(TfrChild* target) {
   if (!window || !window->Document()) return;
   const TSaveAsChoice choice = SaveAsChoiceOf(res.Files.front(), saveRow_);
   if (choice.Kind == TSaveAsKind::None) return;
+  // The next Save As starts on the row that was written (a typed extension may have picked it).
+  saveRow_ = choice.Row;
   if (!ConfirmReplaceFile(this, choice.FileName)) return;
   if (choice.Kind != TSaveAsKind::Document) {
     ExportDiagram(*window, choice);
@@ -1024,7 +1057,7 @@ bool TfrMain::CloseQueryAll() {
   for (TfrChild* c : Children()) {
     TDocument* d = c->Document();
     if (c->DoDotShowSaveDialog || !d || d->FileSaved || d->Loading) continue;
-    const std::string text = "Do you want to save changes in \"" + d->FileName + "\"?";
+    const std::string text = "Do you want to save changes in \"" + c->SaveQuestionName() + "\"?";
     switch (AskSaveChanges(text)) {
       case Answer::Cancel:
         return false;

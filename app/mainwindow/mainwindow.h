@@ -145,6 +145,9 @@ class TfrMain : public QMainWindow, public TChildAppHooks, public ToolState, pub
   QMdiArea* MdiArea() const { return mdi_; }
   TfrChild* ActiveChild() const;
   TDocument* ActiveDocument() const;
+  // Another document window became the active one (activated, or the active one closed): the
+  // one before it is deactivated and the panels show the new one's document, or none.
+  void ActiveDocumentWindowChanged();
   std::vector<TfrChild*> Children() const;
   QMdiSubWindow* SubWindowOf(const TfrChild* child) const;
   // A new document window with the caption, 50 pixels right of where the MDI area put it.
@@ -262,6 +265,8 @@ class TfrMain : public QMainWindow, public TChildAppHooks, public ToolState, pub
   QString openFolder_, addFolder_;
   int openRow_ = kOpenDialogFirstRow, addRow_ = kAddDialogFirstRow, saveRow_ = kSaveAsDialogFirstRow;
   QPointer<TfrChild> savingForm_;
+  // The document window the tool windows and the status bar were last refreshed for.
+  QPointer<TfrChild> shownChild_;
 };
 
 // The one main window (nullptr before start-up made it and after it is gone).

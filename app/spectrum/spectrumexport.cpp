@@ -2,12 +2,12 @@
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMimeData>
 
 #include <exception>
 
+#include "app/bridge/dialogservice.h"
 #include "app/chart/chartexport.h"
 #include "app/chart/chartwidget.h"
 #include "core/errors.h"
@@ -34,21 +34,42 @@ bool Reported(F&& f) {
   }
 }
 
-QString AskFileName(QWidget* parent, const QString& caption, const QString& filter, int* filterIndex) {
-  QFileDialog dialog(parent, caption, QString(), filter);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-  dialog.selectFile(QString());  // an empty name each time
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-  if (filterIndex) *filterIndex = std::max<int>(0, dialog.nameFilters().indexOf(dialog.selectedNameFilter()));
-  return dialog.selectedFiles().first();
+// The save dialog of an export: the typed extension picks the row, else the row's extension is
+// added (the dialogs' one rule); an empty name when cancelled.
+QString AskFileName(QWidget* parent, const QString& caption, const QStringList& rows, int* row) {
+  FileDialogRequest request;
+  request.Caption = caption;
+  request.Filters = rows;
+  request.FilterIndex = 1;
+  request.MustExist = false;
+  request.OverwritePrompt = true;
+  const FileDialogResult r = AskSaveTarget(parent, request);
+  if (!r.Accepted || r.Files.isEmpty()) return QString();
+  if (row) *row = r.FilterIndex;
+  return r.Files.first();
 }
 
 }  // namespace
 
+QStringList SpectrumPictureRows() {
+  return {QStringLiteral("Png files (*.png)"), QStringLiteral("Bmp files (*.bmp)"), QStringLiteral("Svg files (*.svg)")};
+}
+
+SpectrumPictureKind SpectrumPictureKindOfRow(int row) {
+  switch (row) {
+    case 2: return SpectrumPictureKind::Bitmap;
+    case 3: return SpectrumPictureKind::Svg;
+    default: return SpectrumPictureKind::Png;
+  }
+}
+
 QString SpectrumPictureFileName(const QString& chosen, SpectrumPictureKind kind) {
-  return WithExtension(chosen, kind == SpectrumPictureKind::Svg ? ".svg" : ".bmp");
+  switch (kind) {
+    case SpectrumPictureKind::Svg: return WithExtension(chosen, ".svg");
+    case SpectrumPictureKind::Png: return WithExtension(chosen, ".png");
+    case SpectrumPictureKind::Bitmap: break;
+  }
+  return WithExtension(chosen, ".bmp");
 }
 
 QString SpectrumTextFileName(const QString& chosen) { return WithExtension(chosen, ".txt"); }
@@ -75,7 +96,7 @@ void SaveSpectrumPicture(const QString& fileName, SpectrumPictureKind kind, QSiz
     image = image.convertToFormat(QImage::Format_RGB32);  // opaque
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "BMP")) CannotCreate(fileName);
+    if (!image.save(&buffer, kind == SpectrumPictureKind::Png ? "PNG" : "BMP")) CannotCreate(fileName);
   }
   WriteFileSafely(fileName, bytes);
 }
@@ -123,18 +144,18 @@ bool SpectrumExports::ExportShapesTo(const QString& chosen) {
 }
 
 void SpectrumExports::ExportImage(QWidget* parent) {
-  int filter = 0;
-  const QString name = AskFileName(parent, "Export image", kSpectrumPictureFilter, &filter);
-  if (!name.isEmpty()) ExportImageTo(name, filter == 1 ? SpectrumPictureKind::Svg : SpectrumPictureKind::Bitmap);
+  int row = 1;
+  const QString name = AskFileName(parent, QStringLiteral("Export image"), SpectrumPictureRows(), &row);
+  if (!name.isEmpty()) ExportImageTo(name, SpectrumPictureKindOfRow(row));
 }
 
 void SpectrumExports::ExportPeaks(QWidget* parent) {
-  const QString name = AskFileName(parent, "Save calculated peaks", kSpectrumTextFilter, nullptr);
+  const QString name = AskFileName(parent, QStringLiteral("Save calculated peaks"), {QString::fromLatin1(kSpectrumTextFilter)}, nullptr);
   if (!name.isEmpty()) ExportPeaksTo(name);
 }
 
 void SpectrumExports::ExportShapes(QWidget* parent) {
-  const QString name = AskFileName(parent, "Save calculated shape", kSpectrumTextFilter, nullptr);
+  const QString name = AskFileName(parent, QStringLiteral("Save calculated shape"), {QString::fromLatin1(kSpectrumTextFilter)}, nullptr);
   if (!name.isEmpty()) ExportShapesTo(name);
 }
 

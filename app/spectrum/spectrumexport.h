@@ -11,6 +11,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -24,14 +25,16 @@ namespace zt {
 class SpectrumViewport;
 class TChartWidget;
 
-enum class SpectrumPictureKind { Bitmap = 0, Svg = 1 };
+enum class SpectrumPictureKind { Bitmap = 0, Svg = 1, Png = 2 };
 
-// Filters of the save dialogs ("Bmp files (*.bmp)|*.bmp|Svg files (*.svg)|*.svg" and
-// "Text file|*.txt" in Qt's form).
-inline constexpr const char* kSpectrumPictureFilter = "Bmp files (*.bmp);;Svg files (*.svg)";
+// The rows of the picture export dialog: PNG first, then the bitmap and SVG rows; and the kind a
+// 1-based row writes (rows outside give Png).
+QStringList SpectrumPictureRows();
+SpectrumPictureKind SpectrumPictureKindOfRow(int row);
 inline constexpr const char* kSpectrumTextFilter = "Text file (*.txt)";
 
-// The chosen name with ".bmp", ".svg" or ".txt" appended unless it already ends so (any case).
+// The chosen name with ".png", ".bmp", ".svg" or ".txt" appended unless it already ends so (any
+// case).
 QString SpectrumPictureFileName(const QString& chosen, SpectrumPictureKind kind);
 QString SpectrumTextFileName(const QString& chosen);
 
@@ -39,7 +42,7 @@ QString SpectrumTextFileName(const QString& chosen);
 // EInOutError "Cannot create file \"name\"" when the file cannot be written; the target is then
 // left as it was.
 void SaveSpectrumText(const QString& fileName, const std::vector<std::string>& lines);
-// Paints the picture (for export) into a bitmap of `size` (opaque, white ground) or an SVG
+// Paints the picture (for export) into a PNG or bitmap of `size` (opaque, white ground) or an SVG
 // document and writes it the same safe way.
 void SaveSpectrumPicture(const QString& fileName, SpectrumPictureKind kind, QSize size, const TChartExportPaint& paint);
 // PNG and SVG on the clipboard; the PNG alone when `bitmapOnly`.

@@ -27,6 +27,7 @@
 #include <exception>
 
 #include "app/bridge/dialogservice.h"
+#include "app/chart/chartexport.h"
 #include "app/scene3d/glpanel.h"
 #include "app/scene3d/glscene.h"
 #include "app/scene3d/options3ddialog.h"
@@ -670,11 +671,11 @@ void TNtoPage::ExportPanel(int panel) {
   if (!gl) return;
   FileDialogRequest req;
   req.Caption = QStringLiteral("Export");
-  req.Filters = {QStringLiteral("Bitmap files (*.bmp)")};
-  const FileDialogResult res = Dialogs().SaveFile(this, req);
-  if (res.Files.isEmpty()) return;
-  QString name = res.Files.first();
-  if (("." + QFileInfo(name).suffix()).toUpper() != QStringLiteral(".BMP")) name += QStringLiteral(".bmp");
+  req.Filters = BitmapPictureRows();
+  req.MustExist = false;
+  const FileDialogResult res = AskSaveTarget(this, req);
+  if (!res.Accepted || res.Files.isEmpty()) return;
+  const QString name = res.Files.first();
   // A picture taken before the panels painted shows the new surfaces fitted too.
   FitPanelsIfPending();
   QString why;

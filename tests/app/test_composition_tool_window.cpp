@@ -1040,9 +1040,9 @@ TEST(GLCompositionToolWindow, HomoSurfaceExportAndClipboard) {
   scene.SetZoomFactor(fitted);
 
   const QString dir = zt_test::OutputDir();
-  QFile::remove(dir + "/pic.bmp");
+  QFile::remove(dir + "/pic.png");
   ASSERT_TRUE(g.w->ExportImageTo(dir + "/pic"));
-  QImage saved(dir + "/pic.bmp");
+  QImage saved(dir + "/pic.png");
   ASSERT_FALSE(saved.isNull());
   EXPECT_EQ(saved.size(), pic.size());
   EXPECT_FALSE(saved.hasAlphaChannel() && saved.pixelColor(0, 0).alpha() != 255);
@@ -1060,27 +1060,27 @@ TEST(GLCompositionToolWindow, HomoSurfaceExportAndClipboard) {
   g.w->btnCalculate3DClick();
   ASSERT_TRUE(panel.isVisible());
   EXPECT_TRUE(g.w->FitPending());
-  QFile::remove(dir + "/composition_tool_homo_preview.bmp");
+  QFile::remove(dir + "/composition_tool_homo_preview.png");
   ASSERT_TRUE(g.w->ExportImageTo(dir + "/composition_tool_homo_preview"));
   EXPECT_FALSE(g.w->FitPending());
-  const QImage preview(dir + "/composition_tool_homo_preview.bmp");
+  const QImage preview(dir + "/composition_tool_homo_preview.png");
   ASSERT_FALSE(preview.isNull());
   ExpectFitted(preview, "export before a paint");
 }
 #endif
 
 TEST(CompositionToolWindowExport, NameAndDialog) {
-  EXPECT_EQ(TfrAOContributions::ExportFileName("pic"), QStringLiteral("pic.bmp"));
+  EXPECT_EQ(TfrAOContributions::ExportFileName("pic"), QStringLiteral("pic.png"));
   EXPECT_EQ(TfrAOContributions::ExportFileName("pic.BMP"), QStringLiteral("pic.BMP"));
   EXPECT_EQ(TfrAOContributions::ExportFileName("pic.bmp"), QStringLiteral("pic.bmp"));
-  EXPECT_EQ(TfrAOContributions::ExportFileName("pic.png"), QStringLiteral("pic.png.bmp"));
+  EXPECT_EQ(TfrAOContributions::ExportFileName("pic.png"), QStringLiteral("pic.png"));
   TfrAOContributions::SetUseGLPanel(false);
   TfrAOContributions w;
   ScriptedDialogService dialogs;
   w.ActExportImage()->trigger();
   const auto calls = dialogs.CallsOf(ScriptedDialogService::Kind::Save);
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].File.Filters, QStringList{QStringLiteral("Bmp files (*.bmp)")});
+  EXPECT_EQ(calls[0].File.Filters, (QStringList{QStringLiteral("Png files (*.png)"), QStringLiteral("Bmp files (*.bmp)")}));
   EXPECT_TRUE(calls[0].File.OverwritePrompt);
   EXPECT_TRUE(calls[0].File.FileName.isEmpty());
 }

@@ -435,23 +435,23 @@ TEST(DensityGrids, HighResolutionExportWritesItsSizeOrNothingWhenTheFramebufferF
   QWidget* panel = h.w->GLPanel()->Widget();
   panel->resize(400, 300);
   const QString name = QDir(folder.path()).filePath("surface.bmp");
-  h.w->ExportTo(name, 2);
+  h.w->ExportTo(name, 3);
   QImageReader reader(name);
   EXPECT_EQ(reader.size(), QSize(6000, 4500));
 
   const QString failing = QDir(folder.path()).filePath("failing.bmp");
   h.g->FramebufferProbe = [](int, int) { return false; };
   try {
-    h.w->ExportTo(failing, 2);
+    h.w->ExportTo(failing, 3);
     ADD_FAILURE() << "no error";
   } catch (const std::exception& e) {
     EXPECT_EQ(QString::fromUtf8(e.what()),
               QString::fromUtf8("Cannot create the high-resolution picture (6000 \u00d7 4500 px)."));
   }
   EXPECT_FALSE(QFile::exists(failing));
-  // Row 1 is the panel at its own size.
+  // Rows 1 and 2 are the panel at its own size, as PNG and as BMP.
   const QString plain = QDir(folder.path()).filePath("plain.bmp");
-  h.w->ExportTo(plain, 1);
+  h.w->ExportTo(plain, 2);
   EXPECT_EQ(QImageReader(plain).size(), QSize(400, 300));
 }
 
@@ -525,7 +525,7 @@ TEST(GLDensityGrids, WaterDensitySurfaceOverTheBackgroundAndItsExports) {
   // The high-resolution picture: its size, opaque, and the panel's picture when scaled down.
   QTemporaryDir folder;
   const QString big = QDir(folder.path()).filePath("big.bmp");
-  h.w->ExportTo(big, 2);
+  h.w->ExportTo(big, 3);
   const TPictureSize size = HighResolutionSize(gl->Panel()->width(), gl->Panel()->height());
   EXPECT_EQ(QImageReader(big).size(), QSize(size.Width, size.Height));
   QImage large(big);
@@ -539,6 +539,10 @@ TEST(GLDensityGrids, WaterDensitySurfaceOverTheBackgroundAndItsExports) {
   EXPECT_NEAR(a.green(), b.green(), 40);
   EXPECT_NEAR(a.blue(), b.blue(), 40);
   const QString plain = QDir(folder.path()).filePath("plain.bmp");
-  h.w->ExportTo(plain, 1);
+  h.w->ExportTo(plain, 2);
   EXPECT_EQ(QImageReader(plain).size(), pic.size());
+  const QString png = QDir(folder.path()).filePath("plain");
+  h.w->ExportTo(png, 1);
+  EXPECT_EQ(QImageReader(png + ".png").format(), "png");
+  EXPECT_EQ(QImageReader(png + ".png").size(), pic.size());
 }

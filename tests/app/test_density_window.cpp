@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -577,32 +578,40 @@ TEST(DensityWindow, ExportDialogAndPictures) {
   }
   QTemporaryDir dir;
   ScriptedDialogService script;
-  script.PushSaveAnswer(dir.filePath("d.png"), 1);
+  script.PushSaveAnswer(dir.filePath("d.png"), 2);  // the typed extension picks the PNG row
   h.w->ExportPlot();
-  script.PushSaveAnswer(dir.filePath("big"), 4);
+  script.PushSaveAnswer(dir.filePath("big"), 3);
   h.w->ExportPlot();
-  script.PushSaveAnswer(dir.filePath("D.BMP"), 1);
+  script.PushSaveAnswer(dir.filePath("D.BMP"), 1);  // and the first bitmap row
   h.w->ExportPlot();
-  script.PushSaveAnswer(dir.filePath("vector"), 7);
+  script.PushSaveAnswer(dir.filePath("vector"), 8);
+  h.w->ExportPlot();
+  script.PushSaveAnswer(dir.filePath("line.svg"), 3);
   h.w->ExportPlot();
   const auto saves = script.CallsOf(ScriptedDialogService::Kind::Save);
-  ASSERT_EQ(saves.size(), 4u);
+  ASSERT_EQ(saves.size(), 5u);
   for (const auto& call : saves) {
     EXPECT_EQ(call.File.FilterIndex, 1);  // always reopens on the first row
     EXPECT_TRUE(call.File.FileName.isEmpty());
-    ASSERT_EQ(call.File.Filters.size(), 7);
-    EXPECT_EQ(call.File.Filters[1], "High resolution image 4x (*.bmp)");
-    EXPECT_EQ(call.File.Filters[6], "Svg files (*.svg)");
+    ASSERT_EQ(call.File.Filters.size(), 8);
+    EXPECT_EQ(call.File.Filters[0], "PNG image (*.png)");
+    EXPECT_EQ(call.File.Filters[2], "High resolution image 4x (*.bmp)");
+    EXPECT_EQ(call.File.Filters[7], "Svg files (*.svg)");
   }
-  const QImage one(dir.filePath("d.png.bmp"));
+  EXPECT_EQ(QImageReader(dir.filePath("d.png")).format(), "png");
+  const QImage one(dir.filePath("d.png"));
   EXPECT_EQ(one.size(), size);
+  EXPECT_FALSE(QFile::exists(dir.filePath("d.png.bmp")));
   const QImage four(dir.filePath("big.bmp"));
   EXPECT_EQ(four.size(), size * 4);
-  EXPECT_TRUE(QFile::exists(dir.filePath("D.BMP")));
+  EXPECT_EQ(QImageReader(dir.filePath("D.BMP")).format(), "bmp");
+  EXPECT_EQ(QImageReader(dir.filePath("D.BMP")).size(), size);
   EXPECT_FALSE(QFile::exists(dir.filePath("D.BMP.bmp")));
   QSvgRenderer svg(dir.filePath("vector.svg"));
   ASSERT_TRUE(svg.isValid());
   EXPECT_EQ(svg.defaultSize(), size);
+  EXPECT_TRUE(QSvgRenderer(dir.filePath("line.svg")).isValid());
+  EXPECT_FALSE(QFile::exists(dir.filePath("line.svg.bmp")));
   four.save(QString::fromStdString(OutputDirPath() + "/density_export_4x.png"));
 
   // Copy: PNG and SVG.
@@ -616,11 +625,16 @@ TEST(DensityWindow, ExportDialogAndPictures) {
 
   // 3D: the panel as an opaque bitmap of its size.
   h.Mode(TDrawingMode::ThreeD_Mode);
-  script.PushSaveAnswer(dir.filePath("scene"), 1);
+  script.PushSaveAnswer(dir.filePath("scene"), 2);
   h.w->ExportPlot();
   const auto saves3 = script.CallsOf(ScriptedDialogService::Kind::Save);
-  ASSERT_EQ(saves3.back().File.Filters.size(), 2);
-  EXPECT_EQ(saves3.back().File.Filters[0], "Bmp files (*.bmp)");
+  ASSERT_EQ(saves3.back().File.Filters.size(), 3);
+  EXPECT_EQ(saves3.back().File.Filters[0], "Png files (*.png)");
+  EXPECT_EQ(saves3.back().File.Filters[1], "Bmp files (*.bmp)");
+  script.PushSaveAnswer(dir.filePath("scene"), 1);
+  h.w->ExportPlot();
+  EXPECT_EQ(QImageReader(dir.filePath("scene.png")).format(), "png");
+  EXPECT_EQ(QImageReader(dir.filePath("scene.png")).size(), h.w->GLPanel()->Widget()->size());
   const QImage scene(dir.filePath("scene.bmp"));
   EXPECT_EQ(scene.size(), h.w->GLPanel()->Widget()->size());
   EXPECT_FALSE(scene.hasAlphaChannel());
@@ -629,7 +643,7 @@ TEST(DensityWindow, ExportDialogAndPictures) {
   h.Mode(TDrawingMode::OneD_Mode);
   h.w->SetProfile({{0, 0}, {1, 1}});
   script.ClearCalls();
-  script.PushSaveAnswer(dir.filePath("missing/x"), 1);
+  script.PushSaveAnswer(dir.filePath("missing/x"), 2);
   h.w->ExportPlot();
   ASSERT_EQ(script.MessageTexts().size(), 1);
   EXPECT_TRUE(script.MessageTexts().value(0).contains("x.bmp"));
@@ -654,7 +668,7 @@ TEST(DensityWindow, ExportIntoAReadOnlyFolder) {
   script.PushSaveAnswer(ro + "/x", 1);
   h.w->ExportPlot();
   EXPECT_EQ(script.MessageTexts().size(), 1);
-  EXPECT_TRUE(script.MessageTexts().value(0).contains("x.bmp"));
+  EXPECT_TRUE(script.MessageTexts().value(0).contains("x.png"));
   EXPECT_TRUE(QDir(ro).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
   QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

@@ -105,23 +105,28 @@ TEST(DensityRules, ActionTable) {
 
 TEST(DensityRules, ExportRowsAndOutputs) {
   EXPECT_EQ(ExportFilter(TDrawingMode::OneD_Mode),
-            "Bitmap (*.bmp)|*.bmp|High resolution image 4x (*.bmp)|*.bmp|High resolution image 9x (*.bmp)|*.bmp|"
+            "PNG image (*.png)|*.png|Bitmap (*.bmp)|*.bmp|High resolution image 4x (*.bmp)|*.bmp|"
+            "High resolution image 9x (*.bmp)|*.bmp|"
             "High resolution image 16x (*.bmp)|*.bmp|High resolution image 25x (*.bmp)|*.bmp|"
             "High resolution image 49x (*.bmp)|*.bmp|Svg files (*.svg)|*.svg");
   EXPECT_EQ(ExportFilter(TDrawingMode::ThreeD_Mode),
-            "Bmp files (*.bmp)|*.bmp|High resolution Bmp files (*.bmp)|*.bmp");
-  const int scales[] = {1, 2, 3, 4, 5, 7};
-  for (int row = 1; row <= 6; ++row) {
+            "Png files (*.png)|*.png|Bmp files (*.bmp)|*.bmp|High resolution Bmp files (*.bmp)|*.bmp");
+  const int scales[] = {1, 1, 2, 3, 4, 5, 7};
+  for (int row = 1; row <= 7; ++row) {
     const TExportOutput out = ExportOutputForRow(TDrawingMode::TwoD_Mode, row);
     EXPECT_EQ(out.kind, TExportOutput::Kind::ChartBitmap);
     EXPECT_EQ(out.Scale, scales[row - 1]);
-    EXPECT_EQ(out.Extension, ".bmp");
+    EXPECT_EQ(out.Extension, row == 1 ? ".png" : ".bmp");
+    EXPECT_EQ(out.Format, row == 1 ? "PNG" : "BMP");
   }
-  EXPECT_EQ(ExportOutputForRow(TDrawingMode::OneD_Mode, 7).kind, TExportOutput::Kind::ChartSvg);
-  EXPECT_EQ(ExportOutputForRow(TDrawingMode::OneD_Mode, 8).kind, TExportOutput::Kind::None);
+  EXPECT_EQ(ExportOutputForRow(TDrawingMode::OneD_Mode, 8).kind, TExportOutput::Kind::ChartSvg);
+  EXPECT_EQ(ExportOutputForRow(TDrawingMode::OneD_Mode, 9).kind, TExportOutput::Kind::None);
   EXPECT_EQ(ExportOutputForRow(TDrawingMode::ThreeD_Mode, 1).kind, TExportOutput::Kind::PanelBitmap);
-  EXPECT_EQ(ExportOutputForRow(TDrawingMode::ThreeD_Mode, 2).kind, TExportOutput::Kind::PanelHighResolution);
-  EXPECT_EQ(ExportOutputForRow(TDrawingMode::ThreeD_Mode, 3).kind, TExportOutput::Kind::None);
+  EXPECT_EQ(ExportOutputForRow(TDrawingMode::ThreeD_Mode, 1).Format, "PNG");
+  EXPECT_EQ(ExportOutputForRow(TDrawingMode::ThreeD_Mode, 2).kind, TExportOutput::Kind::PanelBitmap);
+  EXPECT_EQ(ExportOutputForRow(TDrawingMode::ThreeD_Mode, 2).Format, "BMP");
+  EXPECT_EQ(ExportOutputForRow(TDrawingMode::ThreeD_Mode, 3).kind, TExportOutput::Kind::PanelHighResolution);
+  EXPECT_EQ(ExportOutputForRow(TDrawingMode::ThreeD_Mode, 4).kind, TExportOutput::Kind::None);
   EXPECT_EQ(WithExportExtension("d.png", ".bmp"), "d.png.bmp");
   EXPECT_EQ(WithExportExtension("D.BMP", ".bmp"), "D.BMP");
   EXPECT_EQ(WithExportExtension("pic.SvG", ".svg"), "pic.SvG");

@@ -22,6 +22,8 @@ using namespace zt;
 
 namespace {
 
+QStringList BitmapRows() { return {"Png files (*.png)", "Bmp files (*.bmp)"}; }
+
 QStringList Descriptions(const QStringList& rows) {
   QStringList out;
   for (const QString& r : rows) out << FilterRowDescription(r);
@@ -51,8 +53,8 @@ TEST(FileFilters, RowsShowTheirDescriptionsAndFilterWithQtPatterns) {
   for (int i : {0, 1, 3, 4, 5, 6, 7, 8, 9}) EXPECT_EQ(add[i], open[i + 1]) << i;
 
   EXPECT_EQ(Descriptions(SaveAsDialogFilters()),
-            (QStringList{"Zentoralis document file (*.orbs)", "Svg files (*.svg)", "Bitmap (*.bmp)",
-                         "High resolution image 4x (*.bmp)", "High resolution image 9x (*.bmp)",
+            (QStringList{"Zentoralis document file (*.orbs)", "Svg files (*.svg)", "PNG image (*.png)",
+                         "Bitmap (*.bmp)", "High resolution image 4x (*.bmp)", "High resolution image 9x (*.bmp)",
                          "High resolution image 16x (*.bmp)", "High resolution image 25x (*.bmp)",
                          "High resolution image 49x (*.bmp)"}));
 
@@ -91,34 +93,123 @@ TEST(FileFilters, SaveAsRowsDecideKindScaleAndName) {
     TSaveAsKind kind;
     int scale;
     const char* written;
+    int rowWritten;
   };
   const Case cases[] = {
-      {"w", 1, TSaveAsKind::Document, 1, "w.orbs"},
-      {"W.ORBS", 1, TSaveAsKind::Document, 1, "W.ORBS"},
-      {"a.Orbs", 1, TSaveAsKind::Document, 1, "a.Orbs"},
-      {"a.bmp", 1, TSaveAsKind::Document, 1, "a.bmp.orbs"},
-      {"d", 2, TSaveAsKind::Svg, 1, "d.svg"},
-      {"d.SVG", 2, TSaveAsKind::Svg, 1, "d.SVG"},
-      {"d.png", 3, TSaveAsKind::Bitmap, 1, "d.png.bmp"},
-      {"d", 4, TSaveAsKind::Bitmap, 2, "d.bmp"},
-      {"d.BMP", 5, TSaveAsKind::Bitmap, 3, "d.BMP"},
-      {"d", 6, TSaveAsKind::Bitmap, 4, "d.bmp"},
-      {"d", 7, TSaveAsKind::Bitmap, 5, "d.bmp"},
-      {"d", 8, TSaveAsKind::Bitmap, 7, "d.bmp"},
+      {"w", 1, TSaveAsKind::Document, 1, "w.orbs", 1},
+      {"W.ORBS", 1, TSaveAsKind::Document, 1, "W.ORBS", 1},
+      {"a.Orbs", 1, TSaveAsKind::Document, 1, "a.Orbs", 1},
+      // A typed extension of another row picks that row: no doubled extension.
+      {"a.bmp", 1, TSaveAsKind::Bitmap, 1, "a.bmp", 4},
+      {"picture.svg", 1, TSaveAsKind::Svg, 1, "picture.svg", 2},
+      {"line.svg", 4, TSaveAsKind::Svg, 1, "line.svg", 2},
+      {"d.png", 4, TSaveAsKind::Bitmap, 1, "d.png", 3},
+      {"d.ORBS", 2, TSaveAsKind::Document, 1, "d.ORBS", 1},
+      // An extension no row has is part of the name.
+      {"run.v2", 1, TSaveAsKind::Document, 1, "run.v2.orbs", 1},
+      {"d", 2, TSaveAsKind::Svg, 1, "d.svg", 2},
+      {"d.SVG", 2, TSaveAsKind::Svg, 1, "d.SVG", 2},
+      {"d", 3, TSaveAsKind::Bitmap, 1, "d.png", 3},
+      {"d", 4, TSaveAsKind::Bitmap, 1, "d.bmp", 4},
+      {"d", 5, TSaveAsKind::Bitmap, 2, "d.bmp", 5},
+      // The selected row keeps its scale when the typed extension is its own.
+      {"d.BMP", 6, TSaveAsKind::Bitmap, 3, "d.BMP", 6},
+      {"d", 7, TSaveAsKind::Bitmap, 4, "d.bmp", 7},
+      {"d", 8, TSaveAsKind::Bitmap, 5, "d.bmp", 8},
+      {"d", 9, TSaveAsKind::Bitmap, 7, "d.bmp", 9},
       // The extension is the file's own, not a folder's.
-      {"/tmp/v1.2/pic", 3, TSaveAsKind::Bitmap, 1, "/tmp/v1.2/pic.bmp"},
-      {"/tmp/a.bmp/pic", 3, TSaveAsKind::Bitmap, 1, "/tmp/a.bmp/pic.bmp"},
-      {"x.", 3, TSaveAsKind::Bitmap, 1, "x..bmp"},
-      {"d", 0, TSaveAsKind::None, 1, ""},
-      {"d", 9, TSaveAsKind::None, 1, ""},
-      {"", 3, TSaveAsKind::None, 1, ""},
+      {"/tmp/v1.2/pic", 4, TSaveAsKind::Bitmap, 1, "/tmp/v1.2/pic.bmp", 4},
+      {"/tmp/a.bmp/pic", 4, TSaveAsKind::Bitmap, 1, "/tmp/a.bmp/pic.bmp", 4},
+      {"x.", 4, TSaveAsKind::Bitmap, 1, "x.bmp", 4},
+      {"d", 0, TSaveAsKind::None, 1, "", 0},
+      {"d", 10, TSaveAsKind::None, 1, "", 0},
+      {"", 3, TSaveAsKind::None, 1, "", 0},
   };
   for (const Case& c : cases) {
     const TSaveAsChoice s = SaveAsChoiceOf(QString::fromUtf8(c.chosen), c.row);
     EXPECT_EQ(s.Kind, c.kind) << c.chosen << " " << c.row;
     EXPECT_EQ(s.Scale, c.scale) << c.chosen << " " << c.row;
     EXPECT_EQ(s.FileName.toStdString(), c.written) << c.chosen << " " << c.row;
+    EXPECT_EQ(s.Row, c.rowWritten) << c.chosen << " " << c.row;
+    if (s.Kind == TSaveAsKind::Bitmap) EXPECT_EQ(s.Format, c.rowWritten == 3 ? "PNG" : "BMP") << c.chosen;
   }
+}
+
+// The one rule of every save and export dialog, over the rows each of them offers: the typed
+// extension of one of the rows wins, else the selected row's extension is added, never twice.
+TEST(FileFilters, EverySaveDialogTakesTheTypeFromTheTypedName) {
+  const QStringList diagram = SaveAsDialogFilters();
+  const QStringList density2D = {"PNG image (*.png)", "Bitmap (*.bmp)", "High resolution image 4x (*.bmp)",
+                                 "Svg files (*.svg)"};
+  const QStringList panel3D = {"Png files (*.png)", "Bmp files (*.bmp)"};
+  const QStringList text = {"Text file (*.txt)"};
+  struct Case {
+    const QStringList* rows;
+    const char* typed;
+    int selected;
+    const char* written;
+    int row;
+  };
+  const Case cases[] = {
+      {&diagram, "picture.svg", 1, "picture.svg", 2},
+      {&diagram, "picture", 1, "picture.orbs", 1},
+      {&diagram, "line.svg", 4, "line.svg", 2},
+      {&diagram, "Line.PNG", 1, "Line.PNG", 3},
+      {&density2D, "map.svg", 1, "map.svg", 4},
+      {&density2D, "map.bmp", 3, "map.bmp", 3},  // the 4x row has .bmp: it stays
+      {&density2D, "map.bmp", 1, "map.bmp", 2},  // the PNG row does not: the first .bmp row
+      {&density2D, "map", 1, "map.png", 1},
+      {&density2D, "map.txt", 2, "map.txt.bmp", 2},
+      {&panel3D, "surface.BMP", 1, "surface.BMP", 2},
+      {&panel3D, "surface", 2, "surface.bmp", 2},
+      {&panel3D, "surface.", 1, "surface.png", 1},
+      {&panel3D, "/data/run.1/surface", 1, "/data/run.1/surface.png", 1},
+      {&text, "peaks.dat", 1, "peaks.dat.txt", 1},
+      {&text, "peaks.TXT", 1, "peaks.TXT", 1},
+      // A row out of range is taken as the nearest one.
+      {&panel3D, "s", 7, "s.bmp", 2},
+  };
+  for (const Case& c : cases) {
+    const SaveTarget t = ResolveSaveTarget(QString::fromUtf8(c.typed), *c.rows, c.selected);
+    EXPECT_EQ(t.FileName.toStdString(), c.written) << c.typed << " row " << c.selected;
+    EXPECT_EQ(t.Row, c.row) << c.typed << " row " << c.selected;
+  }
+  EXPECT_EQ(RowExtension("Any file (* *.a)"), ".a");
+  EXPECT_EQ(RowExtension("Any file (*)"), "");
+  EXPECT_EQ(RowExtension("Gamess output file (*.out, *.log) (*.out *.log)"), ".out");
+  // No rows: the name as typed.
+  EXPECT_EQ(ResolveSaveTarget("x", {}, 1).FileName, "x");
+  EXPECT_EQ(ResolveSaveTarget("x", {}, 1).Row, 0);
+}
+
+// The dialogs ask before replacing the file really written when that is not the one typed (the
+// dialog asked about the typed one itself); declining writes nothing.
+TEST(FileFilters, SaveTargetAsksAboutTheNameWritten) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile existing(dir.filePath("pic.png"));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.close();
+  FileDialogRequest request;
+  request.Filters = BitmapRows();
+  ScriptedDialogService script;
+  script.PushSaveAnswer(dir.filePath("pic"), 1);
+  script.PushMessageAnswer(QMessageBox::No);
+  FileDialogResult r = AskSaveTarget(nullptr, request);
+  EXPECT_FALSE(r.Accepted);
+  ASSERT_EQ(script.MessageTexts().size(), 1);
+  EXPECT_TRUE(script.MessageTexts()[0].startsWith("pic.png already exists."));
+  script.ClearCalls();
+  script.PushSaveAnswer(dir.filePath("pic"), 2);  // pic.bmp is free
+  r = AskSaveTarget(nullptr, request);
+  EXPECT_TRUE(r.Accepted);
+  EXPECT_EQ(r.Files.value(0), dir.filePath("pic.bmp"));
+  EXPECT_EQ(r.FilterIndex, 2);
+  script.PushSaveAnswer(dir.filePath("pic.png"), 2);  // typed as it is: the dialog asked already
+  r = AskSaveTarget(nullptr, request);
+  EXPECT_TRUE(r.Accepted);
+  EXPECT_EQ(r.FilterIndex, 1);
+  EXPECT_TRUE(script.MessageTexts().isEmpty());
 }
 
 // The question before replacing is asked for the name really written.

@@ -2,6 +2,7 @@
 // title edited in place as one undo step, and the calculation headers.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -10,6 +11,7 @@
 #include "app/bridge/qtmap.h"
 #include "app/docwindow/frchild.h"
 #include "app/richtext/richeditors.h"
+#include "chart_test_util.h"
 #include "doc_test_util.h"
 #include "orbitals/workmo.h"
 
@@ -56,6 +58,21 @@ TEST(MoDiagramWindow, SizeFromTheMainWindowAndSavePrompt) {
   hooks.answer = TChildAppHooks::Answer::Cancel;
   EXPECT_FALSE(TryClose(w));
   EXPECT_EQ(hooks.lastText, "Do you want to save changes in \"a.orbs\"?");
+  {
+    // The question names what the title shows while the document has no file of its own, and
+    // the file once it has one.
+    TTestHooks named;
+    TfrChild o(&named, nullptr, &sleeper);
+    o.setWindowTitle("dvb_sp.out");
+    ASSERT_EQ(o.Document()->FileName, "Untitled1");
+    o.Document()->FileSaved = false;
+    EXPECT_FALSE(TryClose(o));
+    EXPECT_EQ(named.lastText, "Do you want to save changes in \"dvb_sp.out\"?");
+    o.Document()->FileName = "/data/run/benzene.orbs";
+    EXPECT_FALSE(TryClose(o));
+    EXPECT_EQ(named.lastText, "Do you want to save changes in \"/data/run/benzene.orbs\"?");
+    o.Document()->FileSaved = true;
+  }
   hooks.answer = TChildAppHooks::Answer::Yes;
   EXPECT_FALSE(TryClose(w));  // the save did not save
   EXPECT_EQ(hooks.saves, 1);
@@ -114,6 +131,69 @@ TEST(MoDiagramWindow, HeadersFollowTheDrawableCalculations) {
   w.UpdateHeaders();
   EXPECT_EQ(w.Headers()->model()->headerData(0, Qt::Horizontal).toString().toStdString(), b->FullName());
   d.FileSaved = true;
+}
+
+// Each caption stands centred under its calculation's levels from the moment the window opens and
+// after every resize, before the chart painted at the new size; a caption wider than its column is
+// elided in the middle (the "(Alpha)" end stays) with the whole name in its tip.
+TEST(MoDiagramWindow, HeadersLaidOutOnOpenAndResize) {
+  TNoSleep sleeper;
+  auto centresAgree = [](TfrChild& w, const char* when) {
+    QApplication::processEvents();  // the strip's own layout settles; the chart paints
+    TDocument& d = *w.Document();
+    w.MoChart()->MeasureLayout();
+    const TListOfMoUnit& list = *d.WorkMo->ListOfMoUnit();
+    QHeaderView* h = w.Headers();
+    int s = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+      TMoUnit* u = list.Get(i);
+      if (!u->IsCanBeDrawn()) continue;
+      const TRect r = d.GetScreenMoUnitRect(u);
+      const int levels = w.MoChart()->mapTo(&w, QPoint((r.Left + r.Right) / 2, 0)).x();
+      const int caption = h->mapTo(&w, QPoint(h->sectionViewportPosition(s) + h->sectionSize(s) / 2, 0)).x();
+      EXPECT_NEAR(caption, levels, 2) << when << ", column " << s;
+      ++s;
+    }
+    EXPECT_EQ(s, h->count()) << when;
+  };
+  {
+    // One calculation: its caption in the middle, not at the left.
+    TfrChild w(nullptr, nullptr, &sleeper);
+    w.resize(300, 400);
+    TMoUnit* u = w.Document()->AddCalculation(SmallUnit(4, -10));
+    u->SetName("benzene_rhf_vec.out");
+    w.Document()->ApplyOptions();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    centresAgree(w, "opened");
+    w.resize(700, 500);
+    centresAgree(w, "widened");
+    w.resize(260, 500);
+    centresAgree(w, "narrowed");
+    w.Document()->FileSaved = true;
+  }
+  {
+    TfrChild w(nullptr, nullptr, &sleeper);
+    w.resize(640, 480);
+    TDocument& d = *w.Document();
+    d.AddCalculation(SmallUnit(4, -10))->SetName("benzene_rhf_vec.out");
+    d.AddCalculation(SmallUnit(4, -9))->SetName("dvb_un_sp.log (Alpha)");
+    d.AddCalculation(SmallUnit(4, -8))->SetName("dvb_un_sp.log (Beta)");
+    d.ApplyOptions();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    centresAgree(w, "three opened");
+    w.resize(330, 480);
+    centresAgree(w, "three narrowed");
+    QHeaderView* h = w.Headers();
+    EXPECT_EQ(h->textElideMode(), Qt::ElideMiddle);
+    EXPECT_EQ(h->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), "dvb_un_sp.log (Alpha)");
+    // Narrower than "dvb_un_sp.log (Alpha)": the header shows it elided, not cut at both sides.
+    EXPECT_LT(h->sectionSize(1), h->fontMetrics().horizontalAdvance("dvb_un_sp.log (Alpha)"));
+    const QImage strip = w.grab().toImage();
+    strip.save(zt_test::OutputDir() + "/mo_diagram_headers_narrow.png");
+    d.FileSaved = true;
+  }
 }
 
 // The window's own paint (paintEvent): the energy interval being dragged is cut at the plot's

@@ -129,10 +129,10 @@ TEST(GLNtoPage, DvbStateOneLobesInBothPanelsAndExport) {
   // "Export...": ".bmp" appended, an opaque picture of the panel's size.
   ScriptedDialogService dialogs;
   const QString file = zt_test::OutputDir() + "/nto_page_export_hole";
-  QFile::remove(file + ".bmp");
+  QFile::remove(file + ".png");
   dialogs.PushSaveAnswer(file);
   p.ExportPanel(0);
-  QImage saved(file + ".bmp");
+  QImage saved(file + ".png");
   ASSERT_FALSE(saved.isNull());
   EXPECT_EQ(saved.size(), p.HolePanel()->size() * p.HolePanel()->devicePixelRatio());
   EXPECT_FALSE(saved.hasAlphaChannel());
@@ -145,7 +145,7 @@ TEST(GLNtoPage, DvbStateOneLobesInBothPanelsAndExport) {
   EXPECT_TRUE(p.FitPending());
   const QString file2 = zt_test::OutputDir() + "/nto_page_export_particle_state2";
   QFile::remove(file2 + ".bmp");
-  dialogs.PushSaveAnswer(file2);
+  dialogs.PushSaveAnswer(file2, 2);  // the BMP row
   p.ExportPanel(1);
   EXPECT_FALSE(p.FitPending());
   const QImage saved2(file2 + ".bmp");

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "app/bridge/dialogservice.h"
 #include "app/spectrum/spectrumexport.h"
 #include "core/messages.h"
 #include "spectrum_chart_test_util.h"
@@ -153,6 +155,35 @@ TEST_F(ExportFixture, PictureFiles) {
   QSvgRenderer svg(Path("chart.svg"));
   EXPECT_TRUE(svg.isValid());
   EXPECT_EQ(svg.defaultSize(), QSize(800, 400));
+  ASSERT_TRUE(exports.ExportImageTo(Path("chart"), SpectrumPictureKind::Png));
+  QImageReader png(Path("chart.png"));
+  EXPECT_EQ(png.format(), "png");
+  EXPECT_EQ(png.size(), QSize(800, 400));
+}
+
+// "Export image...": PNG is the first row; the typed extension picks the row and is not doubled.
+TEST_F(ExportFixture, ExportDialogTakesTheTypeFromTheTypedName) {
+  ScriptedDialogService script;
+  script.PushSaveAnswer(Path("a"), 1);
+  script.PushSaveAnswer(Path("b.svg"), 1);
+  script.PushSaveAnswer(Path("c.png"), 2);
+  script.PushSaveAnswer(Path("d"), 2);
+  for (int i = 0; i < 4; ++i) exports.ExportImage(nullptr);
+  const auto saves = script.CallsOf(ScriptedDialogService::Kind::Save);
+  ASSERT_EQ(saves.size(), 4u);
+  EXPECT_EQ(saves[0].File.Filters, (QStringList{"Png files (*.png)", "Bmp files (*.bmp)", "Svg files (*.svg)"}));
+  EXPECT_EQ(saves[0].File.FilterIndex, 1);
+  EXPECT_EQ(QImageReader(Path("a.png")).format(), "png");
+  EXPECT_TRUE(QSvgRenderer(Path("b.svg")).isValid());
+  EXPECT_FALSE(QFile::exists(Path("b.svg.png")));
+  EXPECT_EQ(QImageReader(Path("c.png")).format(), "png");
+  EXPECT_FALSE(QFile::exists(Path("c.png.bmp")));
+  EXPECT_EQ(QImageReader(Path("d.bmp")).format(), "bmp");
+  EXPECT_TRUE(script.MessageTexts().isEmpty());
+  // The text exports go through the same dialog service.
+  script.PushSaveAnswer(Path("peaks"), 1);
+  exports.ExportPeaks(nullptr);
+  EXPECT_TRUE(QFile::exists(Path("peaks.txt")));
 }
 
 // The clipboard gets PNG and SVG; with a rotated mark the PNG alone.

@@ -16,6 +16,8 @@
 #include <clocale>
 #include <cmath>
 
+#include "app/docwindow/fragmentswindow.h"
+#include "app/docwindow/structurewindow.h"
 #include "app/mainwindow/helpwindow.h"
 #include "core/energy.h"
 #include "doc_test_util.h"
@@ -220,15 +222,19 @@ TEST(Documents, ClosingAsksEachUnsavedDocumentAndStopsAtCancel) {
   TfrMain& m = app.Main();
   TfrChild* first = SmallChild(m, "first", false);
   TfrChild* second = SmallChild(m, "second", false);
-  first->Document()->FileName = "first.orbs";
-  second->Document()->FileName = "second.orbs";
+  // A document with a file of its own is asked about under that file; a fresh one ("Untitled1")
+  // under the caption its window shows.
+  const std::string firstFile = OutputDir() + "/mainwindow_first_unsaved.orbs";
+  QFile::remove(QString::fromStdString(firstFile));
+  first->Document()->FileName = firstFile;
+  ASSERT_EQ(second->Document()->FileName, "Untitled1");
   app.Dialogs.PushMessageAnswer(QMessageBox::Cancel);
   EXPECT_FALSE(m.close());
   EXPECT_EQ(m.Children().size(), 2u);  // both stay
   EXPECT_TRUE(m.isVisible());
   QStringList texts = app.Dialogs.MessageTexts();
   ASSERT_EQ(texts.size(), 1);  // the second was never asked
-  EXPECT_EQ(texts[0], "Do you want to save changes in \"first.orbs\"?");
+  EXPECT_EQ(texts[0].toStdString(), "Do you want to save changes in \"" + firstFile + "\"?");
 
   // Ctrl+F4 closes the active one (it asks itself; "No" lets it go).
   app.Dialogs.ClearCalls();
@@ -240,7 +246,7 @@ TEST(Documents, ClosingAsksEachUnsavedDocumentAndStopsAtCancel) {
   EXPECT_EQ(m.Children()[0], first);
   texts = app.Dialogs.MessageTexts();
   ASSERT_EQ(texts.size(), 1);
-  EXPECT_EQ(texts[0], "Do you want to save changes in \"second.orbs\"?");
+  EXPECT_EQ(texts[0], "Do you want to save changes in \"second\"?");
 
   // "Yes" with the save dialog cancelled keeps the program open; "Yes" with a name saves the
   // document and closes the main window, nothing asked twice.
@@ -258,6 +264,49 @@ TEST(Documents, ClosingAsksEachUnsavedDocumentAndStopsAtCancel) {
   EXPECT_EQ(app.Dialogs.MessageTexts().size(), 1);
   EXPECT_TRUE(QFileInfo::exists(target));
   EXPECT_TRUE(m.Children().empty());
+}
+
+// The side panels show the active document window's document whenever that changes: another
+// window activated or maximised, the active one closed (the one left fills them, no "Load
+// molecular orbital output file first" beside it), the last one closed (they empty).
+TEST(Documents, SidePanelsFollowTheActiveDocumentWindow) {
+  if (!HaveFixture("gaussian/dvb_sp.out") || !HaveFixture("gamess/water_mp2.out")) GTEST_SKIP() << "fixtures absent";
+  AppSession app;
+  TfrMain& m = app.Main();
+  m.Action("WindowStructure1")->trigger();
+  m.Action("WindowContributions1")->trigger();
+  auto* structure = dynamic_cast<TfrStructure*>(m.ToolWindow(ToolWindowId::Structure)->Widget());
+  auto* fragments = dynamic_cast<TfrContributions*>(m.ToolWindow(ToolWindowId::Contributions)->Widget());
+  ASSERT_TRUE(structure && fragments);
+  ASSERT_TRUE(structure->isVisible() && fragments->isVisible());
+  for (const char* f : {"gaussian/dvb_sp.out", "gamess/water_mp2.out"}) {
+    app.Dialogs.PushOpenAnswer({QString::fromStdString(Fixture(f))}, kOpenDialogFirstRow);
+    m.Action("FileOpen1")->trigger();
+  }
+  QApplication::processEvents();
+  ASSERT_EQ(m.Children().size(), 2u);
+  TfrChild* dvb = m.Children()[0];
+  TfrChild* water = m.Children()[1];
+  auto shows = [&](TfrChild* c, const char* when) {
+    QApplication::processEvents();
+    TDocument* d = c ? c->Document() : nullptr;
+    EXPECT_EQ(structure->Document(), d) << when;
+    EXPECT_EQ(fragments->Document(), d) << when;
+    EXPECT_EQ(fragments->InfoLabel()->text().contains("output file first"), d == nullptr) << when;
+  };
+  shows(water, "after opening");
+  m.MdiArea()->setActiveSubWindow(m.SubWindowOf(dvb));
+  shows(dvb, "dvb activated");
+  m.MdiArea()->setActiveSubWindow(m.SubWindowOf(water));
+  m.SubWindowOf(water)->showMaximized();
+  shows(water, "water maximised");
+  water->Document()->FileSaved = true;
+  m.Action("FileClose1")->trigger();
+  shows(dvb, "water closed");
+  ASSERT_EQ(m.Children().size(), 1u);
+  dvb->Document()->FileSaved = true;
+  m.Action("FileClose1")->trigger();
+  shows(nullptr, "all closed");
 }
 
 TEST(Documents, TilingHorizontallyAndVertically) {

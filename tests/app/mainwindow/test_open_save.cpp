@@ -551,19 +551,20 @@ TEST(OpenSave, RealDialogsOfTheServiceReturnTheRowByPosition) {
     startRow = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentIndex() + 1;
     confirms = !d.testOption(QFileDialog::DontConfirmOverwrite);
     auto* combo = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-    combo->setCurrentIndex(7);
-    emit combo->activated(7);
+    combo->setCurrentIndex(8);
+    emit combo->activated(8);
     d.selectFile(dir.filePath("picture"));
     QMetaObject::invokeMethod(&d, "accept");
   });
   const FileDialogResult s = service.SaveFile(nullptr, save);
   EXPECT_EQ(startRow, 6);
   EXPECT_FALSE(confirms);
-  ASSERT_EQ(shown.size(), 8);
+  ASSERT_EQ(shown.size(), 9);
   EXPECT_EQ(shown[1], "Svg files (*.svg)");
-  EXPECT_EQ(shown[7], "High resolution image 49x (*.bmp)");
+  EXPECT_EQ(shown[2], "PNG image (*.png)");
+  EXPECT_EQ(shown[8], "High resolution image 49x (*.bmp)");
   ASSERT_TRUE(s.Accepted);
-  EXPECT_EQ(s.FilterIndex, 8);
+  EXPECT_EQ(s.FilterIndex, 9);
   EXPECT_EQ(s.Files, QStringList{dir.filePath("picture")});
 }
 

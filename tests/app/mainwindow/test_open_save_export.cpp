@@ -3,6 +3,7 @@
 // command and the clipboard command.
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
@@ -119,16 +120,26 @@ TEST(OpenSave, SaveAsksOnceThenWritesTheDocumentsOwnFile) {
   m.Action("FileSaveAs1")->trigger();
   EXPECT_EQ(FilesIn(dir.path()), (QStringList{"W.ORBS", "w.orbs"}));
   EXPECT_EQ(c->Document()->FileName, dir.filePath("W.ORBS").toStdString());
-  app.Dialogs.PushSaveAnswer(dir.filePath("pic"), 3);
+  app.Dialogs.PushSaveAnswer(dir.filePath("pic"), 4);
   m.Action("FileSaveAs1")->trigger();
   EXPECT_EQ(c->Document()->FileName, dir.filePath("W.ORBS").toStdString());  // a picture is no save
   app.Dialogs.ClearCalls();
   m.Action("FileSaveAs1")->trigger();  // cancelled
   saves = app.Dialogs.CallsOf(ScriptedDialogService::Kind::Save);
   ASSERT_EQ(saves.size(), 1u);
-  EXPECT_EQ(saves[0].File.FilterIndex, 3);
+  EXPECT_EQ(saves[0].File.FilterIndex, 4);
   EXPECT_EQ(saves[0].File.Folder, dir.path());
   EXPECT_TRUE(FilesIn(dir.path()).contains("pic.bmp"));
+  // "picture.svg" typed with the document row selected is an SVG picture, not
+  // "picture.svg.orbs"; the next Save As starts on the SVG row.
+  app.Dialogs.PushSaveAnswer(dir.filePath("picture.svg"), 1);
+  m.Action("FileSaveAs1")->trigger();
+  EXPECT_TRUE(QSvgRenderer(dir.filePath("picture.svg")).isValid());
+  EXPECT_FALSE(QFile::exists(dir.filePath("picture.svg.orbs")));
+  EXPECT_EQ(c->Document()->FileName, dir.filePath("W.ORBS").toStdString());
+  app.Dialogs.ClearCalls();
+  m.Action("FileSaveAs1")->trigger();  // cancelled
+  EXPECT_EQ(app.Dialogs.CallsOf(ScriptedDialogService::Kind::Save).at(0).File.FilterIndex, 2);
   CloseAllWindows(m);
 }
 
@@ -203,7 +214,7 @@ TEST(OpenSave, NoFileIsReplacedUnasked) {
   // The same for a picture: "e" becomes "e.bmp".
   WriteBytes(dir.filePath("e.bmp"), "old picture");
   app.Dialogs.ClearCalls();
-  app.Dialogs.PushSaveAnswer(dir.filePath("e"), 3);
+  app.Dialogs.PushSaveAnswer(dir.filePath("e"), 4);
   m.Action("FileSaveAs1")->trigger();  // the question gets the escape answer: No
   EXPECT_EQ(app.Dialogs.MessageTexts(), QStringList{"e.bmp already exists.\nDo you want to replace it?"});
   EXPECT_EQ(FileBytes(dir.filePath("e.bmp")), QByteArray("old picture"));
@@ -320,20 +331,25 @@ TEST(OpenSave, ExportThroughSaveAsAndTheClipboard) {
   ASSERT_GT(CountColour(ScreenPicture(*t.c), kHighlighted), 50);
   const TColor active = t.homo->Color();
 
-  const std::vector<std::tuple<int, QString, QString, int>> rows = {
-      {6, "k4", "k4.bmp", 4}, {8, "k7", "k7.bmp", 7}, {3, "d.png", "d.png.bmp", 1}, {3, "D.BMP", "D.BMP", 1}};
-  for (const auto& [row, name, written, k] : rows) {
+  // The PNG row is the first bitmap row; a typed ".bmp" or ".png" picks its row.
+  const std::vector<std::tuple<int, QString, QString, int, QByteArray>> rows = {
+      {7, "k4", "k4.bmp", 4, "bmp"},       {9, "k7", "k7.bmp", 7, "bmp"},  {3, "d", "d.png", 1, "png"},
+      {4, "D.BMP", "D.BMP", 1, "bmp"},     {4, "e.png", "e.png", 1, "png"}, {3, "f.bmp", "f.bmp", 1, "bmp"}};
+  for (const auto& [row, name, written, k, format] : rows) {
     SCOPED_TRACE(written.toStdString());
     app.Dialogs.PushSaveAnswer(dir.filePath(name), row);
     m.Action("FileSaveAs1")->trigger();
     QImageReader reader(dir.filePath(written));
-    EXPECT_EQ(reader.format(), "bmp");
+    EXPECT_EQ(reader.format(), format);
     EXPECT_EQ(reader.size(), size * k);
     EXPECT_EQ(t.homo->Color(), active);
   }
-  EXPECT_FALSE(QFile::exists(dir.filePath("d.png")));
-  const QImage file(dir.filePath("d.png.bmp"));
-  file.save(QString::fromStdString(OutputDir() + "/open_save_export_row3.png"));
+  EXPECT_FALSE(QFile::exists(dir.filePath("e.png.bmp")));
+  EXPECT_FALSE(QFile::exists(dir.filePath("f.bmp.png")));
+  // A line diagram is small as PNG.
+  EXPECT_LT(QFileInfo(dir.filePath("d.png")).size(), QFileInfo(dir.filePath("D.BMP")).size() / 4);
+  const QImage file(dir.filePath("d.png"));
+  file.save(QString::fromStdString(OutputDir() + "/open_save_export_png_row.png"));
   EXPECT_EQ(CountColour(file, kHighlighted), 0);
   EXPECT_GT(CountColour(ScreenPicture(*t.c), kHighlighted), 50);  // back on the screen
   EXPECT_FALSE(t.c->SavingToClipBoard);
@@ -350,7 +366,7 @@ TEST(OpenSave, ExportThroughSaveAsAndTheClipboard) {
   // A path that cannot be written (its folder is a file): the error box, nothing written, the
   // highlight back and the window drawn for the screen.
   WriteBytes(dir.filePath("plain"), "x");
-  app.Dialogs.PushSaveAnswer(dir.filePath("plain/e"), 3);
+  app.Dialogs.PushSaveAnswer(dir.filePath("plain/e"), 4);
   m.Action("FileSaveAs1")->trigger();
   ASSERT_EQ(app.Dialogs.MessageTexts().size(), 1);
   EXPECT_TRUE(app.Dialogs.MessageTexts()[0].contains("Cannot create file")) << app.Dialogs.MessageTexts()[0].toStdString();
@@ -389,7 +405,7 @@ TEST(OpenSave, AnUnallocatableBitmapNamesItsSizeAndWritesNothing) {
   SetDiagramImageAllocator([](QSize) { return QImage(); });
   const QSize big = DiagramSize(*t.c) * 7;
   const TColor active = t.homo->Color();
-  app.Dialogs.PushSaveAnswer(dir.filePath("huge"), 8);
+  app.Dialogs.PushSaveAnswer(dir.filePath("huge"), 9);
   m.Action("FileSaveAs1")->trigger();
   EXPECT_EQ(app.Dialogs.MessageTexts(),
             QStringList{QStringLiteral("Not enough memory for a picture of %1 x %2 pixels").arg(big.width()).arg(big.height())});
