@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "import/filetype.h"
 #include "import/moUnitRead.h"
 #include "import_test_util.h"
+#include "test_molden_util.h"
 #include "orbitals/calculation.h"
 #include "orbitals/populations.h"
 
@@ -189,6 +191,30 @@ TEST(ChargeFixtures, GamessAndQchemPotentialsEqualGaussiansOfTheSameMolecule) {
       EXPECT_NE(data[3].find("42.0"), std::string::npos) << data[3];
     }
   }
+}
+
+// A GAMESS potential that copies an atom the section has not given one: the load goes on without
+// potentials after a warning that names the line, instead of inventing a core.
+TEST(ChargeFixtures, GamessPotentialOfAnUnknownAtomIsReported) {
+  if (!zt_test::FixturesPresent()) GTEST_SKIP() << "fixtures absent";
+  std::ifstream in(std::string(ZT_FIXTURES_DIR) + "/gamess/MoOCl4-sp.out");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string s = text.str();
+  const std::string same = "ON ATOM    4 ARE THE SAME AS ATOM   3";
+  const size_t at = s.find(same);
+  ASSERT_NE(at, std::string::npos);
+  s.replace(at, same.size(), "ON ATOM    4 ARE THE SAME AS ATOM   5");
+  const std::string path = testing::TempDir() + "MoOCl4-bad-ecp.out";
+  std::ofstream(path) << s;
+  zt_test_molden::TMessageLog messages;
+  TLoaded l;
+  ASSERT_TRUE(Load(path, l));
+  EXPECT_EQ(l.unit->ECP(), nullptr);
+  EXPECT_NE(messages.All().find("Effective core potentials"), std::string::npos) << messages.All();
+  EXPECT_NE(messages.All().find("line"), std::string::npos) << messages.All();
+  EXPECT_EQ(l.unit->LstOfAtoms()->Get(0)->Charge, 42);
+  std::remove(path.c_str());
 }
 
 // Q-Chem's atoms used to carry no charge (-1): the NWChem basis export, which tells elements
