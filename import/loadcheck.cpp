@@ -70,17 +70,21 @@ std::string FindIncompleteLoad(const TMoUnit& unit) {
   const int belowB = facts.WindowOnPurpose ? (beta ? lowB - 1 : belowA) : 0;
   const double na = mo->NumberOfAlphaOccOrbitals + belowA;
   const double nb = mo->NumberOfBetaOccOrbitals + belowB;
-  const double total = na + nb;
+  double total = na + nb;
+  // An unrestricted listing whose beta set the output never printed (GAMESS "ALPHA SET" alone)
+  // is held to its alpha count only.
+  const bool betaAbsent = unit.IsUHF && betaCount == 0;
+  if (betaAbsent) total = -1;
   const auto differs = [](double held, int stated) { return stated >= 0 && std::fabs(held - stated) > 0.5; };
   const std::string orbitals = " (" + IntToStr(alphaCount) + (unit.IsUHF ? " alpha and " + IntToStr(betaCount) + " beta" : "") +
                                " orbitals)";
   if (differs(na, facts.StatedAlphaElectrons))
     return where + ": its alpha orbitals hold " + Electrons(na) + " electrons, the output states " +
            IntToStr(facts.StatedAlphaElectrons) + orbitals + ".";
-  if (differs(nb, facts.StatedBetaElectrons))
+  if (!betaAbsent && differs(nb, facts.StatedBetaElectrons))
     return where + ": its beta orbitals hold " + Electrons(nb) + " electrons, the output states " +
            IntToStr(facts.StatedBetaElectrons) + orbitals + ".";
-  if (differs(total, facts.StatedElectrons))
+  if (!betaAbsent && differs(total, facts.StatedElectrons))
     return where + ": its occupied orbitals hold " + Electrons(total) + " electrons, the output states " +
            IntToStr(facts.StatedElectrons) + orbitals + ".";
   return {};

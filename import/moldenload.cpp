@@ -292,12 +292,9 @@ TLoadResult LoadMoldenFile(TMoUnit& unit, const std::string& fileName, TWriter w
   mo.NumberOfBasisFunctions = basisPtr->Size();
   unit.AtomsGroups()->SetListOfAllAtoms(unit.LstOfAtoms());
   // A Molden file states no counts: a listing that ends at an orbital's end looks whole.  One
-  // orbital per basis function and the electrons of the neutral molecule are what to expect.
+  // orbital per basis function is what to expect (the electrons are no guide: ions are common).
   unit.ListingFacts.ExpectedOrbitals = basisPtr->Size();
   unit.ListingFacts.EndLine = unit.LineNum;
-  int nuclear = 0;
-  for (int a = 0; a < unit.LstOfAtoms()->Count(); ++a) nuclear += std::max(unit.LstOfAtoms()->Get(a)->Charge, 0);
-  if (nuclear > 0 && !unit.ECP()) unit.ListingFacts.ExpectedElectrons = nuclear;
 
   if (writer == TWriter::ORCA) ReadORCASpectra(unit, fileName, alphaCount, betaCount);
   return TLoadResult::Ok();

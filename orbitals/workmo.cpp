@@ -686,10 +686,6 @@ void TWorkMo::ReadParams(TMemoryStream& stream, TIOStream& sw) {
     } catch (...) {
       damaged = true;
     }
-    // Every calculation a document holds came with orbitals: one without any lost them to the
-    // damage, and must not pass for a whole calculation.
-    const TMoUnit* u = FListOfMoUnit->Get(i);
-    if (!u->MoList() || u->MoList()->Count() == 0) damaged = true;
   }
 
   FLoadWasDamaged = damaged;

@@ -681,7 +681,7 @@ namespace {
 // `zeros` zero bytes, deflated as it goes (the body is never whole in memory).
 std::vector<uint8_t> BombFile(int64_t stated, double version, int64_t zeros) {
   z_stream z{};
-  deflateInit(&z, 1);
+  deflateInit(&z, 9);
   std::vector<uint8_t> out = {'O', 'r', 'b', 's'};
   std::vector<uint8_t> buf(1 << 16);
   const auto pump = [&](const void* p, size_t n, int flush) {

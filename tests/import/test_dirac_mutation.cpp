@@ -66,7 +66,7 @@ std::vector<TSource> HandMade() {
       "H     0\nS   1   1.00\n      1.0  1.0\nS   1   1.00\n      0.3  1.0\n****\n";
   std::string ch4 = "Point group: C1\n" +
                     SynthGeometry({{"C", 0, 0, 0}, {"H", 1, 1, 1}, {"H", -1, -1, 1}, {"H", -1, 1, -1}, {"H", 1, -1, -1}}) +
-                    SynthBasisTable() + " * Closed shell SCF calculation with    10 electrons in    2 orbitals.\n\n";
+                    SynthBasisTable() + " * Closed shell SCF calculation with     4 electrons in    2 orbitals.\n\n";
   for (int k = 1; k <= 6; ++k) {
     ch4 += SynthHeader(k, -11.0 + k);
     for (int f = 1; f <= 12; ++f) ch4 += SynthCoef(f, 'L', 0.01 * f * k, -0.02 * f, 0.003 * k, -0.004);

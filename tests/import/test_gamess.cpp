@@ -16,6 +16,7 @@
 #include "core/textutil.h"
 #include "gamess_test_util.h"
 #include "import/gamess.h"
+#include "import/loadcheck.h"
 #include "orbitals/amplitudes.h"
 #include "orbitals/calculation.h"
 #include "orbitals/spectra.h"
@@ -448,7 +449,7 @@ TEST(GamessVectors, MissingOrBrokenVectorBlocks) {
   const std::string text = HandRhf();
   TAtoms atoms2;
   EXPECT_THROW(ReadSet(text.substr(0, text.find("    4  O  1  Y    0.000000   0.000000   0.612")), atoms2),
-               EMosNotFoundGemess);
+               EIncompleteLoad);
   // rows that name more atoms than the coordinates list
   TAtoms atoms3;
   EXPECT_THROW(ReadSet(Replace(text, " H           1.0     0.0000000000       -1.4300000000       -0.8800000000\n", ""),

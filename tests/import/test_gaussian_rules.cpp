@@ -886,7 +886,10 @@ TEST(GaussianRules, RegressionMutants) {
     EXPECT_EQ(calc->ok, c.loads);
     if (!calc->ok) {
       ASSERT_EQ(messages.texts.size(), 1u);
-      EXPECT_NE(messages.texts[0].find("holds no orbital numbers"), std::string::npos);
+      // A coefficient row where the numbers belong says the table is damaged.
+      EXPECT_TRUE(messages.texts[0].find("holds no orbital numbers") != std::string::npos ||
+                  messages.texts[0].find("the orbital table is damaged") != std::string::npos)
+          << messages.texts[0];
     }
   }
 }

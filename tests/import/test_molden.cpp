@@ -65,7 +65,14 @@ TEST(MoldenFixtures, EachWriterLoadsOrthonormalOrbitalsWithTheirCounts) {
     TMessageLog log;
     TLoaded l = Load(Fixture(c.Path), c.Code);
     ASSERT_TRUE(l.Ok) << log.All();
-    EXPECT_TRUE(log.Entries.empty()) << log.All();  // no orthonormality warning
+    // No orthonormality warning.  The zinc file holds only the 17 lowest of 104 orbitals (cut by
+    // the people who shared it): that, and only that, is said.
+    if (std::string(c.Path).find("orca_zn") != std::string::npos)
+      EXPECT_TRUE(log.Entries.size() == 1 &&
+                  log.All().find("The file lists 17 orbitals for 104 basis functions") != std::string::npos)
+          << log.All();
+    else
+      EXPECT_TRUE(log.Entries.empty()) << log.All();
     EXPECT_EQ(l->SoftWareName, c.Program);
     EXPECT_EQ(l->GetAOsOrdering(), c.AOsOrdering);
     EXPECT_EQ(l->Basis()->Size(), c.Functions);
