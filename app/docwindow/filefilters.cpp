@@ -134,7 +134,8 @@ TSaveAsChoice SaveAsChoiceOf(const QString& chosenName, int row) {
   c.Scale = r.Scale;
   c.Row = target.Row;
   c.FileName = target.FileName;
-  if (r.Kind == TSaveAsKind::Bitmap) c.Format = RowExtension(QString::fromLatin1(r.Patterns)).mid(1).toUpper().toLatin1();
+  // A bitmap row's one pattern is "*.png" or "*.bmp": the format written is its extension.
+  if (r.Kind == TSaveAsKind::Bitmap) c.Format = QByteArray(r.Patterns).mid(2).toUpper();
   return c;
 }
 

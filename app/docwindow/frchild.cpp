@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QStyle>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -246,8 +248,6 @@ TfrChild::TfrChild(TChildAppHooks* hooks, ToolState* tools, ISleeper* sleeper, Q
   FHeaders->setModel(FHeaderModel);
   FHeaders->setSectionsMovable(true);
   FHeaders->setStretchLastSection(false);
-  // Long captions lose their middle, so the file's start and the "(Alpha)" / "(Beta)" end stay.
-  FHeaders->setTextElideMode(Qt::ElideMiddle);
   QFont headerFont(ResolveFontFamily(QStringLiteral("Arial Narrow")));
   headerFont.setPixelSize(13);
   FHeaders->setFont(headerFont);
@@ -390,12 +390,18 @@ void TfrChild::UpdateHeaders() {
   FHeaderShown = HeaderColumns();
   const QStringList& names = FHeaderShown.Names;
   FHeaderModel->setColumnCount(static_cast<int>(names.size()));
-  FHeaderModel->setHorizontalHeaderLabels(names);
+  // A caption wider than its column loses its middle, so the file's start and the "(Alpha)" /
+  // "(Beta)" end stay readable; the whole name is in its tip.  (Centred text is otherwise cut
+  // at both ends: "enzene_rhf_vec.ou".)
+  const int margin = 2 * FHeaders->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, FHeaders) + 2;
+  const QFontMetrics metrics(FHeaders->font());
   for (int s = 0; s < static_cast<int>(FHeaderShown.Widths.size()); ++s) {
+    const int width = FHeaderShown.Widths[static_cast<size_t>(s)];
+    FHeaderModel->setHeaderData(s, Qt::Horizontal, metrics.elidedText(names[s], Qt::ElideMiddle, std::max(0, width - margin)),
+                                Qt::DisplayRole);
     FHeaderModel->setHeaderData(s, Qt::Horizontal, Qt::AlignCenter, Qt::TextAlignmentRole);
-    // A caption wider than its column is elided where it shows, the whole name in its tip.
     FHeaderModel->setHeaderData(s, Qt::Horizontal, names[s], Qt::ToolTipRole);
-    FHeaders->resizeSection(s, FHeaderShown.Widths[static_cast<size_t>(s)]);
+    FHeaders->resizeSection(s, width);
   }
   FHeaderLeft->setFixedWidth(FHeaderShown.Left);
   FRebuildingHeaders = false;

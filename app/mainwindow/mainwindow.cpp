@@ -758,7 +758,8 @@ void TfrMain::ActiveDocumentWindowChanged() {
       if (auto* c = qobject_cast<TfrChild*>((*it)->widget()); c && !(*it)->isHidden()) now = c;
   }
   if (now == shownChild_.data()) return;
-  if (shownChild_) shownChild_->Deactivated();
+  // (The window left keeps its editors: closing them gives the focus back to its chart, which
+  // would make it the active window again.)
   shownChild_ = now;
   if (now) {
     now->Activated();

@@ -146,7 +146,7 @@ class TfrMain : public QMainWindow, public TChildAppHooks, public ToolState, pub
   TfrChild* ActiveChild() const;
   TDocument* ActiveDocument() const;
   // Another document window became the active one (activated, or the active one closed): the
-  // one before it is deactivated and the panels show the new one's document, or none.
+  // panels and the status bar show the new one's document, or none.
   void ActiveDocumentWindowChanged();
   std::vector<TfrChild*> Children() const;
   QMdiSubWindow* SubWindowOf(const TfrChild* child) const;

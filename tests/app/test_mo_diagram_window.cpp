@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
@@ -129,7 +130,8 @@ TEST(MoDiagramWindow, HeadersFollowTheDrawableCalculations) {
     if (list.Get(i)->IsCanBeDrawn()) order.push_back(list.Get(i));
   EXPECT_EQ(order, (std::vector<TMoUnit*>{b, c, a}));
   w.UpdateHeaders();
-  EXPECT_EQ(w.Headers()->model()->headerData(0, Qt::Horizontal).toString().toStdString(), b->FullName());
+  // (The caption shown may be elided to its column; the whole name is its tip.)
+  EXPECT_EQ(w.Headers()->model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString().toStdString(), b->FullName());
   d.FileSaved = true;
 }
 
@@ -139,7 +141,8 @@ TEST(MoDiagramWindow, HeadersFollowTheDrawableCalculations) {
 TEST(MoDiagramWindow, HeadersLaidOutOnOpenAndResize) {
   TNoSleep sleeper;
   auto centresAgree = [](TfrChild& w, const char* when) {
-    QApplication::processEvents();  // the strip's own layout settles; the chart paints
+    // The chart paints, the captions are checked after it, the strip's own layout settles.
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
     TDocument& d = *w.Document();
     w.MoChart()->MeasureLayout();
     const TListOfMoUnit& list = *d.WorkMo->ListOfMoUnit();
@@ -186,10 +189,17 @@ TEST(MoDiagramWindow, HeadersLaidOutOnOpenAndResize) {
     w.resize(330, 480);
     centresAgree(w, "three narrowed");
     QHeaderView* h = w.Headers();
-    EXPECT_EQ(h->textElideMode(), Qt::ElideMiddle);
     EXPECT_EQ(h->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), "dvb_un_sp.log (Alpha)");
-    // Narrower than "dvb_un_sp.log (Alpha)": the header shows it elided, not cut at both sides.
-    EXPECT_LT(h->sectionSize(1), h->fontMetrics().horizontalAdvance("dvb_un_sp.log (Alpha)"));
+    // Narrower than "dvb_un_sp.log (Alpha)": the caption shows its start and its end with an
+    // ellipsis between, and fits its column (not cut at both sides).
+    const QFontMetrics fm(h->font());
+    ASSERT_LT(h->sectionSize(1), fm.horizontalAdvance("dvb_un_sp.log (Alpha)"));
+    for (int s = 0; s < 3; ++s) {
+      const QString shown = h->model()->headerData(s, Qt::Horizontal).toString();
+      EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+      EXPECT_LE(fm.horizontalAdvance(shown), h->sectionSize(s)) << shown.toStdString();
+    }
+    EXPECT_TRUE(h->model()->headerData(1, Qt::Horizontal).toString().endsWith(")"));
     const QImage strip = w.grab().toImage();
     strip.save(zt_test::OutputDir() + "/mo_diagram_headers_narrow.png");
     d.FileSaved = true;

@@ -273,11 +273,11 @@ TEST(Documents, SidePanelsFollowTheActiveDocumentWindow) {
   if (!HaveFixture("gaussian/dvb_sp.out") || !HaveFixture("gamess/water_mp2.out")) GTEST_SKIP() << "fixtures absent";
   AppSession app;
   TfrMain& m = app.Main();
-  m.Action("WindowStructure1")->trigger();
-  m.Action("WindowContributions1")->trigger();
   auto* structure = dynamic_cast<TfrStructure*>(m.ToolWindow(ToolWindowId::Structure)->Widget());
   auto* fragments = dynamic_cast<TfrContributions*>(m.ToolWindow(ToolWindowId::Contributions)->Widget());
   ASSERT_TRUE(structure && fragments);
+  if (!structure->isVisible()) m.Action("WindowStructure1")->trigger();
+  if (!fragments->isVisible()) m.Action("WindowContributions1")->trigger();
   ASSERT_TRUE(structure->isVisible() && fragments->isVisible());
   for (const char* f : {"gaussian/dvb_sp.out", "gamess/water_mp2.out"}) {
     app.Dialogs.PushOpenAnswer({QString::fromStdString(Fixture(f))}, kOpenDialogFirstRow);
