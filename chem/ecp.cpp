@@ -6,6 +6,7 @@
 #include "chem/atoms.h"
 #include "chem/elements.h"
 #include "core/format.h"
+#include "core/textutil.h"
 
 namespace zt {
 
@@ -210,6 +211,112 @@ std::vector<std::string> TRLPseudoPetentials::PrintAsGamess(const TAtomsData* ta
   }
   out.push_back(" $END ");
   return out;
+}
+
+std::vector<std::string> TRLPseudoPetentials::PrintAsGamess(const TAtoms& atoms, const TAtomsData* table) const {
+  const std::vector<const TRLPseudoPetential*> of = PotentialsOfAtoms(*this, atoms);
+  // Names of the potentials written so far, with the text each stands for: an atom whose
+  // potential reads the same refers to it by name; another potential of the same element gets a
+  // numbered name.
+  std::vector<std::pair<std::string, std::vector<std::string>>> written;
+  std::vector<std::string> out{" $ECP "};
+  for (int i = 0; i < atoms.Count(); ++i) {
+    const TRLPseudoPetential* p = of[static_cast<size_t>(i)];
+    const std::string symbol = SymbolOf(table, ElementNumberOfAtom(*atoms.Get(i)));
+    if (!p) {
+      out.push_back(symbol + "-ECP NONE");
+      continue;
+    }
+    const TRLItem& local = *p->GetLocalPart();
+    std::vector<std::string> body;
+    for (int b = 0; b < p->RLItems->Count(); ++b) {
+      const TRLItem& block = *p->RLItems->Get(b);
+      body.push_back(" " + IntToStr(block.PseudoItems->Count()) + "           " + BlockName(block, local));
+      for (int t = 0; t < block.PseudoItems->Count(); ++t) {
+        const TPseudoItem& term = *block.PseudoItems->Get(t);
+        body.push_back(Format(" %20.12f    %d   %20.12f", {term.CoefAREP, term.RPowerAREP, term.ExpAREP}));
+      }
+    }
+    const std::string head = IntToStr(p->NumberOfCoreElectrons) + "      " + IntToStr(p->GetMaxL());
+    body.insert(body.begin(), head);
+    std::string name;
+    int sameElement = 0;
+    for (const auto& [n, text] : written) {
+      if (n.rfind(symbol + "-ECP", 0) == 0) ++sameElement;
+      if (text == body && n.rfind(symbol + "-ECP", 0) == 0) name = n;
+    }
+    if (!name.empty()) {
+      out.push_back(name);
+      continue;
+    }
+    name = symbol + "-ECP" + (sameElement > 0 ? IntToStr(sameElement + 1) : std::string());
+    out.push_back(name + " GEN  " + "     " + head);
+    out.insert(out.end(), body.begin() + 1, body.end());
+    written.emplace_back(name, std::move(body));
+  }
+  out.push_back(" $END ");
+  return out;
+}
+
+std::vector<std::string> TRLPseudoPetentials::PrintAsNWChem(const TAtoms& atoms) const {
+  const std::vector<const TRLPseudoPetential*> of = PotentialsOfAtoms(*this, atoms);
+  std::vector<std::string> out;
+  std::set<std::string> tags;
+  for (int i = 0; i < atoms.Count(); ++i) {
+    const TRLPseudoPetential* p = of[static_cast<size_t>(i)];
+    const std::string& tag = atoms.Get(i)->Name;
+    if (!p || !tags.insert(tag).second) continue;
+    if (out.empty()) out.push_back("ECP");
+    out.push_back("  " + tag + " nelec " + IntToStr(p->NumberOfCoreElectrons));
+    const TRLItem* local = p->GetLocalPart();
+    // NWChem wants the local part first, then the projections.
+    std::vector<const TRLItem*> blocks{local};
+    for (int b = 0; b < p->RLItems->Count(); ++b)
+      if (p->RLItems->Get(b) != local) blocks.push_back(p->RLItems->Get(b));
+    for (const TRLItem* block : blocks) {
+      out.push_back("  " + tag + " " + (block == local ? std::string("ul") : LowerCase(LToStr(block->ShellType))));
+      for (int t = 0; t < block->PseudoItems->Count(); ++t) {
+        const TPseudoItem& term = *block->PseudoItems->Get(t);
+        out.push_back(Format("    %d   %20.12f    %20.12f", {term.RPowerAREP, term.ExpAREP, term.CoefAREP}));
+      }
+    }
+  }
+  if (!out.empty()) out.push_back("END");
+  return out;
+}
+
+int ElementNumberOfAtom(const TAtom& atom) {
+  const int z = ElementNumberOfAtom(atom.Charge, atom.Name);
+  return z >= 1 ? z : atom.Charge;
+}
+
+std::vector<const TRLPseudoPetential*> PotentialsOfAtoms(const TRLPseudoPetentials& list, const TAtoms& atoms) {
+  const int n = atoms.Count();
+  std::vector<int> z(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) z[static_cast<size_t>(i)] = ElementNumberOfAtom(*atoms.Get(i));
+  std::vector<const TRLPseudoPetential*> of(static_cast<size_t>(n), nullptr);
+  bool perAtom = list.Count() == n;
+  for (int i = 0; perAtom && i < n; ++i)
+    if (list.Get(i)->ElementZ != z[static_cast<size_t>(i)]) perAtom = false;
+  for (int i = 0; i < n; ++i) {
+    const TRLPseudoPetential* p = nullptr;
+    if (perAtom) {
+      p = list.Get(i);
+    } else {
+      for (int k = 0; k < list.Count() && !p; ++k)
+        if (list.Get(k)->ElementZ == z[static_cast<size_t>(i)] && list.Get(k)->GetLocalPart()) p = list.Get(k);
+    }
+    if (p && p->GetLocalPart()) of[static_cast<size_t>(i)] = p;
+  }
+  return of;
+}
+
+int CoreElectronsOfAtoms(const TRLPseudoPetentials* list, const TAtoms& atoms) {
+  if (!list) return 0;
+  int core = 0;
+  for (const TRLPseudoPetential* p : PotentialsOfAtoms(*list, atoms))
+    if (p) core += p->NumberOfCoreElectrons;
+  return core;
 }
 
 // ---- potentials and atom charges ---------------------------------------------------------------

@@ -13,9 +13,11 @@
 
 namespace zt {
 
+class TAtom;
 class TAtoms;
 class TAtomsData;
 class TECP;
+class TRLPseudoPetential;
 
 // One term.  The spin-orbit (ESOP) fields are kept but never printed.
 class TPseudoItem : public TSavingObj {
@@ -109,6 +111,15 @@ class TRLPseudoPetentials : public TTypedSavingList<TRLPseudoPetential> {
   std::vector<std::string> PrintAsGaussian(const TAtomsData* table = nullptr) const;
   // GAMESS $ECP group: every potential with a local block, repeats of an element included.
   std::vector<std::string> PrintAsGamess(const TAtomsData* table = nullptr) const;
+  // GAMESS $ECP group for the atoms of a $DATA group: one card per atom in atom order, as GAMESS
+  // reads it.  An atom without a potential gets "<symbol>-ECP NONE"; an atom whose potential was
+  // written before for another atom gets that potential's name alone.
+  std::vector<std::string> PrintAsGamess(const TAtoms& atoms, const TAtomsData* table = nullptr) const;
+  // NWChem "ecp" block: per atom name (the tag of the geometry and basis blocks), the first
+  // potential of an atom of that name: "<tag> nelec <core>", then each block as "<tag> ul" (the
+  // local block) or "<tag> <l>", with "r-power exponent coefficient" lines.  Empty when no atom
+  // has a potential.
+  std::vector<std::string> PrintAsNWChem(const TAtoms& atoms) const;
 };
 
 // The number of core electrons that the potentials replace on atom `index` of `atoms`, whose
@@ -126,6 +137,17 @@ void ApplyCoreElectronsToCharges(const TECP* ecp, TAtoms& atoms);
 // The same for core counts per atom (`cores[i]` for atom i; missing entries count 0), for outputs
 // that say how many electrons each atom's potential replaces without printing the potentials.
 void ApplyCoreElectronsToCharges(const std::vector<int>& cores, TAtoms& atoms);
+
+// The element number of an atom (its charge may be the valence charge of an atom with a
+// potential), else its charge.
+int ElementNumberOfAtom(const TAtom& atom);
+
+// The potential of each atom of `atoms`, in atom order; nullptr where the atom has none (none of
+// its element, or one without a local block).  The list is either one potential per atom in atom
+// order (as Gaussian prints them) or one per element, which then serves every atom of it.
+std::vector<const TRLPseudoPetential*> PotentialsOfAtoms(const TRLPseudoPetentials& list, const TAtoms& atoms);
+// The electrons the potentials of the atoms replace (0 without a list).
+int CoreElectronsOfAtoms(const TRLPseudoPetentials* list, const TAtoms& atoms);
 
 // The effective core potentials of one calculation.
 class TECP : public TSavingObj {

@@ -83,6 +83,26 @@ bool IsSpinorHeader(const std::string& s, bool readPositrons) {
   return ContainsText(s, kElectronicKey) || (readPositrons && ContainsText(s, kPositronicKey));
 }
 
+// The pairs (irrep, count) of a line "3 orbitals in Fermion irrep 1 and    4 orbitals in Fermion
+// irrep 2"; empty when the line has none.
+std::vector<std::pair<int, int>> ClosedShellsPerIrrep(const std::string& line) {
+  std::vector<std::pair<int, int>> r;
+  std::vector<std::string> words;
+  for (int n = 1;; ++n) {
+    std::string w = GetToken(line, n);
+    if (w.empty()) break;
+    words.push_back(std::move(w));
+  }
+  for (size_t i = 0; i + 4 < words.size(); ++i) {
+    if (words[i + 1] != "orbitals" || words[i + 2] != "in" || words[i + 3] != "Fermion" || words[i + 4] != "irrep" ||
+        i + 5 >= words.size())
+      continue;
+    int n = 0, irrep = 0;
+    if (TryStrToInt(words[i], n) && TryStrToInt(words[i + 5], irrep)) r.emplace_back(irrep, n);
+  }
+  return r;
+}
+
 // The element part of an atom label: the letters before the first digit or blank.
 std::string ElementOf(const std::string& name) {
   std::string r;
@@ -440,10 +460,13 @@ std::unique_ptr<TBiSpinorMOsSet> TDiracReader::ReadSpinorMOs(const std::string& 
       FindLine(lineNum, f, s, "No orbital string specified in fermion ircop E1g"))
     label = "e1u";
 
+  // Where each fermion irrep's spinors begin in the list (numbering restarts at 1 in each).
+  std::vector<int> blockStarts;
   ResetAndReadLine(lineNum, f, s);
   if (FindLine(lineNum, f, s, kBasisTableKey)) {
     const char* switchKey = readPositrons ? "* Positronic eigenvalue no.  1" : "Electronic eigenvalue no.  1";
     while (FindLineIf(lineNum, f, s, [&](const std::string& t) { return IsSpinorHeader(t, readPositrons); })) {
+      if (ContainsText(s, "Electronic eigenvalue no.  1")) blockStarts.push_back(list->Count());
       if (d2h && list->Count() > 0 && ContainsText(s, switchKey)) label = "e1u";
       auto spinor = std::make_unique<TBiSpinorMO>(nL, nS);
       spinor->SetSymmetry(label);
@@ -496,14 +519,36 @@ std::unique_ptr<TBiSpinorMOsSet> TDiracReader::ReadSpinorMOs(const std::string& 
   };
   ResetAndReadLine(lineNum, f, s);
   if (FindLine(lineNum, f, s, "Closed shell SCF calculation with")) {
-    int n = 0;
+    int electrons = -1;
+    for (int n = 1; n < 10; ++n)
+      if (GetToken(s, n) == "with" && TryStrToInt(GetToken(s, n + 1), electrons)) break;
     if (ContainsText(s, "orbitals")) {
-      n = IntInColumns(s, 56, 5, lineNum, "number of closed-shell orbitals");
+      occupy(IntInColumns(s, 56, 5, lineNum, "number of closed-shell orbitals"));
     } else {
+      // "3 orbitals in Fermion irrep 1 and    4 orbitals in Fermion irrep 2": each irrep's count
+      // occupies the first spinors of that irrep's block, not the first of the whole list.
       ReadLine(lineNum, f, s);
-      n = IntInColumns(s, 1, 8, lineNum, "number of closed-shell orbitals");
+      const std::vector<std::pair<int, int>> perIrrep = ClosedShellsPerIrrep(s);
+      if (perIrrep.empty()) occupy(IntInColumns(s, 1, 8, lineNum, "number of closed-shell orbitals"));
+      // Without the gerade spinors in the listing, the first block is the ungerade irrep (2).
+      const int firstIrrep = d2h && !blockStarts.empty() && list->Count() > 0 &&
+                                     list->Get(0)->Symmetry() == "e1u" ? 2 : 1;
+      int placed = 0;
+      for (const auto& [irrep, n] : perIrrep) {
+        const int block = irrep - firstIrrep;
+        if (block < 0 || block >= static_cast<int>(blockStarts.size()) || n < 0) continue;
+        const int from = blockStarts[static_cast<size_t>(block)];
+        const int to = block + 1 < static_cast<int>(blockStarts.size()) ? blockStarts[static_cast<size_t>(block) + 1]
+                                                                        : list->Count();
+        for (int i = from; i < from + n && i < to; ++i) {
+          list->Get(i)->OccupationNum = 2;
+          ++placed;
+        }
+      }
+      if (!perIrrep.empty() && 2 * placed != electrons && warnings)
+        warnings->push_back("The output states " + std::to_string(electrons) + " electrons; the spinors it lists hold " +
+                            std::to_string(2 * placed) + " of them.");
     }
-    occupy(n);
   }
   // (a fast byte search first: the line scan of a whole large output only when the text is there)
   ResetAndReadLine(lineNum, f, s);

@@ -55,6 +55,17 @@ TLoadResult ReadDiracFile(TMoUnit& unit, const std::string& fileName, IProgressB
       return TLoadResult::Failure(
           "No spinor coefficients (\"* Electronic eigenvalue no.\" blocks after the basis table) were found; "
           "DIRAC prints them with .PRIVEC.");
+    // The diagram takes the first orbitals of the list as the occupied ones.  DIRAC lists each
+    // fermion irrep on its own (gerade, then ungerade), so occupied ungerade spinors follow empty
+    // gerade ones: then the list is put in that order, occupied first, each part by energy.
+    bool occupiedAfterEmpty = false;
+    for (int j = 1; j < count; ++j)
+      if (spinors->Get(j)->OccupationNum > spinors->Get(j - 1)->OccupationNum) occupiedAfterEmpty = true;
+    if (occupiedAfterEmpty)
+      spinors->Sort([](const TCustomOrbital& a, const TCustomOrbital& b) {
+        if (a.OccupationNum != b.OccupationNum) return a.OccupationNum > b.OccupationNum ? -1 : 1;
+        return a.Energy < b.Energy ? -1 : (a.Energy > b.Energy ? 1 : 0);
+      });
     int nA = 0, nB = 0;
     auto mos = std::make_unique<TMOs>();
     for (int j = 0; j < count; ++j) {

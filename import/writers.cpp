@@ -94,7 +94,18 @@ TLines TNWChemWiter::WriteInput(TCalculationData& d) const {
   TLines out = {"title \"calculation\"", "", "memory global 300 mb stack 550 mb heap 150 mb", "", "Start  molecule", ""};
   if (d.Atoms) InsertUntrimmed(out, WriteAtoms(*d.Atoms, 1));
   out.emplace_back();
-  if (WritesBasis(d)) InsertTrimmed(out, PrintAsNWChem(*d.Basis, d.AOsOrdering));
+  if (WritesBasis(d)) {
+    InsertTrimmed(out, PrintAsNWChem(*d.Basis, d.AOsOrdering));
+    // A valence basis without its potentials stops NWChem in its atomic guess: the potentials
+    // follow the basis, under the same atom tags.
+    if (d.ECP && d.ECP->RLPseudoPetentials && d.Atoms) {
+      const TLines ecp = d.ECP->RLPseudoPetentials->PrintAsNWChem(*d.Atoms);
+      if (!ecp.empty()) {
+        out.emplace_back();
+        out.insert(out.end(), ecp.begin(), ecp.end());
+      }
+    }
+  }
   out.insert(out.end(), {"", "set geometry molecule", "", "charge " + IntToStr(d.Charge), ""});
   out.push_back("scf");
   if (d.Method.empty())

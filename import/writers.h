@@ -59,8 +59,9 @@ class TGaussianWriter : public TWriter {
 class TNWChemWiter : public TWriter {
  public:
   // title, memory, start, the geometry block (units angstrom, symmetry c1), the basis (when
-  // AOsOrdering is not 0 and the basis has functions), charge, the scf block (RHF or UHF, with
-  // the number of open shells for an open shell), "task scf".  No ECP is written.
+  // AOsOrdering is not 0 and the basis has functions) and after it the "ECP" block of the
+  // potentials when there are any, charge, the scf block (RHF or UHF, with the number of open
+  // shells for an open shell), "task scf".
   std::vector<std::string> WriteInput(TCalculationData& data) const override;
   // The geometry block: "geometry molecule units angstrom", " symmetry c1", the atom lines and
   // "end".

@@ -5,10 +5,12 @@
 #include "basis/basis.h"
 #include "basis/basisexport.h"
 #include "basis/generalbasis.h"
+#include "chem/atoms.h"
 #include "chem/ecp.h"
 #include "core/errors.h"
 #include "core/format.h"
 #include "core/progress.h"
+#include "core/textutil.h"
 #include "import/writers.h"
 #include "orbitals/calculation.h"
 #include "orbitals/densitymatrix.h"
@@ -84,6 +86,51 @@ const char* StructureExportCaption(TStructureExport kind) {
   return "";
 }
 
+int MolecularCharge(const TAtoms& atoms, const TECP* ecp, int electrons) {
+  int nuclear = 0;
+  for (int i = 0; i < atoms.Count(); ++i) nuclear += ElementNumberOfAtom(*atoms.Get(i));
+  return nuclear - CoreElectronsOfAtoms(ecp ? ecp->RLPseudoPetentials.get() : nullptr, atoms) - electrons;
+}
+
+std::string AtomsWithoutTheirPotentials(const TMoUnit& unit) {
+  const TAtoms* atoms = unit.LstOfAtoms();
+  if (!atoms) return {};
+  const TECP* ecp = unit.ECP();
+  std::vector<const TRLPseudoPetential*> of(static_cast<size_t>(atoms->Count()), nullptr);
+  if (ecp && ecp->RLPseudoPetentials) of = PotentialsOfAtoms(*ecp->RLPseudoPetentials, *atoms);
+  std::string names;
+  for (int i = 0; i < atoms->Count(); ++i) {
+    const TAtom& a = *atoms->Get(i);
+    // A nuclear charge below the element's is a valence charge: the core went into a potential.
+    if (a.Charge >= 1 && a.Charge < ElementNumberOfAtom(a) && !of[static_cast<size_t>(i)])
+      names += (names.empty() ? "" : ", ") + Trim(a.Name) + IntToStr(i + 1);
+  }
+  return names;
+}
+
+std::string StructureExportRefusal(TStructureExport kind, const TMoUnit& unit) {
+  // The exports that carry potentials refuse a calculation that has lost them: an all-electron
+  // input over a valence basis would describe another molecule.
+  if (kind != TStructureExport::Gaussian && kind != TStructureExport::NWChem && kind != TStructureExport::Gamess)
+    return {};
+  const std::string missing = AtomsWithoutTheirPotentials(unit);
+  if (!missing.empty())
+    return "The calculation was read with effective core potentials on " + missing +
+           ", which it no longer has (a document does not keep them); open the original output to export it.";
+  // Without that sign on the atoms: a molecule short of so many electrons is no ion anyone
+  // computes, but one whose cores went into potentials the calculation does not hold.
+  const TAtoms* atoms = unit.LstOfAtoms();
+  const TMOList* mo = unit.MoList();
+  const TECP* ecp = unit.ECP();
+  if (!atoms || !mo || (ecp && ecp->RLPseudoPetentials && ecp->RLPseudoPetentials->Count() > 0)) return {};
+  const int electrons = mo->NumberOfAlphaOccOrbitals + mo->NumberOfBetaOccOrbitals;
+  const int charge = MolecularCharge(*atoms, nullptr, electrons);
+  if (charge < kImplausibleCharge) return {};
+  return "The calculation has " + IntToStr(electrons) + " electrons, " + IntToStr(charge) +
+         " fewer than its nuclear charges: its cores were replaced by effective core potentials, which it does not "
+         "hold (a document does not keep them); open the original output to export it.";
+}
+
 void FillCalculationData(TMoUnit& unit, TCalculationData& data) {
   // The occupied counts of the MO list hold for every kind of result: an unrestricted pair and a
   // restricted open shell alike (the frontier numbers of a common unit would count one spin).
@@ -95,12 +142,16 @@ void FillCalculationData(TMoUnit& unit, TCalculationData& data) {
   data.Basis = unit.Basis();
   data.ECP = unit.ECP();
   data.AOsOrdering = unit.GetAOsOrdering();
+  // An ion is written as the ion: the writers would print the default 0, and the multiplicity
+  // of the electron count would then describe another molecule.
+  if (data.Atoms) data.Charge = MolecularCharge(*data.Atoms, data.ECP, data.nAlphaEl + data.nBetaEl);
 }
 
 std::vector<std::string> BuildStructureExport(TStructureExport kind, TMoUnit& unit, const TWriter* writer) {
   const TBasis* basis = unit.Basis();
   if (!basis || basis->IsEmpty()) throw EBasisExportError("The basis is empty: nothing to export");
   const int code = unit.GetAOsOrdering();
+  if (const std::string refusal = StructureExportRefusal(kind, unit); !refusal.empty()) throw EBasisExportError(refusal);
   switch (kind) {
     case TStructureExport::Gaussian:
     case TStructureExport::NWChem: {
@@ -111,8 +162,11 @@ std::vector<std::string> BuildStructureExport(TStructureExport kind, TMoUnit& un
     }
     case TStructureExport::Gamess: {
       std::vector<std::string> lines = PrintAsGamess(*basis, code);
-      if (const TECP* ecp = unit.ECP(); ecp && ecp->RLPseudoPetentials && ecp->RLPseudoPetentials->Count() > 0) {
-        const std::vector<std::string> pp = ecp->RLPseudoPetentials->PrintAsGamess();
+      const TECP* ecp = unit.ECP();
+      const TAtoms* atoms = unit.LstOfAtoms();
+      if (ecp && ecp->RLPseudoPetentials && atoms && CoreElectronsOfAtoms(ecp->RLPseudoPetentials.get(), *atoms) > 0) {
+        // One card per atom of the $DATA group: GAMESS reads them in atom order.
+        const std::vector<std::string> pp = ecp->RLPseudoPetentials->PrintAsGamess(*atoms);
         lines.insert(lines.end(), pp.begin(), pp.end());
       }
       return lines;

@@ -12,9 +12,11 @@
 
 namespace zt {
 
+class TAtoms;
 class TCalculationData;
 class TCustomOrbitals;
 class TCustomOrbitalsSet;
+class TECP;
 class TMoUnit;
 class TWriter;
 
@@ -58,13 +60,33 @@ inline constexpr int kStructureExportCount = 5;
 const char* StructureExportCaption(TStructureExport kind);
 
 // The description the input writers read: occupied alpha / beta counts as electron counts, the
-// calculation's atoms, basis and potentials (referred to), its AO-ordering code.
+// calculation's atoms, basis and potentials (referred to), its AO-ordering code, and the
+// molecular charge (MolecularCharge).
 void FillCalculationData(TMoUnit& unit, TCalculationData& data);
+
+// The charge of a molecule of these atoms with `electrons` electrons: the elements' nuclear
+// charges less the core electrons that the potentials replace, less the electrons.
+int MolecularCharge(const TAtoms& atoms, const TECP* ecp, int electrons);
+
+// The atoms (name and number, "Mo1, Cl3") whose nuclear charge is a valence charge although the
+// calculation has no potential for them: it was read with potentials and lost them (documents do
+// not keep them).  Empty when none.
+std::string AtomsWithoutTheirPotentials(const TMoUnit& unit);
+
+// A molecular charge from this on, with no potentials, means cores replaced by potentials that
+// are missing.
+inline constexpr int kImplausibleCharge = 10;
+
+// Why the export cannot be written faithfully (the calculation lost its potentials, for the
+// exports that carry them: atoms with valence charges and no potential, or, with no potentials
+// at all, a charge of kImplausibleCharge or more); empty when it can.
+std::string StructureExportRefusal(TStructureExport kind, const TMoUnit& unit);
 
 // The lines of one export of the calculation's basis.  The Gaussian and NWChem exports are input
 // files written by `writer` (required for them, ignored by the others).  GAMESS appends the
-// potentials' $ECP group when the calculation has potentials.  Raises what the printers raise
-// (an empty basis, for one).
+// potentials' $ECP group, one card per atom, when the calculation has potentials.  Raises what
+// the printers raise (an empty basis, for one), and for the Gaussian, GAMESS and NWChem exports
+// when the calculation has lost its potentials (AtomsWithoutTheirPotentials).
 std::vector<std::string> BuildStructureExport(TStructureExport kind, TMoUnit& unit, const TWriter* writer);
 
 // The bytes of a file of these lines: each line followed by LF.

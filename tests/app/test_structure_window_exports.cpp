@@ -189,7 +189,8 @@ TEST(StructureExportsFixture, GaussianLoaderAttachesItsPotentials) {
   EXPECT_EQ(lines.front(), " $DATA");
   const auto ecpStart = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind(" $ECP", 0) == 0; });
   ASSERT_NE(ecpStart, lines.end());
-  const std::vector<std::string> ecp = pp.PrintAsGamess();
+  // One card per atom of the $DATA group.
+  const std::vector<std::string> ecp = pp.PrintAsGamess(*u->LstOfAtoms());
   ASSERT_FALSE(ecp.empty());
   EXPECT_EQ(lines.back(), ecp.back());
   EXPECT_EQ(std::vector<std::string>(ecpStart, lines.end()), ecp);

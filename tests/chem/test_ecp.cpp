@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "chem/atoms.h"
 #include "chem/ecp.h"
 #include "chem/elements.h"
 #include "core/linereader.h"
@@ -237,6 +238,58 @@ TEST(Ecp, CopperPrintsAsGaussianAndGamessInput) {
       " $END ",
   };
   EXPECT_EQ(list.PrintAsGamess(), gamess);
+}
+
+// Copper complexed by water twice, potentials given per element (one entry for Cu): GAMESS gets
+// one card per atom (the potential once, then its name; NONE for atoms without one), NWChem one
+// block per atom tag with the local part first.
+TEST(Ecp, CardsPerAtomForGamessAndBlocksPerTagForNWChem) {
+  TAtoms atoms;
+  for (const char* s : {"Cu", "O", "H", "Cu", "H"}) atoms.Add(std::make_unique<TAtom>(0, 0, 0, s));
+  TRLPseudoPetentials perElement;
+  perElement.Add(CopperEcp().release());
+  const std::vector<const TRLPseudoPetential*> of = PotentialsOfAtoms(perElement, atoms);
+  ASSERT_EQ(of.size(), 5u);
+  EXPECT_EQ(of[0], perElement.Get(0));
+  EXPECT_EQ(of[1], nullptr);
+  EXPECT_EQ(of[3], perElement.Get(0));
+  EXPECT_EQ(CoreElectronsOfAtoms(&perElement, atoms), 20);
+  EXPECT_EQ(CoreElectronsOfAtoms(nullptr, atoms), 0);
+
+  const std::vector<std::string> whole = perElement.PrintAsGamess();
+  std::vector<std::string> gamess = {" $ECP "};
+  gamess.insert(gamess.end(), whole.begin() + 1, whole.end() - 1);
+  gamess.insert(gamess.end(), {"O-ECP NONE", "H-ECP NONE", "Cu-ECP", "H-ECP NONE", " $END "});
+  EXPECT_EQ(perElement.PrintAsGamess(atoms), gamess);
+
+  const std::vector<std::string> nwchem = {
+      "ECP",
+      "  Cu nelec 10",
+      "  Cu ul",
+      "    1       511.995170000000        -10.000000000000",
+      "    2        93.281849000000        -72.500000000000",
+      "  Cu s",
+      "    0       173.116970000000          3.000000000000",
+      "    2         1.500000000000         -0.250000000000",
+      "  Cu p",
+      "    0       237.803290000000          5.000000000000",
+      "END",
+  };
+  EXPECT_EQ(perElement.PrintAsNWChem(atoms), nwchem);
+
+  // One entry per atom in atom order (as Gaussian lists them), a centre without a potential
+  // included; a second, different copper potential gets a name of its own.
+  TRLPseudoPetentials perAtom;
+  perAtom.Add(CopperEcp().release());
+  for (int z : {8, 1}) perAtom.Add(new TRLPseudoPetential(z, 0));
+  perAtom.Add(CopperEcp().release());
+  perAtom.Get(3)->NumberOfCoreElectrons = 18;
+  perAtom.Add(new TRLPseudoPetential(1, 0));
+  EXPECT_EQ(PotentialsOfAtoms(perAtom, atoms)[3], perAtom.Get(3));
+  EXPECT_EQ(CoreElectronsOfAtoms(&perAtom, atoms), 28);
+  const std::vector<std::string> cards = perAtom.PrintAsGamess(atoms);
+  EXPECT_EQ(std::count(cards.begin(), cards.end(), "Cu-ECP2 GEN       18      2"), 1);
+  EXPECT_TRUE(perAtom.PrintAsNWChem(TAtoms()).empty());
 }
 
 TEST(Ecp, RepeatsMissingLocalBlocksAndEmptyLists) {

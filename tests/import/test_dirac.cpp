@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -69,12 +70,20 @@ void ExpectMOsAreLargeAlphaRealParts(const TDiracLoad& l) {
   }
 }
 
-void ExpectEnergiesAsPrinted(const TDiracLoad& l, const std::string& path) {
-  const std::vector<double> printed = PrintedEnergies(path);
+// The spinor energies are the printed ones; in the printed order unless the loader put occupied
+// spinors of a later fermion irrep before empty ones of an earlier (then compared as sets).
+void ExpectEnergiesAsPrinted(const TDiracLoad& l, const std::string& path, bool printedOrder = true) {
+  std::vector<double> printed = PrintedEnergies(path);
   const TBiSpinorMOs& sp = *SpinorSet(l).SpinorMOs();
   ASSERT_EQ(sp.Count(), static_cast<int>(printed.size()));
-  for (int j = 0; j < sp.Count(); ++j)
-    EXPECT_NEAR(sp.Get(j)->Energy, printed[static_cast<size_t>(j)] * kH2eV, 1e-9 * std::max(1.0, std::fabs(printed[j] * kH2eV)));
+  std::vector<double> read;
+  for (int j = 0; j < sp.Count(); ++j) read.push_back(sp.Get(j)->Energy);
+  if (!printedOrder) {
+    std::sort(printed.begin(), printed.end());
+    std::sort(read.begin(), read.end());
+  }
+  for (size_t j = 0; j < read.size(); ++j)
+    EXPECT_NEAR(read[j], printed[j] * kH2eV, 1e-9 * std::max(1.0, std::fabs(printed[j] * kH2eV)));
 }
 
 // ---- the real outputs ---------------------------------------------------------------------------
@@ -100,14 +109,32 @@ TEST(DiracFixtures, N2InD2hReadsLabelsOccupationsAndTheDiatomicRenumbering) {
   ASSERT_EQ(sp.Count(), 30);
   EXPECT_EQ(sp.SizeL(), 30);
   EXPECT_EQ(sp.SizeS(), 78);  // per atom 3s (from p) 6p (from s) 3d (from p)
-  ExpectEnergiesAsPrinted(*l, c.Output);
+  ExpectEnergiesAsPrinted(*l, c.Output, false);
   EXPECT_NEAR(sp.Get(0)->Energy / kH2eV, -15.478435002138, 1e-12);
-  for (int j = 0; j < 30; ++j) EXPECT_EQ(sp.Get(j)->Symmetry(), j < 15 ? "e1g" : "e1u") << j;
-  // "Closed shell SCF calculation with 14 electrons in" / "3 orbitals in Fermion irrep 1 ...":
-  // the count on the next line, columns 1-8.
-  for (int j = 0; j < 30; ++j) EXPECT_EQ(sp.Get(j)->OccupationNum, j < 3 ? 2.0 : 0.0) << j;
-  EXPECT_EQ(u.MoList()->NumberOfAlphaOccOrbitals, 3);
-  EXPECT_EQ(u.MoList()->NumberOfBetaOccOrbitals, 3);
+  // "Closed shell SCF calculation with 14 electrons in" / "3 orbitals in Fermion irrep 1 and 4
+  // orbitals in Fermion irrep 2": the first 3 gerade and the first 4 ungerade spinors hold the 14
+  // electrons.  The diagram counts the first orbitals as the occupied ones, so these come first,
+  // each part by energy.
+  const std::vector<std::pair<double, const char*>> occupied = {
+      {-15.4784350021385, "e1g"}, {-15.4717131240215, "e1u"}, {-1.5655313422294, "e1g"}, {-0.7134975799060, "e1u"},
+      {-0.6331055572598, "e1u"},  {-0.6327385145180, "e1u"},  {-0.5979846687402, "e1g"}};
+  for (size_t j = 0; j < occupied.size(); ++j) {
+    EXPECT_NEAR(sp.Get(static_cast<int>(j))->Energy / kH2eV, occupied[j].first, 1e-10) << j;
+    EXPECT_EQ(sp.Get(static_cast<int>(j))->Symmetry(), occupied[j].second) << j;
+  }
+  int gerade = 0;
+  for (int j = 0; j < 30; ++j) {
+    EXPECT_EQ(sp.Get(j)->OccupationNum, j < 7 ? 2.0 : 0.0) << j;
+    if (j > 7) {
+      EXPECT_GE(sp.Get(j)->Energy, sp.Get(j - 1)->Energy) << j;
+    }
+    if (sp.Get(j)->Symmetry() == "e1g") ++gerade;
+  }
+  EXPECT_EQ(gerade, 15);
+  EXPECT_NEAR(sp.Get(7)->Energy / kH2eV, 0.2663058042062, 1e-10);  // the gerade LUMO
+  EXPECT_EQ(u.MoList()->NumberOfAlphaOccOrbitals, 7);
+  EXPECT_EQ(u.MoList()->NumberOfBetaOccOrbitals, 7);
+  EXPECT_EQ(u.MoList()->TotalNumberOfElectrons, 14);
   EXPECT_EQ(u.MoList()->NumberOfBasisFunctions, 30);
   ExpectMOsAreLargeAlphaRealParts(*l);
   // Diatomic rule: printed function 2 (shell 1 of atom 2) is the first s function of atom 2.
@@ -117,8 +144,8 @@ TEST(DiracFixtures, N2InD2hReadsLabelsOccupationsAndTheDiatomicRenumbering) {
   // printed 13 the first p function of atom 1 (6).
   EXPECT_DOUBLE_EQ(sp.Get(0)->OccListB.Large.Beta[19].Re, -0.0000023354);
   EXPECT_DOUBLE_EQ(sp.Get(0)->OccListB.Large.Beta[6].Im, -0.0000023354);
-  EXPECT_EQ(u.MoList()->FAlphaOrbitals->Get(2)->OccupationNum, 2.0);  // from the counts
-  EXPECT_EQ(u.MoList()->FAlphaOrbitals->Get(3)->OccupationNum, 0.0);
+  EXPECT_EQ(u.MoList()->FAlphaOrbitals->Get(6)->OccupationNum, 2.0);  // from the counts
+  EXPECT_EQ(u.MoList()->FAlphaOrbitals->Get(7)->OccupationNum, 0.0);
 
   int line = 0, nG = 0, nU = 0;
   auto energies = TDiracReader::GetEnergies(c.Output, line, nG, nU);
@@ -406,11 +433,13 @@ TEST(DiracRules, CoefficientLinesAndLabels) {
   TTempDir dir("zt_dirac_rules");
   dir.Write("basis.L", kABBasis);
   // touching numbers, an exponent with a minus, "No orbital string ... E1g" with D2h; the seven-
-  // and five-atom rules do not apply to two atoms; the closed-shell count on the next line.
+  // and five-atom rules do not apply to two atoms; the closed-shell counts per fermion irrep on the
+  // next line (the listing holds only the ungerade irrep 2).
   const std::string coef = "       1  L A  X  s      -0.1200000000-0.3400000000 1.5E-01-2.0D-01\n";
   const std::string out = "Represented as: D2h\n No orbital string specified in fermion ircop E1g\n" +
                           SynthGeometry({{"C", 0, 0, 0}, {"H", 0, 0, 2}}) + SynthBasisTable() +
-                          " * Closed shell SCF calculation with     2 electrons in\n       1 orbitals in Fermion irrep 1\n" +
+                          " * Closed shell SCF calculation with     2 electrons in\n"
+                          "       0 orbitals in Fermion irrep 1 and    1 orbitals in Fermion irrep 2\n" +
                           SynthHeader(1, -1.5) + coef + "\n" + SynthHeader(2, 0.25) + SynthCoef(2, 'L', 1, 0, 0, 0) +
                           "\n* Electronic eigenvalue no.  3: -0.1  (in a list, not a header)\n";
   const std::string path = dir.Write("ab.out", out);
