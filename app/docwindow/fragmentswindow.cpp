@@ -54,7 +54,10 @@ TfrContributions::TfrContributions(QWidget* mainFrame, QWidget* parent) : TfrTTo
   box->setContentsMargins(0, 0, 0, 0);
   box->setSpacing(0);
   FChart = new TChartWidget(ClientArea());
-  InstallPieSeries(*FChart, [this]() -> const TPieSeries* { return FPie.get(); });
+  InstallPieSeries(*FChart, [this]() -> const TPieSeries* {
+    FitPie();
+    return FPie.get();
+  });
   box->addWidget(FChart, 1);
 
   // The information text and the "create" link stand over the chart.
@@ -120,6 +123,19 @@ void TfrContributions::ShowInfo(const QString& text, bool link) {
   FLink->adjustSize();
   CentreInfo();
   FChart->update();
+}
+
+void TfrContributions::FitPie() {
+  if (!FPie) return;
+  // The pie fills the chart, leaving room for the slice labels at its sides (about 80 pixels
+  // each) and above and below; its height is three quarters of its width and its side a quarter
+  // of its height below it.  Never smaller than the designed 40 by 30.
+  const double zoom = std::max(FPie->ZoomPercent, 1) / 100.0;
+  const double byWidth = (FChart->width() - 160) / 2.0;
+  const double byHeight = (FChart->height() - 50) / 2.5 / 0.75;
+  const double rx = std::max(40.0, std::min(byWidth, byHeight) / zoom);
+  FPie->CustomXRadius = rx;
+  FPie->CustomYRadius = rx * 0.75;
 }
 
 void TfrContributions::CentreInfo() {

@@ -70,6 +70,8 @@ class TfrContributions : public TfrTToolWnd {
  private:
   void ShowInfo(const QString& text, bool link);
   void CentreInfo();
+  // Sizes the pie to the chart it is drawn on.
+  void FitPie();
   void TypeChosen(int index);
   void RunConfigure();
 

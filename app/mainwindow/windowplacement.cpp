@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <vector>
 
 namespace zt {
 
@@ -58,6 +59,37 @@ void SetFrame(QWidget& w, const QRect& frame) {
   w.move(frame.topLeft());  // move() places the frame's corner of a top-level window
 }
 
+// The other visible tool windows' frames.
+std::vector<QRect> OtherTools(const QWidget& w) {
+  std::vector<QRect> frames;
+  for (QWidget* other : QApplication::topLevelWidgets())
+    if (other != &w && other->isVisible() && other->windowType() == Qt::Tool && !IsDialog(*other))
+      frames.push_back(other->frameGeometry());
+  return frames;
+}
+
+int Overlaps(const QRect& frame, const std::vector<QRect>& others) {
+  int n = 0;
+  for (const QRect& o : others) n += frame.intersects(o);
+  return n;
+}
+
+// A tool window's first place: where it is when that covers no other tool window, else beside one
+// it covers (to its right, then to its left) where that stays on the screen and covers none.
+QRect BesideOtherTools(const QWidget& w, const QRect& frame, const QRect& area) {
+  const std::vector<QRect> others = OtherTools(w);
+  if (Overlaps(frame, others) == 0) return frame;
+  for (const QRect& o : others) {
+    if (!frame.intersects(o)) continue;
+    QRect right = frame, left = frame;
+    right.moveLeft(o.right() + 1);
+    left.moveRight(o.left() - 1);
+    for (const QRect& candidate : {right, left})
+      if (area.contains(candidate) && Overlaps(candidate, others) == 0) return candidate;
+  }
+  return frame;
+}
+
 }  // namespace
 
 TWindowPlacement::TWindowPlacement(QMainWindow* main) : QObject(main), main_(main) {}
@@ -94,6 +126,8 @@ void TWindowPlacement::Place(QWidget& w) {
     const QRect bars = BarsBand();
     if (!bars.isEmpty() && frame.intersects(bars)) frame.moveTop(bars.bottom() + 1);
     frame = FitInside(frame, area);
+    // The main window arranges the tools it opens with itself; later ones go beside them.
+    if (settled_) frame = BesideOtherTools(w, frame, area);
     w.setProperty(kPlacedProperty, true);
   }
   if (IsDialog(w) && main_ && main_->isVisible() && main_->menuWidget()) {
@@ -130,7 +164,10 @@ bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
   if (!IsPlacedKind(*w)) return QObject::eventFilter(watched, event);
   if (w == main_) {
     // A window manager frames the window after it is shown; fit it once the frame is known.
-    QTimer::singleShot(0, this, [this] { FitMainWindow(); });
+    QTimer::singleShot(0, this, [this] {
+      settled_ = true;
+      FitMainWindow();
+    });
     QTimer::singleShot(300, this, [this] { FitMainWindow(); });
     QTimer::singleShot(1000, this, [this] { FitMainWindow(); });
     return QObject::eventFilter(watched, event);

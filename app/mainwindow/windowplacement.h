@@ -5,7 +5,8 @@
 // - a dialog stands over the window that owns it, in front of the floating tool windows (which
 //   stay on top), and is raised and activated;
 // - a tool window that would cover the main window's menu bar or toolbars the first time it
-//   appears moves below them; afterwards it keeps wherever the user puts it (on the screen);
+//   appears moves below them, and beside the tool windows already open when it would cover
+//   one; afterwards it keeps wherever the user puts it (on the screen);
 // - the main window, once a window manager has framed it, is fitted with its frame into the
 //   available area, so its status bar stays on the screen.
 #pragma once
@@ -41,6 +42,7 @@ class TWindowPlacement : public QObject {
 
  private:
   QPointer<QMainWindow> main_;
+  bool settled_ = false;  // the main window has been shown and has placed its own tools
 };
 
 }  // namespace zt

@@ -103,7 +103,9 @@ TEST(EnergyRangeDialog, OpensOnTheCurrentWindow) {
   EXPECT_EQ(f.dlg.MoUnit, f.unit);
   // Those controls lie below what the dialog shows.
   EXPECT_GE(f.dlg.cbUseCustomEnLev->y(), f.dlg.GroupBox1->height());
-  EXPECT_EQ(f.dlg.size(), QSize(240, 109));
+  // The designed 240 by 109, wider where the caption needs it.
+  EXPECT_EQ(f.dlg.height(), 109);
+  EXPECT_GE(f.dlg.width(), 240);
   f.dlg.grab().save(zt_test::OutputDir() + "/energy_range_dialog.png");
   // Typing enables "Apply".
   QTest::keyClick(f.dlg.eMaxEnergy, Qt::Key_1);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -305,4 +306,33 @@ TEST(EigenvectorWindowText, StatesAndListing) {
   EXPECT_EQ(lines[7], QStringLiteral("  1  C  s        0.600000"));
   EXPECT_EQ(lines[12], QStringLiteral("  3  He"));
   EXPECT_EQ(lines[13], QString());
+}
+
+// The pie grows with the window: in a 450-pixel window it takes most of the chart's width, with
+// room for its labels, and it is never smaller than the designed 40 by 30 pixels.
+TEST(FragmentsWindow, PieFillsTheWindow) {
+  TDoc d;
+  d.AddFour();
+  d.Activate(1);
+  d.AddGroup("A", {0, 1}, 0x00FF00);
+  TfrContributions w;
+  w.show();
+  w.resize(450, 450);
+  w.UpdateContributions(d.doc.get());
+  QApplication::processEvents();
+  ASSERT_NE(w.Pie(), nullptr);
+  const QImage img = w.Chart()->grab().toImage();
+  const auto layout = w.Pie()->Layout(w.Chart()->width(), w.Chart()->height());
+  EXPECT_GE(2 * layout.RadiusX, w.Chart()->width() / 2);
+  EXPECT_LE(2 * layout.RadiusX, w.Chart()->width() - 150);
+  EXPECT_LE(2.5 * layout.RadiusY, w.Chart()->height());
+  // Drawn that large: the pie's colour at a third of the way out along its left half.
+  int coloured = 0;
+  for (int x = 0; x < img.width(); ++x) coloured += img.pixelColor(x, img.height() / 2 - 10).saturation() > 100;
+  EXPECT_GT(coloured, w.Chart()->width() / 3);
+  w.resize(200, 150);
+  QApplication::processEvents();
+  (void)w.Chart()->grab();
+  EXPECT_GE(w.Pie()->CustomXRadius, 40);
+  EXPECT_GE(w.Pie()->CustomYRadius, 30);
 }
