@@ -170,7 +170,7 @@ class TCubeDatas {
   // (TDensJob::CreateMoJob: factor 1, not squared) on the term's calculation; the term itself is
   // not taken over.  The basis is evaluated once per point for all orbitals (with the term's atom
   // group); the values are stored unsquared and unweighted.  Each grid's memory is checked
-  // against GetAvailableMemoryMB before its lattice is allocated (EOutOfMemory with an empty
+  // against GetFreeMemoryMB before its lattice is allocated (EOutOfMemory with an empty
   // message when it does not fit).  A cancel frees every grid and leaves the list empty; the
   // call returns normally.  A term of another kind raises EArgumentError; a bad box as for
   // TCubeData.  On an error every grid made so far is freed.

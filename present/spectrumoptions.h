@@ -41,7 +41,7 @@ class TSpectrumDiagramOptions : public TOpt {
   TColor GradientEndColor = 0x000000FF;
   std::unique_ptr<TAxisOptions> RightAxis;   // "Experiment"
   std::unique_ptr<TAxisOptions> LeftAxis;    // "Oscillator strength"
-  std::unique_ptr<TAxisOptions> BottomAxis;  // "Wavelength, eV"
+  std::unique_ptr<TAxisOptions> BottomAxis;  // EnergyAxisDefaultTitle of the unit ("Energy, eV")
   bool AutoSize = true;
   bool EnergyAxisAutoIncrementNM = true;
   bool EnergyAxisAutoIncrementEV = true;

@@ -18,12 +18,7 @@ QString ElidedNumber(const QFontMetrics& metrics, const QString& text, int width
   return metrics.elidedText(text, Qt::ElideRight, std::max(0, width));
 }
 
-TNumberField::TNumberField(QWidget* parent, const QString& typical) : QLineEdit(parent), typical_(typical) {
-  // A number set from outside starts at its sign when the field gets the focus.
-  connect(this, &QLineEdit::textChanged, this, [this] {
-    if (!hasFocus()) setCursorPosition(0);
-  });
-}
+TNumberField::TNumberField(QWidget* parent, const QString& typical) : QLineEdit(parent), typical_(typical) {}
 
 int TNumberField::TextWidth() const {
   QStyleOptionFrame option;

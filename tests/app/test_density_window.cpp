@@ -384,8 +384,10 @@ TEST(DensityWindow, NumberFieldsShowTheWholeNumberOrItsStart) {
   pa.save(QString::fromStdString(zt_test::OutputDirPath() + "/density_field_elided_negative.png"));
   pb.save(QString::fromStdString(zt_test::OutputDirPath() + "/density_field_elided_positive.png"));
   EXPECT_NE(pa, pb);
-  // With the focus the field is a plain editor again, at the start of its number.
-  EXPECT_EQ(a->cursorPosition(), 0);
+  // Typed into, the field edits its text as a line edit does.
+  a->clear();
+  QTest::keyClicks(a, "-2.5");
+  EXPECT_EQ(a->text(), "-2.5");
   EXPECT_EQ(ElidedNumber(a->fontMetrics(), "290.3198341897", 1000), "290.3198341897");
   const QString cut = ElidedNumber(a->fontMetrics(), "290.3198341897", a->fontMetrics().horizontalAdvance("290.31"));
   EXPECT_TRUE(cut.startsWith("290.")) << cut.toStdString();

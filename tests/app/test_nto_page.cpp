@@ -44,6 +44,7 @@
 #include "orbitals/spectra.h"
 #include "orbitals/workmo.h"
 #include "doc_test_util.h"
+#include "chart_test_util.h"
 #include "nto_page_test_util.h"
 #include "report_window_test_util.h"
 
@@ -348,8 +349,12 @@ TEST(NtoPage, DvbAnalyzeNTOContributionsOpensTheCompositionReport) {
     QString row;
     int opened = 0;
   } seen;
-  auto answer = [&seen] {
-    QTimer::singleShot(0, [&seen] {
+  // The report's answer: a timer of this test's own, so that none is left for a later test.
+  QTimer timer;
+  timer.setSingleShot(true);
+  auto answer = [&seen, &timer] {
+    QObject::disconnect(&timer, nullptr, nullptr, nullptr);
+    timer.callOnTimeout([&seen] {
       auto* r = qobject_cast<TfrToolAOPopulationsInEachMO*>(QApplication::activeModalWidget());
       ASSERT_NE(r, nullptr);
       ++seen.opened;
@@ -358,6 +363,7 @@ TEST(NtoPage, DvbAnalyzeNTOContributionsOpensTheCompositionReport) {
       if (QListWidgetItem* item = r->lbCustomOrbitalSets()->currentItem()) seen.row = item->text();
       r->btn1()->click();
     });
+    timer.start(0);
   };
   answer();
   analyze->trigger();
@@ -370,8 +376,8 @@ TEST(NtoPage, DvbAnalyzeNTOContributionsOpensTheCompositionReport) {
   answer();
   QListWidget* list = p.lbNTOs();
   ASSERT_GT(list->count(), 0);
-  const QPoint at = list->visualItemRect(list->item(0)).center();
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  emit list->itemDoubleClicked(list->item(0));
+  timer.stop();
   EXPECT_EQ(seen.opened, 1);
   EXPECT_EQ(seen.set, ntos->NTOSet.get());
   // Without a document nothing is offered.

@@ -327,11 +327,13 @@ TEST(CubeDatas, CancelRefusalAndErrors) {
     EXPECT_EQ(rec.fractions.size(), 5u);
   }
   {
-    // A grid beyond the memory estimate's limit is refused before its lattice is made.
+    // A grid beyond the memory the machine has (150 Å at 30 points per Å: terabytes) is refused
+    // before its lattice is made.  Grids are checked against the machine's free memory, not a
+    // fixed 500 MB: a 30 Å box at 10 points per Å (some 750 MB) is an ordinary grid.
     int allocations = 0;
     TGrid3D::SetAllocationProbe([&](size_t) { ++allocations; });
     try {
-      TCubeDatas::CreateForMosJob(*term, 0, 0, 0, 30, 30, 30, 10);
+      TCubeDatas::CreateForMosJob(*term, 0, 0, 0, 150, 150, 150, 30);
       ADD_FAILURE() << "no error";
     } catch (const EOutOfMemory& e) {
       EXPECT_STREQ(e.what(), "");
