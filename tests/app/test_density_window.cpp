@@ -582,7 +582,7 @@ TEST(DensityWindow, ExportDialogAndPictures) {
   ScriptedDialogService script;
   script.PushSaveAnswer(dir.filePath("d.png"), 2);  // the typed extension picks the PNG row
   h.w->ExportPlot();
-  script.PushSaveAnswer(dir.filePath("big"), 3);
+  script.PushSaveAnswer(dir.filePath("big"), 5);  // 16x: four times the width and height
   h.w->ExportPlot();
   script.PushSaveAnswer(dir.filePath("D.BMP"), 1);  // and the first bitmap row
   h.w->ExportPlot();

@@ -76,7 +76,7 @@ TEST(DiagramExport, RowsWriteSvgAndScaledBitmaps) {
   ASSERT_EQ(size, t.w->MoChart()->size());
 
   // Bitmaps: k times as wide and as high as the chart.
-  const std::pair<int, int> scales[] = {{3, 1}, {4, 2}, {6, 4}, {8, 7}};
+  const std::pair<int, int> scales[] = {{4, 1}, {5, 2}, {7, 4}, {9, 7}};
   for (auto [row, k] : scales) {
     const QString name = dir.filePath(QStringLiteral("k%1").arg(k));
     const QString written = ExportDiagram(*t.w, name, row);
@@ -93,11 +93,12 @@ TEST(DiagramExport, RowsWriteSvgAndScaledBitmaps) {
   EXPECT_GE(greenRows, 2);
   k4.save(OutputDir() + "/export_dvb_k4.png");
 
-  // ".png" chosen with the bitmap row: ".bmp" is appended.
-  const QString png = ExportDiagram(*t.w, dir.filePath("d.png"), 3);
-  EXPECT_EQ(png, dir.filePath("d.png.bmp"));
-  EXPECT_TRUE(QFile::exists(png));
-  EXPECT_FALSE(QFile::exists(dir.filePath("d.png")));
+  // ".png" typed with the bitmap row selected: the PNG row, no doubled extension.
+  const QString png = ExportDiagram(*t.w, dir.filePath("d.png"), 4);
+  EXPECT_EQ(png, dir.filePath("d.png"));
+  EXPECT_EQ(QImageReader(png).format(), "png");
+  EXPECT_EQ(QImageReader(png).size(), size);
+  EXPECT_FALSE(QFile::exists(dir.filePath("d.png.bmp")));
 
   // SVG at the chart's size with the marks as vectors; rendered back, the levels are on their rows.
   const QString svg = ExportDiagram(*t.w, dir.filePath("d"), 2);
@@ -123,7 +124,7 @@ TEST(DiagramExport, RowsWriteSvgAndScaledBitmaps) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 6);
   // Rows that are not pictures write nothing.
   EXPECT_TRUE(ExportDiagram(*t.w, dir.filePath("doc"), 1).isEmpty());
-  EXPECT_TRUE(ExportDiagram(*t.w, dir.filePath("doc"), 9).isEmpty());
+  EXPECT_TRUE(ExportDiagram(*t.w, dir.filePath("doc"), 10).isEmpty());
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 6);
 }
 
@@ -237,7 +238,7 @@ TEST(DiagramExport, BitmapThatCannotBeAllocatedNamesItsSize) {
   SetDiagramImageAllocator([](QSize) { return QImage(); });
   const QSize big = DiagramSize(*t.w) * 7;
   try {
-    ExportDiagram(*t.w, dir.filePath("huge"), 8);
+    ExportDiagram(*t.w, dir.filePath("huge"), 9);
     ADD_FAILURE() << "no error";
   } catch (const Exception& e) {
     EXPECT_EQ(std::string(e.what()), "Not enough memory for a picture of " + std::to_string(big.width()) + " x " +
