@@ -82,10 +82,7 @@ bool TDiagramController::InFootBand(int y) const {
   const auto& t = doc_->Foot;
   if (!t) return false;
   const int top = t->Top();
-  // A shown foot with no text still has a band a line high under the plot, or the user could
-  // never find the place to write one.
-  const int height = t->GetVisible() ? std::max(t->Height(), kEmptyFootBand) : t->Height();
-  return y >= top && y <= top + height && height > 0;
+  return y >= top && y <= top + t->Height() && t->Height() > 0;
 }
 
 TPoint TDiagramController::Clamp(int x, int y) const {

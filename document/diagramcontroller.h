@@ -214,8 +214,6 @@ class TDiagramController {
   bool MarkEditorOpen() const { return editor_ && editor_->IsOpen(); }
   // Whether (x, y) lies in the plot rectangle, edges included.
   bool Inside(int x, int y) const;
-  // Rows of the band of a shown foot that has no text (it is found there to be written).
-  static constexpr int kEmptyFootBand = 16;
 
  private:
   TChartGeometry& Geometry() const;

@@ -163,8 +163,8 @@ TEST(FigureGestures, ConnectorsInsideOneColumn) {
   d.FileSaved = true;
 }
 
-// A shown foot with no text still has its band under the plot: a double click there opens the foot
-// editor, a right click there offers "Edit foot".
+// A shown foot with no text still has its band (one rendered line) under the plot: a double click
+// there opens the foot editor, a right click there offers "Edit foot" and the command opens it.
 TEST(FigureGestures, AnEmptyFootCanBeFoundAndEdited) {
   AppSession app;
   TfrMain& m = app.Main();
@@ -183,7 +183,8 @@ TEST(FigureGestures, AnEmptyFootCanBeFoundAndEdited) {
     d.Foot->Update();
     c->MoChart()->repaint();
     const int x = c->MoChart()->width() / 2;
-    const int y = d.Foot->Top() + TDiagramController::kEmptyFootBand / 2;
+    ASSERT_GT(d.Foot->Height(), 0);  // an empty text still renders one line
+    const int y = d.Foot->Top() + d.Foot->Height() / 2;
     ASSERT_LT(y, c->MoChart()->height());
     QTest::mouseDClick(c->MoChart(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
     ASSERT_NE(c->TextEditControl(), nullptr);
@@ -204,7 +205,7 @@ TEST(FigureGestures, AnEmptyFootCanBeFoundAndEdited) {
   // A hidden foot has no band.
   d.Foot->SetVisible(false);
   d.Foot->Update();
-  const int y = d.Foot->Top() + TDiagramController::kEmptyFootBand / 2;
+  const int y = d.Foot->Top() + d.Foot->Height() / 2;
   QTest::mouseDClick(c->MoChart(), Qt::LeftButton, Qt::NoModifier, QPoint(c->MoChart()->width() / 2, y));
   EXPECT_EQ(c->TextEditControl()->EditingChartText(), nullptr);
   d.FileSaved = true;
