@@ -56,7 +56,7 @@ std::string FindIncompleteLoad(const TMoUnit& unit) {
   if (facts.AnnouncedOrbitals > 0) {
     for (const auto& [orbs, count, name] : {std::tuple{alpha, alphaCount, unit.IsUHF ? " alpha" : ""},
                                            std::tuple{beta, betaCount, " beta"}}) {
-      if (!orbs) continue;
+      if (!orbs || (orbs == beta && betaCount == 0)) continue;  // a beta set never printed
       const bool window = facts.WindowOnPurpose && count < facts.AnnouncedOrbitals;
       if (count != facts.AnnouncedOrbitals && !window)
         return where + " after " + IntToStr(count) + " of the " + IntToStr(facts.AnnouncedOrbitals) + std::string(name) +

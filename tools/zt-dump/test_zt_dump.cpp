@@ -192,6 +192,9 @@ const char* kExpectedUhf = R"({
       "energies": [-66.25, 0.1],
       "occupations": [1, 1],
       "symmetries": ["a1", "e\""],
+      "numbers": [1, 2],
+      "homo": 2,
+      "partial": false,
       "coefficients": [
         [1, 0],
         [0.25, -1e-07]
@@ -203,6 +206,9 @@ const char* kExpectedUhf = R"({
       "energies": [-65.5, 2],
       "occupations": [1, 0],
       "symmetries": ["a1", "e\""],
+      "numbers": [1, 2],
+      "homo": 1,
+      "partial": false,
       "coefficients": [
         [1, 0],
         [0.25, -1e-07]
