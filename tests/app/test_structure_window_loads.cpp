@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QApplication>
 #include <QFileDialog>
@@ -49,7 +50,18 @@ struct Window {
   DocHarness h;
   std::unique_ptr<TfrStructure> w;
   DialogService* previous = nullptr;
-  Window() { previous = SetDialogService(nullptr); }
+  Window() {
+    previous = SetDialogService(nullptr);
+    // Other tests of this program leave timers that close whatever modal dialog is open after a
+    // few seconds (their guard against a hang): let them go off before a dialog of ours is shown.
+    static bool settled = false;
+    if (!settled) {
+      QElapsedTimer t;
+      t.start();
+      while (t.elapsed() < 5500) QApplication::processEvents(QEventLoop::AllEvents, 50);
+      settled = true;
+    }
+  }
   ~Window() { SetDialogService(previous); }
   void Show() {
     w = std::make_unique<TfrStructure>();
