@@ -22,6 +22,7 @@
 
 #include "app/bridge/dialogservice.h"
 #include "app/docwindow/smallwindows.h"
+#include "app/docwindow/structureloads.h"
 #include "app/docwindow/structuremodel.h"
 #include "basis/basis.h"
 #include "document/document.h"
@@ -187,6 +188,24 @@ TfrStructure::TfrStructure(QWidget* mainFrame, QWidget* parent) : TfrTToolWnd(ma
   AddAction(QStringLiteral("a-b"), QStringLiteral("Generate spin natural orbitals"),
             [this] { SpinNaturalOrbitalsExecute(); });
 
+  // Data read from another file into the selected calculation.
+  FLoad = new QToolButton(FToolBar);
+  FLoad->setText(QStringLiteral("Load"));
+  FLoad->setToolTip(QStringLiteral("Load into the calculation"));
+  FLoad->setPopupMode(QToolButton::InstantPopup);
+  auto* loads = new QMenu(FLoad);
+  const std::pair<const char*, TStructureLoad> loadCommands[] = {
+      {kLoadNaturalOrbitalsCaption, TStructureLoad::GaussianNaturalOrbitals},
+      {kLoadCfourEomCaption, TStructureLoad::CfourEomSpectrum},
+      {kLoadNboCaption, TStructureLoad::NboFile}};
+  for (const auto& [caption, kind] : loadCommands) {
+    QAction* a = loads->addAction(QString::fromLatin1(caption));
+    connect(a, &QAction::triggered, this, [this, kind = kind] { LoadExecute(kind); });
+    FActions.push_back(a);
+  }
+  FLoad->setMenu(loads);
+  FToolBar->addWidget(FLoad);
+
   connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateActions(); });
   connect(FModel, &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
   connect(FModel, &TStructureModel::VisibilityApplied, this, [this] {
@@ -297,6 +316,9 @@ void TfrStructure::UpdateActions() {
     Action(QString::fromLatin1(StructureExportCaption(static_cast<TStructureExport>(k))))->setEnabled(exports);
   FBas->setEnabled(exports);
   Action(QStringLiteral("a-b"))->setEnabled(true);
+  for (const char* caption : {kLoadNaturalOrbitalsCaption, kLoadCfourEomCaption, kLoadNboCaption})
+    Action(QString::fromLatin1(caption))->setEnabled(unit != nullptr);
+  FLoad->setEnabled(unit != nullptr);
 }
 
 void TfrStructure::UpdateToolWinds(bool structureChanged) {
@@ -456,6 +478,11 @@ void TfrStructure::ExportExecute(TStructureExport kind) {
   Guarded([this, kind] {
     TMoUnit* unit = GetSelectedMoUnit();
     if (!unit || !unit->Basis() || unit->Basis()->IsEmpty()) return;
+    // Said before a file is named: nothing could be written.
+    if (const std::string refusal = StructureExportRefusal(kind, *unit); !refusal.empty()) {
+      Dialogs().Error(this, QStringLiteral("Error"), QString::fromStdString(refusal));
+      return;
+    }
     FileDialogRequest request;
     request.Caption = QString::fromLatin1(StructureExportCaption(kind));
     request.FileName.clear();
@@ -479,6 +506,34 @@ void TfrStructure::ExportExecute(TStructureExport kind) {
       return;
     }
     WriteExportFile(this, path, bytes);
+  });
+}
+
+void TfrStructure::LoadExecute(TStructureLoad kind) {
+  Guarded([this, kind] {
+    TMoUnit* unit = GetSelectedMoUnit();
+    if (!unit) return;
+    const char* caption = kind == TStructureLoad::GaussianNaturalOrbitals ? kLoadNaturalOrbitalsCaption
+                          : kind == TStructureLoad::CfourEomSpectrum      ? kLoadCfourEomCaption
+                                                                          : kLoadNboCaption;
+    FileDialogRequest request;
+    request.Caption = QString::fromLatin1(caption);
+    request.MustExist = true;
+    if (kind == TStructureLoad::NboFile)
+      request.Filters = {QStringLiteral("NBO orbital files (*.33 *.34 *.35 *.36 *.37 *.38 *.39)"),
+                         QStringLiteral("Any file (*)")};
+    const FileDialogResult answer = Dialogs().OpenFiles(this, request);
+    if (!answer.Accepted || answer.Files.isEmpty()) return;
+    const std::string path = answer.Files.first().toStdString();
+    TStructureLoadResult result;
+    switch (kind) {
+      case TStructureLoad::GaussianNaturalOrbitals: result = LoadGaussianNaturalOrbitals(*unit, path); break;
+      case TStructureLoad::CfourEomSpectrum: result = LoadCfourEomSpectrum(*unit, path); break;
+      case TStructureLoad::NboFile: result = LoadNboFile(*unit, path); break;
+    }
+    if (!result.Refusal.empty())
+      Dialogs().Error(this, QStringLiteral("Error"), QString::fromStdString(result.Refusal));
+    if (result.Added) UpdateToolWinds(true);
   });
 }
 

@@ -77,6 +77,9 @@ class TfrStructureNewName : public QDialog {
 // naming the file and the cause (parent: the box's owner) and answers false.
 bool WriteExportFile(QWidget* parent, const QString& path, const std::string& bytes);
 
+// The loads of the "Load" drop-down (see structureloads.h).
+enum class TStructureLoad { GaussianNaturalOrbitals, CfourEomSpectrum, NboFile };
+
 class TfrStructure : public TfrTToolWnd {
   Q_OBJECT
 
@@ -109,6 +112,9 @@ class TfrStructure : public TfrTToolWnd {
   void DeleteExecute();
   void ExportExecute(TStructureExport kind);
   void SpinNaturalOrbitalsExecute();
+  // Asks for the file in an open dialog and loads it into the selected calculation; a file of
+  // another program or molecule is refused with a message and changes nothing.
+  void LoadExecute(TStructureLoad kind);
   // Enables the commands for the focused row (after every change of selection or contents).
   void UpdateActions();
 
@@ -127,7 +133,9 @@ class TfrStructure : public TfrTToolWnd {
   TStructureModel* Model() const { return FModel; }
   QToolBar* ToolBar() const { return FToolBar; }
   QToolButton* ExportButton() const { return FBas; }
-  // "Info", "Rename", "Down", "Up", "Delete", the five export captions, "a-b".
+  QToolButton* LoadButton() const { return FLoad; }
+  // "Info", "Rename", "Down", "Up", "Delete", the five export captions, "a-b", the three load
+  // captions.
   QAction* Action(const QString& text) const;
   const std::vector<QAction*>& Actions() const { return FActions; }
 
@@ -149,6 +157,7 @@ class TfrStructure : public TfrTToolWnd {
   QTreeView* FTree = nullptr;
   QToolBar* FToolBar = nullptr;
   QToolButton* FBas = nullptr;
+  QToolButton* FLoad = nullptr;
   std::vector<QAction*> FActions;
   TfrProperties* FSummary = nullptr;
   TfrStructureNewName* FRenameDialog = nullptr;

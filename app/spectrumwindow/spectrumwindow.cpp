@@ -37,6 +37,7 @@
 #include <algorithm>
 
 #include "app/bridge/dialogservice.h"
+#include "app/docwindow/structureloads.h"
 #include "app/chart/chartfonts.h"
 #include "app/document/annotationpaint.h"
 #include "app/richtext/richeditors.h"
@@ -552,6 +553,8 @@ void TfrToolSpectr::BuildMenus() {
   connect(FActEditTitle, &QAction::triggered, this, &TfrToolSpectr::EditTitle);
   FActEditFoot = NewAction("Edit foot");
   connect(FActEditFoot, &QAction::triggered, this, &TfrToolSpectr::EditFoot);
+  QAction* loadEom = NewAction(kLoadCfourEomCaption);
+  connect(loadEom, &QAction::triggered, this, &TfrToolSpectr::LoadCfourEomSpectrum);
   QAction* stateTitle = NewAction("Set excited state title");
   connect(stateTitle, &QAction::triggered, this, &TfrToolSpectr::SetExcitedStateTitle);
 
@@ -562,6 +565,8 @@ void TfrToolSpectr::BuildMenus() {
   plot->addAction(exportImage);
   plot->addAction(exportShapes);
   plot->addAction(exportPeaks);
+  plot->addSeparator();
+  plot->addAction(loadEom);
   QMenu* edit = FMenuBar->addMenu("Edit");
   edit->addAction(options);
   edit->addAction(rename);
@@ -1069,6 +1074,34 @@ void TfrToolSpectr::AddExperimentalSpectrum(std::unique_ptr<TExperimentalSpectr>
   spectrum->ExperimentalPoints->SortPoints();
   // No undo for adding experiments.
   w->ExperimentalSpectrs->Add(spectrum.release());
+  FillSpectraTree();
+  SetBasicChartData();
+  FViewport->ShowAll(false, false);
+  InvalidateChart();
+  FillExcitedStateList();
+}
+
+void TfrToolSpectr::LoadCfourEomSpectrum() {
+  // The document's active calculation: the window itself lists only calculations that already
+  // have spectra.
+  TMoUnit* unit = Document ? Document->ActiveMoUnit() : nullptr;
+  if (!unit) unit = FActiveMoUnit;
+  if (!Document || !unit) return;
+  FileDialogRequest request;
+  request.Caption = QString::fromLatin1(kLoadCfourEomCaption);
+  request.MustExist = true;
+  const FileDialogResult answer = Dialogs().OpenFiles(this, request);
+  if (!answer.Accepted || answer.Files.isEmpty()) return;
+  TStructureLoadResult result;
+  try {
+    result = zt::LoadCfourEomSpectrum(*unit, answer.Files.first().toStdString());
+  } catch (const std::exception& e) {
+    result.Refusal = e.what();
+  }
+  if (!result.Refusal.empty()) Dialogs().Error(this, QStringLiteral("Error"), QString::fromStdString(result.Refusal));
+  if (!result.Added) return;
+  if (Document->Host)
+    Document->Host->UpdateToolWinds(*Document, true);
   FillSpectraTree();
   SetBasicChartData();
   FViewport->ShowAll(false, false);

@@ -154,6 +154,9 @@ class TfrToolSpectr : public TfrTToolWnd,
   // Takes a spectrum the wizard built (the wizard's "&Finish"): an empty one is discarded.
   void AddExperimentalSpectrum(std::unique_ptr<TExperimentalSpectr> spectrum);
   void RemoveExperimentalSpectrum();
+  // "Load EOM-CCSD spectrum from CFOUR": the states of a CFOUR output named in an open dialog,
+  // added to the document's active calculation (its alpha calculation); a refusal is shown.
+  void LoadCfourEomSpectrum();
   void DrawOptions();
   void EditSpectrumOptions(int page = -1);
   void SetEnergyRangeCommand();

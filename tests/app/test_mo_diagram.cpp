@@ -15,6 +15,8 @@
 #include <QSvgRenderer>
 #include <QTextDocument>
 
+#include <unistd.h>
+
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -37,6 +39,7 @@
 #include "present/options.h"
 
 #ifdef ZT_MO_DIAGRAM_HAVE_IMPORT
+#include "import/dirac.h"
 #include "import/gaussian.h"
 #include "import/gaussianloader.h"
 #include "import/moUnitRead.h"
@@ -343,6 +346,54 @@ TEST(MoDiagram, DivinylbenzeneBarsElectronsMarksAndExports) {
     EXPECT_TRUE(found) << "MO " << bar->ParentMo->GetOrbitalID();
   }
 }
+
+#ifdef ZT_MO_DIAGRAM_HAVE_IMPORT
+// DIRAC N2 with gerade and ungerade blocks: the 14 electrons fill 3 gerade and 4 ungerade
+// spinors, and the diagram draws those 7 levels occupied (the ungerade ones between -16 and
+// -0.6 Eh among them), the rest virtual.
+TEST(MoDiagram, DiracGeradeAndUngeradeOccupiedLevels) {
+  const std::string output = Fixture("dirac/dirac23_scheme6_N2.out");
+  const std::string basis = std::string(ZT_TEST_DATA_DIR) + "/import/dirac/N_sto3g_uncontracted.basis.L";
+  if (!std::filesystem::exists(output)) GTEST_SKIP() << "fixture missing";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zt_mo_dirac_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  struct Remove {
+    std::filesystem::path p;
+    ~Remove() { std::filesystem::remove_all(p); }
+  } remove{dir};
+  std::filesystem::copy_file(output, dir / "n2.out");
+  std::filesystem::copy_file(basis, dir / "basis.L");
+  TDiagram d;
+  RegisterDiracLoader();
+  auto unit = TMoUnit::CreateEmpty();
+  ASSERT_TRUE(ReadFile(Loaders(), *unit, (dir / "n2.out").string(), nullptr, 15));
+  TMoUnit* u = d.doc->AddCalculation(std::move(unit));
+  d.Apply();
+  EXPECT_EQ(u->MoList()->TotalNumberOfElectrons, 14);
+  EXPECT_EQ(u->HOMONumber(), 7);
+  // Energies in eV: the core pair near -421, the valence levels between -43 and -16, virtuals up.
+  d.Window(-45, 30);
+  const QImage img = d.Export(1);
+  Save(img, "mo_dirac_n2.png");
+  const TRect plot = d.geometry.PlotRect();
+  int occupied = 0, virtuals = 0;
+  for (int k = 0; k < u->ListOfMoSeries()->Count(); ++k) {
+    TMoSeries* bar = u->ListOfMoSeries()->Get(k);
+    const double e = bar->ParentMo->Energy;
+    if (e < -45 || e > 30 || !bar->GetVisible()) continue;
+    const int y = d.Row(e);
+    if (y - 1 <= plot.Top || y + 1 >= plot.Bottom) continue;
+    const TPoint a = bar->GetFirstScreenPoint(), b = bar->GetLastScreenPoint();
+    const int x = (a.X + b.X) / 2 + 20;
+    const bool occ = e < 0;  // every spinor below zero holds electrons here
+    EXPECT_EQ(bar->IsOccupied(), occ) << "level " << k + 1 << " at " << e << " eV";
+    EXPECT_EQ(img.pixelColor(x, y), Rgb(occ ? kOcc : kVirt)) << "level " << k + 1;
+    (occ ? occupied : virtuals) += 1;
+  }
+  EXPECT_EQ(occupied, 5);  // the two core levels lie below the window
+  EXPECT_GT(virtuals, 3);
+}
+#endif
 
 TEST(MoDiagram, DegenerateLevelsSideBySide) {
   TDiagram d;

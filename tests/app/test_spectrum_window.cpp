@@ -27,6 +27,7 @@
 #include <QTreeWidget>
 #include <QWizard>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -49,6 +50,10 @@
 #include "present/spectrumoptions.h"
 #include "doc_test_util.h"
 #include "spectrum_test_host.h"
+#include "dialog_player.h"
+#include "app/docwindow/structureloads.h"
+#include "app/bridge/dialogservice.h"
+#include "chem/atoms.h"
 #ifdef ZT_SPECTRUM_HAVE_IMPORT
 #include "import/filetype.h"
 #include "import/gamessload.h"
@@ -1150,4 +1155,54 @@ TEST(SpectrumWindow, CtrlZAndCtrlYWhileTheWindowIsActive) {
   w.win.UpdateActions();
   QTest::keyClick(w.Chart(), Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(live(), 1);
+}
+
+// "Load EOM-CCSD spectrum from CFOUR" in the spectrum window's menu: Qt's own file dialog (played
+// by a timer) names the CFOUR output; a water calculation at its geometry gets the states, a
+// calculation of another molecule gets a message and nothing.
+TEST(SpectrumWindow, LoadEomSpectrumFromCfourThroughItsMenu) {
+  if (!std::filesystem::exists(Fixture("cfour/water_eomccsd.c4"))) GTEST_SKIP() << "fixture absent";
+  DialogService* previous = SetDialogService(nullptr);  // Qt's own dialogs
+  TWin w;
+  auto water = TMoUnit::CreateEmpty();
+  const std::pair<const char*, std::array<double, 3>> atoms[] = {
+      {"O", {0.0, 0.0, 0.12600419}}, {"H", {0.0, -1.49411068, -0.99988896}}, {"H", {0.0, 1.49411068, -0.99988896}}};
+  for (const auto& [s, p] : atoms) water->LstOfAtoms()->Add(std::make_unique<TAtom>(p[0], p[1], p[2], s));
+  auto mos = std::make_unique<TMOs>();
+  for (int k = 0; k < 24; ++k) {
+    auto mo = std::make_unique<TMO>(24);
+    mo->Energy = -20 + k;
+    mos->AddOrb(std::move(mo));
+  }
+  water->MoList()->SetAlphaOrbitals(std::move(mos));
+  water->MoList()->NumberOfAlphaOccOrbitals = 5;
+  water->MoList()->NumberOfBetaOccOrbitals = 5;
+  water->MoList()->NumberOfBasisFunctions = 24;
+  water->SetKindActiveOrb(0);
+  TMoUnit* u = w.doc->AddToChart1(std::move(water), false);
+  TMoUnit* other = w.AddUnit("other", {{3.0, 0.1}});
+  QAction* load = nullptr;
+  for (QAction* a : w.win.findChildren<QAction*>())
+    if (a->text() == QString::fromLatin1(kLoadCfourEomCaption)) load = a;
+  ASSERT_NE(load, nullptr);
+
+  // The document's active calculation gets the spectrum.
+  auto select = [&](TMoUnit* unit) {
+    w.doc->SetActiveMoUnit(unit);
+    w.Bind(unit);
+  };
+  select(other);
+  QString caption;
+  QString text = zt_test::TriggerWithFile(load, Fixture("cfour/water_eomccsd.c4"), &caption);
+  EXPECT_EQ(caption, QString::fromLatin1(kLoadCfourEomCaption));
+  EXPECT_TRUE(text.startsWith("\"water_eomccsd.c4\" is of another molecule")) << text.toStdString();
+  EXPECT_EQ(other->WorkExS()->CalculatedSpectrs->Count(), 1);
+
+  select(u);
+  text = zt_test::TriggerWithFile(load, Fixture("cfour/water_eomccsd.c4"), &caption);
+  EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+  ASSERT_EQ(u->WorkExS()->CalculatedSpectrs->Count(), 1);
+  EXPECT_GT(u->WorkExS()->CalculatedSpectrs->Get(0)->ExcitedStates()->Count(), 0);
+  w.Save("spectrum_cfour_eom.png");
+  SetDialogService(previous);
 }

@@ -1,0 +1,71 @@
+// Plays the user in Qt's own dialogs during a test: a timer waits for the dialog to be shown and
+// acts on it (picks a file, reads a message and presses its button).
+#pragma once
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+namespace zt_test {
+
+// Plays the user in the next dialog of type T once it is shown; the timer that waits for it
+// (the caller stops it when the dialog never came).
+template <class T>
+QPointer<QTimer> OnDialog(const std::function<void(T&)>& act) {
+  QPointer<QTimer> timer = new QTimer;
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* d = qobject_cast<T*>(w);
+      if (!d || !d->isVisible()) continue;
+      timer->stop();
+      timer->deleteLater();
+      act(*d);
+      return;
+    }
+  });
+  timer->start();
+  return timer;
+}
+
+// Picks `path` in the open dialog and records its caption.
+inline QPointer<QTimer> PickFile(const std::string& path, QString* caption) {
+  return OnDialog<QFileDialog>([path, caption](QFileDialog& d) {
+    *caption = d.windowTitle();
+    d.selectFile(QString::fromStdString(path));
+    QMetaObject::invokeMethod(&d, "accept");
+  });
+}
+
+// Reads the text of the next message box and presses its default button.
+inline QPointer<QTimer> ReadMessage(QString* text) {
+  return OnDialog<QMessageBox>([text](QMessageBox& m) {
+    *text = m.text();
+    if (QAbstractButton* b = m.button(QMessageBox::Ok))
+      b->click();
+    else
+      m.reject();
+  });
+}
+
+// Triggers `action` and picks `file` in the file dialog it opens; the text of the message box it
+// showed (empty when none).  `caption` gets the file dialog's title (empty when none was shown).
+inline QString TriggerWithFile(QAction* action, const std::string& file, QString* caption) {
+  QString message;
+  const QPointer<QTimer> picker = PickFile(file, caption);
+  const QPointer<QTimer> reader = ReadMessage(&message);
+  action->trigger();
+  // A dialog that did not come leaves its player waiting.
+  for (const QPointer<QTimer>& timer : {picker, reader})
+    if (timer) delete timer.data();
+  return message;
+}
+
+}  // namespace zt_test
