@@ -48,7 +48,7 @@ int HighestOrbitalNumber(const TCustomOrbitals* orbs) {
 
 }  // namespace
 
-std::string OrbitalAnalysisProblem(const TMoUnit& unit) {
+std::string OrbitalAnalysisProblem(const TMoUnit& unit, bool needBasis) {
   TCustomOrbitals* alpha = unit.AlphaOrbitals();
   TCustomOrbitals* beta = unit.IsUHF ? unit.BetaOrbitals() : nullptr;
   if (!HasCoefficients(alpha) || (unit.IsUHF && !HasCoefficients(beta)))
@@ -59,7 +59,7 @@ std::string OrbitalAnalysisProblem(const TMoUnit& unit) {
     if (unit.MoList()) total = std::max(total, unit.MoList()->NumberOfBasisFunctions);
     return "only " + IntToStr(orbs->Count()) + " of " + IntToStr(total) + " orbitals were printed";
   }
-  if (!unit.Basis() || unit.Basis()->IsEmpty()) return "this calculation has no basis set";
+  if (needBasis && (!unit.Basis() || unit.Basis()->IsEmpty())) return "this calculation has no basis set";
   return {};
 }
 

@@ -52,8 +52,10 @@ bool HasMissingOrbitals(const TCustomOrbitals* orbs);
 
 // Why the populations, bond orders, valences, composition reports and densities of the
 // calculation cannot be computed; empty when they can.  "this calculation has no MO
-// coefficients", "this calculation has no basis set", "only 10 of 60 orbitals were printed".
-std::string OrbitalAnalysisProblem(const TMoUnit& unit);
+// coefficients", "only 10 of 60 orbitals were printed", and with `needBasis` (values in space:
+// densities) "this calculation has no basis set".  The analyses in the AO basis take the overlap
+// from the basis or, without one, from the full coefficient matrix.
+std::string OrbitalAnalysisProblem(const TMoUnit& unit, bool needBasis = false);
 
 // "Cannot compute <what>: <problem>." for a message box; `what` names the analysis.
 std::string OrbitalAnalysisRefusal(const std::string& what, const std::string& problem);

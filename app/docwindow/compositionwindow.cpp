@@ -473,9 +473,17 @@ void TfrToolAOPopulationsInEachMO::PrintCompositions() {
       Working = false;
       FProgress->hide();
       SetStatus(QString());
-      Dialogs().Error(this, QStringLiteral("Error"), QString::fromStdString(e.what()));
+      // The window builds again when it is activated, which closing the message box does: the
+      // same refusal is said once, and stays in the report area.
+      const std::string error = e.what();
+      FMemo->setPlainText(QString::fromStdString(error));
+      if (error != FShownError) {
+        FShownError = error;
+        Dialogs().Error(this, QStringLiteral("Error"), QString::fromStdString(error));
+      }
       return;
     }
+    FShownError.clear();
     if (lines) FMemo->setPlainText(Q(compositionReportText(*lines)));
     SetStatus(QStringLiteral("Done"));
     FProgress->hide();

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QAbstractButton;
@@ -134,6 +135,7 @@ class TfrToolAOPopulationsInEachMO : public QDialog {
   void SetStatus(const QString& text);
 
   std::unique_ptr<TAOFilter> FAOFilter;
+  std::string FShownError;  // the refusal last said in a message box
   bool FFirstBuildPending = false;  // the build of the show has not run yet
 
   QComboBox* FListOfMoUnits = nullptr;

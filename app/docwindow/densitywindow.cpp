@@ -667,7 +667,7 @@ std::unique_ptr<TDensJob> TfrToolDensity::GetDensJob(bool showHint) {
     if (!term) return nullptr;
     // The electron and spin densities need every occupied orbital with its coefficients.
     if (term->KindOfDens == TDensObj::kTotalDensity || term->KindOfDens == TDensObj::kSpinDensity) {
-      const std::string problem = OrbitalAnalysisProblem(*moUnit_);
+      const std::string problem = OrbitalAnalysisProblem(*moUnit_, true);
       if (!problem.empty()) {
         if (showHint)
           Dialogs().Error(this, QStringLiteral("Error"), Q(OrbitalAnalysisRefusal("the electron density", problem)));

@@ -207,11 +207,15 @@ TEST(CompositionReport, NegativeThresholdComparesMagnitudes) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "   Min value =  -0.5"), lines.end());
 }
 
-TEST(CompositionReport, OrbitalsWithoutCoefficientsGiveLinesWithoutItems) {
+// Energies alone give no composition: the report says what is missing instead of empty lines.
+TEST(CompositionReport, OrbitalsWithoutCoefficientsAreRefused) {
   auto u = HandBuilt(2, 2, false);
-  const auto lines = Report(*u, u->MOsSet(), 1, 1, 0);
-  EXPECT_EQ(*LineOf(lines, 1), "   1   -20.000 a1");
-  EXPECT_EQ(*LineOf(lines, 5), "   5     0.000 a1");
+  try {
+    (void)Report(*u, u->MOsSet(), 1, 1, 0);
+    ADD_FAILURE() << "a report without coefficients";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot compute the composition: this calculation has no MO coefficients.");
+  }
 }
 
 TEST(CompositionReport, NoSetGivesHeaderOnly) {

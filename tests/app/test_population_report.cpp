@@ -297,12 +297,9 @@ TEST(PopulationReport, StopsAndBadInput) {
   EXPECT_EQ(r.Lines[r.Lines.size() - 2], "A         :     2.720");
   EXPECT_EQ(r.Lines.back(), "Other     :     0.000");
 
-  // No functions: the header only.
+  // No orbitals at all: refused with the reason, not a report of zeros.
   auto empty = TMoUnit::CreateEmpty();
-  auto l0 = calcPopulationLists(*empty, o, {});
-  ASSERT_TRUE(l0);
-  EXPECT_EQ(l0->Count(), 0);
-  EXPECT_EQ(populationReport(*empty, *l0, o, {}).Lines.size(), 10u);
+  EXPECT_THROW((void)calcPopulationLists(*empty, o, {}), std::exception);
   // An orbital with all coefficients zero adds nothing.
   auto z = Tiny(3, 3);
   z->MoList()->Get(2)->OccList.assign(6, 0.0);

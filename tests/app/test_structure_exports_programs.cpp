@@ -256,12 +256,11 @@ TEST(StructureExportsPrograms, LostPotentialsAreSaidNotWrittenAsAllElectron) {
   DocHarness h;
   TMoUnit* u = h.Load("gaussian/Mo4OCl4-sp.log", 2);
   ASSERT_NE(u, nullptr);
-  // The reader gives an atom with a potential its valence charge.
-  for (int i = 0; i < u->LstOfAtoms()->Count(); ++i)
-    if (ElementNumberOfAtom(*u->LstOfAtoms()->Get(i)) == 42) u->LstOfAtoms()->Get(i)->Charge = 14;
+  // The reader gives every atom with a potential its valence charge (Mo 14, Cl 7).
+  EXPECT_EQ(u->LstOfAtoms()->Get(0)->Charge, 14);
   EXPECT_EQ(AtomsWithoutTheirPotentials(*u), "");
   u->SetECP(nullptr);
-  EXPECT_EQ(AtomsWithoutTheirPotentials(*u), "Mo1");
+  EXPECT_EQ(AtomsWithoutTheirPotentials(*u), "Mo1, Cl3, Cl4, Cl5, Cl6");
   for (TStructureExport kind : {TStructureExport::Gaussian, TStructureExport::NWChem, TStructureExport::Gamess}) {
     try {
       Export(kind, *u);
@@ -272,7 +271,8 @@ TEST(StructureExportsPrograms, LostPotentialsAreSaidNotWrittenAsAllElectron) {
   }
   EXPECT_NO_THROW(Export(TStructureExport::Qchem, *u));
   // With full nuclear charges on every atom the electron count tells: 52 electrons for 118.
-  u->LstOfAtoms()->Get(0)->Charge = 42;
+  for (int i = 0; i < u->LstOfAtoms()->Count(); ++i)
+    u->LstOfAtoms()->Get(i)->Charge = ElementNumberOfAtom(*u->LstOfAtoms()->Get(i));
   EXPECT_EQ(AtomsWithoutTheirPotentials(*u), "");
   EXPECT_EQ(StructureExportRefusal(TStructureExport::NWChem, *u).rfind("The calculation has 52 electrons, 66 fewer", 0), 0u)
       << StructureExportRefusal(TStructureExport::NWChem, *u);

@@ -314,8 +314,7 @@ TEST(StructureWindowLoads, ExportOfACalculationThatLostItsPotentialsIsRefused) {
   Window t;
   TMoUnit* u = t.h.Load("gaussian/Mo4OCl4-sp.log", 2);
   ASSERT_NE(u, nullptr);
-  // As read back from a document: Mo with its valence charge, no potentials.
-  u->LstOfAtoms()->Get(0)->Charge = 14;
+  // As read back from a document: Mo and Cl with their valence charges, no potentials.
   u->SetECP(nullptr);
   t.Show();
   t.Select(u);
@@ -325,7 +324,7 @@ TEST(StructureWindowLoads, ExportOfACalculationThatLostItsPotentialsIsRefused) {
   const QString text = TriggerWithFile(a, "/nonexistent/never-written.nw", &caption);
   EXPECT_TRUE(caption.isEmpty()) << "a file dialog was shown";
   EXPECT_EQ(text.toStdString(),
-            "The calculation was read with effective core potentials on Mo1, which it no longer has (a document does "
+            "The calculation was read with effective core potentials on Mo1, Cl3, Cl4, Cl5, Cl6, which it no longer has (a document does "
             "not keep them); open the original output to export it.");
 }
 

@@ -376,6 +376,7 @@ TEST(DocumentFile, ImportedCalculationSavesAsTheStoredReference) {
   const std::string path = std::string(ZT_TEST_DATA_DIR) + "/import/gamess/hand_rhf.out";
   auto u = TMoUnit::CreateEmpty();
   ASSERT_TRUE(ReadFile(*u, path, nullptr, GetFileType(path)));
+  u->FileName = "hand_rhf.out";  // the stored bytes must not depend on where the sources are
   TTempDir dir;
   TDocSetup s;
   TDocument& doc = *s.doc;

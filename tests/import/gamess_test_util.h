@@ -50,23 +50,8 @@ class TCclibRefs {
   }
 
  private:
-  explicit TCclibRefs(const std::string& path) {
-    std::ifstream in(path);
-    std::string line, file;
-    while (std::getline(in, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      if (line[0] == '[') {
-        file = line.substr(1, line.size() - 2);
-        continue;
-      }
-      std::istringstream ls(line);
-      std::string key, tok;
-      ls >> key;
-      auto& v = data_[file][key];
-      while (ls >> tok) v.push_back(tok);
-    }
-  }
-  std::map<std::string, std::map<std::string, std::vector<std::string>>> data_;
+  explicit TCclibRefs(const std::string& path) : data_(zt_test::ReadSectionedRefs(path)) {}
+  zt_test::TSectionedRefs data_;
 };
 
 // A calculation loaded as the import does it: the loader, then for an unrestricted result the

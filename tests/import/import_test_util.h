@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,5 +96,26 @@ class TKeyedRefs {
  private:
   std::map<std::string, std::map<std::string, std::vector<std::string>>> data_;
 };
+
+// A reference file of sections: "[file]" heads, then "key value value ..." lines ("#" comments).
+using TSectionedRefs = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
+inline TSectionedRefs ReadSectionedRefs(const std::string& path) {
+  TSectionedRefs out;
+  std::ifstream in(path);
+  std::string line, file;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') {
+      file = line.substr(1, line.size() - 2);
+      continue;
+    }
+    std::istringstream ls(line);
+    std::string key, token;
+    ls >> key;
+    auto& tokens = out[file][key];
+    while (ls >> token) tokens.push_back(token);
+  }
+  return out;
+}
 
 }  // namespace zt_test

@@ -35,23 +35,15 @@ struct TChargeRef {
 };
 
 std::map<std::string, TChargeRef> ChargeRefs() {
-  std::ifstream in(std::string(ZT_TEST_DATA_DIR) + "/orbitals/charge_refs.txt");
   std::map<std::string, TChargeRef> r;
-  std::string line, file;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] == '[') {
-      file = line.substr(1, line.size() - 2);
-      continue;
-    }
-    std::istringstream t(line);
-    std::string key, v;
-    t >> key;
-    while (t >> v) {
-      if (key == "z") r[file].z.push_back(std::stoi(v));
-      if (key == "core") r[file].core.push_back(std::stoi(v));
-      if (key == "mulliken") r[file].mulliken.push_back(v);
-    }
+  for (const auto& [file, keys] : zt_test::ReadSectionedRefs(std::string(ZT_TEST_DATA_DIR) + "/orbitals/charge_refs.txt")) {
+    TChargeRef& ref = r[file];
+    for (const auto& [key, values] : keys)
+      for (const std::string& v : values) {
+        if (key == "z") ref.z.push_back(std::stoi(v));
+        if (key == "core") ref.core.push_back(std::stoi(v));
+        if (key == "mulliken") ref.mulliken.push_back(v);
+      }
   }
   return r;
 }

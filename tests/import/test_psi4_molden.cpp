@@ -18,6 +18,7 @@
 
 #include "import/molden.h"
 #include "orbitals/orbital.h"
+#include "import_test_util.h"
 #include "orbitals/populations.h"
 #include "test_molden_util.h"
 
@@ -34,22 +35,12 @@ struct TPsi4Ref {
 };
 
 std::map<std::string, TPsi4Ref> Psi4Refs() {
-  std::ifstream in(Psi4File("psi4_molden_refs.txt"));
   std::map<std::string, TPsi4Ref> r;
-  std::string line, file;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] == '[') {
-      file = line.substr(1, line.size() - 2);
-      continue;
-    }
-    std::istringstream t(line);
-    std::string key;
-    t >> key;
-    if (key == "nbf") t >> r[file].nbf;
-    double v = 0;
-    if (key == "mulliken")
-      while (t >> v) r[file].mulliken.push_back(v);
+  for (const auto& [file, keys] : zt_test::ReadSectionedRefs(Psi4File("psi4_molden_refs.txt"))) {
+    TPsi4Ref& ref = r[file];
+    if (auto n = keys.find("nbf"); n != keys.end() && !n->second.empty()) ref.nbf = std::stoi(n->second[0]);
+    if (auto m = keys.find("mulliken"); m != keys.end())
+      for (const std::string& v : m->second) ref.mulliken.push_back(std::stod(v));
   }
   return r;
 }

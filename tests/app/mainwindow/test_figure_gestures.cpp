@@ -153,6 +153,7 @@ TEST(FigureGestures, ConnectorsInsideOneColumn) {
   // One undo takes the second connector away and leaves the first where it was.
   m.SetAct(SIMPLE_SELECTION);
   QAction* undo = m.Action("EditUndo1");
+  m.Actions().UpdateAll();  // what the program's timer does
   ASSERT_TRUE(undo->isEnabled());
   undo->trigger();
   EXPECT_EQ(LiveConnectors(d), 1);

@@ -187,7 +187,14 @@ TEST(ImportDialogs, MoldenFilesOpenThroughTheSelectorOnEveryRoad) {
         const Result r = OpenBy(app, road, file);
         EXPECT_EQ(user.Shows, 1);
         EXPECT_EQ(r.windows, road == Road::Add ? 0 : 1);
-        EXPECT_TRUE(r.messages.isEmpty()) << r.messages.join(" | ").toStdString();
+        // A listing with fewer orbitals than basis functions (the Zn file lists 17 of 104 on
+        // purpose) is loaded with one warning that says so; every other file loads silently.
+        if (e.path().filename() == "orca_zn_cc_pvqz_pure.molden") {
+          ASSERT_EQ(r.messages.size(), 1);
+          EXPECT_TRUE(r.messages[0].startsWith("The file lists 17 orbitals for 104 basis functions"));
+        } else {
+          EXPECT_TRUE(r.messages.isEmpty()) << r.messages.join(" | ").toStdString();
+        }
         ASSERT_NE(r.loaded, nullptr);
         EXPECT_EQ(OrbitalCount(r.loaded), MoldenOrbitalCount(e.path().string()));
         CloseAllWindows(m);

@@ -119,7 +119,13 @@ TEST(OpenSave, EveryFixtureThroughAnyFileEndsInOneWindowOrOneMessage) {
     // Only a Molden file that does not name its writer asks, once.
     EXPECT_EQ(user.Shows, rel.rfind("molden/", 0) == 0 && rel.rfind("molden/molpro/", 0) != 0 ? 1 : 0);
     if (o.newWindows == 1) {
-      EXPECT_TRUE(o.messages.isEmpty()) << o.messages.join(" | ").toStdString();
+      // A listing shorter than its basis (the Zn file on purpose) loads with one warning.
+      if (rel == "molden/orca/orca_zn_cc_pvqz_pure.molden") {
+        ASSERT_EQ(o.messages.size(), 1);
+        EXPECT_TRUE(o.messages[0].startsWith("The file lists 17 orbitals"));
+      } else {
+        EXPECT_TRUE(o.messages.isEmpty()) << o.messages.join(" | ").toStdString();
+      }
       EXPECT_GE(o.calculations, 1);
       EXPECT_FALSE(ExpectedUnsupported(rel));
       ++opened;
@@ -171,7 +177,8 @@ TEST(OpenSave, DamagedFilesGiveOneMessageAndNoWindow) {
     const Outcome o = OpenThroughAnyFile(app, file);
     EXPECT_EQ(o.newWindows, 0);
     ASSERT_EQ(o.messages.size(), 1);
-    EXPECT_EQ(o.messages[0], text);
+    // A document that cannot be read names the reason on the lines after the first.
+    EXPECT_EQ(o.messages[0].section('\n', 0, 0), text);
     EXPECT_TRUE(m.Children().empty());
   }
   // The damaged document also through the document row and through a drop: still one message.
@@ -179,12 +186,14 @@ TEST(OpenSave, DamagedFilesGiveOneMessageAndNoWindow) {
   app.Dialogs.PushOpenAnswer({half}, 1);
   m.Action("FileOpen1")->trigger();
   Settle();
-  EXPECT_EQ(app.Dialogs.MessageTexts(), QStringList{"Cannot read file '" + half + "'"});
+  ASSERT_EQ(app.Dialogs.MessageTexts().size(), 1);
+  EXPECT_EQ(app.Dialogs.MessageTexts()[0].section('\n', 0, 0), "Cannot read file '" + half + "'");
   EXPECT_TRUE(m.Children().empty());
   app.Dialogs.ClearCalls();
   m.OpenDroppedFile(half.toStdString(), false);
   Settle();
-  EXPECT_EQ(app.Dialogs.MessageTexts(), QStringList{"Cannot read file '" + half + "'"});
+  ASSERT_EQ(app.Dialogs.MessageTexts().size(), 1);
+  EXPECT_EQ(app.Dialogs.MessageTexts()[0].section('\n', 0, 0), "Cannot read file '" + half + "'");
   EXPECT_TRUE(m.Children().empty());
   // The whole document opens.
   app.Dialogs.ClearCalls();

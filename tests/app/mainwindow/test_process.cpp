@@ -279,7 +279,17 @@ TEST(Process, MoldenFilesThroughAnyFileAndTheGeneratorDialog) {
         Keys({"Tab", "space"});  // no main output beside these files: uncheck the box
       }
       Keys({"Return"});
-      EXPECT_TRUE(WaitForWindow("^Error|^Warning", 1500).isEmpty());
+      if (std::filesystem::path(original).filename() == "orca_zn_cc_pvqz_pure.molden") {
+        // 17 orbitals over 104 functions: one warning says the listing may be cut; the file opens.
+        const QString warning = WaitForWindow("^Warning", 15000);
+        EXPECT_FALSE(warning.isEmpty());
+        if (!warning.isEmpty()) {
+          RunTool("xdotool", {"windowfocus", "--sync", warning});
+          Keys({"Return"});
+        }
+      } else {
+        EXPECT_TRUE(WaitForWindow("^Error|^Warning", 1500).isEmpty());
+      }
       // Save the new window's document and read it back.
       const std::string saved = shortDir + "/s" + std::to_string(n++) + ".orbs";
       std::filesystem::remove(saved);

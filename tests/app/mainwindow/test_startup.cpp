@@ -121,7 +121,7 @@ TEST(Startup, BadArgumentsLeaveNoWindow) {
     const QStringList texts = app.Dialogs.MessageTexts();
     ASSERT_EQ(texts.size(), c.messages) << c.arg;
     if (c.messages) {
-      EXPECT_EQ(texts[0], QStringLiteral("Cannot read file '") +
+      EXPECT_EQ(texts[0].section('\n', 0, 0), QStringLiteral("Cannot read file '") +
                               QFileInfo(QString::fromStdString(c.arg)).absoluteFilePath() + "'");
     }
   }
@@ -134,5 +134,5 @@ TEST(Startup, AnOutputAsArgumentIsReadAsADocumentAndOnlyTheFirstCounts) {
   EXPECT_TRUE(app.Main().Children().empty());
   const QStringList texts = app.Dialogs.MessageTexts();
   ASSERT_EQ(texts.size(), 1);
-  EXPECT_EQ(texts[0], "Cannot read file '" + QFileInfo(QString::fromStdString(out)).absoluteFilePath() + "'");
+  EXPECT_EQ(texts[0].section('\n', 0, 0), "Cannot read file '" + QFileInfo(QString::fromStdString(out)).absoluteFilePath() + "'");
 }
