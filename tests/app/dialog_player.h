@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "app/bridge/dialogservice.h"
+
 #include <functional>
 #include <string>
 
@@ -55,17 +57,24 @@ inline QPointer<QTimer> ReadMessage(QString* text) {
   });
 }
 
-// Triggers `action` and picks `file` in the file dialog it opens; the text of the message box it
-// showed (empty when none).  `caption` gets the file dialog's title (empty when none was shown).
+// Triggers `action` and answers the file dialog it asks for with `file`; the text of the message
+// box it showed (empty when none).  `caption` gets the file dialog's title (empty when none was
+// asked for).  The answer is given through the program's dialog service, so no timer has to
+// find a window in time (on a loaded machine one could miss it and leave the test waiting).
 inline QString TriggerWithFile(QAction* action, const std::string& file, QString* caption) {
-  QString message;
-  const QPointer<QTimer> picker = PickFile(file, caption);
-  const QPointer<QTimer> reader = ReadMessage(&message);
+  zt::ScriptedDialogService script;  // restores the previous service when it goes
+  script.PushOpenAnswer(QStringList{QString::fromStdString(file)});
+  QString direct;
+  const QPointer<QTimer> reader = ReadMessage(&direct);  // a box shown without the service
   action->trigger();
-  // A dialog that did not come leaves its player waiting.
-  for (const QPointer<QTimer>& timer : {picker, reader})
-    if (timer) delete timer.data();
-  return message;
+  if (reader) delete reader.data();
+  for (const auto& call : script.Calls())
+    if (call.kind == zt::ScriptedDialogService::Kind::Open) {
+      if (caption) *caption = call.Caption;
+      break;
+    }
+  const QStringList texts = script.MessageTexts();
+  return texts.isEmpty() ? direct : texts.first();
 }
 
 }  // namespace zt_test

@@ -299,6 +299,8 @@ TEST(StructureExportsPrograms, MolecularChargeOfIons) {
 // multiplicity and potentials came through.  DFT sources get their functional in place of the
 // input's SCF step.
 TEST(StructureExportsPrograms, NWChemInputsGiveTheSourceEnergy) {
+  // Minutes of quantum chemistry: run on request (ZT_RUN_REFERENCE_PROGRAMS=1), never by CI.
+  if (qEnvironmentVariableIntValue("ZT_RUN_REFERENCE_PROGRAMS") != 1) GTEST_SKIP() << "ZT_RUN_REFERENCE_PROGRAMS is not 1";
   const QString nwchem = QStandardPaths::findExecutable(QStringLiteral("nwchem"));
   if (nwchem.isEmpty()) GTEST_SKIP() << "nwchem not installed";
   int ran = 0;
@@ -326,6 +328,7 @@ TEST(StructureExportsPrograms, NWChemInputsGiveTheSourceEnergy) {
 // The Gaussian export's basis, read by Psi4 as a Gaussian basis over the exported geometry, gives
 // the source's energy for the all-electron cases.
 TEST(StructureExportsPrograms, GaussianBasisRunsInPsi4) {
+  if (qEnvironmentVariableIntValue("ZT_RUN_REFERENCE_PROGRAMS") != 1) GTEST_SKIP() << "ZT_RUN_REFERENCE_PROGRAMS is not 1";
   const QString psi4 = QStandardPaths::findExecutable(QStringLiteral("psi4"));
   if (psi4.isEmpty()) GTEST_SKIP() << "psi4 not installed";
   int ran = 0;
