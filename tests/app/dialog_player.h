@@ -1,5 +1,6 @@
 // Plays the user in Qt's own dialogs during a test: a timer waits for the dialog to be shown and
-// acts on it (picks a file, reads a message and presses its button).
+// acts on it (reads a message and presses its button, or whatever the caller does), and answers
+// a command's file dialog through the dialog service.
 #pragma once
 
 #include <QAbstractButton>
@@ -35,15 +36,6 @@ QPointer<QTimer> OnDialog(const std::function<void(T&)>& act) {
   });
   timer->start();
   return timer;
-}
-
-// Picks `path` in the open dialog and records its caption.
-inline QPointer<QTimer> PickFile(const std::string& path, QString* caption) {
-  return OnDialog<QFileDialog>([path, caption](QFileDialog& d) {
-    *caption = d.windowTitle();
-    d.selectFile(QString::fromStdString(path));
-    QMetaObject::invokeMethod(&d, "accept");
-  });
 }
 
 // Reads the text of the next message box and presses its default button.

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 
+#include "../dialog_player.h"
 #include "app/docwindow/filefilters.h"
 #include "app/spectrumwindow/ntopage.h"
 #include "core/errors.h"
@@ -465,21 +466,7 @@ TEST(OpenSave, AFailureBeyondTheLoadOfADocumentIsShownOnce) {
 namespace {
 
 // Plays the user in Qt's file dialog once it is shown.
-void OnFileDialog(const std::function<void(QFileDialog&)>& act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* d = qobject_cast<QFileDialog*>(w);
-      if (!d || !d->isVisible()) continue;
-      timer->stop();
-      timer->deleteLater();
-      act(*d);
-      return;
-    }
-  });
-  timer->start();
-}
+void OnFileDialog(const std::function<void(QFileDialog&)>& act) { (void)zt_test::OnDialog<QFileDialog>(act); }
 
 QStringList ComboTexts(QFileDialog& d) {
   QStringList texts;
