@@ -31,7 +31,7 @@
 #include "app/docwindow/diagramoptionsdialog.h"
 #include "app/docwindow/energyrangedialog.h"
 #include "app/docwindow/setmotext.h"
-#include "app/document/annotationpaint.h"
+#include "app/annotationpaint/annotationpaint.h"
 #include "app/richtext/richdocument.h"
 #include "app/richtext/richeditors.h"
 #include "app/toolwnd/balloontip.h"

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "app/chart/chartpainter.h"
-#include "app/document/annotationpaint.h"
+#include "app/annotationpaint/annotationpaint.h"
 #include "core/records.h"
 
 class QPaintDevice;

@@ -15,7 +15,7 @@
 
 #include "app/bridge/qtmap.h"
 #include "app/chart/painthelpers.h"
-#include "app/document/annotationpaint.h"
+#include "app/annotationpaint/annotationpaint.h"
 #include "app/richtext/richeditors.h"
 #include "app/spectrumwindow/spectrumdialogs.h"
 #include "app/spectrumwindow/spectrumwindow.h"

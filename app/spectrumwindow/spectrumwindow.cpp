@@ -39,7 +39,7 @@
 #include "app/bridge/dialogservice.h"
 #include "app/docwindow/structureloads.h"
 #include "app/chart/chartfonts.h"
-#include "app/document/annotationpaint.h"
+#include "app/annotationpaint/annotationpaint.h"
 #include "app/richtext/richeditors.h"
 #include "app/docwindow/compositionwindow.h"
 #include "app/docwindow/structurewindow.h"

@@ -29,7 +29,7 @@
 
 #include "app/bridge/qtmap.h"
 #include "app/chart/chartpainter.h"
-#include "app/document/annotationpaint.h"
+#include "app/annotationpaint/annotationpaint.h"
 #include "app/docwindow/modiagrampainter.h"
 #include "app/richtext/richdocument.h"
 #include "document/document.h"

@@ -14,7 +14,7 @@
 #include <numbers>
 
 #include "app/chart/painthelpers.h"
-#include "app/document/annotationpaint.h"
+#include "app/annotationpaint/annotationpaint.h"
 #include "app/richtext/richdocument.h"
 #include "app/richtext/richeditors.h"
 #include "chart_test_util.h"

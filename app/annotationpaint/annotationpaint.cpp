@@ -1,4 +1,4 @@
-#include "app/document/annotationpaint.h"
+#include "app/annotationpaint/annotationpaint.h"
 
 #include <QByteArray>
 #include <QFont>
