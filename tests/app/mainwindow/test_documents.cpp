@@ -11,6 +11,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTextBrowser>
 
 #include <clocale>
@@ -380,6 +382,66 @@ TEST(Documents, HelpPages) {
   ASSERT_EQ(def.size(), 2);
   EXPECT_TRUE(def[0].endsWith("/share/zentoralis/help"));
   EXPECT_TRUE(def[1].endsWith("/help"));
+}
+
+// The help pages are the program's only manual: every page must be reachable from the contents,
+// every ctx page must belong to a help context some window opens, and every link and picture a
+// page names must be in the folder that is installed.
+TEST(Documents, HelpPagesAreLinkedAndTheirPicturesExist) {
+  const QDir help(QString::fromUtf8(ZT_SOURCE_DIR) + "/help");
+  ASSERT_TRUE(help.exists());
+  auto read = [&](const QString& name) {
+    QFile f(help.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return QString::fromUtf8(f.readAll());
+  };
+  // Relative targets of href and src, without a #fragment; external addresses are not ours.
+  static const QRegularExpression kTarget(QStringLiteral(R"re((href|src)\s*=\s*"([^"]*)")re"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  auto targets = [](const QString& html, const QString& attribute) {
+    QStringList out;
+    for (auto it = kTarget.globalMatch(html); it.hasNext();) {
+      const QRegularExpressionMatch mt = it.next();
+      if (mt.captured(1).compare(attribute, Qt::CaseInsensitive) != 0) continue;
+      QString t = mt.captured(2);
+      if (t.contains(QStringLiteral("://")) || t.startsWith(QStringLiteral("mailto:"))) continue;
+      t = t.section(QLatin1Char('#'), 0, 0);
+      if (!t.isEmpty()) out << t;
+    }
+    return out;
+  };
+
+  const QStringList pages = help.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+  ASSERT_TRUE(pages.contains(QStringLiteral("index.html")));
+  const QStringList fromIndex = targets(read(QStringLiteral("index.html")), QStringLiteral("href"));
+  QSet<QString> contexts;
+  for (int ctx : kHelpContexts) contexts.insert(QStringLiteral("ctx-%1.html").arg(ctx));
+  static const QRegularExpression kContextPage(QStringLiteral(R"(^ctx-\d+\.html$)"));
+
+  QSet<QString> pictures;
+  for (const QString& page : pages) {
+    const QString html = read(page);
+    if (page != QStringLiteral("index.html")) {
+      EXPECT_TRUE(fromIndex.contains(page)) << page.toStdString() << " is not in the contents";
+      if (kContextPage.match(page).hasMatch()) {
+        EXPECT_TRUE(contexts.contains(page)) << page.toStdString() << " belongs to no help context";
+      }
+    }
+    for (const QString& link : targets(html, QStringLiteral("href"))) {
+      EXPECT_TRUE(QFileInfo(help.filePath(link)).isFile()) << page.toStdString() << " links to " << link.toStdString();
+    }
+    for (const QString& src : targets(html, QStringLiteral("src"))) {
+      const QString path = help.filePath(src);
+      EXPECT_TRUE(QFileInfo(path).isFile()) << page.toStdString() << " shows " << src.toStdString();
+      EXPECT_FALSE(QImage(path).isNull()) << src.toStdString() << " is not a picture";
+      pictures.insert(QFileInfo(path).canonicalFilePath());
+    }
+  }
+  // A picture no page shows is a leftover that would be installed for nothing.
+  const QDir img(help.filePath(QStringLiteral("img")));
+  for (const QFileInfo& f : img.entryInfoList(QDir::Files)) {
+    EXPECT_TRUE(pictures.contains(f.canonicalFilePath())) << f.fileName().toStdString() << " is shown by no page";
+  }
 }
 
 TEST(Documents, OpenAndAddDialogsAndTheClipboard) {
