@@ -109,7 +109,8 @@ std::string RunProgram(const QString& program, const QStringList& args, const st
   p.setWorkingDirectory(dir.path());
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(program, args);
-  if (!p.waitForFinished(900000)) {
+  // An ECP molecule on a fine DFT grid takes NWChem half an hour on a busy machine.
+  if (!p.waitForFinished(3600000)) {
     p.kill();
     p.waitForFinished();
   }
@@ -349,9 +350,11 @@ TEST(StructureExportsPrograms, GaussianBasisRunsInPsi4) {
     for (++i; i < g.size() && !Trim(g[i]).empty(); ++i) basis += g[i] + "\n";
     ASSERT_FALSE(basis.empty());
     const bool cart = u->Basis()->ParentAtoms->GetListOfAOs()->IsCart();
+    // Psi4 takes a Gaussian basis as a named block: "[name]", the harmonic kind, then "****"
+    // before the first element.
     const std::string input =
         "memory 1 gb\nmolecule {\n" + g[4] + "\n" + geometry + "units angstrom\nno_com\nno_reorient\nsymmetry c1\n}\n" +
-        "basis {\n" + (cart ? "cartesian\n" : "spherical\n") + "assign gen\n[ gen ]\n" + basis + "}\n" +
+        "basis {\nassign gen\n[gen]\n" + (cart ? "cartesian\n" : "spherical\n") + "****\n" + basis + "}\n" +
         "set {\n  scf_type pk\n  reference " + (c.multiplicity > 1 ? "uks" : (c.method == TMethod::HF ? "rhf" : "rks")) +
         "\n  e_convergence 1e-9\n  d_convergence 1e-7\n  dft_radial_points 99\n  dft_spherical_points 590\n"
         "  maxiter 200\n}\n" +
