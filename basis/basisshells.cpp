@@ -37,6 +37,9 @@ void FillIntegralMatrix(const TShellIntegrals& e1, const TShellIntegrals& e2, co
                         double factor, TQMatrix& M, const std::function<void(int)>& beforeRow,
                         const std::function<void(int)>& afterRow) {
   std::vector<double> blk;
+  // Row pointers looked up once; a block and its mirror image are both stored along rows.
+  std::vector<double*> rows(static_cast<size_t>(M.Size()));
+  for (int i = 0; i < M.Size(); ++i) rows[static_cast<size_t>(i)] = M.RowData(i);
   for (int sa = 0; sa < e1.ShellCount(); ++sa) {
     const int i0 = e1.ShellFirst(sa), na = e1.ShellSize(sa);
     if (beforeRow)
@@ -46,18 +49,23 @@ void FillIntegralMatrix(const TShellIntegrals& e1, const TShellIntegrals& e2, co
       const int j0 = e2.ShellFirst(sb), nb = e2.ShellSize(sb);
       blk.resize(static_cast<size_t>(na * nb));
       e1.ShellPair(sa, e2, sb, op, blk.data());
+      const bool diagonal = mirrored && sb == sa;
       for (int f = 0; f < na; ++f) {
-        const int i = i0 + f;
-        double* row = M.RowData(i);
-        const double fi = factor * norm1[static_cast<size_t>(i)];
-        for (int g = 0; g < nb; ++g) {
-          const int j = j0 + g;
-          if (mirrored && j > i) continue;
-          const double v = blk[static_cast<size_t>(f * nb + g)] * fi * norm2[static_cast<size_t>(j)];
-          row[j] = v;
-          if (mirrored) M.RowData(j)[i] = v;
+        double* v = blk.data() + static_cast<size_t>(f * nb);
+        double* row = rows[static_cast<size_t>(i0 + f)] + j0;
+        const double fi = factor * norm1[static_cast<size_t>(i0 + f)];
+        const double* nj = norm2.data() + j0;
+        const int gEnd = diagonal ? f + 1 : nb;
+        for (int g = 0; g < gEnd; ++g) {
+          v[g] = v[g] * fi * nj[g];
+          row[g] = v[g];
         }
       }
+      if (mirrored)
+        for (int g = 0; g < nb; ++g) {
+          double* row = rows[static_cast<size_t>(j0 + g)] + i0;
+          for (int f = diagonal ? g : 0; f < na; ++f) row[f] = blk[static_cast<size_t>(f * nb + g)];
+        }
     }
     if (afterRow)
       for (int i = i0; i < i0 + na; ++i) afterRow(i);

@@ -287,6 +287,14 @@ inline void CartesianPairs(double* dst, size_t ncc, double w, const int* ox, con
 
 }  // namespace
 
+// Whether primitive i of A and primitive j of B take part in any contraction pair.
+bool TShellIntegrals::AnyNonzero(const Shell& A, size_t i, const Shell& B, size_t j) {
+  for (const auto& ca : A.contr)
+    for (const auto& cb : B.contr)
+      if (ca[i] * cb[j] != 0) return true;
+  return false;
+}
+
 template <int NC>
 void TShellIntegrals::MomentBlocks(const Shell& A, const Shell& B, const double* O, double* const* out) {
   static_assert(NC == 1 || NC == 4);
@@ -331,14 +339,13 @@ void TShellIntegrals::MomentBlocks(const Shell& A, const Shell& B, const double*
       const double b = B.alphas[j];
       const double p = a + b, mu = a * b / p;
       if (mu * R2 > kMaxExponent) continue;
-      double cmax = 0;
-      for (size_t kA = 0; kA < KA; ++kA)
-        for (size_t kB = 0; kB < KB; ++kB) cmax = std::max(cmax, std::fabs(A.contr[kA][i] * B.contr[kB][j]));
-      if (cmax == 0) continue;
-      const double base = std::exp(-mu * R2) * (std::numbers::pi / p) * std::sqrt(std::numbers::pi / p);
-      const double inv2p = 0.5 / p;
+      const double c1 = nk == 1 ? A.contr[0][i] * B.contr[0][j] : 0.0;
+      if (nk == 1 ? c1 == 0 : !AnyNonzero(A, i, B, j)) continue;
+      const double invp = 1 / p;
+      const double base = std::exp(-mu * R2) * (std::numbers::pi * invp) * std::sqrt(std::numbers::pi * invp);
+      const double inv2p = 0.5 * invp;
       for (int ax = 0; ax < 3; ++ax) {
-        const double P = (a * Ac[ax] + b * Bc[ax]) / p;
+        const double P = (a * Ac[ax] + b * Bc[ax]) * invp;
         double* Sa = S[ax];
         OverlapTable(Sa, La, LbTable, P - Ac[ax], P - Bc[ax], inv2p);
         if constexpr (kMoments) {
@@ -352,7 +359,7 @@ void TShellIntegrals::MomentBlocks(const Shell& A, const Shell& B, const double*
       // primitive pair stores, the others add), or into the primitive block that the
       // contraction pairs then take with their weights.
       if (nk == 1) {
-        const double w = base * A.contr[0][i] * B.contr[0][j];
+        const double w = base * c1;
         if (fresh)
           CartesianPairs<NC, false>(acc, ncc, w, ox, oy, oz, S, M);
         else

@@ -93,6 +93,7 @@ class TShellIntegrals {
   };
   // The overlap (NC = 1) or the overlap and the three first moments about O (NC = 4) of a
   // shell pair into out[0 .. NC).
+  static bool AnyNonzero(const Shell& A, size_t i, const Shell& B, size_t j);
   template <int NC>
   static void MomentBlocks(const Shell& A, const Shell& B, const double* O, double* const* out);
   std::vector<TGaussFunctionData> functions_;
