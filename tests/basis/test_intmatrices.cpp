@@ -603,14 +603,26 @@ TEST(IntMatrices, FunctionWithoutPolynomialGivesZeroRows) {
   auto atoms = test::MakeAtoms({{"O", 0, 0, 0}, {"H", 0, 1.4, 1.0}});
   auto basis = HandBasis(*atoms, {{0, 0, {1.3}, {1}}, {0, 1, {0.9}, {1}}, {1, 0, {0.7}, {1}}});
   auto ref = CalcOverlap(*basis);
+  const TDipoleInts refD(basis.get(), 0.2, 0.1, -0.3);
   basis->Get(2)->m = 0;
   auto S = CalcOverlap(*basis);
   auto G = TBasisCalculator::CalcGaussOverlap(*basis);
+  const TDipoleInts D(basis.get(), 0.2, 0.1, -0.3);
+  SetProgressRange(0, 1);
+  const TOneElectronIntegrals* got[3] = {D.X.get(), D.Y.get(), D.Z.get()};
+  const TOneElectronIntegrals* want[3] = {refD.X.get(), refD.Y.get(), refD.Z.get()};
   for (int i = 0; i < basis->Size(); ++i)
     for (int j = 0; j < basis->Size(); ++j) {
       const double expected = (i == 2 || j == 2) ? 0.0 : (*ref)(i, j);
       EXPECT_EQ((*S)(i, j), expected);
       EXPECT_EQ((*G->FMatrix)(i, j), expected);
+      for (int c = 0; c < 3; ++c) {
+        const double d = (*got[c]->FMatrix)(i, j);
+        if (i == 2 || j == 2)
+          EXPECT_EQ(d, 0.0);
+        else
+          EXPECT_NEAR(d, (*want[c]->FMatrix)(i, j), 1e-15);
+      }
     }
   EXPECT_EQ(CalcNormList(*basis)[2], 0.0);
 }
