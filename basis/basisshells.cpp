@@ -37,6 +37,9 @@ void FillIntegralMatrix(const TShellIntegrals& e1, const TShellIntegrals& e2, co
                         double factor, TQMatrix& M, const std::function<void(int)>& beforeRow,
                         const std::function<void(int)>& afterRow) {
   std::vector<double> blk;
+  // Row pointers looked up once; a block and its mirror image are both stored along rows.
+  std::vector<double*> rows(static_cast<size_t>(M.Size()));
+  for (int i = 0; i < M.Size(); ++i) rows[static_cast<size_t>(i)] = M.RowData(i);
   for (int sa = 0; sa < e1.ShellCount(); ++sa) {
     const int i0 = e1.ShellFirst(sa), na = e1.ShellSize(sa);
     if (beforeRow)
@@ -46,16 +49,69 @@ void FillIntegralMatrix(const TShellIntegrals& e1, const TShellIntegrals& e2, co
       const int j0 = e2.ShellFirst(sb), nb = e2.ShellSize(sb);
       blk.resize(static_cast<size_t>(na * nb));
       e1.ShellPair(sa, e2, sb, op, blk.data());
+      const bool diagonal = mirrored && sb == sa;
       for (int f = 0; f < na; ++f) {
-        const int i = i0 + f;
-        double* row = M.RowData(i);
-        const double fi = factor * norm1[static_cast<size_t>(i)];
+        double* v = blk.data() + static_cast<size_t>(f * nb);
+        double* row = rows[static_cast<size_t>(i0 + f)] + j0;
+        const double fi = factor * norm1[static_cast<size_t>(i0 + f)];
+        const double* nj = norm2.data() + j0;
+        const int gEnd = diagonal ? f + 1 : nb;
+        for (int g = 0; g < gEnd; ++g) {
+          v[g] = v[g] * fi * nj[g];
+          row[g] = v[g];
+        }
+      }
+      if (mirrored)
         for (int g = 0; g < nb; ++g) {
-          const int j = j0 + g;
-          if (mirrored && j > i) continue;
-          const double v = blk[static_cast<size_t>(f * nb + g)] * fi * norm2[static_cast<size_t>(j)];
-          row[j] = v;
-          if (mirrored) M.RowData(j)[i] = v;
+          double* row = rows[static_cast<size_t>(j0 + g)] + i0;
+          for (int f = diagonal ? g : 0; f < na; ++f) row[f] = blk[static_cast<size_t>(f * nb + g)];
+        }
+    }
+    if (afterRow)
+      for (int i = i0; i < i0 + na; ++i) afterRow(i);
+  }
+}
+
+void FillFirstMomentMatrices(const TShellIntegrals& e, double Ox, double Oy, double Oz, TQMatrix& X, TQMatrix& Y,
+                             TQMatrix& Z, const std::function<void(int)>& afterRow) {
+  const int n = e.FunctionCount();
+  std::vector<double> norm(static_cast<size_t>(n), 0.0);
+  std::vector<double> blk;
+  // Row pointers of the three matrices, looked up once.
+  std::vector<double*> rows(3 * static_cast<size_t>(n));
+  TQMatrix* const M[3] = {&X, &Y, &Z};
+  for (int c = 0; c < 3; ++c)
+    for (int i = 0; i < n; ++i) rows[static_cast<size_t>(c * n + i)] = M[c]->RowData(i);
+  for (int sa = 0; sa < e.ShellCount(); ++sa) {
+    const int i0 = e.ShellFirst(sa), na = e.ShellSize(sa);
+    // The diagonal block first: its overlaps give the norms of this shell's functions, which
+    // every block of the row needs (the earlier shells' norms are known already).
+    for (int k = 0; k <= sa; ++k) {
+      const int sb = k == 0 ? sa : k - 1;
+      const int j0 = e.ShellFirst(sb), nb = e.ShellSize(sb);
+      const size_t size = static_cast<size_t>(na) * static_cast<size_t>(nb);
+      blk.resize(4 * size);
+      double* const out[4] = {blk.data(), blk.data() + size, blk.data() + 2 * size, blk.data() + 3 * size};
+      e.ShellPairMoments(sa, e, sb, Ox, Oy, Oz, out);
+      if (sb == sa)
+        for (int f = 0; f < na; ++f) norm[static_cast<size_t>(i0 + f)] = NormFromSelfOverlap(out[0][f * na + f]);
+      const double* ni = norm.data() + i0;
+      const double* nj = norm.data() + j0;
+      for (int c = 0; c < 3; ++c) {
+        double* const* R = rows.data() + static_cast<size_t>(c) * static_cast<size_t>(n);
+        double* src = out[c + 1];
+        // Scale in place, then store the block at (i, j) and its transpose at (j, i), both
+        // along rows of the matrix.
+        for (int f = 0; f < na; ++f)
+          for (int g = 0; g < nb; ++g) src[f * nb + g] *= ni[f] * nj[g];
+        for (int f = 0; f < na; ++f) {
+          double* row = R[i0 + f] + j0;
+          const int gEnd = sb == sa ? f + 1 : nb;
+          for (int g = 0; g < gEnd; ++g) row[g] = src[f * nb + g];
+        }
+        for (int g = 0; g < nb; ++g) {
+          double* row = R[j0 + g] + i0;
+          for (int f = sb == sa ? g : 0; f < na; ++f) row[f] = src[f * nb + g];
         }
       }
     }

@@ -32,4 +32,10 @@ void FillIntegralMatrix(const TShellIntegrals& e1, const TShellIntegrals& e2, co
                         double factor, TQMatrix& M, const std::function<void(int)>& beforeRow,
                         const std::function<void(int)>& afterRow);
 
+// The three first-moment matrices X(i, j) = <f_i|x-Ox|f_j>, Y and Z of one set over normalised
+// functions (lower triangle computed, mirrored), in one pass over the shell pairs that also
+// gives the overlaps the norms come from.  afterRow(i) as in FillIntegralMatrix.
+void FillFirstMomentMatrices(const TShellIntegrals& e, double Ox, double Oy, double Oz, TQMatrix& X, TQMatrix& Y,
+                             TQMatrix& Z, const std::function<void(int)>& afterRow);
+
 }  // namespace zt

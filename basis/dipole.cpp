@@ -1,17 +1,22 @@
 #include "basis/dipole.h"
 
-#include "basis/intmatrices.h"
+#include "basis/basisshells.h"
 #include "core/progress.h"
 
 namespace zt {
 
 TDipoleInts::TDipoleInts(const TBasis* ABasis, double Ox, double Oy, double Oz) : FBasis(ABasis) {
-  SetProgressRange(0.0, 1.0 / 3);
-  X = TBasisCalculator::CalcGaussMultipole(*ABasis, 1, 0, 0, Ox, Oy, Oz);
-  SetProgressRange(1.0 / 3, 2.0 / 3);
-  Y = TBasisCalculator::CalcGaussMultipole(*ABasis, 0, 1, 0, Ox, Oy, Oz);
+  // The three matrices come from one pass over the shell pairs (they share every recursion),
+  // so the bar runs once from 0 to 1 by rows; the sub-range is then left where three separate
+  // stages would leave it.
+  const int n = ABasis->Size();
+  X = std::make_unique<TOneElectronIntegrals>(n);
+  Y = std::make_unique<TOneElectronIntegrals>(n);
+  Z = std::make_unique<TOneElectronIntegrals>(n);
+  SetProgressRange(0.0, 1.0);
+  FillFirstMomentMatrices(MakeShellIntegrals(*ABasis), Ox, Oy, Oz, *X->FMatrix, *Y->FMatrix, *Z->FMatrix,
+                          [n](int i) { SetProgress(static_cast<double>(i) / n); });  // not cancellable
   SetProgressRange(2.0 / 3, 1.0);
-  Z = TBasisCalculator::CalcGaussMultipole(*ABasis, 0, 0, 1, Ox, Oy, Oz);
 }
 
 double TDipoleInts::CalculateCalcSqrMOInt(const TRealArray& o1, const TRealArray& o2) const {

@@ -1,7 +1,7 @@
 // The three first-moment matrices <phi_i|x - Ox|phi_j>, <phi_i|y - Oy|phi_j>,
 // <phi_i|z - Oz|phi_j> of a basis about an origin, over normalised functions, and the squared
-// transition dipole between two orbitals.  Built once in the constructor (under the caller's
-// progress window, in three stages of a third of the bar each; the stage range is left at
+// transition dipole between two orbitals.  Built once in the constructor, all three in one pass
+// (under the caller's progress window, which runs once from 0 to 1; the stage range is left at
 // 2/3..1 afterwards); never stored.
 #pragma once
 

@@ -1,12 +1,19 @@
 // Overlap and dipole matrices over a basis, beside libint2 on the same shells (one thread).
 //
 // Naphthalene C10H8 with cc-pVDZ (180 pure functions) and cc-pVTZ (412), the blocks of Psi4's
-// basis-library files.  The program's builders (CalcOverlap and the three multipole matrices
-// of TDipoleInts) run the shell-pair engine; libint2 (Debian libint2-dev, when the build finds
-// it) computes its overlap and its first multipoles (emultipole1) shell pair by shell pair into
-// full matrices.  Before timing, each side's normalised matrices are compared (mapped onto the
-// program's function order, signs of libint2's solid harmonics matched); the largest
-// difference is shown as the counter "maxdiff".
+// basis-library files.  The program's builders (CalcOverlap, and TDipoleInts, whose three
+// first-moment matrices come from one pass over the shell pairs together with the overlaps that
+// normalise them) run the shell-pair engine; libint2 (Debian libint2-dev, when the build finds
+// it) computes its overlap and its first multipoles (emultipole1: the overlap and the three
+// moments) shell pair by shell pair into full matrices.  Before timing, each side's normalised
+// matrices are compared (mapped onto the program's function order, signs of libint2's solid
+// harmonics matched); the largest difference is shown as the counter "maxdiff".
+//
+// Run (Release build with -DZT_BUILD_BENCH=ON; Google Benchmark 1.7 takes --benchmark_min_time
+// as plain seconds, without a unit).  On a shared machine compare CPU times of one run, with
+// the two sides interleaved:
+//   build-rel/bench/bench_intmatrices --benchmark_repetitions=5 --benchmark_min_time=0.5 \
+//       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -196,15 +196,231 @@ TShellIntegrals::TShellIntegrals(std::vector<TGaussFunctionData> functions) : fu
         }
       }
     }
+    sh.tStart.push_back(0);
+    for (int fi = 0; fi < sh.count; ++fi) {
+      for (int u = 0; u < nc; ++u) {
+        const double t = sh.T[static_cast<size_t>(u * sh.count + fi)];
+        if (t == 0) continue;
+        sh.tCart.push_back(u);
+        sh.tCoef.push_back(t);
+      }
+      sh.tStart.push_back(static_cast<int>(sh.tCart.size()));
+    }
     shells_.push_back(std::move(sh));
     i = j;
   }
+}
+
+namespace {
+
+// Leading dimension of the one-dimensional tables: ket powers up to kMaxAOL + 1.
+constexpr int kLd = kMaxAOL + 2;
+
+// For every cartesian pair (u, v) of a bra of degree La and a ket of degree Lb (z-first
+// order, u major): the offsets of the pair's factor in the x, y and z tables.
+struct CartPairs {
+  std::vector<int> x, y, z;
+};
+const CartPairs& PairOffsets(int La, int Lb) {
+  static const std::vector<CartPairs> table = [] {
+    std::vector<CartPairs> t(static_cast<size_t>((kMaxAOL + 1) * (kMaxAOL + 1)));
+    for (int la = 0; la <= kMaxAOL; ++la)
+      for (int lb = 0; lb <= kMaxAOL; ++lb) {
+        CartPairs& c = t[static_cast<size_t>(la * (kMaxAOL + 1) + lb)];
+        for (const auto& pa : Carts(la).p)
+          for (const auto& pb : Carts(lb).p) {
+            c.x.push_back(pa[0] * kLd + pb[0]);
+            c.y.push_back(pa[1] * kLd + pb[1]);
+            c.z.push_back(pa[2] * kLd + pb[2]);
+          }
+      }
+    return t;
+  }();
+  return table[static_cast<size_t>(La * (kMaxAOL + 1) + Lb)];
+}
+
+// One-dimensional overlap table S(ia, ib) = integral of (x-A)^ia (x-B)^ib exp(-p (x-P)^2)
+// relative to its ib = ia = 0 value, for ia <= La and ib <= Lb (Obara-Saika recurrence).
+inline void OverlapTable(double* S, int La, int Lb, double XPA, double XPB, double inv2p) {
+  S[0] = 1.0;
+  if (La > 0) S[kLd] = XPA;
+  for (int ia = 2; ia <= La; ++ia) S[ia * kLd] = XPA * S[(ia - 1) * kLd] + (ia - 1) * inv2p * S[(ia - 2) * kLd];
+  for (int ib = 1; ib <= Lb; ++ib) {
+    const double bterm = (ib - 1) * inv2p;
+    for (int ia = 0; ia <= La; ++ia) {
+      double v = XPB * S[ia * kLd + ib - 1];
+      if (ia > 0) v += ia * inv2p * S[(ia - 1) * kLd + ib - 1];
+      if (ib > 1) v += bterm * S[ia * kLd + ib - 2];
+      S[ia * kLd + ib] = v;
+    }
+  }
+}
+
+// The products of the axis factors of every cartesian pair, times w: the overlap into
+// dst[0, ncc) and, with NC = 4, the x, y and z moments into the next three blocks (M holds the
+// moment tables (x-O) of the three axes).  kAdd adds to dst instead of storing.
+template <int NC, bool kAdd>
+inline void CartesianPairs(double* dst, size_t ncc, double w, const int* ox, const int* oy, const int* oz,
+                           const double (*S)[(kMaxAOL + 1) * kLd], const double (*M)[(kMaxAOL + 1) * kLd]) {
+  const double *Sx = S[0], *Sy = S[1], *Sz = S[2];
+  auto put = [](double& d, double v) {
+    if constexpr (kAdd)
+      d += v;
+    else
+      d = v;
+  };
+  if constexpr (NC == 4) {
+    const double *Mx = M[0], *My = M[1], *Mz = M[2];
+    double *d0 = dst, *d1 = dst + ncc, *d2 = dst + 2 * ncc, *d3 = dst + 3 * ncc;
+    for (size_t c = 0; c < ncc; ++c) {
+      const double sx = Sx[ox[c]], sy = Sy[oy[c]], sz = Sz[oz[c]];
+      const double wyz = w * (sy * sz), wx = w * sx;
+      put(d0[c], wyz * sx);
+      put(d1[c], wyz * Mx[ox[c]]);
+      put(d2[c], wx * (My[oy[c]] * sz));
+      put(d3[c], wx * (sy * Mz[oz[c]]));
+    }
+  } else {
+    for (size_t c = 0; c < ncc; ++c) put(dst[c], w * (Sy[oy[c]] * Sz[oz[c]]) * Sx[ox[c]]);
+  }
+}
+
+}  // namespace
+
+// Whether primitive i of A and primitive j of B take part in any contraction pair.
+bool TShellIntegrals::AnyNonzero(const Shell& A, size_t i, const Shell& B, size_t j) {
+  for (const auto& ca : A.contr)
+    for (const auto& cb : B.contr)
+      if (ca[i] * cb[j] != 0) return true;
+  return false;
+}
+
+template <int NC>
+void TShellIntegrals::MomentBlocks(const Shell& A, const Shell& B, const double* O, double* const* out) {
+  static_assert(NC == 1 || NC == 4);
+  constexpr bool kMoments = NC == 4;
+  const int La = A.L, Lb = B.L;
+  const int nca = CartCount(La), ncb = CartCount(Lb);
+  const size_t ncc = static_cast<size_t>(nca) * static_cast<size_t>(ncb);
+  const size_t KA = A.contr.size(), KB = B.contr.size();
+  const size_t nk = KA * KB;
+  const CartPairs& cp = PairOffsets(La, Lb);
+  const int* ox = cp.x.data();
+  const int* oy = cp.y.data();
+  const int* oz = cp.z.data();
+
+  // acc: per contraction pair, NC blocks of ncc cartesian integrals; prim: one primitive pair's
+  // unweighted blocks when there is more than one contraction pair.
+  thread_local std::vector<double> accBuf, primBuf;
+  if (nk > 1) {
+    accBuf.assign(nk * NC * ncc, 0.0);
+    primBuf.resize(NC * ncc);
+  } else if (accBuf.size() < NC * ncc) {
+    accBuf.resize(NC * ncc);
+  }
+  double* acc = accBuf.data();
+  bool fresh = true;  // nothing stored in acc yet (one contraction pair)
+
+  const double Ac[3] = {A.X, A.Y, A.Z}, Bc[3] = {B.X, B.Y, B.Z};
+  double BO[3] = {0, 0, 0};
+  if (kMoments)
+    for (int ax = 0; ax < 3; ++ax) BO[ax] = Bc[ax] - O[ax];
+  double R2 = 0;
+  for (int ax = 0; ax < 3; ++ax) R2 += (Ac[ax] - Bc[ax]) * (Ac[ax] - Bc[ax]);
+  // With the moments the tables go one ket power higher: (x-O) = (x-B) + (B-O).
+  const int LbTable = Lb + (kMoments ? 1 : 0);
+  alignas(64) double S[3][(kMaxAOL + 1) * kLd];
+  alignas(64) double M[3][(kMaxAOL + 1) * kLd];  // the moment tables, with NC = 4 only
+
+  const size_t nA = A.alphas.size(), nB = B.alphas.size();
+  for (size_t i = 0; i < nA; ++i) {
+    const double a = A.alphas[i];
+    for (size_t j = 0; j < nB; ++j) {
+      const double b = B.alphas[j];
+      const double p = a + b, mu = a * b / p;
+      if (mu * R2 > kMaxExponent) continue;
+      const double c1 = nk == 1 ? A.contr[0][i] * B.contr[0][j] : 0.0;
+      if (nk == 1 ? c1 == 0 : !AnyNonzero(A, i, B, j)) continue;
+      const double invp = 1 / p;
+      const double base = std::exp(-mu * R2) * (std::numbers::pi * invp) * std::sqrt(std::numbers::pi * invp);
+      const double inv2p = 0.5 * invp;
+      for (int ax = 0; ax < 3; ++ax) {
+        const double P = (a * Ac[ax] + b * Bc[ax]) * invp;
+        double* Sa = S[ax];
+        OverlapTable(Sa, La, LbTable, P - Ac[ax], P - Bc[ax], inv2p);
+        if constexpr (kMoments) {
+          double* Ma = M[ax];
+          const double d = BO[ax];
+          for (int ia = 0; ia <= La; ++ia)
+            for (int ib = 0; ib <= Lb; ++ib) Ma[ia * kLd + ib] = Sa[ia * kLd + ib + 1] + d * Sa[ia * kLd + ib];
+        }
+      }
+      // The cartesian pairs: into the one contraction pair's accumulators directly (the first
+      // primitive pair stores, the others add), or into the primitive block that the
+      // contraction pairs then take with their weights.
+      if (nk == 1) {
+        const double w = base * c1;
+        if (fresh)
+          CartesianPairs<NC, false>(acc, ncc, w, ox, oy, oz, S, M);
+        else
+          CartesianPairs<NC, true>(acc, ncc, w, ox, oy, oz, S, M);
+        fresh = false;
+      } else {
+        CartesianPairs<NC, false>(primBuf.data(), ncc, 1.0, ox, oy, oz, S, M);
+      }
+      if (nk > 1)
+        for (size_t kA = 0; kA < KA; ++kA)
+          for (size_t kB = 0; kB < KB; ++kB) {
+            const double wk = base * A.contr[kA][i] * B.contr[kB][j];
+            if (wk == 0) continue;
+            double* to = acc + (kA * KB + kB) * NC * ncc;
+            const double* from = primBuf.data();
+            for (size_t c = 0; c < NC * ncc; ++c) to[c] += wk * from[c];
+          }
+    }
+  }
+  if (nk == 1 && fresh) std::fill_n(acc, NC * ncc, 0.0);  // every primitive pair screened out
+  // Functions: out[f][g] = sum over the nonzero Ta[u][f] and Tb[v][g] of Ta Tb acc[u][v].
+  const int nfa = A.count, nfb = B.count;
+  for (int f = 0; f < nfa; ++f) {
+    const size_t kA = static_cast<size_t>(A.fcontr[static_cast<size_t>(f)]);
+    const int fa0 = A.tStart[static_cast<size_t>(f)], fa1 = A.tStart[static_cast<size_t>(f) + 1];
+    for (int g = 0; g < nfb; ++g) {
+      const size_t kB = static_cast<size_t>(B.fcontr[static_cast<size_t>(g)]);
+      const int gb0 = B.tStart[static_cast<size_t>(g)], gb1 = B.tStart[static_cast<size_t>(g) + 1];
+      const double* blk = acc + (kA * KB + kB) * NC * ncc;
+      double s[NC] = {};
+      for (int ta = fa0; ta < fa1; ++ta) {
+        const double* row = blk + static_cast<size_t>(A.tCart[static_cast<size_t>(ta)]) * static_cast<size_t>(ncb);
+        double r[NC] = {};
+        for (int tb = gb0; tb < gb1; ++tb) {
+          const size_t v = static_cast<size_t>(B.tCart[static_cast<size_t>(tb)]);
+          const double cb = B.tCoef[static_cast<size_t>(tb)];
+          for (int c = 0; c < NC; ++c) r[c] += cb * row[c * ncc + v];
+        }
+        const double ca = A.tCoef[static_cast<size_t>(ta)];
+        for (int c = 0; c < NC; ++c) s[c] += ca * r[c];
+      }
+      for (int c = 0; c < NC; ++c) out[c][f * nfb + g] = s[c];
+    }
+  }
+}
+
+void TShellIntegrals::ShellPairMoments(int sa, const TShellIntegrals& other, int sb, double Ox, double Oy, double Oz,
+                                       double* const out[4]) const {
+  const double O[3] = {Ox, Oy, Oz};
+  MomentBlocks<4>(shells_[static_cast<size_t>(sa)], other.shells_[static_cast<size_t>(sb)], O, out);
 }
 
 void TShellIntegrals::ShellPair(int sa, const TShellIntegrals& other, int sb, const TOneElectronOperator& op,
                                 double* out) const {
   const Shell& A = shells_[static_cast<size_t>(sa)];
   const Shell& B = other.shells_[static_cast<size_t>(sb)];
+  if (op.Kind == TOneElectronOperator::Overlap ||
+      (op.Kind == TOneElectronOperator::Multipole && op.mX == 0 && op.mY == 0 && op.mZ == 0)) {
+    MomentBlocks<1>(A, B, nullptr, &out);
+    return;
+  }
   const int La = A.L, Lb = B.L;
   const int nca = CartCount(La), ncb = CartCount(Lb);
   const Plan& plan = GetPlan(op, Lb);

@@ -61,6 +61,13 @@ class TShellIntegrals {
   // shell sb of `other`, row-major into out[ShellSize(sa) x other.ShellSize(sb)].
   void ShellPair(int sa, const TShellIntegrals& other, int sb, const TOneElectronOperator& op, double* out) const;
 
+  // The overlap and the three first moments <f|x-Ox|g>, <f|y-Oy|g>, <f|z-Oz|g> of shells sa
+  // and sb at once: the moments come from the same one-dimensional overlap tables, one ket
+  // power higher, so the four blocks cost little more than the overlap alone.  out[0] to
+  // out[3] as in ShellPair; each the same numbers as ShellPair gives for its operator.
+  void ShellPairMoments(int sa, const TShellIntegrals& other, int sb, double Ox, double Oy, double Oz,
+                        double* const out[4]) const;
+
   // <f|f> of every function, in function order.
   std::vector<double> SelfOverlaps() const;
 
@@ -78,7 +85,17 @@ class TShellIntegrals {
     // ncart x count: coefficient of cartesian monomial c (z-first order) in function f,
     // including the function's factor against its contraction.
     std::vector<double> T;
+    // The nonzero entries of T by function: function f takes the monomials
+    // tCart[tStart[f] .. tStart[f+1]) with the factors tCoef[...] (pure shells use a few of the
+    // monomials per function, cartesian and p shells one).
+    std::vector<int> tStart, tCart;
+    std::vector<double> tCoef;
   };
+  // The overlap (NC = 1) or the overlap and the three first moments about O (NC = 4) of a
+  // shell pair into out[0 .. NC).
+  static bool AnyNonzero(const Shell& A, size_t i, const Shell& B, size_t j);
+  template <int NC>
+  static void MomentBlocks(const Shell& A, const Shell& B, const double* O, double* const* out);
   std::vector<TGaussFunctionData> functions_;
   std::vector<Shell> shells_;
 };

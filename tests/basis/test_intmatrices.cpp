@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -514,6 +515,64 @@ TEST(Dipole, MatricesAndTransitionDipoles) {
   SetProgressRange(0, 1);
 }
 
+// Progress hook that keeps the bar position at every message pump.
+class BarPositions : public IProgressHook {
+ public:
+  void ProcessMessages() override {
+    if (armed_) positions_.push_back(GetProgressPosition());
+  }
+  bool armed_ = false;
+  std::vector<int> positions_;
+};
+
+TEST(Dipole, OnePassEqualsTheSingleMultipoleBuilders) {
+  // The three matrices from the shared pass against one multipole builder each, for pure and
+  // cartesian functions (cc-pVDZ in two orders) and a hand basis with a contracted pure d and a
+  // pure f shell, about an origin off the atoms.
+  auto atoms = test::MakeWater();
+  auto hand = test::MakeAtoms({{"O", 0, 0, 0}, {"H", 0, 1.4, 1.0}});
+  std::vector<std::unique_ptr<TBasis>> bases;
+  bases.push_back(test::LibraryBasis(*atoms, "cc-pvdz.gbs", true, kOrderGaussian));
+  bases.push_back(test::LibraryBasis(*atoms, "cc-pvdz.gbs", false, kOrderDefault));
+  bases.push_back(HandBasis(*hand, {{0, 2, {0.8, 0.3}, {0.4, 0.7}, true}, {0, 3, {0.6}, {1}, true}, {1, 1, {0.7}, {1}}}));
+  for (const auto& basis : bases) {
+    const int n = basis->Size();
+    TDipoleInts d(basis.get(), 0.3, -0.5, 0.7);
+    SetProgressRange(0, 1);
+    const TOneElectronIntegrals* got[3] = {d.X.get(), d.Y.get(), d.Z.get()};
+    for (int c = 0; c < 3; ++c) {
+      auto ref = TBasisCalculator::CalcGaussMultipole(*basis, c == 0, c == 1, c == 2, 0.3, -0.5, 0.7);
+      const TQMatrix& M = *got[c]->FMatrix;
+      ASSERT_EQ(M.Size(), n);
+      EXPECT_LT(MaxDiff(M, *ref->FMatrix), 1e-13) << "component " << c << ", " << n << " functions";
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < i; ++j) EXPECT_EQ(M(i, j), M(j, i));
+    }
+  }
+  SetProgressRange(0, 1);
+}
+
+TEST(Dipole, ProgressRunsOnceOverTheWholeBar) {
+  auto atoms = test::MakeWater();
+  auto basis = test::LibraryBasis(*atoms, "6-31gs.gbs", false, kOrderGaussian);
+  BarPositions hook;
+  IProgressHook* previous = SetProgressHook(&hook);
+  ShowProgress("test", false);
+  hook.armed_ = true;
+  TDipoleInts d(basis.get(), 0, 0, 0);
+  hook.armed_ = false;
+  HideProgress();
+  SetProgressHook(previous);
+  EXPECT_NEAR(GetProgressRangeStart(), 2.0 / 3, 1e-15);
+  EXPECT_EQ(GetProgressRangeEnd(), 1.0);
+  SetProgressRange(0, 1);
+  const std::vector<int>& p = hook.positions_;
+  ASSERT_EQ(static_cast<int>(p.size()), basis->Size());  // a report per row, none lost
+  EXPECT_LE(p.front(), 1);
+  EXPECT_GE(p.back(), 90);
+  EXPECT_TRUE(std::is_sorted(p.begin(), p.end()));
+}
+
 TEST(IntMatrices, IntegralPolynomialsAreThoseOfTheValuesAtPoints) {
   // The integrals and the values at points use the same angular functions: AOToPoly equals the
   // values' polynomial A_code for every pure and lower-l code, and the bare monomial A_code /
@@ -544,14 +603,26 @@ TEST(IntMatrices, FunctionWithoutPolynomialGivesZeroRows) {
   auto atoms = test::MakeAtoms({{"O", 0, 0, 0}, {"H", 0, 1.4, 1.0}});
   auto basis = HandBasis(*atoms, {{0, 0, {1.3}, {1}}, {0, 1, {0.9}, {1}}, {1, 0, {0.7}, {1}}});
   auto ref = CalcOverlap(*basis);
+  const TDipoleInts refD(basis.get(), 0.2, 0.1, -0.3);
   basis->Get(2)->m = 0;
   auto S = CalcOverlap(*basis);
   auto G = TBasisCalculator::CalcGaussOverlap(*basis);
+  const TDipoleInts D(basis.get(), 0.2, 0.1, -0.3);
+  SetProgressRange(0, 1);
+  const TOneElectronIntegrals* got[3] = {D.X.get(), D.Y.get(), D.Z.get()};
+  const TOneElectronIntegrals* want[3] = {refD.X.get(), refD.Y.get(), refD.Z.get()};
   for (int i = 0; i < basis->Size(); ++i)
     for (int j = 0; j < basis->Size(); ++j) {
       const double expected = (i == 2 || j == 2) ? 0.0 : (*ref)(i, j);
       EXPECT_EQ((*S)(i, j), expected);
       EXPECT_EQ((*G->FMatrix)(i, j), expected);
+      for (int c = 0; c < 3; ++c) {
+        const double d = (*got[c]->FMatrix)(i, j);
+        if (i == 2 || j == 2)
+          EXPECT_EQ(d, 0.0);
+        else
+          EXPECT_NEAR(d, (*want[c]->FMatrix)(i, j), 1e-15);
+      }
     }
   EXPECT_EQ(CalcNormList(*basis)[2], 0.0);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "chem/aocodes.h"
@@ -157,4 +158,69 @@ TEST(ShellInts, TwoDifferentSets) {
           EXPECT_NEAR(blk[static_cast<size_t>(f * nb + g)], Reference(F, G, op), 1e-11);
         }
     }
+}
+
+TEST(ShellInts, OverlapAndFirstMomentsTogether) {
+  // The four blocks of the shared pass against the primitive kernels, for every shell pair of
+  // the test set (general contractions, pure shells with lower-l functions, partial shells)
+  // and between two sets, about an origin off every centre.
+  const auto fs = TestFunctions();
+  auto moved = fs;
+  for (auto& f : moved) {
+    f.X += 0.37;
+    f.Z -= 0.21;
+  }
+  TShellIntegrals e(fs), e2(moved);
+  const double O[3] = {0.3, -0.7, 0.45};
+  const Op ops[4] = {Op::MakeOverlap(), Op::MakeMultipole(1, 0, 0, O[0], O[1], O[2]),
+                     Op::MakeMultipole(0, 1, 0, O[0], O[1], O[2]), Op::MakeMultipole(0, 0, 1, O[0], O[1], O[2])};
+  const std::vector<double> self = e.SelfOverlaps(), self2 = e2.SelfOverlaps();
+  for (const TShellIntegrals* other : {&e, &e2}) {
+    const auto& gs = other == &e ? fs : moved;
+    const auto& selfB = other == &e ? self : self2;
+    double worst[4] = {0, 0, 0, 0};
+    for (int sa = 0; sa < e.ShellCount(); ++sa)
+      for (int sb = 0; sb < other->ShellCount(); ++sb) {
+        const int na = e.ShellSize(sa), nb = other->ShellSize(sb);
+        const size_t size = static_cast<size_t>(na * nb);
+        std::vector<double> blk(4 * size);
+        double* const out[4] = {blk.data(), blk.data() + size, blk.data() + 2 * size, blk.data() + 3 * size};
+        e.ShellPairMoments(sa, *other, sb, O[0], O[1], O[2], out);
+        for (int f = 0; f < na; ++f)
+          for (int g = 0; g < nb; ++g) {
+            const int i = e.ShellFirst(sa) + f, j = other->ShellFirst(sb) + g;
+            const double scale = std::sqrt(self[static_cast<size_t>(i)] * selfB[static_cast<size_t>(j)]);
+            for (int c = 0; c < 4; ++c) {
+              const double ref = Reference(fs[static_cast<size_t>(i)], gs[static_cast<size_t>(j)], ops[c]);
+              worst[c] = std::max(worst[c], std::fabs(out[c][f * nb + g] - ref) / scale);
+            }
+          }
+      }
+    for (int c = 0; c < 4; ++c) EXPECT_LT(worst[c], 1e-12) << "component " << c << (other == &e ? "" : ", two sets");
+  }
+}
+
+TEST(ShellInts, ScreenedOutPairsGiveZerosAfterAnyEarlierPair) {
+  // Shells so far apart that every primitive pair is screened out give zero blocks, also right
+  // after a pair that did have integrals (the accumulators are reused between calls).
+  std::vector<TGaussFunctionData> fs;
+  AddShell(fs, {12, 7, 11, 6, 9, 10}, 0.0, 0.0, 0.0, {0.8, 0.3}, {0.5, 0.6});
+  AddShell(fs, {4, 2, 3}, 0.2, 0.1, 0.0, {0.9}, {1.0});
+  AddShell(fs, {4, 2, 3}, 0.0, 0.0, 60.0, {0.9}, {1.0});
+  TShellIntegrals e(fs);
+  ASSERT_EQ(e.ShellCount(), 3);
+  std::vector<double> blk(4 * 18, 1.0);
+  double* const out[4] = {blk.data(), blk.data() + 18, blk.data() + 36, blk.data() + 54};
+  auto anyNonzero = [](const std::vector<double>& v) {
+    return std::any_of(v.begin(), v.end(), [](double x) { return x != 0.0; });
+  };
+  e.ShellPairMoments(0, e, 1, 0, 0, 0, out);
+  EXPECT_TRUE(anyNonzero(blk));
+  e.ShellPairMoments(0, e, 2, 0, 0, 0, out);
+  for (double v : blk) EXPECT_EQ(v, 0.0);
+  std::vector<double> s(18, 1.0);
+  e.ShellPair(0, e, 1, Op::MakeOverlap(), s.data());
+  EXPECT_TRUE(anyNonzero(s));
+  e.ShellPair(0, e, 2, Op::MakeOverlap(), s.data());
+  for (double v : s) EXPECT_EQ(v, 0.0);
 }
