@@ -13,6 +13,8 @@
 #include <system_error>
 #include <thread>
 
+#include <sys/mman.h>
+
 namespace zt {
 
 namespace {
@@ -449,6 +451,33 @@ int ThreadsFor(const TIsoLattice& lattice, int threads) {
 }
 
 }  // namespace
+
+namespace {
+constexpr size_t kLargePage = size_t(2) << 20;
+size_t LargeStoreLength(size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
+}  // namespace
+
+void* AllocateLargeStore(size_t bytes) {
+  const size_t length = LargeStoreLength(bytes);
+  if (length < bytes || length + kLargePage < length) throw std::bad_alloc();
+  // One large page more than needed, so that the store can start on a large-page boundary;
+  // the ends that stick out are given back at once.
+  void* m = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) throw std::bad_alloc();
+  const uintptr_t base = reinterpret_cast<uintptr_t>(m);
+  const uintptr_t start = (base + kLargePage - 1) / kLargePage * kLargePage;
+  if (start > base) munmap(m, start - base);
+  if (const size_t tail = base + length + kLargePage - (start + length); tail > 0)
+    munmap(reinterpret_cast<void*>(start + length), tail);
+  void* p = reinterpret_cast<void*>(start);
+  // Only a hint: without large pages the store works the same, page by page.
+  madvise(p, length, MADV_HUGEPAGE);
+  return p;
+}
+
+void FreeLargeStore(void* p, size_t bytes) noexcept {
+  if (p) munmap(p, LargeStoreLength(bytes));
+}
 
 int MarchingCubesEdgeTable(int index) { return (index >= 0 && index < 256) ? kEdgeTable[index] : 0; }
 

@@ -198,5 +198,42 @@ TEST(MarchingCubesReference, AppendsAfterWhatTheMeshAlreadyHolds) {
   }
 }
 
+// A wavy sheet across a wide, flat lattice: each level cuts every column of cells, so each of
+// the two surfaces fills stores well above the size from which they are mapped in large pages
+// (and the pair, appended after a first surface, makes them grow across it).
+TEST(MarchingCubesReference, SurfacesInLargeStoresMatchTheReference) {
+  TLattice L;
+  L.NX = 260;
+  L.NY = 250;
+  L.NZ = 5;
+  L.Points.resize(size_t(L.NX) * L.NY * L.NZ);
+  size_t idx = 0;
+  for (int i = 0; i < L.NX; ++i)
+    for (int j = 0; j < L.NY; ++j)
+      for (int k = 0; k < L.NZ; ++k, ++idx) {
+        TGridPoint& p = L.Points[idx];
+        p.P = {0.1f * float(i), 0.1f * float(j), 0.5f * float(k)};
+        p.Value = float(0.5 * (k - 2) + 0.4 * std::sin(0.11 * i) * std::cos(0.07 * j));
+        p.Normal = {float(std::cos(0.11 * i)), float(std::sin(0.07 * j)), -1.0f};
+      }
+  const double level = 0.3;
+  TTriangleMesh plus, minus;
+  ReferenceSurface(L.View(), level, plus);
+  ReferenceSurface(L.View(), -level, minus);
+  ASSERT_GT(plus.Vertices.size() * sizeof(float), kLargeStoreBytes);
+  ASSERT_GT(minus.Vertices.size() * sizeof(float), kLargeStoreBytes);
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(::testing::Message() << "threads " << threads);
+    TTriangleMesh got;
+    AppendIsoSurface(L.View(), level, got, threads);
+    ExpectSameMesh(got, plus);
+    TTriangleMesh want = plus;
+    want.Append(plus);
+    want.Append(minus);
+    EXPECT_EQ(AppendIsoSurfacePair(L.View(), level, got, threads), plus.TriangleCount());
+    ExpectSameMesh(got, want);
+  }
+}
+
 }  // namespace
 }  // namespace zt
