@@ -2,11 +2,22 @@
 // (what an orbital picture builds), serial and on all processors, in cells per second.  Beside
 // them, when Debian's python3-vtk9 is there, VTK's flying edges and marching cubes on the same
 // array, timed in the same run by a Python child process (best of three, both levels).
+//
+// BM_IsoSurfaceVsFlyingEdges is the side-by-side figure: ours and VTK's flying edges (normals
+// on, both levels) on the 200^3 lattice, each repeated, serial (VTK's sequential back end) and
+// on all processors (VTK's default back end, TBB on Debian), as CPU time of the process and as
+// elapsed time, min and median of each, and our time over VTK's.  On a shared machine the CPU
+// times are the ones to trust.  Run from the build folder, e.g.
+//   bench/bench_marching_cubes --benchmark_filter=BM_IsoSurfaceVsFlyingEdges --benchmark_repetitions=3
+//   bench/bench_marching_cubes --benchmark_filter='BM_MarchingCubes/' --benchmark_min_time=0.5
+// (Debian's Google Benchmark 1.7 takes --benchmark_min_time as a plain number of seconds.)
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -154,6 +165,121 @@ void BM_Vtk(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Vtk)->Arg(100)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+const char* kFlyingEdgesScript = R"PY(
+import sys, time
+import numpy as np
+import vtk
+from vtk.util import numpy_support
+n = int(sys.argv[2]); lo = float(sys.argv[3]); h = float(sys.argv[4]); level = float(sys.argv[5]); reps = int(sys.argv[6])
+vals = np.fromfile(sys.argv[1], dtype=np.float32).reshape(n, n, n)
+img = vtk.vtkImageData(); img.SetDimensions(n, n, n); img.SetOrigin(lo, lo, lo); img.SetSpacing(h, h, h)
+img.GetPointData().SetScalars(numpy_support.numpy_to_vtk(np.ascontiguousarray(vals.transpose(2, 1, 0)).ravel(), deep=True))
+default = vtk.vtkSMPTools.GetBackend()
+for mode, backend in (("serial", "Sequential"), ("all", default)):
+    vtk.vtkSMPTools.SetBackend(backend)
+    for rep in range(reps):
+        f = vtk.vtkFlyingEdges3D(); f.SetInputData(img); f.SetNumberOfContours(2); f.SetValue(0, level); f.SetValue(1, -level)
+        f.ComputeNormalsOn(); f.ComputeScalarsOff()
+        c = time.process_time(); t = time.perf_counter(); f.Update()
+        t = time.perf_counter() - t; c = time.process_time() - c
+        print(mode, c, t, f.GetOutput().GetNumberOfPolys())
+)PY";
+
+struct TTimes {
+  std::vector<double> Cpu, Wall;  // seconds
+  void Add(double cpu, double wall) {
+    Cpu.push_back(cpu);
+    Wall.push_back(wall);
+  }
+};
+
+double Seconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+std::pair<double, double> MinMedian(std::vector<double> v) {
+  if (v.empty()) return {0, 0};
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return {v[0], n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2])};
+}
+
+// Ours, `reps` builds of both levels with `threads`, in CPU and elapsed seconds.
+TTimes TimeOurs(const TLattice& L, int threads, int reps, size_t& tris) {
+  const zt::TIsoLattice view{L.pts.data(), L.n, L.n, L.n};
+  TTimes t;
+  for (int r = 0; r < reps; ++r) {
+    zt::TTriangleMesh mesh;
+    const double c = Seconds(CLOCK_PROCESS_CPUTIME_ID), w = Seconds(CLOCK_MONOTONIC);
+    zt::AppendIsoSurfacePair(view, kLevel, mesh, threads);
+    t.Add(Seconds(CLOCK_PROCESS_CPUTIME_ID) - c, Seconds(CLOCK_MONOTONIC) - w);
+    tris = mesh.TriangleCount();
+    benchmark::DoNotOptimize(mesh.Vertices.data());
+  }
+  return t;
+}
+
+// VTK's flying edges on the same values, by mode ("serial", "all"); empty without VTK.
+std::map<std::string, TTimes> TimeFlyingEdges(const TLattice& L, int reps, double& tris) {
+  std::map<std::string, TTimes> out;
+  const std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+  const std::string raw = dir + "/zt_fe_bench_" + std::to_string(L.n) + ".f32";
+  const std::string py = dir + "/zt_fe_bench.py";
+  {
+    std::ofstream f(raw, std::ios::binary);
+    for (const TGridPoint& p : L.pts) f.write(reinterpret_cast<const char*>(&p.Value), 4);
+    std::ofstream s(py);
+    s << kFlyingEdgesScript;
+  }
+  std::ostringstream cmd;
+  cmd.imbue(std::locale::classic());
+  cmd << "/usr/bin/python3 " << py << " " << raw << " " << L.n << " " << L.lo << " " << L.h << " " << kLevel << " "
+      << reps << " 2>/dev/null";
+  if (FILE* p = popen(cmd.str().c_str(), "r")) {
+    char mode[16];
+    double cpu = 0, wall = 0;
+    while (std::fscanf(p, "%15s %lf %lf %lf", mode, &cpu, &wall, &tris) == 4) out[mode].Add(cpu, wall);
+    pclose(p);
+  }
+  std::remove(raw.c_str());
+  std::remove(py.c_str());
+  return out;
+}
+
+void BM_IsoSurfaceVsFlyingEdges(benchmark::State& state) {
+  const TLattice& L = Lattice(int(state.range(0)));
+  const int reps = int(state.range(1));
+  std::map<std::string, TTimes> ours, vtk;
+  size_t tris = 0;
+  double vtkTris = 0;
+  for (auto _ : state) {
+    ours["serial"] = TimeOurs(L, 1, reps, tris);
+    ours["all"] = TimeOurs(L, 0, reps, tris);
+    vtk = TimeFlyingEdges(L, reps, vtkTris);
+  }
+  state.counters["triangles"] = double(tris);
+  if (vtk.empty()) {
+    state.SkipWithError("VTK for Python (python3-vtk9) is not installed");
+    return;
+  }
+  state.counters["vtk_triangles"] = vtkTris;
+  for (const char* mode : {"serial", "all"})
+    for (const bool cpu : {true, false}) {
+      const auto [ourMin, ourMed] = MinMedian(cpu ? ours[mode].Cpu : ours[mode].Wall);
+      const auto [vtkMin, vtkMed] = MinMedian(cpu ? vtk[mode].Cpu : vtk[mode].Wall);
+      const std::string key = std::string(mode) + (cpu ? "_cpu" : "_wall");
+      state.counters[key + "_ours_min_ms"] = ourMin * 1e3;
+      state.counters[key + "_ours_med_ms"] = ourMed * 1e3;
+      state.counters[key + "_fe_min_ms"] = vtkMin * 1e3;
+      state.counters[key + "_fe_med_ms"] = vtkMed * 1e3;
+      state.counters[key + "_ratio_min"] = vtkMin > 0 ? ourMin / vtkMin : 0;
+      state.counters[key + "_ratio_med"] = vtkMed > 0 ? ourMed / vtkMed : 0;
+    }
+}
+BENCHMARK(BM_IsoSurfaceVsFlyingEdges)->Args({200, 15})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

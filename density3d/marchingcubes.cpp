@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <barrier>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -107,9 +108,27 @@ constexpr int kMaxLevels = 2;
 // The sides of one plane of lattice points (constant i): a byte per point whose bit l says the
 // point lies below level l (or is unordered), and the span of changes of each row along k.
 struct TPlaneSides {
-  std::vector<uint8_t> Below;  // [j * nz + k]
+  std::vector<uint8_t> Below;  // [j * nz + k], then kSidesPad bytes read in whole words
   std::vector<TRowSpan> Spans;  // [j * levels + l]
 };
+constexpr size_t kSidesPad = 16;
+
+// Eight bytes of a row of sides from `p` on, as one word.
+inline uint64_t Load8(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// For the eight cells k .. k+7 of a row of cells between the rows of sides b00, b10, b01, b11:
+// a byte per cell whose bit l is set when the cell's eight corners do not all lie on one side of
+// level l.  Reads the sides at k .. k+8.
+inline uint64_t CutCells8(const uint8_t* b00, const uint8_t* b10, const uint8_t* b01, const uint8_t* b11, int k) {
+  const uint64_t a0 = Load8(b00 + k), a1 = Load8(b10 + k), a2 = Load8(b01 + k), a3 = Load8(b11 + k);
+  const uint64_t c0 = Load8(b00 + k + 1), c1 = Load8(b10 + k + 1), c2 = Load8(b01 + k + 1), c3 = Load8(b11 + k + 1);
+  return (a0 ^ a1) | (a0 ^ a2) | (a0 ^ a3) | (c0 ^ c1) | (c0 ^ c2) | (c0 ^ c3) | (a0 ^ c0);
+}
+
 
 constexpr size_t kBlockTriangles = 4096;
 
@@ -299,8 +318,8 @@ class TMarcher {
   void MakeRun(int i0, int i1, TTriangleBlocks* out) const {
     if (i0 >= i1) return;
     TPlaneSides lo, hi;
-    lo.Below.resize(size_t(ny_) * nz_);
-    hi.Below.resize(size_t(ny_) * nz_);
+    lo.Below.resize(size_t(ny_) * nz_ + kSidesPad);
+    hi.Below.resize(size_t(ny_) * nz_ + kSidesPad);
     lo.Spans.resize(size_t(ny_) * nLevels_);
     hi.Spans.resize(size_t(ny_) * nLevels_);
     TRowCache cache(nz_);
@@ -386,12 +405,15 @@ class TMarcher {
       const uint8_t *b01 = b00 + nz_, *b11 = b10 + nz_;
       const TGridPoint *r00 = Row(i, j), *r10 = Row(i + 1, j), *r01 = Row(i, j + 1), *r11 = Row(i + 1, j + 1);
       float e[12][6];
-      unsigned near = kNearFace[Face(b00, b10, b01, b11, k0, l)];
-      for (int k = k0; k < k1; ++k) {
-        const unsigned q = Face(b00, b10, b01, b11, k + 1, l);
-        const unsigned index = near | kFarFace[q];
-        near = kNearFace[q];
-        if (index == 0 || index == 255) continue;
+      // Cells whose corners all lie on one side are passed over eight at a time.  Edges 8 and 9
+      // of a cell are cut only when the cell before in k is cut too, so it was made.
+      const uint64_t levelBits = 0x0101010101010101ull << l;
+      for (int kb = k0; kb < k1; kb += 8) {
+        uint64_t cells = CutCells8(b00, b10, b01, b11, kb) & levelBits;
+        if (k1 - kb < 8) cells &= (uint64_t(1) << (8 * (k1 - kb))) - 1;
+        for (; cells; cells &= cells - 1) {
+        const int k = kb + std::countr_zero(cells) / 8;
+        const unsigned index = kNearFace[Face(b00, b10, b01, b11, k, l)] | kFarFace[Face(b00, b10, b01, b11, k + 1, l)];
         const int cut = kEdgeTable[index];
         const TGridPoint* c[8] = {r00 + k, r10 + k, r10 + k + 1, r00 + k + 1, r01 + k, r11 + k, r11 + k + 1, r01 + k + 1};
         auto edge = [&](int n) { EdgeVertex(*c[kEdgeCorners[n][0]], *c[kEdgeCorners[n][1]], level, e[n], e[n] + 3); };
@@ -430,6 +452,7 @@ class TMarcher {
             std::memcpy(o + 3 * v, e[tri[t + v]], 3 * sizeof(float));
             std::memcpy(o + 9 + 3 * v, e[tri[t + v]] + 3, 3 * sizeof(float));
           }
+        }
         }
       }
       std::swap(cache.prev, cache.cur);
