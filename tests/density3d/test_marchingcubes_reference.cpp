@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "density3d/marchingcubes.h"
@@ -195,6 +196,33 @@ TEST(MarchingCubesReference, AppendsAfterWhatTheMeshAlreadyHolds) {
     ASSERT_EQ(got.TriangleCount(), first);
     EXPECT_EQ(AppendIsoSurfacePair(L.View(), 0.05, got, threads), first);
     ExpectSameMesh(got, want);
+  }
+}
+
+// Several windows may build surfaces at the same moment, each asking for threads of its own:
+// the builds share the threads kept for building, or run alone while those are busy, and every
+// one of them must still give the reference triangles.
+TEST(MarchingCubesReference, BuildsStartedTogetherOnSeveralThreadsGiveTheSameTriangles) {
+  const auto L = test::MakeLattice(test::PLobe, -3, 3, 12);
+  TTriangleMesh want;
+  ReferenceSurface(L.View(), 0.1, want);
+  const size_t nPlus = want.TriangleCount();
+  ReferenceSurface(L.View(), -0.1, want);
+  ASSERT_GT(nPlus, 1000u);
+  constexpr int kCallers = 4, kRounds = 3;
+  std::vector<TTriangleMesh> got(kCallers * kRounds);
+  std::vector<size_t> plus(kCallers * kRounds);
+  std::vector<std::thread> callers;
+  for (int c = 0; c < kCallers; ++c)
+    callers.emplace_back([&, c] {
+      for (int r = 0; r < kRounds; ++r)
+        plus[c * kRounds + r] = AppendIsoSurfacePair(L.View(), 0.1, got[c * kRounds + r], c == 0 ? 0 : 1 + c);
+    });
+  for (std::thread& t : callers) t.join();
+  for (size_t n = 0; n < got.size(); ++n) {
+    SCOPED_TRACE(::testing::Message() << "caller " << n / kRounds << " round " << n % kRounds);
+    EXPECT_EQ(plus[n], nPlus);
+    ExpectSameMesh(got[n], want);
   }
 }
 
