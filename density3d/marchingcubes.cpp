@@ -178,21 +178,22 @@ class TTriangleBlocks {
   TTriangleBlocks& operator=(const TTriangleBlocks&) = delete;
   ~TTriangleBlocks() { TBlockStore::Instance().Give(blocks_); }
   size_t Count() const { return count_; }
-  // Room for one triangle: 9 floats of vertices, then 9 of normals.
+  // A block holds the vertices of its triangles, then their normals, as the mesh does, so that
+  // each part is copied in one piece.
+  static constexpr size_t kNormals = kBlock * 9;
+  // Room for one triangle: 9 floats of vertices, and 9 of normals from kNormals on.
   float* Next() {
     const size_t at = count_ % kBlock;
     if (at == 0) blocks_.push_back(TBlockStore::Instance().Take());
     ++count_;
-    return blocks_.back().get() + at * 18;
+    return blocks_.back().get() + at * 9;
   }
   void CopyTo(float* V, float* N) const {
     size_t left = count_;
     for (const auto& b : blocks_) {
       const size_t n = std::min(left, kBlock);
-      for (size_t t = 0; t < n; ++t) {
-        std::memcpy(V + 9 * t, b.get() + 18 * t, 9 * sizeof(float));
-        std::memcpy(N + 9 * t, b.get() + 18 * t + 9, 9 * sizeof(float));
-      }
+      std::memcpy(V, b.get(), 9 * n * sizeof(float));
+      std::memcpy(N, b.get() + kNormals, 9 * n * sizeof(float));
       V += 9 * n;
       N += 9 * n;
       left -= n;
@@ -535,7 +536,7 @@ class TMarcher {
             float* o = out.Next();
             for (int v = 0; v < 3; ++v) {
               std::memcpy(o + 3 * v, e[tri[t + v]], 3 * sizeof(float));
-              std::memcpy(o + 9 + 3 * v, e[tri[t + v]] + 3, 3 * sizeof(float));
+              std::memcpy(o + TTriangleBlocks::kNormals + 3 * v, e[tri[t + v]] + 3, 3 * sizeof(float));
             }
           }
         }
@@ -563,11 +564,66 @@ int ThreadsFor(const TIsoLattice& lattice, int threads) {
 namespace {
 constexpr size_t kLargePage = size_t(2) << 20;
 size_t LargeStoreLength(size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
+
+// Large stores freed lately, kept mapped for the next ones: a surface whose isovalue is being
+// moved is rebuilt again and again into stores of about the same size, and fresh pages are
+// cleared by the system before first use.  At most kKeepBytes are kept.
+class TLargeStores {
+ public:
+  static TLargeStores& Instance() {
+    static TLargeStores stores;
+    return stores;
+  }
+  // A kept mapping of at least `length` bytes cut to `length`, or nullptr.
+  void* Take(size_t length) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t best = kept_.size();
+    for (size_t n = 0; n < kept_.size(); ++n)
+      if (kept_[n].Length >= length && (best == kept_.size() || kept_[n].Length < kept_[best].Length)) best = n;
+    if (best == kept_.size()) return nullptr;
+    const TKept k = kept_[best];
+    kept_.erase(kept_.begin() + std::ptrdiff_t(best));
+    keptBytes_ -= k.Length;
+    if (k.Length > length) munmap(static_cast<char*>(k.P) + length, k.Length - length);
+    return k.P;
+  }
+  // Keeps the mapping, giving back the oldest ones beyond the limit; false when it is too
+  // large to keep.
+  bool Give(void* p, size_t length) noexcept {
+    if (length > kKeepBytes) return false;
+    std::vector<TKept> drop;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      while (!kept_.empty() && keptBytes_ + length > kKeepBytes) {
+        drop.push_back(kept_.front());
+        keptBytes_ -= kept_.front().Length;
+        kept_.erase(kept_.begin());
+      }
+      if (kept_.size() == kept_.capacity()) return false;  // no room without allocating
+      kept_.push_back({p, length});
+      keptBytes_ += length;
+    }
+    for (const TKept& k : drop) munmap(k.P, k.Length);
+    return true;
+  }
+
+ private:
+  static constexpr size_t kKeepBytes = size_t(48) << 20;
+  struct TKept {
+    void* P;
+    size_t Length;
+  };
+  TLargeStores() { kept_.reserve(kKeepBytes / kLargePage); }
+  std::mutex mutex_;
+  std::vector<TKept> kept_;
+  size_t keptBytes_ = 0;
+};
 }  // namespace
 
 void* AllocateLargeStore(size_t bytes) {
   const size_t length = LargeStoreLength(bytes);
   if (length < bytes || length + kLargePage < length) throw std::bad_alloc();
+  if (void* kept = TLargeStores::Instance().Take(length)) return kept;
   // One large page more than needed, so that the store can start on a large-page boundary;
   // the ends that stick out are given back at once.
   void* m = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -584,7 +640,9 @@ void* AllocateLargeStore(size_t bytes) {
 }
 
 void FreeLargeStore(void* p, size_t bytes) noexcept {
-  if (p) munmap(p, LargeStoreLength(bytes));
+  if (!p) return;
+  const size_t length = LargeStoreLength(bytes);
+  if (!TLargeStores::Instance().Give(p, length)) munmap(p, length);
 }
 
 int MarchingCubesEdgeTable(int index) { return (index >= 0 && index < 256) ? kEdgeTable[index] : 0; }

@@ -277,7 +277,8 @@ TEST(MarchingCubes, ParallelSlabsKeepTheSerialTriangleOrder) {
 }
 
 // Stores move between the heap and large mapped pages as they grow and shrink across the size
-// that separates them; the values must move with them.
+// that separates them, and large ones are kept for reuse when freed; the values must move with
+// them, and stores alive at once must not share memory.
 TEST(MarchingCubes, FloatStoresKeepTheirValuesAcrossTheLargeStoreSize) {
   const size_t large = kLargeStoreBytes / sizeof(float);
   auto value = [](size_t i) { return float(i % 9973) * 0.5f - float(i % 7); };
@@ -303,6 +304,16 @@ TEST(MarchingCubes, FloatStoresKeepTheirValuesAcrossTheLargeStoreSize) {
   moved.clear();
   moved.shrink_to_fit();
   EXPECT_EQ(moved.capacity(), 0u);
+  // Freed large stores are kept for the next ones, which may be smaller: every byte of the
+  // store handed out must still be there, and nothing beyond it counted twice.
+  for (size_t n : {large + 1, 2 * large, large + 7}) {
+    std::vector<TFloatStore> stores(2);
+    for (TFloatStore& t : stores) {
+      t.resize(n);
+      for (size_t i = 0; i < n; ++i) t[i] = value(i);
+    }
+    for (const TFloatStore& t : stores) EXPECT_TRUE(holds(t, n)) << n;
+  }
 }
 
 TEST(GlSurface, RebuildsOnlyWhenTheIsovalueReallyChanges) {
