@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -221,6 +222,7 @@ std::pair<double, double> MinMedian(std::vector<double> v) {
 class TFlyingEdges {
  public:
   explicit TFlyingEdges(const TLattice& L) {
+    std::signal(SIGPIPE, SIG_IGN);  // a child that has gone ends the comparison, not the run
     const std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
     raw_ = dir + "/zt_fe_bench_" + std::to_string(getpid()) + ".f32";
     py_ = dir + "/zt_fe_bench_" + std::to_string(getpid()) + ".py";

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace zt {
 
@@ -563,7 +564,15 @@ int ThreadsFor(const TIsoLattice& lattice, int threads) {
 
 namespace {
 constexpr size_t kLargePage = size_t(2) << 20;
-size_t LargeStoreLength(size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
+size_t SmallPage() {
+  static const size_t page = sysconf(_SC_PAGESIZE) > 0 ? size_t(sysconf(_SC_PAGESIZE)) : 4096;
+  return page;
+}
+// Stores of a large page or more are mapped in whole large pages, smaller ones in small pages.
+size_t LargeStoreLength(size_t bytes) {
+  const size_t unit = bytes >= kLargePage ? kLargePage : SmallPage();
+  return (bytes + unit - 1) / unit * unit;
+}
 
 // Large stores freed lately, kept mapped for the next ones: a surface whose isovalue is being
 // moved is rebuilt again and again into stores of about the same size, and fresh pages are
@@ -574,12 +583,15 @@ class TLargeStores {
     static TLargeStores stores;
     return stores;
   }
-  // A kept mapping of at least `length` bytes cut to `length`, or nullptr.
+  // The smallest kept mapping of at least `length` bytes, cut to `length`, or nullptr.  One far
+  // larger is left for a store of its size.
   void* Take(size_t length) {
     std::lock_guard<std::mutex> lock(mutex_);
     size_t best = kept_.size();
     for (size_t n = 0; n < kept_.size(); ++n)
-      if (kept_[n].Length >= length && (best == kept_.size() || kept_[n].Length < kept_[best].Length)) best = n;
+      if (kept_[n].Length >= length && kept_[n].Length <= 2 * length + kLargePage &&
+          (best == kept_.size() || kept_[n].Length < kept_[best].Length))
+        best = n;
     if (best == kept_.size()) return nullptr;
     const TKept k = kept_[best];
     kept_.erase(kept_.begin() + std::ptrdiff_t(best));
@@ -624,6 +636,11 @@ void* AllocateLargeStore(size_t bytes) {
   const size_t length = LargeStoreLength(bytes);
   if (length < bytes || length + kLargePage < length) throw std::bad_alloc();
   if (void* kept = TLargeStores::Instance().Take(length)) return kept;
+  if (length < kLargePage) {
+    void* m = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    return m;
+  }
   // One large page more than needed, so that the store can start on a large-page boundary;
   // the ends that stick out are given back at once.
   void* m = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

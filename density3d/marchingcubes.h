@@ -40,14 +40,16 @@ struct TIsoLattice {
   bool IsEmpty() const { return CellCount() == 0; }
 };
 
-// Room for a large store of `bytes` bytes: memory mapped in large pages where the system offers
-// them.  A surface of a few hundred thousand triangles fills over ten megabytes that are touched
-// for the first time, and faulting them in 4 KiB pages costs more than making the triangles.
-// Both throw std::bad_alloc / take exactly the size asked for.
+// Room for a large store of `bytes` bytes: memory mapped of its own, in large pages (where the
+// system offers them) from a large page up.  A surface of a few hundred thousand triangles fills
+// over ten megabytes that are touched for the first time, and faulting them in 4 KiB pages costs
+// more than making the triangles.  Freed stores (up to a few tens of megabytes) are kept for the
+// next ones, as a surface whose isovalue is moved is rebuilt into stores of about the same size.
+// AllocateLargeStore throws std::bad_alloc; FreeLargeStore takes the size that was asked for.
 void* AllocateLargeStore(size_t bytes);
 void FreeLargeStore(void* p, size_t bytes) noexcept;
 // Stores from this size up are mapped by AllocateLargeStore; smaller ones come from the heap.
-constexpr size_t kLargeStoreBytes = size_t(4) << 20;
+constexpr size_t kLargeStoreBytes = size_t(256) << 10;
 
 // An allocator that leaves new elements of trivial types uninitialised, so that a store about
 // to be overwritten is not cleared first; large stores are mapped in large pages.

@@ -306,7 +306,8 @@ TEST(MarchingCubes, FloatStoresKeepTheirValuesAcrossTheLargeStoreSize) {
   EXPECT_EQ(moved.capacity(), 0u);
   // Freed large stores are kept for the next ones, which may be smaller: every byte of the
   // store handed out must still be there, and nothing beyond it counted twice.
-  for (size_t n : {large + 1, 2 * large, large + 7}) {
+  // (a store of a large page or more, 2 MiB, is mapped in large pages)
+  for (size_t n : {large + 1, 2 * large, 9 * large, large + 7, (size_t(2) << 20) / sizeof(float)}) {
     std::vector<TFloatStore> stores(2);
     for (TFloatStore& t : stores) {
       t.resize(n);

@@ -227,8 +227,8 @@ TEST(MarchingCubesReference, BuildsStartedTogetherOnSeveralThreadsGiveTheSameTri
 }
 
 // A wavy sheet across a wide, flat lattice: each level cuts every column of cells, so each of
-// the two surfaces fills stores well above the size from which they are mapped in large pages
-// (and the pair, appended after a first surface, makes them grow across it).
+// the two surfaces fills stores of a few large pages (and the pair, appended after a first
+// surface, makes them grow across more).
 TEST(MarchingCubesReference, SurfacesInLargeStoresMatchTheReference) {
   TLattice L;
   L.NX = 260;
@@ -248,8 +248,9 @@ TEST(MarchingCubesReference, SurfacesInLargeStoresMatchTheReference) {
   TTriangleMesh plus, minus;
   ReferenceSurface(L.View(), level, plus);
   ReferenceSurface(L.View(), -level, minus);
-  ASSERT_GT(plus.Vertices.size() * sizeof(float), kLargeStoreBytes);
-  ASSERT_GT(minus.Vertices.size() * sizeof(float), kLargeStoreBytes);
+  const size_t largePage = size_t(2) << 20;
+  ASSERT_GT(plus.Vertices.size() * sizeof(float), 2 * largePage);
+  ASSERT_GT(minus.Vertices.size() * sizeof(float), 2 * largePage);
   for (int threads : {1, 4}) {
     SCOPED_TRACE(::testing::Message() << "threads " << threads);
     TTriangleMesh got;
