@@ -115,10 +115,11 @@ struct TPlaneSides {
 };
 constexpr size_t kSidesPad = 16;
 
-// Eight bytes of a row of sides from `p` on, as one word.
+// Eight bytes of a row of sides from `p` on, as one word with p[0] in the lowest byte.
 inline uint64_t Load8(const uint8_t* p) {
   uint64_t w;
   std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
   return w;
 }
 
