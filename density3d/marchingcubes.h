@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -39,8 +40,19 @@ struct TIsoLattice {
   bool IsEmpty() const { return CellCount() == 0; }
 };
 
+// Room for a large store of `bytes` bytes: memory mapped of its own, in large pages (where the
+// system offers them) from a large page up.  A surface of a few hundred thousand triangles fills
+// over ten megabytes that are touched for the first time, and faulting them in 4 KiB pages costs
+// more than making the triangles.  Freed stores (up to a few tens of megabytes) are kept for the
+// next ones, as a surface whose isovalue is moved is rebuilt into stores of about the same size.
+// AllocateLargeStore throws std::bad_alloc; FreeLargeStore takes the size that was asked for.
+void* AllocateLargeStore(size_t bytes);
+void FreeLargeStore(void* p, size_t bytes) noexcept;
+// Stores from this size up are mapped by AllocateLargeStore; smaller ones come from the heap.
+constexpr size_t kLargeStoreBytes = size_t(256) << 10;
+
 // An allocator that leaves new elements of trivial types uninitialised, so that a store about
-// to be overwritten is not cleared first.
+// to be overwritten is not cleared first; large stores are mapped in large pages.
 template <class T>
 struct TNoInitAllocator : std::allocator<T> {
   template <class U>
@@ -57,6 +69,17 @@ struct TNoInitAllocator : std::allocator<T> {
   template <class U, class... A>
   void construct(U* p, A&&... args) {
     ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+  }
+  T* allocate(size_t n) {
+    if (n > size_t(-1) / sizeof(T)) throw std::bad_alloc();
+    if (n * sizeof(T) >= kLargeStoreBytes) return static_cast<T*>(AllocateLargeStore(n * sizeof(T)));
+    return std::allocator<T>::allocate(n);
+  }
+  void deallocate(T* p, size_t n) noexcept {
+    if (n * sizeof(T) >= kLargeStoreBytes)
+      FreeLargeStore(p, n * sizeof(T));
+    else
+      std::allocator<T>::deallocate(p, n);
   }
 };
 

@@ -276,6 +276,47 @@ TEST(MarchingCubes, ParallelSlabsKeepTheSerialTriangleOrder) {
   EXPECT_EQ(serial.Normals, parallel.Normals);
 }
 
+// Stores move between the heap and large mapped pages as they grow and shrink across the size
+// that separates them, and large ones are kept for reuse when freed; the values must move with
+// them, and stores alive at once must not share memory.
+TEST(MarchingCubes, FloatStoresKeepTheirValuesAcrossTheLargeStoreSize) {
+  const size_t large = kLargeStoreBytes / sizeof(float);
+  auto value = [](size_t i) { return float(i % 9973) * 0.5f - float(i % 7); };
+  auto holds = [&](const TFloatStore& s, size_t n) {
+    if (s.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (s[i] != value(i)) return false;
+    return true;
+  };
+  TFloatStore s;
+  for (size_t i = 0; i < large + 1000; ++i) s.push_back(value(i));  // grows from the heap into large pages
+  EXPECT_TRUE(holds(s, large + 1000));
+  TFloatStore copy = s;  // a large store of its own
+  EXPECT_TRUE(holds(copy, large + 1000));
+  copy.resize(3 * large);  // grows within large pages
+  for (size_t i = large + 1000; i < 3 * large; ++i) copy[i] = value(i);
+  EXPECT_TRUE(holds(copy, 3 * large));
+  s.resize(100);
+  s.shrink_to_fit();  // back to the heap
+  EXPECT_TRUE(holds(s, 100));
+  TFloatStore moved = std::move(copy);
+  EXPECT_TRUE(holds(moved, 3 * large));
+  moved.clear();
+  moved.shrink_to_fit();
+  EXPECT_EQ(moved.capacity(), 0u);
+  // Freed large stores are kept for the next ones, which may be smaller: every byte of the
+  // store handed out must still be there, and nothing beyond it counted twice.
+  // (a store of a large page or more, 2 MiB, is mapped in large pages)
+  for (size_t n : {large + 1, 2 * large, 9 * large, large + 7, (size_t(2) << 20) / sizeof(float)}) {
+    std::vector<TFloatStore> stores(2);
+    for (TFloatStore& t : stores) {
+      t.resize(n);
+      for (size_t i = 0; i < n; ++i) t[i] = value(i);
+    }
+    for (const TFloatStore& t : stores) EXPECT_TRUE(holds(t, n)) << n;
+  }
+}
+
 TEST(GlSurface, RebuildsOnlyWhenTheIsovalueReallyChanges) {
   auto L = MakeLattice(Gauss, -2, 2, 8);
   TGlSurface zero(L.View(), 0.0, -2, 2, -2, 2, -2, 2);

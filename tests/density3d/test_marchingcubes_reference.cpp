@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "density3d/marchingcubes.h"
@@ -194,6 +195,71 @@ TEST(MarchingCubesReference, AppendsAfterWhatTheMeshAlreadyHolds) {
     AppendIsoSurface(L.View(), 0.05, got, threads);
     ASSERT_EQ(got.TriangleCount(), first);
     EXPECT_EQ(AppendIsoSurfacePair(L.View(), 0.05, got, threads), first);
+    ExpectSameMesh(got, want);
+  }
+}
+
+// Several windows may build surfaces at the same moment, each asking for threads of its own:
+// the builds share the threads kept for building, or run alone while those are busy, and every
+// one of them must still give the reference triangles.
+TEST(MarchingCubesReference, BuildsStartedTogetherOnSeveralThreadsGiveTheSameTriangles) {
+  const auto L = test::MakeLattice(test::PLobe, -3, 3, 12);
+  TTriangleMesh want;
+  ReferenceSurface(L.View(), 0.1, want);
+  const size_t nPlus = want.TriangleCount();
+  ReferenceSurface(L.View(), -0.1, want);
+  ASSERT_GT(nPlus, 1000u);
+  constexpr int kCallers = 4, kRounds = 3;
+  std::vector<TTriangleMesh> got(kCallers * kRounds);
+  std::vector<size_t> plus(kCallers * kRounds);
+  std::vector<std::thread> callers;
+  for (int c = 0; c < kCallers; ++c)
+    callers.emplace_back([&, c] {
+      for (int r = 0; r < kRounds; ++r)
+        plus[c * kRounds + r] = AppendIsoSurfacePair(L.View(), 0.1, got[c * kRounds + r], c == 0 ? 0 : 1 + c);
+    });
+  for (std::thread& t : callers) t.join();
+  for (size_t n = 0; n < got.size(); ++n) {
+    SCOPED_TRACE(::testing::Message() << "caller " << n / kRounds << " round " << n % kRounds);
+    EXPECT_EQ(plus[n], nPlus);
+    ExpectSameMesh(got[n], want);
+  }
+}
+
+// A wavy sheet across a wide, flat lattice: each level cuts every column of cells, so each of
+// the two surfaces fills stores of a few large pages (and the pair, appended after a first
+// surface, makes them grow across more).
+TEST(MarchingCubesReference, SurfacesInLargeStoresMatchTheReference) {
+  TLattice L;
+  L.NX = 260;
+  L.NY = 250;
+  L.NZ = 5;
+  L.Points.resize(size_t(L.NX) * L.NY * L.NZ);
+  size_t idx = 0;
+  for (int i = 0; i < L.NX; ++i)
+    for (int j = 0; j < L.NY; ++j)
+      for (int k = 0; k < L.NZ; ++k, ++idx) {
+        TGridPoint& p = L.Points[idx];
+        p.P = {0.1f * float(i), 0.1f * float(j), 0.5f * float(k)};
+        p.Value = float(0.5 * (k - 2) + 0.4 * std::sin(0.11 * i) * std::cos(0.07 * j));
+        p.Normal = {float(std::cos(0.11 * i)), float(std::sin(0.07 * j)), -1.0f};
+      }
+  const double level = 0.3;
+  TTriangleMesh plus, minus;
+  ReferenceSurface(L.View(), level, plus);
+  ReferenceSurface(L.View(), -level, minus);
+  const size_t largePage = size_t(2) << 20;
+  ASSERT_GT(plus.Vertices.size() * sizeof(float), 2 * largePage);
+  ASSERT_GT(minus.Vertices.size() * sizeof(float), 2 * largePage);
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(::testing::Message() << "threads " << threads);
+    TTriangleMesh got;
+    AppendIsoSurface(L.View(), level, got, threads);
+    ExpectSameMesh(got, plus);
+    TTriangleMesh want = plus;
+    want.Append(plus);
+    want.Append(minus);
+    EXPECT_EQ(AppendIsoSurfacePair(L.View(), level, got, threads), plus.TriangleCount());
     ExpectSameMesh(got, want);
   }
 }
