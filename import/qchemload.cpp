@@ -172,7 +172,12 @@ void ReadCoefficientPass(TOutFile& q, int nbf, TCustomOrbitals& list, std::vecto
   int f = 0;
   std::vector<TCustomOrbital*> group;
   for (;;) {
-    if (!q.TryNext()) break;
+    // Q-Chem prints more after its listing: a file that ends before all orbitals were listed
+    // was cut.
+    if (!q.TryNext()) {
+      if (f < nbf) throw EFileEnded();
+      break;
+    }
     if (!DigitsAndBlanksOnly(q.S())) break;
     const int cols = TokenCount(q.S());
     if (cols < 1) break;
@@ -207,6 +212,11 @@ void ReadCoefficientPass(TOutFile& q, int nbf, TCustomOrbitals& list, std::vecto
     for (int i = 0; i < nbf; ++i) {
       q.Next();
       const std::string& row = q.S();
+      // Each row starts with its function's number: a lost or repeated row would otherwise shift
+      // the next block's header into the coefficients.
+      int rowNumber = 0;
+      if (!TryStrToInt(GetToken(row, 1), rowNumber) || rowNumber != i + 1)
+        throw EQchemReadError(q.LineNum(), "the row of basis function " + IntToStr(i + 1) + " was expected here");
       const bool wide = row.size() >= need;
       for (int k = 0; k < cols; ++k) {
         double v = 0;
@@ -435,10 +445,8 @@ TLoadResult ReadQchemFile(TMoUnit& unit, const std::string& fileName, IProgressB
   try {
     if (!ReadOrbitals(unit, fileName, progrBar, r)) return TLoadResult::Failure(qchem_text::kNoOrbitalEnergies);
   } catch (const EFileEnded&) {
-    // The file ends inside what it announced: the reader's own not-found message.
-    ShowMessageBox("Cannot read file '" + fileName + "'." + kCR + gaussian_text::MosNotFoundText(), "Error",
-                   TMessageKind::Error);
-    return TLoadResult::AlreadyReported();
+    // The file ends inside what it announced: it was cut, which no other print option mends.
+    return TLoadResult::Failure("The file ends early, in line " + IntToStr(unit.LineNum) + ".");
   } catch (const EQchemReadError& e) {
     return TLoadResult::Failure(e.Cause());
   }
