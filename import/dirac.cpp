@@ -300,6 +300,21 @@ bool IsD2hText(TTextFile& f, int& lineNum) {
 }
 }  // namespace
 
+int TDiracReader::LargeComponentFunctions(const std::string& fileName, int& line) {
+  TTextFile f(fileName);
+  std::string s;
+  ResetAndReadLine(line, f, s);
+  if (!FindLine(line, f, s, kBasisTableKey)) return -1;
+  // The rows of the atom types, a rule, then the totals of each component.
+  for (int k = 0; k < 200 && !f.Eof(); ++k) {
+    ReadLine(line, f, s);
+    if (!ContainsText(s, "large components")) continue;
+    int count = -1;
+    return TryStrToInt(GetToken(s, 2), count) && count >= 0 ? count : -1;
+  }
+  return -1;
+}
+
 bool TDiracReader::IsD2h(const std::string& fileName, int& lineNum) {
   TTextFile f(fileName);
   return IsD2hText(f, lineNum);

@@ -109,6 +109,10 @@ class TDiracReader : public TQCReader {
   // The listing of a renumbering (one line per function: its 1-based number, three blanks and
   // its AO name), for inspection.
   static std::vector<std::string> RenumberingListing(const std::vector<int>& perm, TAtoms& atoms);
+  // The number of large-component functions the output's basis table ("Atoms and basis sets")
+  // gives in its line "... L  - large components" (the first table); -1 without one.  `line` is
+  // that line.
+  static int LargeComponentFunctions(const std::string& fileName, int& line);
   // Whether the output says it was run in D2h.
   static bool IsD2h(const std::string& fileName, int& lineNum);
 

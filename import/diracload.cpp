@@ -29,6 +29,18 @@ TLoadResult ReadDiracFile(TMoUnit& unit, const std::string& fileName, IProgressB
     std::unique_ptr<TShellBasis> shellL = LoadDiracLargeShellBasis(basisPath, &atoms);
     std::unique_ptr<TBasis> basisL = shellL->GetBasisForAtoms(&atoms, true, false, kDiracAOsOrdering, true);
     if (basisL->Size() == 0) return TLoadResult::Failure("The basis file \"basis.L\" gives the atoms no functions.");
+    // The basis file must be the one of this run: another basis for the same elements would
+    // put the coefficients on functions they do not belong to.
+    {
+      int tableLine = 0;
+      const int stated = TDiracReader::LargeComponentFunctions(fileName, tableLine);
+      if (stated >= 0 && stated != basisL->Size()) {
+        lineNum = tableLine;
+        return TLoadResult::Failure("The basis file \"" + basisPath + "\" does not belong to this output: it gives the atoms " +
+                                    IntToStr(basisL->Size()) + " large-component functions, the output's basis table " +
+                                    IntToStr(stated) + ".");
+      }
+    }
 
     // The small-component basis by kinetic balance, over a copy of the atoms.
     std::unique_ptr<TAtoms> smallAtoms = FullCopy(atoms);

@@ -228,7 +228,8 @@ void ReadCoefficientPass(TOutFile& q, int nbf, TCustomOrbitals& list, std::vecto
     }
     f += cols;
     if (bar) bar->SetPosition(RoundToInt(100.0 * f / nbf / passes + 50.0 * (pass - 1)));
-    if (f == nbf || q.Eof()) break;
+    if (f == nbf) break;
+    if (q.Eof()) throw EFileEnded();  // cut after a group, with orbitals still to come
   }
 }
 
