@@ -652,7 +652,11 @@ void ReadVectorColumns(const TNWChemText& t, int header, int n, TVectorColumns& 
     }
     if (layout.line == 0 && w + cols > n)
       layout = {k, "Orbital " + IntToStr(w + cols) + " of a basis of only " + IntToStr(n) + " functions"};
-    if (layout.line == 0 && (k + 1 > last || !IsRule(t.Line(k + 1))))
+    if (layout.line == 0 && k + 1 > last) {
+      layout = {last, "File corrupted"};
+      ended = true;
+    }
+    if (layout.line == 0 && !IsRule(t.Line(k + 1)))
       layout = {k + 1, "The vectors are not laid out as NWChem prints them"};
     if (layout.line == 0 && k + 1 + n > last) {
       layout = {last, "File corrupted"};
