@@ -178,7 +178,13 @@ void ReadCoefficientPass(TOutFile& q, int nbf, TCustomOrbitals& list, std::vecto
       if (f < nbf) throw EFileEnded();
       break;
     }
-    if (!DigitsAndBlanksOnly(q.S())) break;
+    if (!DigitsAndBlanksOnly(q.S())) {
+      // A group's eigenvalues come only after its line of orbital numbers: that line was lost.
+      if (f < nbf && ContainsCI(q.S(), "eigenvalues:"))
+        throw EQchemReadError(q.LineNum(), "the numbers of the orbitals from " + IntToStr(f + 1) +
+                                               " on were expected before this line");
+      break;
+    }
     const int cols = TokenCount(q.S());
     if (cols < 1) break;
     if (f + cols > nbf)

@@ -165,6 +165,22 @@ TEST(CutListings, LostLinesInsideAListingAreNamedWithTheirLine) {
         << load->errors[0];
   }
   {
+    // Q-Chem: the orbital numbers of the second group lost; the rest of the orbitals used to load
+    // without coefficients.
+    TLines lines = ReadLines(Fixture("qchem/dvb_sp.out"));
+    const size_t title = Find(lines, "MOLECULAR ORBITAL COEFFICIENTS");
+    const size_t second = Find(lines, " eigenvalues:", title + 3) - 1;
+    ASSERT_EQ(Trim(lines[second]).rfind("7 ", 0), 0u) << lines[second];
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(second));
+    const auto load = Load(dir.Write("qchem_numbers.out", Join(lines, lines.size())), kFileTypeQchem);
+    EXPECT_FALSE(load->ok);
+    ASSERT_EQ(load->errors.size(), 1u);
+    EXPECT_NE(load->errors[0].find("Error in line " + std::to_string(second + 1) +
+                                   " or next\rthe numbers of the orbitals from 7 on were expected before this line"),
+              std::string::npos)
+        << load->errors[0];
+  }
+  {
     // NWChem: a row lost in a block of vectors; the reader's own reason is shown.
     TLines lines = ReadLines(Fixture("nwchem/dvb_sp_hf.out"));
     const size_t title = Find(lines, "Final MO vectors");
