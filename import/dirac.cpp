@@ -83,6 +83,21 @@ bool IsSpinorHeader(const std::string& s, bool readPositrons) {
   return ContainsText(s, kElectronicKey) || (readPositrons && ContainsText(s, kPositronicKey));
 }
 
+// Whether the output lists every spinor: no ".VECPRI" selection in the input it echoes, or "all"
+// for each irrep.  A selection ("17..39") leaves gaps in the numbering on purpose.
+bool PrintsEverySpinor(TTextFile& f, int& lineNum) {
+  std::string s;
+  ResetAndReadLine(lineNum, f, s);
+  if (!FindLine(lineNum, f, s, ".VECPRI")) return true;
+  for (;;) {
+    if (f.Eof()) return true;
+    ReadLine(lineNum, f, s);
+    const std::string t = Trim(s);
+    if (t.empty() || t[0] == '.' || t[0] == '*') return true;
+    if (!SameText(t, "all")) return false;
+  }
+}
+
 // The pairs (irrep, count) of a line "3 orbitals in Fermion irrep 1 and    4 orbitals in Fermion
 // irrep 2"; empty when the line has none.
 std::vector<std::pair<int, int>> ClosedShellsPerIrrep(const std::string& line) {
@@ -285,6 +300,21 @@ bool IsD2hText(TTextFile& f, int& lineNum) {
 }
 }  // namespace
 
+int TDiracReader::LargeComponentFunctions(const std::string& fileName, int& line) {
+  TTextFile f(fileName);
+  std::string s;
+  ResetAndReadLine(line, f, s);
+  if (!FindLine(line, f, s, kBasisTableKey)) return -1;
+  // The rows of the atom types, a rule, then the totals of each component.
+  for (int k = 0; k < 200 && !f.Eof(); ++k) {
+    ReadLine(line, f, s);
+    if (!ContainsText(s, "large components")) continue;
+    int count = -1;
+    return TryStrToInt(GetToken(s, 2), count) && count >= 0 ? count : -1;
+  }
+  return -1;
+}
+
 bool TDiracReader::IsD2h(const std::string& fileName, int& lineNum) {
   TTextFile f(fileName);
   return IsD2hText(f, lineNum);
@@ -434,7 +464,8 @@ std::vector<std::string> TDiracReader::RenumberingListing(const std::vector<int>
 std::unique_ptr<TBiSpinorMOsSet> TDiracReader::ReadSpinorMOs(const std::string& fileName, TAtoms* atomsL,
                                                              TAtoms* atomsS, const TBasis& basisL, const TBasis* basisS,
                                                              bool readPositrons, int& lineNum,
-                                                             std::vector<std::string>* warnings) {
+                                                             std::vector<std::string>* warnings, TListingEnd* end) {
+  TListingEnd ended;
   auto set = NewObj<TBiSpinorMOsSet>();
   set->AOsOrdering = kDiracAOsOrdering;
   set->Name = "DIRAC spinors";
@@ -462,10 +493,28 @@ std::unique_ptr<TBiSpinorMOsSet> TDiracReader::ReadSpinorMOs(const std::string& 
 
   // Where each fermion irrep's spinors begin in the list (numbering restarts at 1 in each).
   std::vector<int> blockStarts;
+  const bool everySpinor = PrintsEverySpinor(f, lineNum);
   ResetAndReadLine(lineNum, f, s);
   if (FindLine(lineNum, f, s, kBasisTableKey)) {
     const char* switchKey = readPositrons ? "* Positronic eigenvalue no.  1" : "Electronic eigenvalue no.  1";
+    int lastElectronic = 0, lastPositronic = 0;
     while (FindLineIf(lineNum, f, s, [&](const std::string& t) { return IsSpinorHeader(t, readPositrons); })) {
+      ended.Line = lineNum;
+      // Each irrep numbers its spinors 1, 2, 3, ...: a gap is a spinor whose header was lost, and
+      // its coefficients would otherwise be dropped without a word.
+      {
+        const bool electronic = ContainsText(s, kElectronicKey);
+        int& last = electronic ? lastElectronic : lastPositronic;
+        const size_t no = s.find("no.");
+        const size_t colon = no == std::string::npos ? std::string::npos : s.find(':', no);
+        int number = 0;
+        if (colon == std::string::npos || !TryStrToInt(Trim(s.substr(no + 3, colon - no - 3)), number))
+          throw EDiracReadError("An unreadable spinor number" + LineText(lineNum));
+        if (everySpinor && number != 1 && number != last + 1)
+          throw EDiracReadError("Spinor " + std::to_string(number) + " where spinor " + std::to_string(last + 1) +
+                                " or the first of the next irrep was expected" + LineText(lineNum));
+        last = number;
+      }
       if (ContainsText(s, "Electronic eigenvalue no.  1")) blockStarts.push_back(list->Count());
       if (d2h && list->Count() > 0 && ContainsText(s, switchKey)) label = "e1u";
       auto spinor = std::make_unique<TBiSpinorMO>(nL, nS);
@@ -508,10 +557,20 @@ std::unique_ptr<TBiSpinorMOsSet> TDiracReader::ReadSpinorMOs(const std::string& 
         ReadLine(lineNum, f, s);
       }
       list->AddOrb(std::move(spinor));
-      if (f.Eof()) break;
+      ended.Line = lineNum;
+      if (f.Eof()) {
+        ended.AtFileEnd = true;
+        break;
+      }
       ReadLine(lineNum, f, s);
     }
+    // No spinor at all: the search ran to the file's end.
+    if (list->Count() == 0) {
+      ended.Line = lineNum;
+      ended.AtFileEnd = true;
+    }
   }
+  if (end) *end = ended;
 
   // Occupations: the first n spinors are doubly occupied.
   auto occupy = [&](int n) {

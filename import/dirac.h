@@ -91,10 +91,16 @@ class TDiracReader : public TQCReader {
   // function number outside its basis, a bad "subst" file, a rule that cannot be placed),
   // EFileEnded (the file ends inside a spinor block) or EConvertError (an unreadable number).
   // Warnings about renumbering are appended to `warnings`.
+  // `end` (when given) receives where the spinor listing ended.
+  struct TListingEnd {
+    int Line = 0;            // the last line of the listing (the file's last line when it had none)
+    bool AtFileEnd = false;  // the file ended there: DIRAC prints more after its listing
+  };
   static std::unique_ptr<TBiSpinorMOsSet> ReadSpinorMOs(const std::string& fileName, TAtoms* atomsL, TAtoms* atomsS,
                                                         const TBasis& basisL, const TBasis* basisS,
                                                         bool readPositrons, int& lineNum,
-                                                        std::vector<std::string>* warnings = nullptr);
+                                                        std::vector<std::string>* warnings = nullptr,
+                                                        TListingEnd* end = nullptr);
 
   // The renumbering of an output (its symmetry, the atoms of the bases and a "subst" file next
   // to it).  `isD2h` as the output says.
@@ -103,6 +109,10 @@ class TDiracReader : public TQCReader {
   // The listing of a renumbering (one line per function: its 1-based number, three blanks and
   // its AO name), for inspection.
   static std::vector<std::string> RenumberingListing(const std::vector<int>& perm, TAtoms& atoms);
+  // The number of large-component functions the output's basis table ("Atoms and basis sets")
+  // gives in its line "... L  - large components" (the first table); -1 without one.  `line` is
+  // that line.
+  static int LargeComponentFunctions(const std::string& fileName, int& line);
   // Whether the output says it was run in D2h.
   static bool IsD2h(const std::string& fileName, int& lineNum);
 

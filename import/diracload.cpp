@@ -29,6 +29,18 @@ TLoadResult ReadDiracFile(TMoUnit& unit, const std::string& fileName, IProgressB
     std::unique_ptr<TShellBasis> shellL = LoadDiracLargeShellBasis(basisPath, &atoms);
     std::unique_ptr<TBasis> basisL = shellL->GetBasisForAtoms(&atoms, true, false, kDiracAOsOrdering, true);
     if (basisL->Size() == 0) return TLoadResult::Failure("The basis file \"basis.L\" gives the atoms no functions.");
+    // The basis file must be the one of this run: another basis for the same elements would
+    // put the coefficients on functions they do not belong to.
+    {
+      int tableLine = 0;
+      const int stated = TDiracReader::LargeComponentFunctions(fileName, tableLine);
+      if (stated >= 0 && stated != basisL->Size()) {
+        lineNum = tableLine;
+        return TLoadResult::Failure("The basis file \"" + basisPath + "\" does not belong to this output: it gives the atoms " +
+                                    IntToStr(basisL->Size()) + " large-component functions, the output's basis table " +
+                                    IntToStr(stated) + ".");
+      }
+    }
 
     // The small-component basis by kinetic balance, over a copy of the atoms.
     std::unique_ptr<TAtoms> smallAtoms = FullCopy(atoms);
@@ -42,8 +54,14 @@ TLoadResult ReadDiracFile(TMoUnit& unit, const std::string& fileName, IProgressB
     const TBasis& large = *unit.Basis();
     const int nL = large.Size();
 
-    std::unique_ptr<TBiSpinorMOsSet> set =
-        TDiracReader::ReadSpinorMOs(fileName, &atoms, smallAtoms.get(), large, basisS.get(), false, lineNum, &warnings);
+    TDiracReader::TListingEnd listingEnd;
+    std::unique_ptr<TBiSpinorMOsSet> set = TDiracReader::ReadSpinorMOs(fileName, &atoms, smallAtoms.get(), large, basisS.get(),
+                                                                       false, lineNum, &warnings, &listingEnd);
+    // The reader went on to the occupations: the messages name the listing's end.
+    if (listingEnd.Line > 0) lineNum = listingEnd.Line;
+    // DIRAC heads its listing with a "Vector print" banner and always prints more after it, so
+    // such a listing that the file ends is a cut one.
+    const bool cut = listingEnd.AtFileEnd && FileContainsText(fileName, "Vector print");
     set->TakeAtomsS(std::move(smallAtoms));
     set->TakeBasisS(std::move(basisS));
     // The set keeps a large basis of its own: the calculation's may be replaced while the set lives.
@@ -51,6 +69,9 @@ TLoadResult ReadDiracFile(TMoUnit& unit, const std::string& fileName, IProgressB
 
     TBiSpinorMOs* spinors = set->SpinorMOs();
     const int count = spinors ? spinors->Count() : 0;
+    if (count == 0 && cut)
+      return TLoadResult::Failure("The file ends early, in line " + IntToStr(lineNum) +
+                                  ", before the first spinor of its \"Vector print\" listing.");
     if (count == 0)
       return TLoadResult::Failure(
           "No spinor coefficients (\"* Electronic eigenvalue no.\" blocks after the basis table) were found; "
@@ -94,6 +115,7 @@ TLoadResult ReadDiracFile(TMoUnit& unit, const std::string& fileName, IProgressB
         gamesstext::TryIntAfter(stated, "with", electrons))
       unit.ListingFacts.StatedElectrons = electrons;
     unit.ListingFacts.EndLine = lineNum;
+    unit.ListingFacts.EndedAtFileEnd = cut;
     mo.Clear();
     mo.SetAlphaOrbitals(std::move(mos));
     // One coefficient per large-component function (the spinor set's own rows are complex).
@@ -101,13 +123,15 @@ TLoadResult ReadDiracFile(TMoUnit& unit, const std::string& fileName, IProgressB
     unit.SetKindActiveOrb(0);
     unit.MOsSet4c.reset(std::move(set));
   } catch (const EFileEnded&) {
-    return TLoadResult::Failure("The file ends inside a block that is still being read (a spinor block or a table).");
+    return TLoadResult::Failure("The file ends early, in line " + IntToStr(lineNum) +
+                                ", inside a block that is still being read (a spinor block or a table).");
   } catch (const EInOutError&) {
     throw;  // a file that cannot be opened gets the standard message, as with every reader
   } catch (const std::exception& e) {
     return TLoadResult::Failure(e.what());
   }
-  if (!warnings.empty()) {
+  // A cut listing is refused when the load finishes; what it lacks needs no warning first.
+  if (!warnings.empty() && !unit.ListingFacts.EndedAtFileEnd) {
     std::string text;
     for (const std::string& w : warnings) text += (text.empty() ? "" : kMessageLineBreak) + w;
     ShowMessageBox(text, "Warning", TMessageKind::Warning);

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "chem/aostructure.h"
+#include "chem/elements.h"
+#include "chem/samemolecule.h"
 #include "core/energy.h"
 #include "core/format.h"
 #include "core/messages.h"
@@ -466,6 +468,38 @@ void ReadPerOrbital(TGaussFile& g, const char* key, TCustomOrbitals& list, bool 
   }
 }
 
+// The atoms of a checkpoint ("Atomic numbers", "Current cartesian coordinates" in bohr), read
+// from the current line on.
+void ReadCheckpointAtoms(TGaussFile& g, TAtoms& atoms) {
+  if (!g.Find("Atomic numbers")) RaiseGaussianReadError(g.FileName(), g.LineNum(), "no \"Atomic numbers\" in the checkpoint");
+  const long long n = ArrayCount(g.S());
+  if (n < 1 || n > 100000)
+    RaiseGaussianReadError(g.FileName(), g.LineNum(), "the checkpoint lists " + IntToStr(n) + " atoms");
+  std::vector<int> numbers(static_cast<size_t>(n));
+  {
+    TNumberStream stream(g);
+    stream.StartAfterKeyLine();
+    for (auto& z : numbers) {
+      const double v = stream.Next();
+      if (!(v >= 0 && v <= 200) || v != std::floor(v))
+        RaiseGaussianReadError(g.FileName(), g.LineNum(), "an atomic number of the checkpoint cannot be used");
+      z = static_cast<int>(v);
+    }
+  }
+  if (!g.Find("Current cartesian coordinates"))
+    RaiseGaussianReadError(g.FileName(), g.LineNum(), "no \"Current cartesian coordinates\" in the checkpoint");
+  if (ArrayCount(g.S()) != 3 * n)
+    RaiseGaussianReadError(g.FileName(), g.LineNum(), "the coordinates are not three for each of the " + IntToStr(n) + " atoms");
+  TNumberStream stream(g);
+  stream.StartAfterKeyLine();
+  for (const int z : numbers) {
+    const double x = stream.Next(), y = stream.Next(), w = stream.Next();
+    auto atom = std::make_unique<TAtom>(x, y, w, GetAtomsData().GetAtomData(z).Symbol);
+    atom->Charge = z;
+    atoms.Add(std::move(atom));
+  }
+}
+
 template <class TSet>
 std::unique_ptr<TSet> LoadCheckpoint(const std::string& fileName, TAtoms& atoms, TBasis* basis, int aosOrdering,
                                      bool naturalOrbitals) {
@@ -498,6 +532,15 @@ std::unique_ptr<TSet> LoadCheckpoint(const std::string& fileName, TAtoms& atoms,
     if (nMO < 1 || nMO > nbf)
       RaiseGaussianReadError(fileName, lineNum, "the checkpoint holds " + IntToStr(nMO) + " orbitals over " +
                                                     IntToStr(nbf) + " basis functions");
+    // The vectors belong to the checkpoint's molecule: another one with as many functions would
+    // give the calculation orbitals of something else.
+    {
+      TAtoms fileAtoms;
+      ReadCheckpointAtoms(g, fileAtoms);
+      if (const std::string diff = CompareMolecules(atoms, fileAtoms); !diff.empty())
+        RaiseGaussianReadError(fileName, lineNum, "the checkpoint is of another molecule: " + diff);
+      g.Rewind();
+    }
     const auto make = [&](int n) { return set->CreateChildOrb(n); };
     auto alpha = set->CreateChildOrbs();
     if (!ReadVectors(g, "Alpha MO coefficients", nMO, nbf, *alpha, make))

@@ -218,8 +218,18 @@ TLoadResult LoadMoldenFile(TMoUnit& unit, const std::string& fileName, TWriter w
   } catch (const EMoldenReadError& e) {
     return TLoadResult::Failure(e.what());
   }
-  if (!set->FAlphaOrbitals || set->FAlphaOrbitals->Count() == 0)
+  if (!set->FAlphaOrbitals || set->FAlphaOrbitals->Count() == 0) {
+    // A section title with nothing after it is a cut file, not one written without orbitals.
+    if (const int title = t.FindFrom(1, "[MO]"); title > 0) {
+      int k = title + 1;
+      while (k <= t.LineCount() && IsEmptyStr(t.Line(k))) ++k;
+      if (k > t.LineCount()) {
+        unit.LineNum = t.LineCount();
+        return TLoadResult::Failure("The file ends early, in line " + IntToStr(t.LineCount()) + ", after the title of its [MO] section.");
+      }
+    }
     return TLoadResult::Failure("No orbitals ([MO] section) were found.");
+  }
   if (writer == TWriter::ORCA) molden::ApplyORCASigns(*set);
   const bool uhf = set->IsUHF;
   unit.IsUHF = uhf;

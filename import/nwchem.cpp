@@ -409,6 +409,7 @@ struct TAnalysisItem {
   bool present = false;
   double energy = 0;  // hartree
   std::string symmetry;
+  int line = 0;  // where the analysis prints the orbital
 };
 
 // The value of "Name=value" on an analysis line (the value may stand after blanks).
@@ -458,6 +459,7 @@ void ReadAnalysis(const TNWChemText& t, int title, int limit, int n, std::vector
       if (!TryParseInt(Token(tr, 1), num)) Fail(lineNum, k, "An orbital number cannot be read");
       if (num < 1 || num > n) Fail(lineNum, k, "Orbital " + IntToStr(num) + " of only " + IntToStr(n) + " basis functions");
       TAnalysisItem item;
+      item.line = k;
       double e = 0;
       const std::string_view ev = ValueAfter(tr, "E=");
       if (TryParseNumber(ev, e)) {
@@ -474,15 +476,20 @@ void ReadAnalysis(const TNWChemText& t, int title, int limit, int n, std::vector
   }
 }
 
-// The column header of a block of vectors at or after line `from`: blank lines, rules and the
-// "global array" line are passed over; 0 when another line comes first.
-int FindBlockHeader(const TNWChemText& t, int from, int limit) {
-  for (int k = from; k <= limit; ++k) {
+// The column header of the first block of a set of vectors at or after line `from`: blank
+// lines, rules and the "global array" line are passed over.  The set is announced before `from`
+// and is there, so its absence is damage: a file that ends first is cut (EFileEnded at its last
+// line), other text is named with its line.
+int RequireBlockHeader(const TNWChemText& t, int from, const char* set, int& lineNum) {
+  const int last = t.LineCount();
+  for (int k = from; k <= last; ++k) {
     const std::string_view s = t.Line(k);
     if (IsBlank(s) || IsRule(s) || FindCI(s, "global array") != std::string_view::npos) continue;
-    return IsHeaderOfNumbers(s) ? k : 0;
+    if (IsHeaderOfNumbers(s)) return k;
+    Fail(lineNum, k, std::string("The columns of the ") + set + " were expected here (a line of orbital numbers)");
   }
-  return 0;
+  lineNum = last;
+  throw EFileEnded();
 }
 
 // The fixed-point numbers of the vectors ("   -0.70148"): digits read straight into an integer
@@ -645,7 +652,11 @@ void ReadVectorColumns(const TNWChemText& t, int header, int n, TVectorColumns& 
     }
     if (layout.line == 0 && w + cols > n)
       layout = {k, "Orbital " + IntToStr(w + cols) + " of a basis of only " + IntToStr(n) + " functions"};
-    if (layout.line == 0 && (k + 1 > last || !IsRule(t.Line(k + 1))))
+    if (layout.line == 0 && k + 1 > last) {
+      layout = {last, "File corrupted"};
+      ended = true;
+    }
+    if (layout.line == 0 && !IsRule(t.Line(k + 1)))
       layout = {k + 1, "The vectors are not laid out as NWChem prints them"};
     if (layout.line == 0 && k + 1 + n > last) {
       layout = {last, "File corrupted"};
@@ -672,9 +683,15 @@ void ReadVectorColumns(const TNWChemText& t, int header, int n, TVectorColumns& 
       break;
     }
     out.nextLine = after;
-    // the next block follows after blank lines; anything else ends the set
+    // the next block follows after blank lines; anything else ends the set.  NWChem prints more
+    // after its vectors, so a file that ends here was cut between two blocks.
     int next = after;
     while (next <= last && IsBlank(t.Line(next))) ++next;
+    if (next > last && static_cast<int>(out.orbitals.size()) < n) {
+      layout = {last, "File corrupted"};
+      ended = true;
+      break;
+    }
     k = (next <= last && IsHeaderOfNumbers(t.Line(next))) ? next : 0;
   }
 
@@ -749,9 +766,11 @@ TEnergySource EnergyOf(const TEigenList& eig, const std::vector<TAnalysisItem>& 
 }
 
 // The orbitals of one spin with their energies, as many as have one.  Unreadable energies are
-// noted (0-based) in `unreadable`.
+// noted (0-based) in `unreadable`.  Vectors whose energies the output does not give are damage
+// (the listings were printed, so lines of them were lost): ENWChemReadError naming the line after
+// which the first missing orbital was expected (`titleLine` when none is printed).
 void BuildSpin(TMOsSet& set, int spin, TVectorColumns& cols, const TEigenList& eig,
-               const std::vector<TAnalysisItem>& an, std::vector<int>& unreadable) {
+               const std::vector<TAnalysisItem>& an, std::vector<int>& unreadable, int titleLine, int& lineNum) {
   const int nmo = static_cast<int>(cols.orbitals.size());
   int count = 0;
   std::vector<double> energies;
@@ -764,7 +783,15 @@ void BuildSpin(TMOsSet& set, int spin, TVectorColumns& cols, const TEigenList& e
     ++count;
   }
   // Without an eigenvalue list the analysis is the only source: it must name every orbital.
-  if (count == 0 || (!eig.present && count < nmo)) throw EMosNotFoundNWChem();
+  if (count == 0 || (!eig.present && count < nmo)) {
+    int line = titleLine;
+    for (int j = 0; j < count && static_cast<size_t>(j) < an.size(); ++j)
+      if (an[static_cast<size_t>(j)].line > 0) line = an[static_cast<size_t>(j)].line;
+    Fail(lineNum, line,
+         "The energies of the orbitals (the eigenvalue list or the orbital analysis) name " + IntToStr(count) +
+             " of the " + IntToStr(nmo) + " orbitals of the vectors; orbital " + IntToStr(count + 1) +
+             " was expected after this line");
+  }
   for (int j = 0; j < count; ++j) {
     std::unique_ptr<TMO> mo = std::move(cols.orbitals[static_cast<size_t>(j)]);
     mo->Energy = energies[static_cast<size_t>(j)];
@@ -1017,15 +1044,21 @@ std::unique_ptr<TMOsSet> TNWChemReader::ReadMOs(const TNWChemText& t, TAtoms& at
   std::vector<TAnalysisItem> anA, anB;
   int anTitle = FindLastWithAll(t, "Molecular Orbital Analysis", "Final", vec);
   if (anTitle <= earlier) anTitle = 0;
+  int anTitleA = 0, anTitleB = 0;
   if (anTitle > 0) {
     const std::string_view s = t.Line(anTitle);
     if (FindCI(s, "Beta Molecular") != std::string_view::npos) {
       uhf = true;
+      anTitleB = anTitle;
       ReadAnalysis(t, anTitle, vec, n, anB, lineNum);
       const int a = FindLastWithAll(t, "Alpha Molecular Orbital Analysis", "Final", anTitle - 1);
-      if (a > earlier) ReadAnalysis(t, a, vec, n, anA, lineNum);
+      if (a > earlier) {
+        anTitleA = a;
+        ReadAnalysis(t, a, vec, n, anA, lineNum);
+      }
     } else {
       if (FindCI(s, "Alpha Molecular") != std::string_view::npos) uhf = true;
+      anTitleA = anTitle;
       ReadAnalysis(t, anTitle, vec, n, anA, lineNum);
     }
   }
@@ -1039,18 +1072,10 @@ std::unique_ptr<TMOsSet> TNWChemReader::ReadMOs(const TNWChemText& t, TAtoms& at
   set->Basis = basis;
   const int passes = uhf ? 2 : 1;
   TVectorColumns colsA, colsB;
-  int header = FindBlockHeader(t, vec + 1, t.LineCount());
-  if (header == 0) {
-    lineNum = vec;
-    throw EMosNotFoundNWChem();
-  }
+  int header = RequireBlockHeader(t, vec + 1, uhf ? "alpha vectors" : "vectors", lineNum);
   ReadVectorColumns(t, header, n, colsA, lineNum, 0.5, 0.5 / passes);
   if (uhf) {
-    header = FindBlockHeader(t, colsA.nextLine, t.LineCount());
-    if (header == 0) {
-      lineNum = colsA.nextLine;
-      throw EMosNotFoundNWChem();
-    }
+    header = RequireBlockHeader(t, colsA.nextLine, "beta vectors", lineNum);
     ReadVectorColumns(t, header, n, colsB, lineNum, 0.75, 0.25);
   }
 
@@ -1059,8 +1084,8 @@ std::unique_ptr<TMOsSet> TNWChemReader::ReadMOs(const TNWChemText& t, TAtoms& at
   // 4. orbitals
   set->IsUHF = uhf;
   std::vector<int> badA, badB;
-  BuildSpin(*set, uhf ? kSpinAlpha : kSpinRestricted, colsA, eigA, anA, badA);
-  if (uhf) BuildSpin(*set, kSpinBeta, colsB, eigB, anB, badB);
+  BuildSpin(*set, uhf ? kSpinAlpha : kSpinRestricted, colsA, eigA, anA, badA, anTitleA > 0 ? anTitleA : vec, lineNum);
+  if (uhf) BuildSpin(*set, kSpinBeta, colsB, eigB, anB, badB, anTitleB > 0 ? anTitleB : vec, lineNum);
   if (!badA.empty() || !badB.empty()) {
     if (!badA.empty()) RepairEnergies(*set->GetOrbsSet(uhf ? kSpinAlpha : kSpinRestricted));
     if (uhf && !badB.empty()) RepairEnergies(*set->GetOrbsSet(kSpinBeta));

@@ -61,15 +61,22 @@ TLoadResult ReadNWChemFile(TMoUnit& unit, const std::string& fileName, IProgress
   TAtoms& atoms = *unit.LstOfAtoms();
 
   const int vectors = TNWChemReader::FindVectorsLine(t);
-  if (!TNWChemReader::ReadAtoms(t, atoms, lineNum, vectors) || atoms.Count() == 0)
-    return TLoadResult::Failure("No geometry (\"Output coordinates\") was found.");
-  std::unique_ptr<TBasis> basis = TNWChemReader::ReadBasis(t, atoms, lineNum, vectors);
-  if (!basis || basis->Size() == 0)
-    return TLoadResult::Failure("No basis set listing (Basis \"ao basis\") was found: the orbitals cannot be placed.");
-  TBasis* basisPtr = basis.get();
-  unit.SetBasis(std::move(basis));
+  TBasis* basisPtr = nullptr;
   int vectorsEnd = 0;
-  std::unique_ptr<TMOsSet> set = TNWChemReader::ReadMOs(t, atoms, basisPtr, lineNum, vectors, &vectorsEnd);
+  std::unique_ptr<TMOsSet> set;
+  try {
+    if (!TNWChemReader::ReadAtoms(t, atoms, lineNum, vectors) || atoms.Count() == 0)
+      return TLoadResult::Failure("No geometry (\"Output coordinates\") was found.");
+    std::unique_ptr<TBasis> basis = TNWChemReader::ReadBasis(t, atoms, lineNum, vectors);
+    if (!basis || basis->Size() == 0)
+      return TLoadResult::Failure("No basis set listing (Basis \"ao basis\") was found: the orbitals cannot be placed.");
+    basisPtr = basis.get();
+    unit.SetBasis(std::move(basis));
+    set = TNWChemReader::ReadMOs(t, atoms, basisPtr, lineNum, vectors, &vectorsEnd);
+  } catch (const ENWChemReadError& e) {
+    // The reader names what it found in the line the message gives and what it expected there.
+    return TLoadResult::Failure(e.what());
+  }
   // The rows of the vectors are most of a large output; the searches for the energy and the
   // spectra need not read them again.
   t.SetNumericLines(vectors + 1, vectorsEnd);

@@ -172,8 +172,19 @@ void ReadCoefficientPass(TOutFile& q, int nbf, TCustomOrbitals& list, std::vecto
   int f = 0;
   std::vector<TCustomOrbital*> group;
   for (;;) {
-    if (!q.TryNext()) break;
-    if (!DigitsAndBlanksOnly(q.S())) break;
+    // Q-Chem prints more after its listing: a file that ends before all orbitals were listed
+    // was cut.
+    if (!q.TryNext()) {
+      if (f < nbf) throw EFileEnded();
+      break;
+    }
+    if (!DigitsAndBlanksOnly(q.S())) {
+      // A group's eigenvalues come only after its line of orbital numbers: that line was lost.
+      if (f < nbf && ContainsCI(q.S(), "eigenvalues:"))
+        throw EQchemReadError(q.LineNum(), "the numbers of the orbitals from " + IntToStr(f + 1) +
+                                               " on were expected before this line");
+      break;
+    }
     const int cols = TokenCount(q.S());
     if (cols < 1) break;
     if (f + cols > nbf)
@@ -207,6 +218,11 @@ void ReadCoefficientPass(TOutFile& q, int nbf, TCustomOrbitals& list, std::vecto
     for (int i = 0; i < nbf; ++i) {
       q.Next();
       const std::string& row = q.S();
+      // Each row starts with its function's number: a lost or repeated row would otherwise shift
+      // the next block's header into the coefficients.
+      int rowNumber = 0;
+      if (!TryStrToInt(GetToken(row, 1), rowNumber) || rowNumber != i + 1)
+        throw EQchemReadError(q.LineNum(), "the row of basis function " + IntToStr(i + 1) + " was expected here");
       const bool wide = row.size() >= need;
       for (int k = 0; k < cols; ++k) {
         double v = 0;
@@ -218,7 +234,8 @@ void ReadCoefficientPass(TOutFile& q, int nbf, TCustomOrbitals& list, std::vecto
     }
     f += cols;
     if (bar) bar->SetPosition(RoundToInt(100.0 * f / nbf / passes + 50.0 * (pass - 1)));
-    if (f == nbf || q.Eof()) break;
+    if (f == nbf) break;
+    if (q.Eof()) throw EFileEnded();  // cut after a group, with orbitals still to come
   }
 }
 
@@ -435,10 +452,8 @@ TLoadResult ReadQchemFile(TMoUnit& unit, const std::string& fileName, IProgressB
   try {
     if (!ReadOrbitals(unit, fileName, progrBar, r)) return TLoadResult::Failure(qchem_text::kNoOrbitalEnergies);
   } catch (const EFileEnded&) {
-    // The file ends inside what it announced: the reader's own not-found message.
-    ShowMessageBox("Cannot read file '" + fileName + "'." + kCR + gaussian_text::MosNotFoundText(), "Error",
-                   TMessageKind::Error);
-    return TLoadResult::AlreadyReported();
+    // The file ends inside what it announced: it was cut, which no other print option mends.
+    return TLoadResult::Failure("The file ends early, in line " + IntToStr(unit.LineNum) + ".");
   } catch (const EQchemReadError& e) {
     return TLoadResult::Failure(e.Cause());
   }

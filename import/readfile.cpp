@@ -33,6 +33,11 @@ std::string ReadFailureMessage(const std::string& fileName, int lineNum) {
     throw;
   } catch (const EIncompleteLoad& e) {
     return "Cannot read file '" + fileName + "'" + cr + e.what();
+  } catch (const EFileEnded&) {
+    // A reader needed more lines than the file has: the file was cut (a killed job, a copy that
+    // stopped), which no rerun with other print options mends.
+    std::string text = "Cannot read file '" + fileName + "'" + cr + "The file ends early";
+    return text + (lineNum > 0 ? ", in line " + std::to_string(lineNum) + "." : ".");
   } catch (const ECantReadEnergy&) {
     return CannotReadFileMessage(fileName, lineNum) + cr + "can not read energy";
   } catch (const EMosNotFoundGaussian&) {

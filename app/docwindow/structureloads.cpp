@@ -35,8 +35,6 @@ TStructureLoadResult Refuse(const std::string& text) { return {false, text}; }
 
 int BasisFunctionsOf(const TMoUnit& unit) { return unit.MoList() ? unit.MoList()->NumberOfBasisFunctions : 0; }
 
-std::string ElementSymbol(const TAtom& a) { return GetAtomsData().GetAtomData(ElementNumberOfAtom(a)).Symbol; }
-
 // The atoms of the table "Coordinates used in calculation (QCOMP)" of a CFOUR output (bohr);
 // false when the output has none.
 bool ReadCfourAtoms(const TMoldenText& t, TAtoms& atoms) {
@@ -63,28 +61,6 @@ bool ReadCfourAtoms(const TMoldenText& t, TAtoms& atoms) {
 }
 
 }  // namespace
-
-std::string CompareMolecules(const TAtoms& calculation, const TAtoms& file, double toleranceBohr) {
-  if (calculation.Count() != file.Count())
-    return "the file has " + IntToStr(file.Count()) + " atoms, the calculation " + IntToStr(calculation.Count());
-  for (int i = 0; i < file.Count(); ++i) {
-    const TAtom& a = *calculation.Get(i);
-    const TAtom& b = *file.Get(i);
-    if (ElementNumberOfAtom(a) != ElementNumberOfAtom(b))
-      return "atom " + IntToStr(i + 1) + " is " + ElementSymbol(b) + " in the file and " + ElementSymbol(a) +
-             " in the calculation";
-  }
-  // Distances do not depend on the orientation, which programs choose each in their own way.
-  for (int i = 0; i < file.Count(); ++i)
-    for (int j = i + 1; j < file.Count(); ++j) {
-      const double dc = GetDistanceBetweenAtoms(*calculation.Get(i), *calculation.Get(j));
-      const double df = GetDistanceBetweenAtoms(*file.Get(i), *file.Get(j));
-      if (std::fabs(dc - df) > toleranceBohr)
-        return "atoms " + IntToStr(i + 1) + " and " + IntToStr(j + 1) + " are " + FloatToStrFixed(df, 4) +
-               " bohr apart in the file and " + FloatToStrFixed(dc, 4) + " bohr in the calculation";
-    }
-  return {};
-}
 
 TStructureLoadResult LoadGaussianNaturalOrbitals(TMoUnit& unit, const std::string& fileName) {
   const std::string name = NameOnly(fileName);

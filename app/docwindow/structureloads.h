@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "chem/samemolecule.h"  // CompareMolecules: the check each load makes
+
 namespace zt {
 
 class TAtoms;
@@ -27,11 +29,6 @@ struct TStructureLoadResult {
   // itself has already said so (a file without natural orbitals, an NBO file that cannot be read).
   std::string Refusal;
 };
-
-// The same molecule: as many atoms, the same elements in the same order and the same distances
-// between them (to `toleranceBohr`), whatever the orientation.  An empty text when they are;
-// otherwise what differs.
-std::string CompareMolecules(const TAtoms& calculation, const TAtoms& file, double toleranceBohr = 2e-3);
 
 // The natural orbitals of a Gaussian output ("Natural Orbital Coefficients"), added to the
 // custom orbital sets of the calculation (its alpha calculation for an unrestricted pair).

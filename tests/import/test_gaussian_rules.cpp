@@ -806,6 +806,11 @@ TEST(GaussianRules, CheckpointWithoutBetaVectorsIsRestricted) {
       "Number of beta electrons                   I                5\n"
       "Number of basis functions                  I                7\n"
       "Number of independent functions            I                7\n"
+      "Atomic numbers                             I   N=           3\n"
+      "           8           1           1\n"
+      "Current cartesian coordinates              R   N=           9\n"
+      "  0.00000000E+00  0.00000000E+00  2.25177875E-01  0.00000000E+00  1.49411007E+00\n"
+      " -9.00713391E-01  0.00000000E+00 -1.49411007E+00 -9.00713391E-01\n"
       "Alpha Orbital Energies                     R   N=           7\n"
       " -2.0E+01 -1.2E+00 -5.9E-01 -4.5E-01 -3.9E-01\n  5.8E-01  6.9E-01\n"
       "Alpha MO coefficients                      R   N=          49\n";

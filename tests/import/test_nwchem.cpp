@@ -823,10 +823,15 @@ TEST_F(NWChemEdges, ClosedAndOpenShellCounts) {
 }
 
 TEST_F(NWChemEdges, FaultsGiveTheReadersMessageWithTheLine) {
+  const auto CutText = [] { return std::string(kH2Output).substr(0, std::string(kH2Output).find("   2       0.54893")); };
+  const auto CutMessage = [&] {
+    const std::string cut = CutText();
+    return "The file ends early, in line " + std::to_string(std::count(cut.begin(), cut.end(), '\n')) + ".";
+  };
   struct TCase {
     const char* what;
     std::string text;
-    const char* message;  // part of the expected message
+    std::string message;  // part of the expected message
   };
   const TCase cases[] = {
       {"atom numbered out of order", Replace(kH2Output, "    2 H      ", "    7 H      "), "Error in line 11 or next"},
@@ -841,8 +846,8 @@ TEST_F(NWChemEdges, FaultsGiveTheReadersMessageWithTheLine) {
       {"no geometry", Replace(kH2Output, "Output coordinates", "Input coordinates"), "No geometry"},
       {"no vectors", Replace(kH2Output, "Final MO vectors", "Final MO"), "No molecular orbitals set was found"},
       {"no electron counts", Replace(kH2Output, "closed shells", "closed_shells"), "Error in line"},
-      {"vectors cut short", std::string(kH2Output).substr(0, std::string(kH2Output).find("   2       0.54893")),
-       "Error in line"},
+      // A cut file says that it is cut, in its last line, instead of advising to print the vectors.
+      {"vectors cut short", CutText(), CutMessage()},
   };
   for (const TCase& c : cases) {
     const auto r = LoadText(c.text);
@@ -871,7 +876,14 @@ TEST_F(NWChemEdges, AnalysisMustNameEveryOrbitalWithoutEigenvalues) {
   auto r = LoadText(withOne);
   EXPECT_FALSE(r->ok);
   ASSERT_EQ(r->messages.size(), 1u);
-  EXPECT_NE(r->messages[0].find("final evals"), std::string::npos);
+  // The vectors are there: the message names the damage, not the advice to print them.
+  EXPECT_EQ(r->messages[0].find("final evals"), std::string::npos) << r->messages[0];
+  EXPECT_NE(r->messages[0].find("name 1 of the 2 orbitals of the vectors; orbital 2 was expected after this line"),
+            std::string::npos)
+      << r->messages[0];
+  const int vectorOneLine = static_cast<int>(std::count(withOne.begin(), withOne.begin() + withOne.find(" Vector    1"), '\n')) + 1;
+  EXPECT_NE(r->messages[0].find("Error in line " + std::to_string(vectorOneLine) + " or next"), std::string::npos)
+      << r->messages[0];
 
   r = LoadText(Replace(text, "                                 Final MO vectors\n",
                        analysis + second + " center of mass\n                                 Final MO vectors\n"));

@@ -13,6 +13,7 @@
 //                    TDDFT states with D, S and V ranges and alpha/beta amplitudes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/codepage.h"
@@ -270,12 +271,18 @@ TEST(QchemRules, FailuresAndTheirMessages) {
     EXPECT_EQ(r->U().WorkExS()->CalculatedSpectrs->Count(), 0);
   }
   {
-    // The file ends inside the coefficient listing: the reader's not-found message, once.
+    // The file ends inside the coefficient listing: it says so, once, with the file's last line,
+    // instead of advising another print option.
     TMessages messages;
-    const auto r = LoadText(dir, base.substr(0, base.find("   6  H 2")));
+    const std::string cut = base.substr(0, base.find("   6  H 2"));
+    const auto r = LoadText(dir, cut);
     EXPECT_FALSE(r->ok);
     ASSERT_EQ(messages.texts.size(), 1u);
-    EXPECT_NE(messages.texts[0].find("No molecular orbitals set was found."), std::string::npos);
+    EXPECT_EQ(messages.texts[0].find("No molecular orbitals set was found."), std::string::npos) << messages.texts[0];
+    EXPECT_NE(messages.texts[0].find("The file ends early, in line " +
+                                     std::to_string(std::count(cut.begin(), cut.end(), '\n')) + "."),
+              std::string::npos)
+        << messages.texts[0];
   }
   {
     // An eigenvalue that is no number: "can not read energy".

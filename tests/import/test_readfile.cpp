@@ -152,7 +152,7 @@ TEST(ReadFile, MessagesOfEachFailure) {
       {"nwchem MOs", [] { throw EMosNotFoundNWChem(); },
        "Cannot read file '/d/a.log'.\rNo molecular orbitals set was found. Please, use \r print \"final evals\" "
        "\"final vectors\" \rkeywords in SCF of DFT section of NWChem input file"},
-      {"file ended", [] { throw EFileEnded(); }, standard},
+      {"file ended", [] { throw EFileEnded(); }, "Cannot read file '/d/a.log'\rThe file ends early, in line 42."},
       {"bad number", [] { throw EConvertError("'x' is not a valid floating point value"); }, standard},
       {"open", [] { throw EInOutError("Cannot open file"); }, standard},
       {"out of memory", [] { throw std::bad_alloc(); }, standard},

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "document/document.h"
 #include "import/dialogs.h"
@@ -340,5 +341,66 @@ TEST(Process, HelpFromTheBuildTree) {
   const QString help = WaitForWindow("^Zentoralis Help", 15000);
   EXPECT_FALSE(help.isEmpty());
   RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_help.png")}, 20000);
+  EXPECT_EQ(run.CloseWithAltF4(main), 0);
+}
+
+// A Gaussian output cut inside its coefficients (what a killed job leaves), opened with File >
+// Open: the reader's box says that the file ends early and names its last line, and no document
+// window opens.  The box is grabbed into the pictures folder to be looked at.
+TEST(Process, ACutOutputOpenedFromTheMenuIsRefusedWithItsLastLine) {
+  REQUIRE_PROCESS_TOOLS();
+  if (!HaveFixture("gaussian/dvb_sp.out")) GTEST_SKIP() << "fixtures absent";
+  // The copy keeps the coefficients' title and four lines after it.
+  std::ifstream in(Fixture("gaussian/dvb_sp.out"), std::ios::binary);
+  std::string text, line;
+  int lines = 0, title = 0;
+  while (std::getline(in, line)) {
+    text += line + "\n";
+    ++lines;
+    if (title == 0 && line.find("Molecular Orbital Coefficients") != std::string::npos) title = lines;
+    if (title > 0 && lines == title + 4) break;
+  }
+  ASSERT_GT(title, 0);
+  const std::string dir = "/tmp/ztc" + std::to_string(QCoreApplication::applicationPid());
+  std::filesystem::create_directories(dir);
+  const std::string cut = dir + "/cut.out";
+  std::ofstream(cut, std::ios::binary) << text;
+
+  ProgramRun run({});
+  const QString main = WaitForWindow("^Zentoralis$", 30000);
+  ASSERT_FALSE(main.isEmpty()) << run.process.readAll().toStdString();
+  QString open;
+  for (int attempt = 0; attempt < 3 && open.isEmpty(); ++attempt) {
+    RunTool("xdotool", {"windowfocus", "--sync", main});
+    Keys({"ctrl+o"});
+    open = WaitForWindow("^Open( |$)", 10000);
+  }
+  ASSERT_FALSE(open.isEmpty());
+  QString box;
+  for (int attempt = 0; attempt < 3 && box.isEmpty(); ++attempt) {
+    RunTool("xdotool", {"windowfocus", "--sync", open});
+    QThread::msleep(300);
+    Keys({"ctrl+a"});
+    TypeText(QString::fromStdString(cut));
+    Keys({"Return"});
+    box = WaitForWindow("^Error", 10000);
+    if (box.isEmpty() && WaitForWindow("^Open( |$)", 500).isEmpty()) box = WaitForWindow("^Error", 10000);
+  }
+  ASSERT_FALSE(box.isEmpty());
+  QThread::msleep(500);  // let the box paint
+  const QString picture = QString::fromStdString(OutputDir() + "/process_cut_output_refused.png");
+  RunTool("import", {"-window", box, picture}, 20000);
+  RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_cut_output_screen.png")}, 20000);
+  const QImage img(picture);
+  EXPECT_FALSE(img.isNull());
+  EXPECT_GT(img.width(), 200);
+  RunTool("xdotool", {"windowfocus", "--sync", box});
+  Keys({"Return"});
+  EXPECT_TRUE(WaitForWindow("^Error", 2000).isEmpty()) << "a second box";
+  // No document came of it: there is nothing to save.
+  RunTool("xdotool", {"windowfocus", "--sync", main});
+  Keys({"ctrl+s"});
+  EXPECT_TRUE(WaitForWindow("^Save As( |$)", 3000).isEmpty()) << "a document window was opened";
+  std::filesystem::remove_all(dir);
   EXPECT_EQ(run.CloseWithAltF4(main), 0);
 }
