@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -100,7 +101,7 @@ QRect BesideOtherTools(const QWidget& w, const QRect& frame, const QRect& area) 
 
 }  // namespace
 
-TWindowPlacement::TWindowPlacement(QMainWindow* main) : QObject(main), main_(main) {}
+TWindowPlacement::TWindowPlacement(QMainWindow* main) : QObject(main), main_(main), mainObject_(main), areaObject_(main ? main->centralWidget() : nullptr) {}
 
 QRect TWindowPlacement::FitInside(const QRect& rect, const QRect& area) {
   if (area.isEmpty()) return rect;
@@ -252,7 +253,8 @@ void TWindowPlacement::UpdateDockMargins() {
   if (main_->isVisible() && !main_->isMinimized())
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->isVisible() && IsToolWindow(*w)) tools.push_back(FrameOf(*w));
-  const QMargins margins = DockMargins(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()), tools);
+  const QRect inside = area->rect();
+  const QMargins margins = DockMargins(QRect(area->mapToGlobal(inside.topLeft()), inside.size()), tools);
   if (margins != area->ViewportMargins()) area->SetViewportMargins(margins);
 }
 
@@ -272,13 +274,16 @@ void TWindowPlacement::Regrown(QWidget& w) {
 bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
   if (!watched->isWidgetType()) return QObject::eventFilter(watched, event);
   const QEvent::Type type = event->type();
+  // A window sized by its grip is the user's to size.
+  if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) && qobject_cast<QSizeGrip*>(watched))
+    userSizing_ = type == QEvent::MouseButtonPress ? static_cast<QWidget*>(watched)->window() : nullptr;
   if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize) {
     auto* w = static_cast<QWidget*>(watched);
     const bool tool = IsToolWindow(*w);
-    if (tool || w == main_) ScheduleDockMargins();
+    if (tool || watched == mainObject_ || watched == areaObject_) ScheduleDockMargins();
     // A tool window the program made larger (its content grew), not one the user is sizing.
     if (tool && type == QEvent::Resize && w->isVisible() && w->property(kPlacedProperty).toBool() &&
-        QGuiApplication::mouseButtons() == Qt::NoButton) {
+        w != userSizing_) {
       const auto* resize = static_cast<QResizeEvent*>(event);
       if (resize->oldSize().isValid() &&
           (resize->size().width() > resize->oldSize().width() || resize->size().height() > resize->oldSize().height())) {

@@ -7,7 +7,7 @@
 // - a tool window that would cover the main window's menu bar or toolbars the first time it
 //   appears moves below them, and beside the tool windows already open when it would cover
 //   one; afterwards it keeps wherever the user puts it (on the screen);
-// - a tool window that grows (its content asks for more room) and then leaves the screen or
+// - a tool window that grows (its content asks for more room, not the user by its grip) and then leaves the screen or
 //   covers another tool window is put back inside the screen, beside the one it would cover;
 // - the tool windows standing against the left or right side of the document area are its
 //   docks: the area's viewport keeps clear of them, so a maximised document window is not drawn
@@ -77,8 +77,12 @@ class TWindowPlacement : public QObject {
   void Regrown(QWidget& w);
 
   QPointer<QMainWindow> main_;
+  // Only compared: events still come while the main window comes apart.
+  const QObject* mainObject_;
+  const QObject* areaObject_;  // the main window's central widget
   bool settled_ = false;  // the main window has been shown and has placed its own tools
   bool marginsQueued_ = false;
+  QPointer<QWidget> userSizing_;  // the window whose size grip the user holds
   std::vector<QPointer<QWidget>> stack_;  // the tools StackTools laid out, in order
 };
 
