@@ -137,3 +137,4 @@ TEST(ToolDocks, StackedToolsStayApartWhenOneGrows) {
     ExpectToolsApartAndInside(avail);
   }
 }
+
