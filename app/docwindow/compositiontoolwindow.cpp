@@ -828,10 +828,7 @@ void TfrAOContributions::btnCalculate3DClick() {
 // ---- layout ---------------------------------------------------------------------------------
 
 int TfrAOContributions::TextWidth() const {
-  // Room for the lines (23 + digits letters), and for the caption row above them, which before
-  // an orbital is chosen is longer than that.
-  const int letters = std::max<int>(23 + seDigits_->value(), lb1_ ? static_cast<int>(lb1_->text().size()) : 0);
-  const QString ws(letters, QLatin1Char('w'));
+  const QString ws(23 + seDigits_->value(), QLatin1Char('w'));
   return memo_->fontMetrics().horizontalAdvance(ws) + memo_->x() + 32;
 }
 

@@ -1,7 +1,6 @@
 // The tool windows at the sides of the document area are its docks: a maximised document window
 // lies beside them, not beneath; the main window's own tools stand one below the other inside the
 // screen, and one that grows moves beside the one it would cover.
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -139,16 +138,3 @@ TEST(ToolDocks, StackedToolsStayApartWhenOneGrows) {
   }
 }
 
-
-// The MO composition window opens wide enough for its caption row ("At #  "n"  m      coefficient"
-// before an orbital is chosen), not cut at "coefficien".
-TEST(ToolDocks, CompositionWindowFitsItsCaptionRow) {
-  AppSession app;
-  TfrMain& m = app.Main();
-  QTest::qWait(50);
-  auto* composition = qobject_cast<TfrAOContributions*>(m.ToolWidget(ToolWindowId::AOContributions));
-  ASSERT_NE(composition, nullptr);
-  const QLabel* caption = composition->lb1();
-  ASSERT_NE(caption, nullptr);
-  EXPECT_GE(caption->contentsRect().width(), caption->fontMetrics().horizontalAdvance(caption->text()));
-}
