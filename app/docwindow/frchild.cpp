@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QStyle>
+#include <QStyleOption>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -251,6 +252,15 @@ TfrChild::TfrChild(TChildAppHooks* hooks, ToolState* tools, ISleeper* sleeper, Q
   QFont headerFont(ResolveFontFamily(QStringLiteral("Arial Narrow")));
   headerFont.setPixelSize(13);
   FHeaders->setFont(headerFont);
+  // One row of captions: as a scroll area the header would otherwise ask for about 70 pixels,
+  // a grey band under the plot that reads as the diagram's bottom (where the foot is) and takes
+  // that room from the chart.
+  QStyleOptionHeader caption;
+  caption.initFrom(FHeaders);
+  caption.fontMetrics = QFontMetrics(headerFont);
+  caption.text = QStringLiteral("Xg");
+  FHeaders->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  FHeaders->setFixedHeight(FHeaders->style()->sizeFromContents(QStyle::CT_HeaderSection, &caption, QSize(), FHeaders).height());
   strip->addWidget(FHeaderLeft);
   strip->addWidget(FHeaders, 1);
   outer->addWidget(FHeaderStrip);

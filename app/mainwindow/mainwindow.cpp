@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "app/bridge/dialogservice.h"
 #include "app/bridge/progresswindow.h"
@@ -163,7 +164,7 @@ TfrMain::TfrMain(QWidget* parent) : QMainWindow(parent) {
     move(avail.left() + 1, avail.top() + 1);
     resize(avail.size());
   }
-  mdi_ = new QMdiArea(this);
+  mdi_ = new TDocumentArea(this);
   mdi_->setObjectName(QStringLiteral("zt_mdi_area"));
   mdi_->setBackground(palette().brush(QPalette::Dark));
   setCentralWidget(mdi_);
@@ -183,7 +184,8 @@ TfrMain::TfrMain(QWidget* parent) : QMainWindow(parent) {
   });
   inputFilter_ = new AppInputFilter(this);
   qApp->installEventFilter(inputFilter_);
-  qApp->installEventFilter(new TWindowPlacement(this));
+  placement_ = new TWindowPlacement(this);
+  qApp->installEventFilter(placement_);
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
     ApplicationAct = s == Qt::ApplicationActive;
     update();
@@ -1095,13 +1097,10 @@ void TfrMain::FirstShow() {
     if (QWidget* w = ToolWidget(id)) w->show();
   // The windows at the right edge keep their left; they are stacked from the top of the document
   // area down, so that none hides another.
-  int top = mdi_->mapToGlobal(QPoint(0, 0)).y();
-  for (ToolWindowId id : {ToolWindowId::Contributions, ToolWindowId::AOContributions, ToolWindowId::Structure}) {
-    QWidget* w = ToolWidget(id);
-    if (!w || !w->isVisible()) continue;
-    w->move(w->x(), top);
-    top += w->frameGeometry().height() + 4;
-  }
+  std::vector<QWidget*> stack;
+  for (ToolWindowId id : {ToolWindowId::Contributions, ToolWindowId::AOContributions, ToolWindowId::Structure})
+    stack.push_back(ToolWidget(id));
+  placement_->StackTools(stack, mdi_->mapToGlobal(QPoint(0, 0)).y());
   if (QWidget* z = ToolWidget(ToolWindowId::Zoom)) z->hide();
   SetAct(SIMPLE_SELECTION);
   if (!commandLineFile_.empty()) {

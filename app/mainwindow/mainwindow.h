@@ -34,6 +34,7 @@ class QToolBar;
 
 namespace zt {
 
+class TWindowPlacement;
 class TQtProgressBar;
 class AppInputFilter;
 class HelpWindow;
@@ -240,6 +241,7 @@ class TfrMain : public QMainWindow, public TChildAppHooks, public ToolState, pub
   void ShowSpectrumWindow();
 
   QMdiArea* mdi_ = nullptr;
+  TWindowPlacement* placement_ = nullptr;  // owned by this window, filters the application's events
   ActionRegistry actions_;
   ActionUpdater* updater_ = nullptr;
   std::vector<QToolBar*> toolbars_;

@@ -6,12 +6,17 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <QResizeEvent>
+
 #include <algorithm>
 #include <vector>
+
+#include "app/toolwnd/toolwindow.h"
 
 namespace zt {
 
@@ -36,6 +41,10 @@ bool IsPlacedKind(const QWidget& w) {
 bool IsDialog(const QWidget& w) {
   return qobject_cast<const QDialog*>(&w) || w.windowType() == Qt::Dialog || w.windowType() == Qt::Sheet;
 }
+
+// The program's tool windows (structure, fragments, MO composition, draw tools...), not the
+// drop-down palettes and balloons that come and go beside them.
+bool IsToolWindow(const QWidget& w) { return w.isWindow() && qobject_cast<const TfrTToolWnd*>(&w); }
 
 // Whether a visible window of the program other than `except` stays on top.
 bool AnyStaysOnTop(const QWidget* except) {
@@ -92,7 +101,7 @@ QRect BesideOtherTools(const QWidget& w, const QRect& frame, const QRect& area) 
 
 }  // namespace
 
-TWindowPlacement::TWindowPlacement(QMainWindow* main) : QObject(main), main_(main) {}
+TWindowPlacement::TWindowPlacement(QMainWindow* main) : QObject(main), main_(main), mainObject_(main), areaObject_(main ? main->centralWidget() : nullptr) {}
 
 QRect TWindowPlacement::FitInside(const QRect& rect, const QRect& area) {
   if (area.isEmpty()) return rect;
@@ -146,20 +155,146 @@ void TWindowPlacement::FitMainWindow() {
     const QRect fitted = FitInside(frame, AvailableArea(*main_));
     if (fitted != frame) SetFrame(*main_, fitted);
   }
-  // The tool windows placed below the bars before the frame came keep clear of them.
+  // The tool windows placed below the bars before the frame came keep clear of them; the stack
+  // the main window made of its own tools is laid out again as a whole, so that moving one down
+  // does not put it over the next.
   const QRect bars = BarsBand();
   if (bars.isEmpty()) return;
+  std::vector<QWidget*> stacked;
+  bool stackUnderBars = false;
+  for (const QPointer<QWidget>& w : stack_) {
+    if (!w) continue;
+    stacked.push_back(w.data());
+    stackUnderBars = stackUnderBars || (w->isVisible() && FrameOf(*w).intersects(bars));
+  }
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || w->windowType() != Qt::Tool || IsDialog(*w)) continue;
+    if (std::find(stacked.begin(), stacked.end(), w) != stacked.end()) continue;
     QRect frame = FrameOf(*w);
     if (!frame.intersects(bars)) continue;
     frame.moveTop(bars.bottom() + 1);
     SetFrame(*w, FitInside(frame, AvailableArea(*w)));
   }
+  if (stackUnderBars) StackTools(stacked, bars.bottom() + 1);
+}
+
+void TWindowPlacement::StackTools(const std::vector<QWidget*>& tools, int top) {
+  stack_.clear();
+  for (QWidget* w : tools)
+    if (w) stack_.emplace_back(w);
+  for (QWidget* w : tools) {
+    if (!w || !w->isVisible()) continue;
+    const QRect area = AvailableArea(*w);
+    QRect frame = FrameOf(*w);
+    frame.moveTop(top);
+    bool beside = false;
+    if (!area.isEmpty() && frame.bottom() > area.bottom()) {
+      // The last ones of a tall stack on a small screen: shorter, while they stay usable.
+      const int margins = frame.height() - w->height();
+      const int room = area.bottom() - top + 1 - margins;
+      if (room >= kShortestTool) {
+        w->setMinimumHeight(std::min(w->minimumHeight(), room));
+        frame.setHeight(room + margins);
+      } else {
+        frame = BesideOtherTools(*w, FitInside(frame, area), area);
+        beside = true;
+      }
+    }
+    SetFrame(*w, frame);
+    if (!beside) top = frame.bottom() + 1 + 4;
+  }
+}
+
+QMargins TWindowPlacement::DockMargins(const QRect& area, const std::vector<QRect>& tools) {
+  if (area.isEmpty()) return {};
+  // +1 docked at the right, -1 at the left; a window joins a side through one docked there.
+  std::vector<int> side(tools.size(), 0);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t i = 0; i < tools.size(); ++i) {
+      const QRect& t = tools[i];
+      if (side[i] != 0 || !t.intersects(area)) continue;
+      bool right = t.right() >= area.right() - kDockReach;
+      bool left = !right && t.left() <= area.left() + kDockReach;
+      for (size_t j = 0; j < tools.size() && !right && !left; ++j) {
+        const QRect& d = tools[j];
+        if (side[j] > 0 && t.left() < d.left() && t.right() >= d.left() - kDockReach) right = true;
+        if (side[j] < 0 && t.right() > d.right() && t.left() <= d.right() + kDockReach) left = true;
+      }
+      if (right || left) {
+        side[i] = right ? 1 : -1;
+        changed = true;
+      }
+    }
+  }
+  int l = 0, r = 0;
+  for (size_t i = 0; i < tools.size(); ++i) {
+    if (side[i] > 0) r = std::max(r, area.right() - tools[i].left() + 1);
+    if (side[i] < 0) l = std::max(l, tools[i].right() - area.left() + 1);
+  }
+  // The documents keep a third of the width: the wider dock gives way first.
+  int excess = l + r - area.width() * 2 / 3;
+  if (excess > 0) {
+    int& wider = r >= l ? r : l;
+    int& other = r >= l ? l : r;
+    const int cut = std::min(wider, excess);
+    wider -= cut;
+    other -= std::min(other, excess - cut);
+  }
+  return QMargins(l, 0, r, 0);
+}
+
+void TWindowPlacement::UpdateDockMargins() {
+  marginsQueued_ = false;
+  if (!main_) return;
+  auto* area = dynamic_cast<TDocumentArea*>(main_->centralWidget());
+  if (!area) return;
+  std::vector<QRect> tools;
+  if (main_->isVisible() && !main_->isMinimized())
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && IsToolWindow(*w)) tools.push_back(FrameOf(*w));
+  const QRect inside = area->rect();
+  const QMargins margins = DockMargins(QRect(area->mapToGlobal(inside.topLeft()), inside.size()), tools);
+  if (margins != area->ViewportMargins()) area->SetViewportMargins(margins);
+}
+
+void TWindowPlacement::ScheduleDockMargins() {
+  if (marginsQueued_) return;
+  marginsQueued_ = true;
+  QTimer::singleShot(0, this, [this] { UpdateDockMargins(); });
+}
+
+void TWindowPlacement::Regrown(QWidget& w) {
+  const QRect area = AvailableArea(w);
+  QRect frame = FitInside(FrameOf(w), area);
+  frame = BesideOtherTools(w, frame, area);
+  if (frame != FrameOf(w)) SetFrame(w, frame);
 }
 
 bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::Show || !watched->isWidgetType()) return QObject::eventFilter(watched, event);
+  if (!watched->isWidgetType()) return QObject::eventFilter(watched, event);
+  const QEvent::Type type = event->type();
+  // A window sized by its grip is the user's to size.
+  if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) && qobject_cast<QSizeGrip*>(watched))
+    userSizing_ = type == QEvent::MouseButtonPress ? static_cast<QWidget*>(watched)->window() : nullptr;
+  if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize) {
+    auto* w = static_cast<QWidget*>(watched);
+    const bool tool = IsToolWindow(*w);
+    if (tool || watched == mainObject_ || watched == areaObject_) ScheduleDockMargins();
+    // A tool window the program made larger (its content grew), not one the user is sizing.
+    if (tool && type == QEvent::Resize && w->isVisible() && w->property(kPlacedProperty).toBool() &&
+        w != userSizing_) {
+      const auto* resize = static_cast<QResizeEvent*>(event);
+      if (resize->oldSize().isValid() &&
+          (resize->size().width() > resize->oldSize().width() || resize->size().height() > resize->oldSize().height())) {
+        QPointer<QWidget> guard(w);
+        QTimer::singleShot(0, this, [this, guard] {
+          if (guard && guard->isVisible()) Regrown(*guard);
+        });
+      }
+    }
+  }
+  if (type != QEvent::Show) return QObject::eventFilter(watched, event);
   auto* w = static_cast<QWidget*>(watched);
   if (!IsPlacedKind(*w)) return QObject::eventFilter(watched, event);
   if (w == main_) {

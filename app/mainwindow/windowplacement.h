@@ -7,18 +7,35 @@
 // - a tool window that would cover the main window's menu bar or toolbars the first time it
 //   appears moves below them, and beside the tool windows already open when it would cover
 //   one; afterwards it keeps wherever the user puts it (on the screen);
+// - a tool window that grows (its content asks for more room, not the user by its grip) and then leaves the screen or
+//   covers another tool window is put back inside the screen, beside the one it would cover;
+// - the tool windows standing against the left or right side of the document area are its
+//   docks: the area's viewport keeps clear of them, so a maximised document window is not drawn
+//   beneath them;
 // - the main window, once a window manager has framed it, is fitted with its frame into the
 //   available area, so its status bar stays on the screen.
 #pragma once
 
+#include <QMargins>
+#include <QMdiArea>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+
+#include <vector>
 
 class QMainWindow;
 class QWidget;
 
 namespace zt {
+
+// The main window's document area; its viewport margins leave room for the docked tool windows.
+class TDocumentArea : public QMdiArea {
+ public:
+  using QMdiArea::QMdiArea;
+  void SetViewportMargins(const QMargins& margins) { setViewportMargins(margins); }
+  QMargins ViewportMargins() const { return viewportMargins(); }
+};
 
 class TWindowPlacement : public QObject {
  public:
@@ -36,13 +53,37 @@ class TWindowPlacement : public QObject {
   void Place(QWidget& window);
   // Fits the main window's frame into the available area (once it is framed).
   void FitMainWindow();
+  // Stacks the tool windows from `top` down, in the column each stands in, 4 pixels apart; a
+  // window that would run past the bottom of the available area is made shorter (not below
+  // kShortestTool) or, failing that, goes beside the others.  The stack is kept: when the main
+  // window's frame later moves its bars, the stack is laid out again below them.
+  void StackTools(const std::vector<QWidget*>& tools, int top);
+  static constexpr int kShortestTool = 120;
+  // How far from a side of the document area a tool window may stand and still be docked there.
+  static constexpr int kDockReach = 40;
+  // The room the docked tool windows take at the left and right of `area` (global coordinates):
+  // a tool window that overlaps the area and stands within kDockReach of its side, or of a tool
+  // window docked there, is docked on that side.  At least a third of the area's width is left.
+  static QMargins DockMargins(const QRect& area, const std::vector<QRect>& tools);
+  // Sets the document area's viewport margins from the tool windows shown now.
+  void UpdateDockMargins();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void ScheduleDockMargins();
+  // A placed tool window changed its own size: back inside the screen and off the other tools.
+  void Regrown(QWidget& w);
+
   QPointer<QMainWindow> main_;
+  // Only compared: events still come while the main window comes apart.
+  const QObject* mainObject_;
+  const QObject* areaObject_;  // the main window's central widget
   bool settled_ = false;  // the main window has been shown and has placed its own tools
+  bool marginsQueued_ = false;
+  QPointer<QWidget> userSizing_;  // the window whose size grip the user holds
+  std::vector<QPointer<QWidget>> stack_;  // the tools StackTools laid out, in order
 };
 
 }  // namespace zt

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QImage>
@@ -210,6 +211,31 @@ TEST(FigureGestures, AnEmptyFootCanBeFoundAndEdited) {
   QTest::mouseDClick(c->MoChart(), Qt::LeftButton, Qt::NoModifier, QPoint(c->MoChart()->width() / 2, y));
   EXPECT_EQ(c->TextEditControl()->EditingChartText(), nullptr);
   d.FileSaved = true;
+}
+
+// The calculations' caption row under the plot is one row of text high, so that the room under
+// the plot belongs to the chart (where the foot is) and not to a tall grey band that offers
+// nothing; the foot band lies inside the chart at every window size.
+TEST(FigureGestures, CaptionRowLeavesTheBottomToTheChart) {
+  AppSession app;
+  TfrMain& m = app.Main();
+  TfrChild* c = OneColumn(m, 4);
+  QHeaderView* header = c->findChild<QHeaderView*>();
+  ASSERT_NE(header, nullptr);
+  const int row = QFontMetrics(header->font()).height();
+  QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(c->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  for (const QSize size : {QSize(300, 260), QSize(450, 500)}) {
+    SCOPED_TRACE(size.height());
+    sub->resize(size);
+    QTest::qWait(50);
+    EXPECT_LE(header->height(), row + 12);
+    EXPECT_GE(header->height(), row);
+    const TDocument& d = *c->Document();
+    EXPECT_LE(d.Foot->Top() + d.Foot->Height(), c->MoChart()->height());
+    EXPECT_GE(c->MoChart()->height(), c->height() - header->height() - 4);
+  }
+  c->Document()->FileSaved = true;
 }
 
 // The eigenvector window has an OK button and closes by Return, Enter and Escape as a dialog does,

@@ -404,3 +404,41 @@ TEST(Process, ACutOutputOpenedFromTheMenuIsRefusedWithItsLastLine) {
   std::filesystem::remove_all(dir);
   EXPECT_EQ(run.CloseWithAltF4(main), 0);
 }
+
+// The bottom of a document window as a chemist sees it: under the diagram's white chart (whose
+// lowest rows hold the foot) comes only the one-row caption of the calculations and the window's
+// edge, not a tall grey band that looks like the bottom of the plot and answers no double click.
+TEST(Process, DocumentBottomIsTheChart) {
+  REQUIRE_PROCESS_TOOLS();
+  if (!HaveFixture("gaussian/dvb_sp.out")) GTEST_SKIP() << "fixtures absent";
+  const std::string doc = WriteDocument();
+  ASSERT_FALSE(doc.empty());
+  ProgramRun run({QString::fromStdString(doc)});
+  const QString main = WaitForWindow("^Zentoralis$", 20000);
+  ASSERT_FALSE(main.isEmpty()) << run.process.readAll().toStdString();
+  QThread::msleep(2000);  // the document window paints, the main window is fitted
+  const QString shot = QString::fromStdString(OutputDir() + "/process_document_bottom.png");
+  RunTool("import", {"-window", "root", shot}, 20000);
+  QImage img(shot);
+  ASSERT_FALSE(img.isNull());
+  // The document area's background, right of the new document window (a third of the width).
+  const QColor background = img.pixelColor(img.width() / 2 + 50, img.height() / 2);
+  ASSERT_NE(background, QColor(Qt::white));
+  // The chart's bottom: the lowest white row in the left half, and a column where it is.
+  int bottom = -1, column = -1;
+  for (int x = 60; x < img.width() / 2; x += 5)
+    for (int y = img.height() - 40; y > img.height() / 2; --y)
+      if (img.pixelColor(x, y) == Qt::white) {
+        if (y > bottom) {
+          bottom = y;
+          column = x;
+        }
+        break;
+      }
+  ASSERT_GT(bottom, 0);
+  // From there down to the document area's background: the caption row and the window's edge.
+  int band = 0;
+  for (int y = bottom + 1; y < img.height() && img.pixelColor(column, y) != background; ++y) ++band;
+  EXPECT_LE(band, 45) << "below the chart at x " << column << " from y " << bottom;
+  EXPECT_EQ(run.CloseWithAltF4(main), 0);
+}
