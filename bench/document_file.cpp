@@ -25,6 +25,7 @@
 #include "orbitals/levelbars.h"
 #include "orbitals/workmo.h"
 #include "present/documentoptions.h"
+#include "tests/document/orbs_bomb.h"
 
 namespace {
 
@@ -165,32 +166,7 @@ void BM_ZlibUncompress(benchmark::State& state) {
 // same stream into a 1 MiB buffer until it ends (what reading it whole would cost, without the
 // memory).
 std::vector<uint8_t> BombBytes() {
-  static const std::vector<uint8_t> bytes = [] {
-    z_stream z{};
-    deflateInit(&z, 9);
-    std::vector<uint8_t> out = {'O', 'r', 'b', 's'};
-    std::vector<uint8_t> buf(1 << 16);
-    const auto pump = [&](const void* p, size_t n, int flush) {
-      z.next_in = static_cast<Bytef*>(const_cast<void*>(p));
-      z.avail_in = static_cast<uInt>(n);
-      do {
-        z.next_out = buf.data();
-        z.avail_out = static_cast<uInt>(buf.size());
-        deflate(&z, flush);
-        out.insert(out.end(), buf.data(), buf.data() + (buf.size() - z.avail_out));
-      } while (z.avail_out == 0);
-    };
-    const int64_t stated = int64_t{2} << 30;
-    pump(&stated, 8, Z_NO_FLUSH);
-    const double head[2] = {1.5, 1.4};
-    pump(head, 16, Z_NO_FLUSH);
-    const std::vector<uint8_t> chunk(1 << 20, 0);
-    for (int64_t left = stated - 16; left > 0; left -= static_cast<int64_t>(chunk.size()))
-      pump(chunk.data(), static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(chunk.size()))), Z_NO_FLUSH);
-    pump(nullptr, 0, Z_FINISH);
-    deflateEnd(&z);
-    return out;
-  }();
+  static const std::vector<uint8_t> bytes = zt_test::OrbsBombFile(int64_t{2} << 30, 1.5, (int64_t{2} << 30) - 16);
   return bytes;
 }
 

@@ -28,20 +28,24 @@ std::unique_ptr<TMemoryStream> TSavingObj::GetInStream() const {
   return ms;
 }
 
-void TSavingObj::GetFromStream(TMemoryStream& stream) {
+// A damaged blob ends its own read; what was read stays, the caller goes on.
+void TSavingObj::GetFromStream(TMemoryStream& stream) { (void)GetFromStreamWhole(stream); }
+
+bool TSavingObj::GetFromStreamWhole(TMemoryStream& stream) {
   try {
     stream.SetPosition(0);
     TIOStream sw(stream);
     double v = 0, m = 0;
-    if (stream.Remaining() < 16) return;  // no header: nothing to read
+    if (stream.Remaining() < 16) return false;
     sw.Read(v);
     sw.Read(m);
     ReadVers = v;
     if (FMinCompatableVersion >= m - 0.0001 || std::isnan(FMinCompatableVersion) || std::isnan(m))
       ReadParams(stream, sw);
   } catch (...) {
-    // A damaged blob ends its own read; what was read stays, the caller goes on.
+    return false;
   }
+  return true;
 }
 
 void TSavingObj::GetFromStreamAndFreeStream(std::unique_ptr<TMemoryStream> stream) {
@@ -94,6 +98,8 @@ void TSavingObj::WriteChild(TIOStream& sw, const TSavingObj& child) {
 }
 
 void TSavingObj::ReadChild(TIOStream& sw, TSavingObj& child) { child.GetFromStreamAndFreeStream(sw.ReadMemoryStream()); }
+
+bool TSavingObj::ReadChildWhole(TIOStream& sw, TSavingObj& child) { return child.GetFromStreamWhole(*sw.ReadMemoryStream()); }
 
 bool TSavingObj::IsVersionHigher(double ver, double thanVers) {
   if (std::isnan(ver) || std::isnan(thanVers)) return true;
@@ -237,7 +243,8 @@ void TSavingObjs::WriteParams(TMemoryStream& stream, TIOStream& sw) const {
 void TSavingObjs::ReadParams(TMemoryStream& stream, TIOStream& sw) {
   TSavingObj::ReadParams(stream, sw);
   int32_t k = 0;
-  if (sw.ReadRaw(&k, 4) != 4) throw EReadError();
+  // A negative count is damage, not an empty list.
+  if (sw.ReadRaw(&k, 4) != 4 || k < 0) throw EReadError();
   for (int32_t i = 0; i < k; ++i) {
     auto block = sw.ReadMemoryStream();  // a missing block ends the list
     auto item = CreateChild();

@@ -58,6 +58,10 @@ class TSavingObj {
   // ends the read silently and keeps what was read so far.
   void GetFromStream(TMemoryStream& stream);
   void GetFromStreamAndFreeStream(std::unique_ptr<TMemoryStream> stream);
+  // As GetFromStream, but answers whether the blob was read whole: false when it is shorter than
+  // its header or the read of its payload failed (what was read stays, as there).  A blob of a
+  // newer layout, left unread by the version rule, is no damage.
+  bool GetFromStreamWhole(TMemoryStream& stream);
   // Copies the stored state of `source` into this object (under this object's version rule).
   virtual void Assign(const TSavingObj& source);
   // Deep copy through the blob; raises EAbstractError when the class has no factory of its own.
@@ -72,6 +76,9 @@ class TSavingObj {
   // Embeds `child` into `sw` as Int64 length + blob, and reads such a block into `child`.
   static void WriteChild(TIOStream& sw, const TSavingObj& child);
   static void ReadChild(TIOStream& sw, TSavingObj& child);
+  // ReadChild that answers whether the child was read whole (GetFromStreamWhole); a block that
+  // runs past the data raises, as with ReadChild.
+  static bool ReadChildWhole(TIOStream& sw, TSavingObj& child);
 
   // Ver is ThanVers or newer (tolerance 0.005); true when either is NaN.
   static bool IsVersionHigher(double ver, double thanVers);

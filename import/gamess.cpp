@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -120,8 +121,12 @@ class TVectorsReader {
   std::string s_;
   int nBF_ = 0, nMO_ = 0, nA_ = 0, nB_ = 0;
   TBlock block_;
+  // The SCF type the output states ("SCFTYP=UHF" in the input echo and the $CONTRL summary),
+  // seen on the way to the vectors; empty when none.
+  std::string statedScf_;
 
   void ReadLn() { ReadLine(lineNum_, f_, s_); }
+  void NoteScfType(std::string_view l);
   void SkipLn() { SkipLine(lineNum_, f_); }
   int CountsAfterEquals(std::string_view what) const;
   void ReadHeader(bool firstBlock, TCustomOrbitals* list);
@@ -129,6 +134,26 @@ class TVectorsReader {
   void ReadFollowingBlockRows();
   void Flush(TMOsSet& set, int spin);
 };
+
+void TVectorsReader::NoteScfType(std::string_view l) {
+  if (!ContainsCI(l, "SCFTYP=")) return;
+  const size_t at = UpperCase(std::string(l)).find("SCFTYP=");
+  size_t e = at + 7;
+  while (e < l.size() && std::isalnum(static_cast<unsigned char>(l[e]))) ++e;
+  statedScf_ = UpperCase(std::string(l.substr(at + 7, e - at - 7)));
+}
+
+// A line that is a row of coefficients ("  110  C  1 YY    0.000000 ..."): an index, then text,
+// ending in a number.
+bool IsCoefficientRow(std::string_view l) {
+  const std::string_view t = TrimSV(l);
+  if (t.empty() || !std::isdigit(static_cast<unsigned char>(t[0]))) return false;
+  size_t i = 0;
+  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
+  if (i >= t.size() || t[i] != ' ') return false;
+  const size_t last = t.find_last_of(' ');
+  return last != std::string_view::npos && t.find('.', last) != std::string_view::npos;
+}
 
 int TVectorsReader::CountsAfterEquals(std::string_view what) const {
   int v;
@@ -236,7 +261,8 @@ std::unique_ptr<TMOsSet> TVectorsReader::Read() {
   try {
     // 1. the number of basis functions
     ResetAndReadLine(lineNum_, f_, s_);
-    if (!FindLineIf(lineNum_, f_, s_, [](const std::string& l) {
+    if (!FindLineIf(lineNum_, f_, s_, [this](const std::string& l) {
+          NoteScfType(l);
           return ContainsCI(l, "NUMBER OF CARTESIAN GAUSSIAN BASIS FUNCTIONS") ||
                  ContainsCI(l, " TOTAL NUMBER OF BASIS FUNCTIONS");
         }))
@@ -248,7 +274,10 @@ std::unique_ptr<TMOsSet> TVectorsReader::Read() {
     nMO_ = nBF_;
     // 2. electrons and occupied orbitals
     auto findOrFail = [&](std::string_view text) {
-      if (!FindLineIf(lineNum_, f_, s_, [&](const std::string& l) { return ContainsCI(l, text); }))
+      if (!FindLineIf(lineNum_, f_, s_, [&](const std::string& l) {
+            NoteScfType(l);
+            return ContainsCI(l, text);
+          }))
         throw EMosNotFoundGemess(kMosNotFound);
     };
     findOrFail("NUMBER OF ELECTRONS");
@@ -264,6 +293,7 @@ std::unique_ptr<TMOsSet> TVectorsReader::Read() {
     };
     bool ecpSeen = false;
     for (;;) {
+      NoteScfType(s_);
       if (ContainsCI(s_, "TOTAL NUMBER OF MOS IN VARIATION SPACE")) nMO_ = CountsAfterEquals("the number of MOs");
       if (isVectors(s_)) break;
       if (!ecpSeen && ContainsCI(s_, "THE ECP RUN REMOVES")) {
@@ -279,6 +309,11 @@ std::unique_ptr<TMOsSet> TVectorsReader::Read() {
     }
     // 5. restricted or unrestricted
     const bool uhf = ContainsCI(s_, "----- ALPHA SET -----");
+    // An unrestricted run lists alpha and beta sets, a restricted one a single set: vectors of the
+    // other kind are not this run's (a damaged or spliced file).
+    if (uhf != (statedScf_ == "UHF") && (statedScf_ == "UHF" || statedScf_ == "RHF" || statedScf_ == "ROHF"))
+      throw EIncompleteLoad("The output states SCFTYP=" + statedScf_ + ", but the orbital listing in line " +
+                             std::to_string(lineNum_) + (uhf ? " has alpha and beta sets." : " has no alpha and beta sets."));
     if (uhf && !FindLineIf(lineNum_, f_, s_, [](const std::string& l) { return ContainsCI(l, "EIGENVECTORS"); }))
       throw EMosNotFoundGemess(kMosNotFound);
     set->IsUHF = uhf;
@@ -305,6 +340,11 @@ std::unique_ptr<TMOsSet> TVectorsReader::Read() {
       while (p < nMO_ && !f_.Eof()) {
         ReadLn();
         if (!TrimSV(Col(s_, 1, 15)).empty()) {
+          // A row of coefficients where the numbers of the next block belong is damage, not the
+          // end the program gave the listing.
+          if (IsCoefficientRow(s_))
+            throw EIncompleteLoad("Line " + std::to_string(lineNum_) +
+                                  " holds a row of coefficients where the next block of orbitals should begin.");
           nMO_ = p;  // the listing has ended
           if (facts_) facts_->AnnouncedOrbitals = -1;  // ended by the program: no count to hold it to
           break;

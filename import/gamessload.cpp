@@ -123,6 +123,10 @@ TLoadResult LoadListing(TMoUnit& unit, TSymmListing listing) {
   mo.SetAlphaOrbitals(std::move(listing.Orbitals));
   mo.FBetaOrbitals = mo.FAlphaOrbitals;  // one list, seen as both spins
   unit.AtomsGroups()->SetListOfAllAtoms(unit.LstOfAtoms());
+  // A listing that ends early keeps what was read; the load says so once, with both numbers.
+  unit.ListingFacts.AnnouncedOrbitals = listing.AnnouncedOrbitals;
+  unit.ListingFacts.KeepsShortListing = true;
+  unit.ListingFacts.EndLine = unit.LineNum;
   return TLoadResult::Ok();
 }
 

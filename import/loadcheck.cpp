@@ -58,7 +58,8 @@ std::string FindIncompleteLoad(const TMoUnit& unit) {
                                            std::tuple{beta, betaCount, " beta"}}) {
       if (!orbs || (orbs == beta && betaCount == 0)) continue;  // a beta set never printed
       const bool window = facts.WindowOnPurpose && count < facts.AnnouncedOrbitals;
-      if (count != facts.AnnouncedOrbitals && !window)
+      const bool keptShort = facts.KeepsShortListing && count < facts.AnnouncedOrbitals;  // warned below
+      if (count != facts.AnnouncedOrbitals && !window && !keptShort)
         return where + " after " + IntToStr(count) + " of the " + IntToStr(facts.AnnouncedOrbitals) + std::string(name) +
                " orbitals it announces.";
     }
@@ -103,6 +104,11 @@ std::string FindLoadDoubt(const TMoUnit& unit) {
         IntToStr(facts.EndLine > 0 ? facts.EndLine : unit.LineNum) + ").");
     break;
   }
+  if (facts.KeepsShortListing && facts.AnnouncedOrbitals > 0 && mo->FAlphaOrbitals &&
+      mo->FAlphaOrbitals->Count() < facts.AnnouncedOrbitals)
+    add("The listing announces " + IntToStr(facts.AnnouncedOrbitals) + " orbitals, " +
+        IntToStr(mo->FAlphaOrbitals->Count()) + " were read: the file may have been cut (the listing ended in line " +
+        IntToStr(facts.EndLine > 0 ? facts.EndLine : unit.LineNum) + ").");
   const int electrons = mo->NumberOfAlphaOccOrbitals + mo->NumberOfBetaOccOrbitals;
   if (facts.ExpectedElectrons >= 0 && electrons != facts.ExpectedElectrons)
     add("The occupations hold " + IntToStr(electrons) + " electrons, the nuclear charges of the atoms " +

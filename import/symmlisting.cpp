@@ -202,6 +202,8 @@ TSymmListing TListingReader::Read() {
 
   TSymmListing result;
   result.NumberOfBasisFunctions = nbf_;
+  result.AnnouncedOrbitals = static_cast<int>(std::min<long long>(
+      static_cast<long long>(O_[0]) + O_[1] + O_[2] + O_[3], INT32_MAX));
   if (type4_) {
     const long long occ = static_cast<long long>(C_[0]) + C_[1] + C_[2] + C_[3];
     if (occ > 1000000000LL) throw ESymmListingError("Occupied count out of range in the listing");

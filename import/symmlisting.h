@@ -37,6 +37,7 @@ struct TSymmListing {
   int NumberOfBasisFunctions = 0;
   int NumberOfOccOrbitals = 0;  // alpha = beta
   int TotalNumberOfElectrons = 0;
+  int AnnouncedOrbitals = 0;  // the orbitals the counts announce; a listing that ends early holds fewer
 };
 
 // `atoms` receives the atoms of the rows.  `fileSize` (bytes) bounds what the counts may make the

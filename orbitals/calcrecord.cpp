@@ -163,7 +163,10 @@ void TMoUnit::ReadParams(TMemoryStream& stream, TIOStream& sw) {
     sw.Read(visible);
     SetVisible(visible);
 
-    ReadChild(sw, *FMoList);
+    // Orbitals that could not be read make the record damaged, once the rest of it is read: a
+    // calculation must not pass for one stored without orbitals.  (A list of a newer layout,
+    // left unread by the version rule, is no damage.)
+    const bool orbitalsWhole = ReadChildWhole(sw, *FMoList);
     ReadChild(sw, *FAtoms);
     if (IsVersionLower(v, 1.6)) {
       // Older layouts kept the coefficients in a matrix of their own: row k belongs to the
@@ -237,6 +240,7 @@ void TMoUnit::ReadParams(TMemoryStream& stream, TIOStream& sw) {
       const size_t at = LowerCase(FName).find(LowerCase(kAlphaMark));
       if (at != std::string::npos) FName.erase(at);
     }
+    if (!orbitalsWhole) throw EReadError();
   } catch (...) {
     finish();
     throw;

@@ -36,6 +36,10 @@ struct TListingFacts {
   // The program prints a window of orbitals by design: fewer orbitals than announced is then no
   // damage, as long as the window's numbers are kept.
   bool WindowOnPurpose = false;
+  // The program's rule keeps a listing that ends before the orbitals it announces (what was read
+  // stays): fewer orbitals than announced are said once as a warning with both numbers instead of
+  // refusing the load.
+  bool KeepsShortListing = false;
   // What a file that states no counts lets one expect (a Molden file: as many orbitals as basis
   // functions, the electrons of a neutral molecule).  A difference is no proof of damage (linear
   // dependencies, ions), so it is said once as a warning with both numbers and the data is kept.

@@ -710,11 +710,14 @@ void TMOList::ReadParams(TMemoryStream& stream, TIOStream& sw) {
   FKindActiveOrb = (kind < 0 || kind > 2) ? 0 : kind;
   auto block = sw.ReadMemoryStream();
   auto orbs = std::make_unique<TMOs>();
-  orbs->GetFromStreamAndFreeStream(std::move(block));
+  const bool whole = orbs->GetFromStreamWhole(*block);
   // The slot of the active spin belongs to this object: a list held there before is replaced.
   TCustomOrbitals*& slot = FKindActiveOrb == 2 ? FBetaOrbitals : FAlphaOrbitals;
   delete slot;
   slot = orbs.release();
+  // The orbitals read before a failure stay; the failure goes on to the reader of the list (a
+  // calculation whose orbitals could not be read is damage, not a calculation without orbitals).
+  if (!whole) throw EReadError();
 }
 
 }  // namespace zt

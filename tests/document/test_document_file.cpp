@@ -19,6 +19,7 @@
 #include "document/atomicfile.h"
 #include "document/orbsfile.h"
 #include "document_test_util.h"
+#include "orbs_bomb.h"
 #include "orbitals/bands.h"
 #include "orbitals/levelbars.h"
 #include "present/spectrumoptions.h"
@@ -583,6 +584,70 @@ TEST(DocumentFile, CutAnywhereFailsWithoutHarm) {
   }
 }
 
+// A calculation whose orbitals could not be read is damage, said once, not a calculation stored
+// without orbitals: its list's count made negative, its first orbital's block made to run past
+// the list, or both.  A calculation stored without orbitals loads without a word.
+TEST(DocumentFile, OrbitalsThatCannotBeReadMarkTheDocumentDamaged) {
+  TTempDir dir;
+  TDocSetup s;
+  FillHandBuilt(s);
+  const TMoUnit& first = *s.doc->WorkMo->ListOfMoUnit()->Get(0);
+  const int orbitals = first.MoList()->Count();
+  ASSERT_GT(orbitals, 0);
+  // The stored MO list of the first calculation: its blob is found in the payload by its bytes.
+  const std::vector<uint8_t> list = first.MoList()->GetInStream()->Bytes();
+  const std::vector<uint8_t> base = Payload(SaveBytes(*s.doc, dir.File("base.orbs")));
+  const auto at = std::search(base.begin(), base.end(), list.begin(), list.end());
+  ASSERT_NE(at, base.end());
+  const size_t blob = static_cast<size_t>(at - base.begin());
+  // Inside it: the header, seven counts, then the orbital list as Int64 length + blob (header,
+  // Int32 count, the orbitals as Int64 length + blob).
+  const size_t count = blob + 16 + 7 * 4 + 8 + 16;
+  const size_t firstOrbital = count + 4;
+  int32_t stored = 0;
+  std::memcpy(&stored, base.data() + count, 4);
+  ASSERT_EQ(stored, orbitals);
+  std::unique_ptr<TDocSetup> intact;
+  ASSERT_TRUE(LoadPayload(dir, base, intact));
+  const TListOfMoUnit& saved = *intact->doc->WorkMo->ListOfMoUnit();
+  struct TCase {
+    const char* what;
+    bool negativeCount, firstRunsPast;
+  } cases[] = {{"a negative count", true, false},
+               {"the first orbital running past the list", false, true},
+               {"both", true, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> p = base;
+    const int32_t negative = -3;
+    const int64_t huge = int64_t{1} << 40;
+    if (c.negativeCount) std::memcpy(p.data() + count, &negative, 4);
+    if (c.firstRunsPast) std::memcpy(p.data() + firstOrbital, &huge, 8);
+    TCountingMessages messages;
+    std::unique_ptr<TDocSetup> back;
+    ASSERT_TRUE(LoadPayload(dir, p, back));
+    EXPECT_TRUE(back->doc->LoadWasDamaged());
+    EXPECT_EQ(messages.count, 1);
+    EXPECT_EQ(messages.last, TWorkMo::kDamagedMessage);
+    // The calculations keep their places; the others keep their orbitals.
+    const TListOfMoUnit& units = *back->doc->WorkMo->ListOfMoUnit();
+    ASSERT_EQ(units.Count(), saved.Count());
+    EXPECT_LT(units.Get(0)->MoList()->Count(), orbitals);
+    for (int i = 1; i < units.Count(); ++i) EXPECT_EQ(units.Get(i)->MoList()->Count(), saved.Get(i)->MoList()->Count()) << i;
+  }
+
+  TDocSetup empty;
+  empty.doc->AddCalculation(UnitWithLevels({}, "none.out"));
+  SaveBytes(*empty.doc, dir.File("none.orbs"));
+  TCountingMessages messages;
+  bool ok = false;
+  auto back = Load(dir.File("none.orbs"), &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_FALSE(back->doc->LoadWasDamaged());
+  EXPECT_EQ(messages.count, 0);
+  EXPECT_EQ(back->doc->WorkMo->ListOfMoUnit()->Get(0)->MoList()->Count(), 0);
+}
+
 TEST(DocumentFile, DamageInsideAnObjectKeepsWhatWasReadAndSaysSoOnce) {
   TTempDir dir;
   std::vector<uint8_t> p = SavedPayload(dir);
@@ -676,37 +741,6 @@ TEST(DocumentFile, SavingThroughALinkReplacesTheLinkedFile) {
   EXPECT_EQ(back.DocumentDescription.Description, "via the link");
 }
 
-namespace {
-
-// A document file whose body states `stated` bytes and holds a head of versions followed by
-// `zeros` zero bytes, deflated as it goes (the body is never whole in memory).
-std::vector<uint8_t> BombFile(int64_t stated, double version, int64_t zeros) {
-  z_stream z{};
-  deflateInit(&z, 9);
-  std::vector<uint8_t> out = {'O', 'r', 'b', 's'};
-  std::vector<uint8_t> buf(1 << 16);
-  const auto pump = [&](const void* p, size_t n, int flush) {
-    z.next_in = static_cast<Bytef*>(const_cast<void*>(p));
-    z.avail_in = static_cast<uInt>(n);
-    do {
-      z.next_out = buf.data();
-      z.avail_out = static_cast<uInt>(buf.size());
-      deflate(&z, flush);
-      out.insert(out.end(), buf.data(), buf.data() + (buf.size() - z.avail_out));
-    } while (z.avail_out == 0 || (flush == Z_FINISH && z.avail_in > 0));
-  };
-  pump(&stated, 8, Z_NO_FLUSH);
-  const double head[2] = {version, 1.4};
-  pump(head, 16, Z_NO_FLUSH);
-  const std::vector<uint8_t> chunk(1 << 20, 0);
-  for (int64_t left = zeros; left > 0; left -= static_cast<int64_t>(chunk.size()))
-    pump(chunk.data(), static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(chunk.size()))), Z_NO_FLUSH);
-  pump(nullptr, 0, Z_FINISH);
-  deflateEnd(&z);
-  return out;
-}
-
-}  // namespace
 
 // A small file whose body inflates far beyond what a document packs to is refused from its
 // stated size before the body is inflated, with the reason beside "Cannot read file"; so is a
@@ -719,11 +753,11 @@ TEST(DocumentFile, ADecompressionBombIsRefusedBeforeItIsInflated) {
     std::vector<uint8_t> bytes;
     const char* reason;
   } cases[] = {
-      {"300 MiB of zeros", BombFile(big, 1.5, big - 16), "more than the"},
-      {"a stated size the body does not hold", BombFile(int64_t{1} << 40, 1.5, 1 << 20), "more than the"},
-      {"no version", BombFile(1 << 20, std::nan(""), (1 << 20) - 16), "no document version"},
-      {"an old version", BombFile(1 << 20, 1.0, (1 << 20) - 16), "old version"},
-      {"a small body with a stream that runs on", BombFile(64, 1.5, int64_t{64} << 20), "more than the 64 bytes"},
+      {"300 MiB of zeros", zt_test::OrbsBombFile(big, 1.5, big - 16), "more than the"},
+      {"a stated size the body does not hold", zt_test::OrbsBombFile(int64_t{1} << 40, 1.5, 1 << 20), "more than the"},
+      {"no version", zt_test::OrbsBombFile(1 << 20, std::nan(""), (1 << 20) - 16), "no document version"},
+      {"an old version", zt_test::OrbsBombFile(1 << 20, 1.0, (1 << 20) - 16), "old version"},
+      {"a small body with a stream that runs on", zt_test::OrbsBombFile(64, 1.5, int64_t{64} << 20), "more than the 64 bytes"},
   };
   EXPECT_EQ(OrbsInflateBound(1 << 20, 0), kOrbsMinInflateBound);
   EXPECT_EQ(OrbsInflateBound(int64_t{16} << 20, 0), (int64_t{16} << 20) * kOrbsMaxInflateRatio);

@@ -1,6 +1,8 @@
 // What the readers' damaged-input tests share: the seeded mutant generators, a watchdog that ends
-// the process when one load hangs, a message hook that keeps message boxes quiet, and the loop
-// that loads mutant after mutant and reports (and keeps) the ones that fail.
+// the process when one load hangs, a message hook that keeps message boxes quiet, the loop that
+// loads mutant after mutant and reports (and keeps) the ones that fail, and the judgement of a
+// mutant that loaded: it holds what its text states, and where the damage lies only in lines the
+// reader does not use, it is the undamaged calculation.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +23,12 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "core/random.h"
+#include "core/streams.h"
+#include "import/loadcheck.h"
+#include "import/moUnitRead.h"
+#include "orbitals/calculation.h"
+#include "orbitals/completeness.h"
 
 namespace zt_mutation {
 
@@ -253,6 +262,11 @@ inline std::string MutateInsideRegion(const std::string& src, size_t begin, size
   return s;
 }
 
+// Every load of a run starts from the same seed of the program's random generator (colours of new
+// spectra and the like), so two loads of the same data give the same calculation.  A test calls it
+// before loading the undamaged file it judges the mutants against.
+inline void ResetLoadRandomness() { zt::SetRandomSeed(0x10ad); }
+
 // Loads `count` mutants of `text`, one after another under the watchdog.  `mutate(text, rng)` makes
 // a mutant; `load(mutant, what)` loads it and answers "" or what went wrong; `keep(i, mutant)` saves
 // a failed mutant and answers where (or "").  With stopAtFirst the run ends at the first failure.
@@ -265,6 +279,7 @@ int RunMutants(TWatchdog& dog, const std::string& name, const std::string& text,
     const std::string mutant = mutate(text, rng);
     const std::string what = name + " mutant " + std::to_string(i);
     dog.Start(what);
+    ResetLoadRandomness();
     const std::string fault = load(mutant, what);
     dog.Done();
     ++loaded;
@@ -275,6 +290,300 @@ int RunMutants(TWatchdog& dog, const std::string& name, const std::string& text,
     }
   }
   return loaded;
+}
+
+// ---- what a mutant that loaded must hold ---------------------------------------------------------
+
+namespace detail {
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The whole number that starts at `p` (after blanks, '=' and ':'); -1 when the token there is not
+// a clean whole number (damaged digits say nothing).
+inline int CleanIntAt(const std::string& text, size_t p) {
+  while (p < text.size() && (text[p] == ' ' || text[p] == '=' || text[p] == ':')) ++p;
+  long long v = 0;
+  size_t digits = 0;
+  while (p < text.size() && text[p] >= '0' && text[p] <= '9') {
+    v = v * 10 + (text[p++] - '0');
+    if (++digits > 8) return -1;
+  }
+  if (digits == 0 || (p < text.size() && !IsBlank(text[p]))) return -1;
+  return static_cast<int>(v);
+}
+
+// The clean whole number just before `at` (blanks skipped); -1 when none.
+inline int CleanIntBefore(const std::string& text, size_t at) {
+  size_t e = at;
+  while (e > 0 && text[e - 1] == ' ') --e;
+  size_t b = e;
+  while (b > 0 && text[b - 1] >= '0' && text[b - 1] <= '9') --b;
+  if (b == e || (b > 0 && !IsBlank(text[b - 1]))) return -1;
+  return CleanIntAt(text, b);
+}
+
+// The one value that `read(at)` gives at every occurrence of `marker`: -1 when there is none,
+// when one occurrence is damaged, or when they differ (a run of several jobs: which one the reader
+// holds to is its own business).
+template <class Read>
+int OneStatedValue(const std::string& text, const std::string& marker, Read&& read) {
+  int value = -1;
+  for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+    const int v = read(at);
+    if (v < 0 || (value >= 0 && v != value)) return -1;
+    value = v;
+  }
+  return value;
+}
+}  // namespace detail
+
+// The electrons the output states, read from its text (by file-type code), not through the
+// reader, so a reader that loses orbitals cannot agree with itself by mistake; -1 when the file
+// states none this helper knows, or states it in a damaged or ambiguous way.
+inline int StatedElectronsInText(const std::string& text, int fileType) {
+  using detail::OneStatedValue;
+  switch (fileType) {
+    case 1: {  // GAMESS: NUMBER OF ELECTRONS, less the cores of an ECP run
+      const int n = OneStatedValue(text, "NUMBER OF ELECTRONS", [&](size_t at) {
+        return detail::CleanIntAt(text, at + std::strlen("NUMBER OF ELECTRONS"));
+      });
+      if (n < 0 || text.find("THE ECP RUN REMOVES") == std::string::npos) return n;
+      const int core = OneStatedValue(text, "THE ECP RUN REMOVES", [&](size_t at) {
+        return detail::CleanIntAt(text, at + std::strlen("THE ECP RUN REMOVES"));
+      });
+      return core < 0 ? -1 : n - core;
+    }
+    case 2:  // Gaussian: "35 alpha electrons       35 beta electrons"
+      return OneStatedValue(text, " alpha electrons", [&](size_t at) {
+        const int alpha = detail::CleanIntBefore(text, at);
+        const size_t b = text.find(" beta electrons", at);
+        const size_t eol = text.find('\n', at);
+        if (alpha < 0 || b == std::string::npos || b > eol) return -1;
+        const int beta = detail::CleanIntBefore(text, b);
+        return beta < 0 ? -1 : alpha + beta;
+      });
+    case 7:  // Q-Chem: "There are       35 alpha and       35 beta electrons"
+      return OneStatedValue(text, " alpha and ", [&](size_t at) {
+        const int alpha = detail::CleanIntBefore(text, at);
+        const size_t b = text.find(" beta electrons", at);
+        const size_t eol = text.find('\n', at);
+        if (alpha < 0 || b == std::string::npos || b > eol) return -1;
+        const int beta = detail::CleanIntBefore(text, b);
+        return beta < 0 ? -1 : alpha + beta;
+      });
+    case 9:  // NWChem: the DFT module's count
+      return OneStatedValue(text, "No. of electrons", [&](size_t at) {
+        return detail::CleanIntAt(text, at + std::strlen("No. of electrons"));
+      });
+    case 15:  // DIRAC: "* Closed shell SCF calculation with    14 electrons in    7 orbitals."
+      return OneStatedValue(text, "SCF calculation with", [&](size_t at) {
+        return detail::CleanIntAt(text, at + std::strlen("SCF calculation with"));
+      });
+    default:
+      return -1;
+  }
+}
+
+// What is wrong with a calculation loaded from `text` (file-type code `fileType`): "" when
+// nothing.  Every orbital list is non-empty and each orbital has one coefficient per basis
+// function (or none); a list that lacks orbitals says it is partial; the occupied orbitals hold
+// the electrons the text states; with `undamaged` (the load of the undamaged file) each spin holds
+// as many orbitals as there, unless the list says it is partial or the load warns of the
+// difference (FindLoadDoubt).
+inline std::string LoadedCalculationFault(const zt::TMoUnit& u, const std::string& text, int fileType,
+                                          const zt::TMoUnit* undamaged = nullptr) {
+  using zt::TCustomOrbitals;
+  const zt::TMOList& mo = *u.MoList();
+  const int nbf = mo.NumberOfBasisFunctions;
+  const TCustomOrbitals* lists[2] = {mo.FAlphaOrbitals, u.IsUHF ? mo.FBetaOrbitals : nullptr};
+  const TCustomOrbitals* wanted[2] = {nullptr, nullptr};
+  if (undamaged) {
+    wanted[0] = undamaged->MoList()->FAlphaOrbitals;
+    wanted[1] = undamaged->IsUHF ? undamaged->MoList()->FBetaOrbitals : nullptr;
+  }
+  for (int spin = 0; spin < 2; ++spin) {
+    const TCustomOrbitals* list = lists[spin];
+    if (!list) continue;
+    const std::string name = spin == 0 ? "the first orbital list" : "the beta list";
+    // An unrestricted listing whose beta set the output never printed has an empty beta list.
+    if (list->Count() == 0 && (spin == 0 || (wanted[1] && wanted[1]->Count() > 0))) return name + " is empty";
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->Get(i)->Size() != 0 && list->Get(i)->Size() != nbf)
+        return name + ": orbital " + std::to_string(i + 1) + " has " + std::to_string(list->Get(i)->Size()) +
+               " coefficients for " + std::to_string(nbf) + " basis functions";
+    const bool partial = zt::HasMissingOrbitals(list);
+    if (zt::LowestOrbitalNumber(list) > 1 && !partial) return name + " starts above orbital 1 without saying so";
+    // fewer orbitals, said once as a warning with both numbers, is the rule where a program's
+    // short listing keeps what was read
+    if (wanted[spin] && list->Count() != wanted[spin]->Count() && !partial && zt::FindLoadDoubt(u).empty())
+      return name + " holds " + std::to_string(list->Count()) + " orbitals, the undamaged file " +
+             std::to_string(wanted[spin]->Count()) + ", without a warning";
+  }
+  if (undamaged && u.IsUHF != undamaged->IsUHF) return "restricted and unrestricted swapped";
+  const int stated = StatedElectronsInText(text, fileType);
+  if (stated >= 0) {
+    const int belowA = zt::LowestOrbitalNumber(mo.FAlphaOrbitals) - 1;
+    const int belowB = u.IsUHF ? zt::LowestOrbitalNumber(mo.FBetaOrbitals) - 1 : belowA;
+    const int held = mo.NumberOfAlphaOccOrbitals + mo.NumberOfBetaOccOrbitals + belowA + belowB;
+    if (held != stated)
+      return "the occupied orbitals hold " + std::to_string(held) + " electrons, the file states " +
+             std::to_string(stated);
+  }
+  return {};
+}
+
+// The stored form of a loaded calculation (what a document keeps of it, the beta list of an
+// unrestricted pair included): two loads of the same data give the same bytes.
+inline std::string CalculationBytes(const zt::TMoUnit& u) {
+  const std::unique_ptr<zt::TMemoryStream> blob = u.GetInStream();
+  return std::string(reinterpret_cast<const char*>(blob->Memory()), static_cast<size_t>(blob->Size()));
+}
+
+// Bytes [Begin, End) of a text that the reader of its program provably does not use: the lines of
+// timing, memory and accounting the programs print after their last result, which no reader
+// searches.  Empty (Begin == End) where the text has no such lines.
+struct TUnusedLines {
+  size_t Begin = 0, End = 0;
+  bool Empty() const { return Begin >= End; }
+};
+
+inline TUnusedLines UnusedLinesOf(const std::string& text, int fileType) {
+  // From the start of the last line holding `marker` to the end of the text.
+  const auto tailFrom = [&](const char* marker) {
+    const size_t at = text.rfind(marker);
+    if (at == std::string::npos) return TUnusedLines{};
+    const size_t b = text.rfind('\n', at);
+    return TUnusedLines{b == std::string::npos ? 0 : b + 1, text.size()};
+  };
+  switch (fileType) {
+    case 1:  // GAMESS and Firefly: the end message, memory and accounting lines
+      return tailFrom("TERMINATED NORMALLY");
+    case 2:  // Gaussian: the timing lines and the termination line
+      return tailFrom(" Job cpu time:");
+    case 7:  // Q-Chem: the job time and the farewell box
+      return tailFrom(" Total job time:");
+    case 9:  // NWChem: the citation, authors and times
+      return tailFrom("                                     CITATION");
+    case 15:  // DIRAC: the memory statistics
+      return tailFrom("Mean allocation size");
+    default:
+      return {};
+  }
+}
+
+// The mutant differs from the original only inside the bytes [begin, end) of the original
+// (possibly not at all): every byte before `begin` and after `end` is kept in place.
+inline bool DamageOnlyWithin(const std::string& original, const std::string& mutant, size_t begin, size_t end) {
+  const size_t common = std::min(original.size(), mutant.size());
+  size_t prefix = 0;
+  while (prefix < common && original[prefix] == mutant[prefix]) ++prefix;
+  if (prefix == original.size() && prefix == mutant.size()) return true;
+  if (prefix < begin) return false;
+  size_t suffix = 0;
+  while (suffix < common - std::min(prefix, common) &&
+         original[original.size() - 1 - suffix] == mutant[mutant.size() - 1 - suffix])
+    ++suffix;
+  return original.size() - suffix <= end;
+}
+
+// A mutant damaged only inside [begin, end): MutateOnce applied to those bytes alone.
+inline std::string MutateWithin(const std::string& src, size_t begin, size_t end, std::mt19937_64& rng) {
+  end = std::min(end, src.size());
+  if (begin >= end) return src;
+  return src.substr(0, begin) + MutateOnce(src.substr(begin, end - begin), rng) + src.substr(end);
+}
+
+// The judgement of one mutant loaded as `loaded` (nullptr when the load ended with a message):
+// "" or what is wrong.  A loaded mutant holds what its text states (LoadedCalculationFault); with
+// `undamaged` (the load of the undamaged text from the same path; nullptr when that file is
+// refused as it stands) one whose damage lies only in the unused lines of the original loads, and
+// as the undamaged calculation.
+inline std::string JudgeMutant(const std::string& original, const std::string& mutant, int fileType,
+                               const zt::TMoUnit* loaded, const zt::TMoUnit* undamaged) {
+  const TUnusedLines unused = UnusedLinesOf(original, fileType);
+  const bool outside = undamaged && !unused.Empty() && DamageOnlyWithin(original, mutant, unused.Begin, unused.End);
+  if (!loaded) return outside ? "damage in lines the reader does not use refused the load" : "";
+  const std::string fault = LoadedCalculationFault(*loaded, mutant, fileType, undamaged);
+  if (!fault.empty()) return "loaded, but " + fault;
+  if (outside) {
+    const std::string got = CalculationBytes(*loaded), want = CalculationBytes(*undamaged);
+    if (got != want) {
+      size_t at = 0;
+      while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+      return "damage in lines the reader does not use changed the calculation (its stored form differs from byte " +
+             std::to_string(at) + " of " + std::to_string(want.size()) + ")";
+    }
+  }
+  return {};
+}
+
+// Mutants whose load shows a reader fault that these judgements found and that is not mended yet.
+// A run takes their judgement as known rather than as a failure, and fails when a known fault no
+// longer happens in a source it ran, so the list only shrinks.  `What` is the end of the mutant's
+// name ("<file> mutant <i>"), `Fault` a part of the judgement.
+struct TKnownFault {
+  const char* What;
+  const char* Fault;
+};
+
+class TKnownFaults {
+ public:
+  explicit TKnownFaults(std::vector<TKnownFault> list) : list_(std::move(list)), hit_(list_.size(), false) {}
+  ~TKnownFaults() {
+    for (size_t i = 0; i < list_.size(); ++i) {
+      const std::string what = list_[i].What;
+      const std::string source = what.substr(0, what.rfind(" mutant "));
+      bool ran = false;
+      for (const std::string& r : ran_) ran = ran || EndsWith(r, source);
+      if (ran && !hit_[i]) ADD_FAILURE() << "the known fault of " << what << " no longer happens: take it off the list";
+    }
+  }
+  // "" when `fault` (the judgement of the mutant named `what`) is a known one, else `fault`.
+  std::string Filter(const std::string& what, const std::string& fault) {
+    ran_.push_back(what.substr(0, what.rfind(" mutant ")));
+    for (size_t i = 0; i < list_.size(); ++i)
+      if (EndsWith(what, list_[i].What) && !fault.empty() && fault.find(list_[i].Fault) != std::string::npos) {
+        hit_[i] = true;
+        return {};
+      }
+    return fault;
+  }
+
+ private:
+  static bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+  }
+  std::vector<TKnownFault> list_;
+  std::vector<bool> hit_;
+  std::vector<std::string> ran_;
+};
+
+// One load the way the program's dispatch runs it: the reader `loader`, then the dispatch's finish
+// step (the completeness check, the beta twin, the occupations).  The reader is called here, not
+// through the dispatch, so that an exception that is not one of the program's own is seen
+// (Escaped) rather than shown as a message.
+struct TProgramLoad {
+  std::unique_ptr<zt::TMoUnit> Unit, Twin;  // Unit: nullptr when the load ended with a message
+  std::string Escaped;                      // what escaped the load, "" when nothing
+  TProgramLoad() = default;
+  TProgramLoad(const TProgramLoad&) = delete;
+  TProgramLoad& operator=(const TProgramLoad&) = delete;
+  ~TProgramLoad() {
+    if (Unit) zt::TMoUnit::ClearAndFree(std::move(Unit), std::move(Twin));
+  }
+};
+
+template <class Loader>
+std::unique_ptr<TProgramLoad> LoadAsTheProgramDoes(const std::string& path, Loader&& loader) {
+  auto r = std::make_unique<TProgramLoad>();
+  r->Escaped = ReadersErrorOr([&] {
+    auto unit = zt::TMoUnit::CreateEmpty();
+    unit->FileName = path;
+    if (!loader(*unit, path, nullptr).IsOk()) return;
+    zt::MoUnitReadFileSteps(*unit).FinishLoad();
+    r->Twin = unit->ReleaseOwnedTwin();
+    r->Unit = std::move(unit);
+  });
+  return r;
 }
 
 // Writes a failed mutant to `path` and answers the path.

@@ -27,69 +27,10 @@ namespace {
 
 using namespace zt;
 
-int IntAfter(const std::string& text, size_t from, const std::string& marker) {
-  const size_t at = text.find(marker, from);
-  if (at == std::string::npos) return -1;
-  size_t p = at + marker.size();
-  while (p < text.size() && (text[p] == ' ' || text[p] == '=' || text[p] == ':')) ++p;
-  int v = 0;
-  bool any = false;
-  while (p < text.size() && text[p] >= '0' && text[p] <= '9') {
-    v = v * 10 + (text[p++] - '0');
-    any = true;
-    if (v > 100000000) return -1;
-  }
-  return any ? v : -1;
-}
-
-// The electrons the output states, read from its text; -1 when it states none this test knows.
-int StatedElectrons(const std::string& text, int code) {
-  switch (code) {
-    case 1: {  // GAMESS: NUMBER OF ELECTRONS, less the cores of an ECP run
-      const int n = IntAfter(text, 0, "NUMBER OF ELECTRONS");
-      const size_t ecp = text.find("THE ECP RUN REMOVES");
-      return n < 0 || ecp == std::string::npos ? n : n - IntAfter(text, ecp, "THE ECP RUN REMOVES");
-    }
-    case 2: {  // Gaussian: "35 alpha electrons 35 beta electrons"
-      const size_t at = text.find(" alpha electrons");
-      if (at == std::string::npos) return -1;
-      const size_t b = text.rfind('\n', at);
-      const int alpha = IntAfter(text, b == std::string::npos ? 0 : b + 1, "");
-      const int beta = IntAfter(text, at, " alpha electrons");
-      return alpha < 0 || beta < 0 ? -1 : alpha + beta;
-    }
-    case 9: {  // NWChem: the DFT module's count, the last before the final analysis
-      const size_t vectors = text.find("Final Molecular Orbital Analysis");
-      const size_t at = text.rfind("No. of electrons", vectors);
-      return at == std::string::npos ? -1 : IntAfter(text, at, "No. of electrons");
-    }
-    default:
-      return -1;
-  }
-}
-
-// What is wrong with a loaded calculation, judged against the text: "" when nothing.
+// What is wrong with a loaded calculation, judged against the text (the judgement every mutation
+// run shares): "" when nothing.
 std::string Incomplete(const TMoUnit& u, const std::string& text, int code) {
-  const TMOList& mo = *u.MoList();
-  const int nbf = mo.NumberOfBasisFunctions;
-  for (const TCustomOrbitals* list : {mo.FAlphaOrbitals, u.IsUHF ? mo.FBetaOrbitals : nullptr}) {
-    if (!list) continue;
-    if (list->Count() == 0) return "an empty orbital list";
-    for (int i = 0; i < list->Count(); ++i)
-      if (list->Get(i)->Size() != 0 && list->Get(i)->Size() != nbf)
-        return "orbital " + std::to_string(i + 1) + " has " + std::to_string(list->Get(i)->Size()) +
-               " coefficients of " + std::to_string(nbf);
-    // A list that does not start at 1 must say it is a window.
-    if (LowestOrbitalNumber(list) > 1 && !HasMissingOrbitals(list)) return "a window not marked partial";
-  }
-  const int stated = StatedElectrons(text, code);
-  if (stated >= 0) {
-    const int belowA = LowestOrbitalNumber(mo.FAlphaOrbitals) - 1;
-    const int belowB = u.IsUHF ? LowestOrbitalNumber(mo.FBetaOrbitals) - 1 : belowA;
-    const int held = mo.NumberOfAlphaOccOrbitals + mo.NumberOfBetaOccOrbitals + belowA + belowB;
-    if (held != stated) return std::to_string(held) + " electrons held, " + std::to_string(stated) + " stated";
-  }
-  return {};
+  return zt_mutation::LoadedCalculationFault(u, text, code);
 }
 
 TEST(CompletenessMutants, DamageInsideOrbitalTablesIsRefusedOrLoadsWhatTheFileStates) {

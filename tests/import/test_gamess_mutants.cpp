@@ -3,7 +3,8 @@
 // generator (cuts, lines deleted or repeated, bytes flipped, digits turned into letters, numbers
 // made huge or negative, line ends changed).  Each load either succeeds or raises one of the
 // program's own errors (which the import reports); none may crash, hang, leak or raise anything
-// else.  Run under AddressSanitizer; a watchdog stops the run when one load takes too long.
+// else.  A load that succeeds holds what the damaged file states, and damage in the lines after the
+// last result leaves the calculation as it was (JudgeMutant in mutation_util.h).  Run under AddressSanitizer; a watchdog stops the run when one load takes too long.
 //
 // A mutant that failed once is kept in tests/data/import/gamess/regressions/ and loaded first.
 #include <gtest/gtest.h>
@@ -43,32 +44,47 @@ std::string ReadAll(const std::string& path) { return zt_mutation::ReadBytes(pat
 
 enum class TReaderKind { Output, Dat, Type4, Type5 };
 
-// One load the way the import runs it; answers "" or what went wrong (an exception that is not
-// one of the program's own).
-std::string LoadOnce(TReaderKind kind, const std::string& path) {
-  return zt_mutation::ReadersErrorOr([&] {
-    switch (kind) {
-      case TReaderKind::Output: {
-        auto calc = LoadGamess(path);
-        (void)calc;
-        break;
-      }
-      case TReaderKind::Dat: {
-        TAtoms atoms;
-        auto set = GamessReader().LoadDatFile(path, atoms);
-        (void)set;
-        break;
-      }
-      case TReaderKind::Type4:
-      case TReaderKind::Type5: {
-        auto unit = TMoUnit::CreateEmpty();
-        const auto res = kind == TReaderKind::Type4 ? ReadClosedShellScfFile(*unit, path, nullptr)
-                                                    : ReadSymmetrySpeciesFile(*unit, path, nullptr);
-        if (res.IsOk()) unit->BuildAfterKindSet();
-        break;
-      }
-    }
-  });
+// The file-type code of a kind that loads a calculation; 0 for the punch file's vectors.
+int CodeOf(TReaderKind kind) {
+  switch (kind) {
+    case TReaderKind::Output:
+      return 1;
+    case TReaderKind::Type4:
+      return 4;
+    case TReaderKind::Type5:
+      return 5;
+    default:
+      return 0;
+  }
+}
+
+// One load the way the import runs it (the reader, then the dispatch's finish step); answers the
+// load, whose Escaped holds an exception that is not one of the program's own.
+std::unique_ptr<zt_mutation::TProgramLoad> LoadCalculation(TReaderKind kind, const std::string& path) {
+  switch (kind) {
+    case TReaderKind::Type4:
+      return zt_mutation::LoadAsTheProgramDoes(path, &ReadClosedShellScfFile);
+    case TReaderKind::Type5:
+      return zt_mutation::LoadAsTheProgramDoes(path, &ReadSymmetrySpeciesFile);
+    default:
+      return zt_mutation::LoadAsTheProgramDoes(path, &ReadGamessFile);
+  }
+}
+
+// One load; answers "" or what went wrong: an exception that is not one of the program's own, or
+// (with `undamaged`, the load of the undamaged text from the same path) a loaded calculation that
+// does not hold what `original` damaged into `mutant` states.
+std::string LoadOnce(TReaderKind kind, const std::string& path, const std::string* original = nullptr,
+                     const std::string* mutant = nullptr, const TMoUnit* undamaged = nullptr) {
+  if (kind == TReaderKind::Dat)
+    return zt_mutation::ReadersErrorOr([&] {
+      TAtoms atoms;
+      auto set = GamessReader().LoadDatFile(path, atoms);
+      (void)set;
+    });
+  const auto l = LoadCalculation(kind, path);
+  if (!l->Escaped.empty() || !undamaged) return l->Escaped;
+  return zt_mutation::JudgeMutant(*original, *mutant, CodeOf(kind), l->Unit.get(), undamaged);
 }
 
 struct TMutantCase {
@@ -106,9 +122,16 @@ TEST(GamessMutants, CutsAtTenFiftyAndNinetyPercent) {
     const std::string text = ReadAll(SourceOf(c));
     ASSERT_FALSE(text.empty()) << c.name;
     for (int pct : {10, 50, 90}) {
-      const std::string path = dir.Write("cut.out", text.substr(0, text.size() * pct / 100));
+      const std::string cut = text.substr(0, text.size() * pct / 100);
+      const std::string path = dir.Write("cut.out", cut);
       dog.Start(std::string(c.name) + " cut at " + std::to_string(pct) + "%");
+      // a cut loses data the reader uses: it is refused or loads what the cut file states
       EXPECT_EQ(LoadOnce(c.kind, path), "") << c.name << " " << pct << "%";
+      if (c.kind != TReaderKind::Dat) {
+        const auto l = LoadCalculation(c.kind, path);
+        if (l->Unit)
+          EXPECT_EQ(zt_mutation::LoadedCalculationFault(*l->Unit, cut, CodeOf(c.kind)), "") << c.name << " " << pct << "%";
+      }
       dog.Done();
     }
   }
@@ -137,6 +160,22 @@ TEST_P(GamessMutantRun, EveryMutantLoadsOrGivesTheReadersMessage) {
   TWatchdog dog(std::chrono::seconds(30));
   TTempDir dir("zt_gamess_mut");
   const std::string text = ReadAll(SourceOf(c));
+  // The undamaged text loaded from the path the mutants take, the reference of every judgement.
+  const std::string path = dir.Write("mutant.out", text);
+  std::unique_ptr<zt_mutation::TProgramLoad> undamaged;
+  if (c.kind != TReaderKind::Dat) {
+    zt_mutation::ResetLoadRandomness();
+    undamaged = LoadCalculation(c.kind, path);
+    ASSERT_TRUE(undamaged->Unit) << c.name << ": the undamaged file does not load " << undamaged->Escaped;
+  }
+  const TMoUnit* reference = undamaged ? undamaged->Unit.get() : nullptr;
+  const auto load = [&](const std::string& m, const std::string&) {
+    return LoadOnce(c.kind, dir.Write("mutant.out", m), &text, &m, reference);
+  };
+  const auto keep = [&](int i, const std::string& m) {
+    // kept for the regression folder
+    return zt_mutation::KeepMutant(std::string("/tmp/zt_gamess_failed_") + c.name + "_" + std::to_string(i), m);
+  };
   std::mt19937_64 rng(0x5eed0000ULL + std::hash<std::string>{}(c.name) % 1000);
   zt_mutation::RunMutants(
       dog, c.name, text, c.mutants, rng,
@@ -145,11 +184,15 @@ TEST_P(GamessMutantRun, EveryMutantLoadsOrGivesTheReadersMessage) {
         if (r() % 4 == 0) m = zt_mutation::MutateOnce(m, r, true);  // some mutants carry two faults
         return m;
       },
-      [&](const std::string& m, const std::string&) { return LoadOnce(c.kind, dir.Write("mutant.out", m)); },
-      [&](int i, const std::string& m) {
-        // kept for the regression folder
-        return zt_mutation::KeepMutant(std::string("/tmp/zt_gamess_failed_") + c.name + "_" + std::to_string(i), m);
-      });
+      load, keep);
+  // Damage in the lines after the last result (end message, memory, accounting) changes nothing.
+  const zt_mutation::TUnusedLines unused = zt_mutation::UnusedLinesOf(text, CodeOf(c.kind));
+  if (unused.Empty()) return;
+  std::mt19937_64 tailRng(0x7a11ULL + std::hash<std::string>{}(c.name) % 1000);
+  zt_mutation::RunMutants(
+      dog, std::string(c.name) + " (unused lines)", text, 8, tailRng,
+      [&](const std::string& t, std::mt19937_64& r) { return zt_mutation::MutateWithin(t, unused.Begin, unused.End, r); },
+      load, keep);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GamessMutantRun, ::testing::ValuesIn(kCases), [](const auto& info) {

@@ -1,5 +1,6 @@
 // Damaged Gaussian outputs: cut files, a binary file, and seeded mutants of every fixture.  Each
-// load either succeeds with a consistent calculation or ends with the reader's message; none
+// load either succeeds with a consistent calculation that holds what the damaged file states
+// (JudgeMutant in mutation_util.h) or ends with the reader's message; none
 // crashes (the AddressSanitizer build is the referee), hangs (a watchdog ends the run) or leaks.
 //
 // ZT_GAUSSIAN_MUTANTS=<n> multiplies the number of mutants per fixture (default 1) for a longer
@@ -50,14 +51,27 @@ void CheckConsistent(const TLoadedCalc& calc, const std::string& what) {
   EXPECT_EQ(u.IsUHF, calc.beta != nullptr) << what;
 }
 
-// Every reading operation on one file; failures must be the reader's errors.
-void LoadEverything(const std::string& path, const std::string& what, TMoUnit* onto) {
+// What a mutant's load is judged against: the undamaged text, loaded from the same path.
+struct TJudgement {
+  const std::string* original = nullptr;
+  const std::string* mutant = nullptr;
+  const TMoUnit* undamaged = nullptr;
+};
+
+// Every reading operation on one file; failures must be the reader's errors.  With `judge`, the
+// calculation loaded holds what the damaged text states.
+void LoadEverything(const std::string& path, const std::string& what, TMoUnit* onto, const TJudgement* judge = nullptr) {
   TMessageRecorder messages;
   auto calc = LoadGaussian(path);
   if (calc->ok)
     CheckConsistent(*calc, what);
   else
     EXPECT_FALSE(messages.texts.empty()) << what << ": refused without a message";
+  if (judge)
+    EXPECT_EQ(zt_mutation::JudgeMutant(*judge->original, *judge->mutant, 2, calc->ok ? calc->unit.get() : nullptr,
+                                       judge->undamaged),
+              "")
+        << what;
   const auto guarded = [&](const char* op, const std::function<void()>& f) {
     try {
       f();
@@ -131,18 +145,31 @@ TEST(GaussianBadInput, SeededMutantsOfEveryFixture) {
   for (const TCase& c : cases) {
     const std::string text = ReadAll(GaussianFixture(c.file));
     const bool fchk = std::string(c.file).find(".fchk") != std::string::npos;
+    const std::string name = fchk ? "m.fchk" : "m.log";
+    // the undamaged text from the path the mutants take: the reference of every judgement (none
+    // for an output that holds no orbitals to load)
+    zt_mutation::ResetLoadRandomness();
+    auto undamaged = LoadGaussian(dir.Write(name, text));
+    const auto load = [&](const std::string& m, const std::string& what) {
+      const TJudgement judge{&text, &m, undamaged->ok ? undamaged->unit.get() : nullptr};
+      LoadEverything(dir.Write(name, m), what, fchk ? dvb->unit.get() : nullptr, &judge);
+      return HasFailure() ? std::string("failed") : std::string();
+    };
+    const auto keep = [&](int i, const std::string& m) {
+      return zt_mutation::KeepMutant(
+          (std::filesystem::temp_directory_path() / ("zt_gauss_failed_" + std::to_string(i))).string(), m);
+    };
     std::mt19937_64 rnd(seed++);
+    zt_mutation::RunMutants(dog, c.file, text, c.mutants * factor, rnd, Mutate, load, keep, /*stopAtFirst=*/true);
+    if (HasFailure()) return;
+    // Damage in the timing lines after the last result changes nothing.
+    const zt_mutation::TUnusedLines unused = zt_mutation::UnusedLinesOf(text, 2);
+    if (unused.Empty()) continue;
+    std::mt19937_64 tailRnd(0x7a11ULL + seed);
     zt_mutation::RunMutants(
-        dog, c.file, text, c.mutants * factor, rnd, Mutate,
-        [&](const std::string& m, const std::string& what) {
-          LoadEverything(dir.Write(fchk ? "m.fchk" : "m.log", m), what, fchk ? dvb->unit.get() : nullptr);
-          return HasFailure() ? std::string("failed") : std::string();
-        },
-        [&](int i, const std::string& m) {
-          return zt_mutation::KeepMutant(
-              (std::filesystem::temp_directory_path() / ("zt_gauss_failed_" + std::to_string(i))).string(), m);
-        },
-        /*stopAtFirst=*/true);
+        dog, std::string(c.file) + " (unused lines)", text, 4, tailRnd,
+        [&](const std::string& t, std::mt19937_64& r) { return zt_mutation::MutateWithin(t, unused.Begin, unused.End, r); },
+        load, keep, /*stopAtFirst=*/true);
     if (HasFailure()) return;
   }
 }
@@ -154,12 +181,16 @@ TEST(GaussianBadInput, SeededMutantsOfASmallCompleteOutput) {
   std::string text;
   for (const std::string& line : ReadTextFileLines(GaussianData("small_complete.log"))) text += line + "\n";
   ASSERT_GT(text.size(), 1000u);
+  zt_mutation::ResetLoadRandomness();
+  auto undamaged = LoadGaussian(dir.Write("m.log", text));
+  ASSERT_TRUE(undamaged->ok);
   std::mt19937_64 rnd(99);
   const int count = 200 * MutantFactor();
   zt_mutation::RunMutants(
       dog, "small_complete.log", text, count, rnd, Mutate,
       [&](const std::string& m, const std::string& what) {
-        LoadEverything(dir.Write("m.log", m), what, nullptr);
+        const TJudgement judge{&text, &m, undamaged->unit.get()};
+        LoadEverything(dir.Write("m.log", m), what, nullptr, &judge);
         return HasFailure() ? std::string("failed") : std::string();
       },
       [&](int i, const std::string& m) {

@@ -119,6 +119,25 @@ TEST(LoadCompleteness, DamagedListingsAreRefusedWithTheLineAndTheNumbers) {
          return Join(l);
        },
        {"Cannot read file"}},
+      {"the heading of an unrestricted run's alpha set moved away", "gamess/dvb_un_sp.out", 1,
+       [](std::vector<std::string> l) {
+         const int at = LineWith(l, "----- ALPHA SET -----");
+         const std::string heading = l[static_cast<size_t>(at)];
+         l.erase(l.begin() + at);
+         l.insert(l.begin() + LineWith(l, "----- BETA SET -----") + 40, heading);
+         return Join(l);
+       },
+       {"Cannot read file", "states SCFTYP=UHF", "has no alpha and beta sets"}},
+      {"rows of a later block spliced in where a block's numbers begin", "gamess/C_bigbasis.out", 1,
+       [](std::vector<std::string> l) {
+         // the first block: its rows of 139 functions start 6 lines after the title; a blank
+         // line, then the numbers of the second block
+         const int rows = LineWith(l, "EIGENVECTORS") + 6;
+         const std::vector<std::string> spliced(l.begin() + rows + 100, l.begin() + rows + 110);
+         l.insert(l.begin() + rows + 140, spliced.begin(), spliced.end());
+         return Join(l);
+       },
+       {"Cannot read file", "holds a row of coefficients where the next block of orbitals should begin"}},
   };
   TTempDir dir("zt_completeness");
   for (const TCase& c : cases) {

@@ -1,6 +1,7 @@
 // Damaged Q-Chem and Spartan files: cuts, a binary and an empty file, and seeded mutants of every
 // fixture (real Q-Chem outputs, the hand-made Q-Chem layouts, the Spartan output and its two
-// companions).  Each load either succeeds with a consistent calculation or ends with a message;
+// companions).  Each load either succeeds with a consistent calculation (a Q-Chem output's holding
+// what the damaged file states: JudgeMutant in mutation_util.h) or ends with a message;
 // none crashes (the AddressSanitizer build is the referee), hangs (a watchdog ends the run) or
 // leaks.
 //
@@ -79,14 +80,29 @@ void CheckConsistent(const TLoaded& calc, const std::string& what) {
   const_cast<TMoUnit&>(u).MOsSet();
 }
 
-// One load: success with a consistent calculation, or a failure the user was told about.
-void LoadOne(const std::string& path, int fileType, const std::string& what) {
+// What a mutant's load is judged against: the undamaged text, loaded from the same path.
+struct TJudgement {
+  const std::string* original = nullptr;
+  const std::string* mutant = nullptr;
+  const TMoUnit* undamaged = nullptr;
+  zt_mutation::TKnownFaults* known = nullptr;
+};
+
+// One load: success with a consistent calculation, or a failure the user was told about.  With
+// `judge`, the calculation holds what the damaged text states.
+void LoadOne(const std::string& path, int fileType, const std::string& what, const TJudgement* judge = nullptr) {
   TMessages messages;
   auto calc = LoadAs(path, fileType);
   if (calc->ok)
     CheckConsistent(*calc, what);
   else
     EXPECT_FALSE(messages.texts.empty()) << what << ": refused without a message";
+  if (judge)
+    EXPECT_EQ(judge->known->Filter(what, zt_mutation::JudgeMutant(*judge->original, *judge->mutant, fileType,
+                                                                  calc->ok ? calc->unit.get() : nullptr,
+                                                                  judge->undamaged)),
+              "")
+        << what;
   // The reader's two operations on their own: failures are the program's exceptions.
   if (fileType == 7) {
     try {
@@ -159,22 +175,37 @@ TEST(QchemBadInput, SeededMutants) {
     cases.push_back({QchemFixture("dvb_sp_un.out"), 8});
     cases.push_back({QchemFixture("C_bigbasis.out"), 10});
   }
+  // A damaged line of orbital energies shortens the listing: the orbitals before it load without
+  // a word.
+  zt_mutation::TKnownFaults known({{"rows_24.out mutant 1", "holds 5 orbitals, the undamaged file 24"},
+                                   {"rohf.out mutant 85", "holds 5 orbitals, the undamaged file 8"}});
   const int factor = MutantFactor();
   uint64_t seed = 100;
   for (const TCase& c : cases) {
     const std::string text = ReadAll(c.path);
+    // the undamaged text from the path the mutants take: the reference of every judgement
+    zt_mutation::ResetLoadRandomness();
+    auto undamaged = LoadAs(dir.Write("mutant.out", text), 7);
+    const auto load = [&](const std::string& m, const std::string& what) {
+      const TJudgement judge{&text, &m, undamaged->ok ? undamaged->unit.get() : nullptr, &known};
+      LoadOne(dir.Write("mutant.out", m), 7, what, &judge);
+      return ::testing::Test::HasFailure() ? std::string("failed") : std::string();
+    };
+    const auto keep = [&](int, const std::string& m) {
+      return zt_mutation::KeepMutant((std::filesystem::temp_directory_path() / "zt_qchem_failed_mutant.out").string(),
+                                     m);
+    };
     std::mt19937_64 rnd(seed++);
+    zt_mutation::RunMutants(dog, c.path, text, c.mutants * factor, rnd, Mutate, load, keep, /*stopAtFirst=*/true);
+    if (::testing::Test::HasFailure()) return;
+    // Damage in the job time and farewell lines after the last result changes nothing.
+    const zt_mutation::TUnusedLines unused = zt_mutation::UnusedLinesOf(text, 7);
+    if (unused.Empty()) continue;
+    std::mt19937_64 tailRnd(0x7a11ULL + seed);
     zt_mutation::RunMutants(
-        dog, c.path, text, c.mutants * factor, rnd, Mutate,
-        [&](const std::string& m, const std::string& what) {
-          LoadOne(dir.Write("mutant.out", m), 7, what);
-          return ::testing::Test::HasFailure() ? std::string("failed") : std::string();
-        },
-        [&](int, const std::string& m) {
-          return zt_mutation::KeepMutant(
-              (std::filesystem::temp_directory_path() / "zt_qchem_failed_mutant.out").string(), m);
-        },
-        /*stopAtFirst=*/true);
+        dog, c.path + " (unused lines)", text, 4, tailRnd,
+        [&](const std::string& t, std::mt19937_64& r) { return zt_mutation::MutateWithin(t, unused.Begin, unused.End, r); },
+        load, keep, /*stopAtFirst=*/true);
     if (::testing::Test::HasFailure()) return;
   }
 }

@@ -10,7 +10,9 @@
 #include "core/errors.h"
 #include "core/iostream.h"
 #include "core/pascaltext.h"
+#include "gaussian_test_util.h"
 #include "import/gamessload.h"
+#include "import/moUnitRead.h"
 #include "import/symmlisting.h"
 #include "import_test_util.h"
 #include "orbitals/calculation.h"
@@ -144,6 +146,36 @@ TEST(SymmListing, LoadersFillTheCalculationAndCoefficientsSurviveSaving) {
       EXPECT_EQ(back.Get(i)->Symmetry(), list->Get(i)->Symmetry());
       EXPECT_EQ(back.Get(i)->OrbitalID, list->Get(i)->OrbitalID);
     }
+  }
+}
+
+// A listing that ends early keeps what was read, as the loaders' rule says, but the load says once,
+// with both numbers, that orbitals are missing; a whole listing loads without a word.
+TEST(SymmListing, AListingThatEndsEarlyLoadsWithAWarningOfBothCounts) {
+  const std::string text = ReadAll(Data("symm_type4.out"));
+  TTempDir dir("zt_symm_short");
+  struct TCase {
+    const char* what;
+    std::string text;
+    int orbitals;
+    const char* warning;  // "" for none
+  } cases[] = {{"whole", text, 16, ""},
+               {"cut before species 3", text.substr(0, text.find(" SYMMETRY 3")), 14,
+                "The listing announces 16 orbitals, 14 were read: the file may have been cut"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    zt_test_gaussian::TMessageRecorder messages;
+    auto unit = TMoUnit::CreateEmpty();
+    ASSERT_TRUE(ReadFile(*unit, dir.Write("listing.out", c.text), nullptr, 4));
+    EXPECT_EQ(unit->MoList()->FAlphaOrbitals->Count(), c.orbitals);
+    if (*c.warning) {
+      ASSERT_EQ(messages.texts.size(), 1u);
+      EXPECT_EQ(messages.kinds[0], TMessageKind::Warning);
+      EXPECT_NE(messages.texts[0].find(c.warning), std::string::npos) << messages.texts[0];
+    } else {
+      EXPECT_TRUE(messages.texts.empty()) << messages.texts[0];
+    }
+    TMoUnit::ClearAndFree(std::move(unit));
   }
 }
 
