@@ -93,7 +93,7 @@ void TSavingObj::WriteChild(TIOStream& sw, const TSavingObj& child) {
   mem->SetPosition(end);
 }
 
-void TSavingObj::ReadChild(TIOStream& sw, TSavingObj& child) { child.GetFromStreamAndFreeStream(sw.ReadMemoryStream()); }
+void TSavingObj::ReadChild(TIOStream& sw, TSavingObj& child) { child.GetFromStreamAndFreeStream(sw.ReadChildBlock()); }
 
 bool TSavingObj::IsVersionHigher(double ver, double thanVers) {
   if (std::isnan(ver) || std::isnan(thanVers)) return true;
@@ -239,7 +239,7 @@ void TSavingObjs::ReadParams(TMemoryStream& stream, TIOStream& sw) {
   int32_t k = 0;
   if (sw.ReadRaw(&k, 4) != 4) throw EReadError();
   for (int32_t i = 0; i < k; ++i) {
-    auto block = sw.ReadMemoryStream();  // a missing block ends the list
+    auto block = sw.ReadChildBlock();  // a missing block ends the list
     auto item = CreateChild();
     if (!item) continue;  // a list that keeps no items of this kind skips the block
     item->GetFromStreamAndFreeStream(std::move(block));
@@ -279,7 +279,7 @@ void TSavingCollection::ReadParams(TMemoryStream& stream, TIOStream& sw) {
     std::string name;
     sw.Read(name);
     auto item = CreateChildByClassName(name);
-    auto block = sw.ReadMemoryStream();  // consumed even when the class is unknown
+    auto block = sw.ReadChildBlock();  // consumed even when the class is unknown
     if (!item) continue;
     item->GetFromStreamAndFreeStream(std::move(block));
     Add(item.release());
