@@ -7,6 +7,10 @@
 // full matrices.  Before timing, each side's normalised matrices are compared (mapped onto the
 // program's function order, signs of libint2's solid harmonics matched); the largest
 // difference is shown as the counter "maxdiff".
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_intmatrices --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -2,6 +2,10 @@
 // (what an orbital picture builds), serial and on all processors, in cells per second.  Beside
 // them, when Debian's python3-vtk9 is there, VTK's flying edges and marching cubes on the same
 // array, timed in the same run by a Python child process (best of three, both levels).
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_marching_cubes --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <cmath>
