@@ -2,6 +2,10 @@
 // object under the mouse searched among 1000 marks, 1000 connectors, 500 electrons and 50
 // pictures; goal 1 ms), and decoding a 2048 x 2048 run-length TGA picture, side by side with
 // Pillow (Debian python3-pil) decoding the same bytes in the same run (goal: not slower).
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_annotations --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <charconv>

@@ -3,6 +3,10 @@
 //
 // Naphthalene, cc-pVDZ pure (180 functions), 80 x 80 x 80 points spaced 0.26 bohr (corners at
 // ±10.27 bohr).  tools/psi4_cubeprop_bench.py times Psi4's cubeprop on the same grid.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_basis_values --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <cmath>

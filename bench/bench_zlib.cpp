@@ -1,5 +1,9 @@
 // Packing and unpacking a 50 MB stream through the document container, side by side with
 // zlib's own one-shot compress2 (level 9) and uncompress on the same bytes.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_bench_zlib --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 

@@ -6,6 +6,10 @@
 // GetInverted and EigenSymmetric run the program's own code (extended-precision LU with
 // column solves, Householder + QL).  Eigen1Symm and SVD go through LAPACK when the BLAS
 // library carries it ("Lapack") and through the linear-algebra dependency otherwise ("Alglib").
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_dense_linalg --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -14,12 +18,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <random>
 #include <vector>
 
+#include "bench/numpy_timing.h"
 #include "numerics/lapack.h"
 #include "numerics/qmatrix.h"
 #include "numerics/qmatrix_linalg.h"
@@ -133,30 +137,7 @@ void BM_Inverse_LapackDgetrfDgetri(benchmark::State& state) {
 void BM_Overlap_Numpy(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   auto m = RandomMatrix(n, 1, 4.0);
-  const std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-  const std::string raw = dir + "/zt_overlap_bench_" + std::to_string(getpid()) + ".f64";
-  {
-    std::ofstream f(raw, std::ios::binary);
-    for (int i = 0; i < n; ++i) f.write(reinterpret_cast<const char*>(m->RowData(i)), 8 * static_cast<std::streamsize>(n));
-  }
-  const std::string cmd =
-      "/usr/bin/python3 -c \"import sys, time\nimport numpy as np\nn=" + std::to_string(n) +
-      "\nm=np.fromfile('" + raw +
-      "').reshape(n, n)\nbest=1e9\nfor r in range(5):\n t=time.perf_counter(); y=np.linalg.inv(m.T); s=y.T @ y; "
-      "best=min(best, time.perf_counter()-t)\nprint(best)\" 2>/dev/null";
-  double secs = -1;
-  for (auto _ : state) {
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-      if (std::fscanf(p, "%lf", &secs) != 1) secs = -1;
-      pclose(p);
-    }
-  }
-  std::remove(raw.c_str());
-  if (secs < 0) {
-    state.SkipWithError("numpy is not available to /usr/bin/python3");
-    return;
-  }
-  state.counters["numpy_ms"] = secs * 1e3;
+  zt_bench::TimeNumpy(state, "overlap", n, [&m](int i) { return m->RowData(i); }, {}, {"y=np.linalg.inv(m.T)", "s=y.T @ y"}, 5);
 }
 
 // ---- symmetric eigenproblem ----

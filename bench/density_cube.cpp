@@ -14,6 +14,10 @@
 //   BM_TenOrbitalGrids/one_sweep:B 10 orbital grids: TCubeDatas::CreateForMosJob (B = 1) against
 //                                  ten TCubeData of one-orbital jobs (B = 0), all threads
 // Compare on an otherwise idle machine.  The "points/s" counters are rates over the lattice.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_density_cube --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

@@ -11,6 +11,10 @@
 //                                 skipped when /usr/bin/python3 cannot import psi4
 // Compare on an otherwise idle machine; pin to two cores with taskset -c 0,1 for the 2-core
 // figures.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_density_grid --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <memory>

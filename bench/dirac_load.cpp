@@ -6,6 +6,10 @@
 //     functions, about 35 MB) in ZT_DIRAC_BENCH_DIR (default /tmp/zt_bench/dirac).
 // bytes_per_second is the load speed over the whole file.  cclib has no DIRAC parser, so there
 // is no reference time beside these.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_dirac_load --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

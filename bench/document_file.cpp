@@ -4,6 +4,10 @@
 // reads, unpacks and rebuilds the document with its layout.  Side by side: zlib's own one-shot
 // compress2 (level 9) and uncompress on the same payload bytes.  Throughput is given in MB of the
 // payload per second.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_document_file --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -1,5 +1,9 @@
 // Whole-file text search over a 200 MB output-like file (the file is written once, in the
 // system's temporary folder, and removed at the end).
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_file_search --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -5,6 +5,10 @@
 // 1 GiB), so they cost no disk space; the search of the whole file reads the hole as zeros.
 // The counter "read_bytes" is the number of bytes the process read per detection (rchar of
 // /proc/self/io), which shows the bound directly.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_filetype_detect --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>

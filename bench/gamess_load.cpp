@@ -8,6 +8,10 @@
 // cclib's figures (best of three ccread calls, measured by that script on the same machine) are
 // read from tests/data/import/gamess/cclib_timing.txt (ZT_GAMESS_CCLIB_TIMING to override) and
 // shown as the counters cclib_MBps and speedup.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_gamess_load --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

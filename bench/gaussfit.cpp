@@ -1,5 +1,9 @@
 // Speed of the even-tempered search: GenBest fitting seven primitives to a seven-function
 // even-tempered contraction, on one thread and on the processor's threads (argument 0).
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_gaussfit --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <cmath>

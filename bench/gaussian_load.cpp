@@ -7,6 +7,10 @@
 //
 // cclib on the same file, for comparison:
 //   time /usr/bin/python3 -c "import cclib; cclib.io.ccread('/tmp/zt_gaussian_bench.out')"
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_gaussian_load --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 

@@ -1,5 +1,9 @@
 // Square products through the linear-algebra library, the optional BLAS binding and plain
 // loops, beside OpenBLAS called directly; and the congruence transform C^T M C.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_matrix_mult --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 

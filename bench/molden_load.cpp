@@ -9,6 +9,10 @@
 // whole file, in wall time.
 //
 // cclib (Debian's 1.6) reads no Molden file, so there is no figure of it to set beside these.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_molden_load --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

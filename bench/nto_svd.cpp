@@ -2,6 +2,10 @@
 // functions, every amplitude set): the decomposition of the amplitude matrix plus the two
 // transforms to basis functions, beside LAPACK's bare dgesdd of the same 100 x 900 matrix.
 // Both skip when the BLAS library carries no LAPACK.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_nto_svd --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <memory>

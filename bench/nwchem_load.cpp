@@ -8,6 +8,10 @@
 //
 // cclib's time on the same file, for comparison:
 //   /usr/bin/python3 tools/gen_nwchem_refs.py --time /tmp/alkane_bench.out
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_nwchem_load --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

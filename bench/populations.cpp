@@ -11,6 +11,10 @@
 //   BM_CalcBOVAL*_Numpy             the same steps in numpy on the same orbitals (numpy_ms)
 // For the 2-core figures: OPENBLAS_NUM_THREADS=2 taskset -c 0,1 bench_populations
 // For one thread on both sides: OPENBLAS_NUM_THREADS=1 bench_populations --benchmark_repetitions=3
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_populations --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -25,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/numpy_timing.h"
 #include "numerics/blas.h"
 #include "orbitals/calculation.h"
 
@@ -130,36 +135,19 @@ void Run(benchmark::State& state, bool withOverlap) {
 // the system BLAS) as a counter; skipped without numpy.
 void Numpy(benchmark::State& state, bool withOverlap) {
   auto u = Synthetic(withOverlap);
-  const std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-  const std::string raw = dir + "/zt_bonds_bench_" + std::to_string(getpid()) + ".f64";
-  {
-    std::FILE* f = std::fopen(raw.c_str(), "wb");
-    if (!f) return;
-    for (int k = 0; k < kN; ++k) std::fwrite(u->MoList()->Get(k)->OccList.data(), 8, kN, f);
-    std::fclose(f);
-  }
-  const std::string cmd = std::string("/usr/bin/python3 -c \"") +
-                          "import time\nimport numpy as np\nn=" + std::to_string(kN) + "\nna=" +
-                          std::to_string(kAtoms) + "\nc=np.fromfile('" + raw +
-                          "').reshape(n, n)\nbest=1e9\nfor r in range(3):\n t=time.perf_counter()\n" +
-                          (withOverlap ? " s=np.identity(n)\n" : " y=np.linalg.inv(c.T)\n s=y.T @ y\n") +
-                          " o=c[:n//2]\n p=2*(o.T @ o)\n ps=p @ s\n q=np.diag(ps).copy()\n b=ps*ps.T\n"
-                          " pairs=b.reshape(na, n//na, na, n//na).sum(axis=(1, 3))\n"
-                          " intra=b.reshape(na, n//na, na, n//na)[np.arange(na), :, np.arange(na), :].sum(axis=2).ravel()\n"
-                          " val=2*q-intra\n best=min(best, time.perf_counter()-t)\nprint(best)\" 2>/dev/null";
-  double secs = -1;
-  for (auto _ : state) {
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-      if (std::fscanf(p, "%lf", &secs) != 1) secs = -1;
-      pclose(p);
-    }
-  }
-  std::remove(raw.c_str());
-  if (secs < 0) {
-    state.SkipWithError("numpy is not available to /usr/bin/python3");
-    return;
-  }
-  state.counters["numpy_ms"] = secs * 1e3;
+  std::vector<std::string> body;
+  if (withOverlap)
+    body = {"s=np.identity(n)"};
+  else
+    body = {"y=np.linalg.inv(c.T)", "s=y.T @ y"};
+  for (const char* line : {"o=c[:n//2]", "p=2*(o.T @ o)", "ps=p @ s", "q=np.diag(ps).copy()", "b=ps*ps.T",
+                           "pairs=b.reshape(na, n//na, na, n//na).sum(axis=(1, 3))",
+                           "intra=b.reshape(na, n//na, na, n//na)[np.arange(na), :, np.arange(na), :].sum(axis=2).ravel()",
+                           "val=2*q-intra"})
+    body.push_back(line);
+  zt_bench::TimeNumpy(
+      state, "bonds", kN, [&u](int k) { return u->MoList()->Get(k)->OccList.data(); },
+      {"na=" + std::to_string(kAtoms), "c=m"}, body, 3);
 }
 
 void BM_CalcBOVAL(benchmark::State& state) { Run(state, true); }

@@ -8,6 +8,10 @@
 // benchmark.  cclib's figures (best of three ccread calls on the same machine; cclib 1.6 cannot
 // read the real Q-Chem 5.4 fixtures) are read from tests/data/import/qchem/cclib_timing.txt
 // (ZT_QCHEM_CCLIB_TIMING to override) and shown as the counters cclib_MBps and speedup.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_qchem_load --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -3,6 +3,10 @@
 // of 20 surfaces of 100^3 cells followed by reading the one visible surface's meshes for drawing,
 // beside one mesh rebuild of that surface (the change should cost about that much: the hidden
 // surfaces wait until they are shown).
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_scene_views --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <cmath>

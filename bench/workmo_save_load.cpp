@@ -4,6 +4,10 @@
 // unrestricted pairs relinked and every calculation finished.  Side by side: zlib's own
 // one-shot compress2 (level 9) and uncompress on the same bytes, and the stored form alone
 // (no packing).  Throughput is given in MB of the stored (unpacked) form per second.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   build-rel/bench/bench_workmo_save_load --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 

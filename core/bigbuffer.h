@@ -11,5 +11,7 @@ namespace zt {
 // before the first touch: on some machines (virtual ones above all) the page faults of a fresh
 // 50 MB buffer cost as much as filling it.  Only advice: a refusal changes nothing.
 void ReserveLarge(std::vector<uint8_t>& v, size_t n);
+// The same advice for n bytes at p that are not yet touched.
+void AdviseHugePages(const void* p, size_t n);
 
 }  // namespace zt

@@ -179,6 +179,15 @@ void TIOStream::ReadMemoryStreamInStream(TMemoryStream& tmp) {
   tmp.CopyFrom(*stream_, n);
 }
 
+std::unique_ptr<TMemoryStream> TIOStream::ReadChildBlock() {
+  int64_t n = 0;
+  if (stream_->Read(&n, 8) != 8) throw EReadError();
+  if (n < 0 || n > stream_->Remaining()) throw EReadError();
+  auto block = std::make_unique<TMemoryStream>();
+  block->ShareFrom(*stream_, n);
+  return block;
+}
+
 std::unique_ptr<TMemoryStream> TIOStream::GetZippedStream() {
   z_stream z{};
   int rc = deflateInit2(&z, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
@@ -285,28 +294,40 @@ std::unique_ptr<TMemoryStream> TIOStream::DecompressStream(TMemoryStream& packed
   if (n > limits.MaxSize)
     throw EStreamRefused("the compressed data states " + std::to_string(n) + " bytes, more than the " +
                          std::to_string(limits.MaxSize) + " bytes it may hold");
-  auto out = std::make_unique<TMemoryStream>();
-  auto& obuf = out->Bytes();
-  // Documents pack a few times smaller, so a buffer of up to 16 times the packed size takes
-  // the whole body in one allocation (no re-copying while it grows); beyond that the buffer
-  // grows as data arrives, so that a damaged size cannot force a huge allocation.
+  std::unique_ptr<TMemoryStream> out;
   int64_t have = 0;
+  std::vector<uint8_t> head;
   if (limits.CheckHead && limits.HeadSize > 0) {
     // The head (a document's versions) is checked before the body costs time or memory.
-    const int64_t head = std::min(n, limits.HeadSize);
-    obuf.resize(static_cast<size_t>(head));
-    if (inflateInto(obuf.data(), head) != head) throw EReadError();
-    limits.CheckHead(obuf.data(), head);
-    have = head;
+    head.resize(static_cast<size_t>(std::min(n, limits.HeadSize)));
+    have = static_cast<int64_t>(head.size());
+    if (inflateInto(head.data(), have) != have) throw EReadError();
+    limits.CheckHead(head.data(), have);
   }
+  // Documents pack a few times smaller, so a body of up to 16 times the packed size is taken in
+  // one allocation, inflated straight into it (never zero-filled first, never re-copied); the
+  // stream reads it in place.  Beyond that the buffer grows as data arrives, so that a damaged
+  // size cannot force a huge allocation.
   const int64_t firstStep = std::min<int64_t>(n - have, std::max<int64_t>(kChunk, 16 * packed.Size()));
-  ReserveLarge(obuf, static_cast<size_t>(have + firstStep));
-  for (bool first = true; have < n; first = false) {
-    const int64_t step = first ? firstStep : std::min<int64_t>(n - have, std::max<int64_t>(kChunk, have));
-    obuf.resize(static_cast<size_t>(have + step));
-    const int64_t got = inflateInto(obuf.data() + have, step);
-    have += got;
-    if (got < step) throw EReadError();
+  if (have + firstStep == n) {
+    std::shared_ptr<uint8_t[]> body(new uint8_t[static_cast<size_t>(std::max<int64_t>(n, 1))]);
+    AdviseHugePages(body.get(), static_cast<size_t>(n));
+    if (have > 0) std::memcpy(body.get(), head.data(), static_cast<size_t>(have));
+    if (inflateInto(body.get() + have, n - have) != n - have) throw EReadError();
+    const uint8_t* bytes = body.get();
+    out = TMemoryStream::View(std::move(body), bytes, n);
+  } else {
+    out = std::make_unique<TMemoryStream>();
+    auto& obuf = out->Bytes();
+    ReserveLarge(obuf, static_cast<size_t>(have + firstStep));
+    obuf.assign(head.begin(), head.end());
+    for (bool first = true; have < n; first = false) {
+      const int64_t step = first ? firstStep : std::min<int64_t>(n - have, std::max<int64_t>(kChunk, have));
+      obuf.resize(static_cast<size_t>(have + step));
+      const int64_t got = inflateInto(obuf.data() + have, step);
+      have += got;
+      if (got < step) throw EReadError();
+    }
   }
   // Run on to the end of the zlib stream so that its checksum is checked: damaged data that
   // still happens to inflate (a flipped bit can even turn the trailer into more deflate data)

@@ -63,6 +63,11 @@ class TIOStream {
   // Int64 N, then N bytes into a new stream left positioned at its end.
   std::unique_ptr<TMemoryStream> ReadMemoryStream();
   void ReadMemoryStreamInStream(TMemoryStream& tmp);
+  // Int64 N, then N bytes as a stream positioned at 0 that shares them with the wrapped memory
+  // stream instead of copying them (TMemoryStream::ShareFrom).  For a child object's block that is
+  // read and dropped at once: a block kept for long (a text, a picture) is read with
+  // ReadMemoryStream, so it does not keep the whole buffer it came from alive.
+  std::unique_ptr<TMemoryStream> ReadChildBlock();
 
   // ---- zlib container ----
   // Packs the whole wrapped stream (Int64 size + its bytes) at level 9, window 15; returns the

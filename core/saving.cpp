@@ -97,7 +97,7 @@ void TSavingObj::WriteChild(TIOStream& sw, const TSavingObj& child) {
   mem->SetPosition(end);
 }
 
-void TSavingObj::ReadChild(TIOStream& sw, TSavingObj& child) { child.GetFromStreamAndFreeStream(sw.ReadMemoryStream()); }
+void TSavingObj::ReadChild(TIOStream& sw, TSavingObj& child) { child.GetFromStreamAndFreeStream(sw.ReadChildBlock()); }
 
 bool TSavingObj::ReadChildWhole(TIOStream& sw, TSavingObj& child) { return child.GetFromStreamWhole(*sw.ReadMemoryStream()); }
 
@@ -246,7 +246,7 @@ void TSavingObjs::ReadParams(TMemoryStream& stream, TIOStream& sw) {
   // A negative count is damage, not an empty list.
   if (sw.ReadRaw(&k, 4) != 4 || k < 0) throw EReadError();
   for (int32_t i = 0; i < k; ++i) {
-    auto block = sw.ReadMemoryStream();  // a missing block ends the list
+    auto block = sw.ReadChildBlock();  // a missing block ends the list
     auto item = CreateChild();
     if (!item) continue;  // a list that keeps no items of this kind skips the block
     item->GetFromStreamAndFreeStream(std::move(block));
@@ -286,7 +286,7 @@ void TSavingCollection::ReadParams(TMemoryStream& stream, TIOStream& sw) {
     std::string name;
     sw.Read(name);
     auto item = CreateChildByClassName(name);
-    auto block = sw.ReadMemoryStream();  // consumed even when the class is unknown
+    auto block = sw.ReadChildBlock();  // consumed even when the class is unknown
     if (!item) continue;
     item->GetFromStreamAndFreeStream(std::move(block));
     Add(item.release());

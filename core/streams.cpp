@@ -16,16 +16,23 @@ namespace {
 constexpr int64_t kChunk = 1 << 20;  // 1 MiB
 }
 
-void ReserveLarge(std::vector<uint8_t>& v, size_t n) {
-  v.reserve(n);
+void AdviseHugePages(const void* p, size_t n) {
 #ifdef MADV_HUGEPAGE
   constexpr uintptr_t kHuge = uintptr_t{1} << 21;
-  if (n < 2 * kHuge) return;
-  const auto start = reinterpret_cast<uintptr_t>(v.data());
+  if (!p || n < 2 * kHuge) return;
+  const auto start = reinterpret_cast<uintptr_t>(p);
   const uintptr_t b = (start + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t e = (start + v.capacity()) & ~(kHuge - 1);
+  const uintptr_t e = (start + n) & ~(kHuge - 1);
   if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)n;
 #endif
+}
+
+void ReserveLarge(std::vector<uint8_t>& v, size_t n) {
+  v.reserve(n);
+  AdviseHugePages(v.data(), v.capacity());
 }
 
 void TStream::ReadBuffer(void* buffer, int64_t n) {
@@ -49,16 +56,77 @@ void TStream::CopyFrom(TStream& src, int64_t n) {
   }
 }
 
+std::unique_ptr<TMemoryStream> TMemoryStream::View(std::shared_ptr<const void> keep, const uint8_t* bytes, int64_t n) {
+  auto ms = std::make_unique<TMemoryStream>();
+  if (n > 0 && bytes) {
+    ms->keep_ = std::move(keep);
+    ms->view_ = bytes;
+    ms->viewSize_ = n;
+  }
+  return ms;
+}
+
+TMemoryStream& TMemoryStream::operator=(TMemoryStream&& other) noexcept {
+  if (this == &other) return *this;
+  data_ = std::move(other.data_);
+  keep_ = std::move(other.keep_);
+  view_ = other.view_;
+  viewSize_ = other.viewSize_;
+  pos_ = other.pos_;
+  other.data_ = {};
+  other.DropView();
+  other.pos_ = 0;
+  return *this;
+}
+
+void TMemoryStream::Own() const {
+  if (!view_) return;
+  std::vector<uint8_t> own(view_, view_ + viewSize_);
+  DropView();
+  data_.swap(own);
+}
+
+void TMemoryStream::ShareFrom(TStream& src, int64_t n) {
+  if (n < 0 || src.Remaining() < n) throw EReadError();
+  auto* mem = dynamic_cast<TMemoryStream*>(&src);
+  if (!mem || mem == this) {
+    TMemoryStream copy;
+    copy.CopyFrom(src, n);
+    *this = std::move(copy);
+    pos_ = 0;
+    return;
+  }
+  const int64_t at = mem->Position();
+  if (!mem->view_ && n > 0) {
+    // The source's buffer moves, without a copy, into a shared holder that both streams read.
+    auto holder = std::make_shared<const std::vector<uint8_t>>(std::move(mem->data_));
+    mem->data_ = {};
+    mem->view_ = holder->data();
+    mem->viewSize_ = static_cast<int64_t>(holder->size());
+    mem->keep_ = std::move(holder);
+  }
+  DropView();
+  data_ = {};
+  if (n > 0) {
+    keep_ = mem->keep_;
+    view_ = mem->view_ + at;
+    viewSize_ = n;
+  }
+  pos_ = 0;
+  mem->SetPosition(at + n);
+}
+
 int64_t TMemoryStream::Read(void* buffer, int64_t n) {
   if (n <= 0 || pos_ >= Size()) return 0;
   const int64_t k = std::min(n, Size() - pos_);
-  std::memcpy(buffer, data_.data() + pos_, static_cast<size_t>(k));
+  std::memcpy(buffer, Memory() + pos_, static_cast<size_t>(k));
   pos_ += k;
   return k;
 }
 
 void TMemoryStream::Write(const void* buffer, int64_t n) {
   if (n <= 0) return;
+  Own();
   const auto* p = static_cast<const uint8_t*>(buffer);
   if (pos_ > Size()) data_.resize(static_cast<size_t>(pos_));  // a gap after the end reads as zeros
   // Overwrite what is there, append the rest: appending grows the buffer geometrically and
@@ -82,12 +150,14 @@ void TMemoryStream::Write(const void* buffer, int64_t n) {
 void TMemoryStream::SetPosition(int64_t pos) { pos_ = std::max<int64_t>(0, pos); }
 
 void TMemoryStream::SetSize(int64_t n) {
+  Own();
   data_.resize(static_cast<size_t>(std::max<int64_t>(0, n)));
   if (pos_ > Size()) pos_ = Size();
 }
 
 void TMemoryStream::LoadFromFile(const std::string& fileName) {
   TFileStream f(fileName, TFileStream::Mode::Read);
+  DropView();
   data_.resize(static_cast<size_t>(f.Size()));
   f.ReadBuffer(data_.data(), f.Size());
   pos_ = 0;

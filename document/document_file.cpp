@@ -91,8 +91,7 @@ void ReadRow(TIOStream& sw, TSavingObj& obj, bool& damaged) {
   if (s.Read(&n, 8) != 8) throw EReadError();
   if (n < 0 || n > s.Remaining()) throw EReadError();
   TMemoryStream block;
-  block.CopyFrom(s, n);
-  block.SetPosition(0);
+  block.ShareFrom(s, n);
   if (n < 16) {  // not even the two versions
     damaged = true;
     return;

@@ -2,7 +2,9 @@
 // deletion and order of the calculations, and applying the presentation options.
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/energy.h"
 #include "core/format.h"
@@ -115,20 +117,32 @@ void PlaceBars(TMoUnit& unit, int x0, int appear) {
   const TOptimizedMOList* levels = unit.OptMoLst();
   TMoSerieses* bars = unit.ListOfMoSeries();
   if (!levels || !bars) return;
-  std::unordered_map<const TCustomOrbital*, TMoSeries*> barOf;
+  // Bars by their orbital, sorted by address (one allocation, where a hash map made one per bar
+  // each time the layout runs); the stable sort keeps the first bar of an orbital first.
+  using TBarOf = std::pair<const TCustomOrbital*, TMoSeries*>;
+  std::vector<TBarOf> barOf;
   barOf.reserve(static_cast<size_t>(bars->Count()));
-  for (int i = bars->Count() - 1; i >= 0; --i) barOf[bars->Get(i)->ParentMo] = bars->Get(i);  // the first wins
+  for (int i = 0; i < bars->Count(); ++i) {
+    TMoSeries* bar = bars->Get(i);
+    barOf.emplace_back(bar->ParentMo, bar);
+  }
+  std::stable_sort(barOf.begin(), barOf.end(), [](const TBarOf& a, const TBarOf& b) { return std::less<>()(a.first, b.first); });
+  const auto find = [&barOf](const TCustomOrbital* orb) -> TMoSeries* {
+    const auto it = std::lower_bound(barOf.begin(), barOf.end(), orb,
+                                     [](const TBarOf& a, const TCustomOrbital* o) { return std::less<>()(a.first, o); });
+    return it != barOf.end() && it->first == orb ? it->second : nullptr;
+  };
   for (int g = 0; g < levels->Count(); ++g) {
     const TSameEnergyMoList* group = levels->Get(g);
     const int n = group->Count();
     const double e = group->GroupEnergy();
     const int w = appear == 0 ? 200 : LayoutRound((1000.0 - (n - 1) * 100.0) / n);
     for (int k = 0; k < n; ++k) {
-      auto it = barOf.find(group->Get(k));
-      if (it == barOf.end()) continue;
+      TMoSeries* bar = find(group->Get(k));
+      if (!bar) continue;
       const int x = appear == 0 ? LayoutRound((k - n / 2.0) * 300 + x0 + 50) : x0 - 500 + k * (w + 100);
-      it->second->SetAbsoluteFirstPoint(x, e);
-      it->second->SetAbsoluteLastPoint(static_cast<double>(x) + w, e);
+      bar->SetAbsoluteFirstPoint(x, e);
+      bar->SetAbsoluteLastPoint(static_cast<double>(x) + w, e);
     }
   }
 }

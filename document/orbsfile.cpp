@@ -44,7 +44,10 @@ int64_t OrbsInflateBound(int64_t packedSize, int64_t availableBytes) {
 
 std::unique_ptr<TMemoryStream> UnpackOrbs(const std::vector<uint8_t>& fileBytes, double minCompatibleVersion) {
   if (fileBytes.size() < 4) throw EReadError();
-  TMemoryStream packed(std::vector<uint8_t>(fileBytes.begin() + 4, fileBytes.end()));
+  // Read in place: the file's bytes outlive this call.
+  const std::unique_ptr<TMemoryStream> packedView =
+      TMemoryStream::View(nullptr, fileBytes.data() + 4, static_cast<int64_t>(fileBytes.size()) - 4);
+  TMemoryStream& packed = *packedView;
   TIOStream::TInflateLimits limits;
   const int64_t availableMB = GetAvailableMemoryMB();
   limits.MaxSize = OrbsInflateBound(packed.Size(), availableMB > 0 ? availableMB * 1024 * 1024 : 0);
@@ -75,19 +78,21 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
   struct stat st{};
   if (fstat(fd, &st) != 0) return fail(errno);
   if (!S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-  std::vector<uint8_t> bytes;
-  // The size only guides the first allocation; the read goes by what is really there.
-  bytes.reserve(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0));
-  uint8_t buf[64 * 1024];
+  // The size only guides the first allocation; the read goes by what is really there (read
+  // straight into the buffer, which grows while the file gives more).
+  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 1);
+  size_t have = 0;
   for (;;) {
-    const ssize_t k = read(fd, buf, sizeof buf);
+    if (have == bytes.size()) bytes.resize(2 * bytes.size() + 64 * 1024);
+    const ssize_t k = read(fd, bytes.data() + have, bytes.size() - have);
     if (k < 0) {
       if (errno == EINTR) continue;
       return fail(errno);
     }
     if (k == 0) break;
-    bytes.insert(bytes.end(), buf, buf + k);
+    have += static_cast<size_t>(k);
   }
+  bytes.resize(have);
   return bytes;
 }
 

@@ -241,7 +241,7 @@ void TToolComponents::ReadParams(TMemoryStream& stream, TIOStream& sw) {
   int32_t k = 0;
   if (sw.ReadRaw(&k, 4) != 4) throw EReadError();
   for (int32_t i = 0; i < k; ++i) {
-    auto block = sw.ReadMemoryStream();  // a missing block ends the list
+    auto block = sw.ReadChildBlock();  // a missing block ends the list
     TToolComponentPtr item = NewItem();
     if (!item) continue;
     item->GetFromStream(*block);

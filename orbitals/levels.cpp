@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace zt {
 
@@ -32,17 +34,6 @@ void TOptimizedMOList::Clear() {
   while (!FLevels.empty()) FLevels.pop_back();
 }
 
-void TOptimizedMOList::AddOrbital(TCustomOrbital* orb, double tolerance) {
-  const double e = orb->Energy;
-  for (auto& level : FLevels)
-    if (std::fabs(e - level->GroupEnergy()) <= tolerance) {
-      level->Add(orb);
-      return;
-    }
-  FLevels.push_back(std::make_unique<TSameEnergyMoList>());
-  FLevels.back()->Add(orb);
-}
-
 int TOptimizedMOList::CompareLevelsByEnergy(const TSameEnergyMoList& a, const TSameEnergyMoList& b) {
   const double ea = a.GroupEnergy(), eb = b.GroupEnergy();
   return ea < eb ? -1 : (ea > eb ? 1 : 0);
@@ -65,7 +56,48 @@ void TOptimizedMOList::FormFromOrbitals(const TCustomOrbitals* orbs, bool useErr
   Clear();
   if (!orbs) return;
   const double tolerance = Tolerance(useError, accuracy);
-  for (int i = 0; i < orbs->Count(); ++i) AddOrbital(orbs->Get(i), tolerance);
+  // Each orbital joins the first level (in creation order) whose running mean lies within the
+  // tolerance.  Comparing it with every level made so far, summing each level again, cost as
+  // much as reading a large calculation; instead the levels' means are kept here, ordered by
+  // value, and only those near the energy are looked at.  The running long-double sums add the
+  // same energies in the same order as GroupEnergy, so every mean, and hence every grouping, is
+  // bit for bit what comparing with GroupEnergy gives.
+  std::vector<long double> sums;
+  std::vector<double> means;
+  // (mean, level) ascending, finite means only (the others match no energy).  A sorted vector:
+  // orbitals mostly come in energy order, so levels are added and moved near its end.
+  using TKey = std::pair<double, size_t>;
+  std::vector<TKey> byMean;
+  for (int i = 0; i < orbs->Count(); ++i) {
+    TCustomOrbital* orb = orbs->Get(i);
+    const double e = orb->Energy;
+    size_t j = means.size();
+    if (!std::isfinite(tolerance)) {
+      for (j = 0; j < means.size() && !(std::fabs(e - means[j]) <= tolerance);) ++j;
+    } else if (std::isfinite(e)) {  // an infinite or NaN energy is within no finite tolerance
+      // A margin of a few rounding steps around the window: the exact test below decides.
+      const double slack = 4 * std::numeric_limits<double>::epsilon() * (std::fabs(e) + tolerance);
+      for (auto it = std::lower_bound(byMean.begin(), byMean.end(), TKey{e - tolerance - slack, 0});
+           it != byMean.end() && it->first <= e + tolerance + slack; ++it)
+        if (it->second < j && std::fabs(e - it->first) <= tolerance) j = it->second;
+    }
+    if (j == means.size()) {
+      FLevels.push_back(std::make_unique<TSameEnergyMoList>());
+      sums.push_back(0);
+      means.push_back(0);
+    } else if (std::isfinite(means[j])) {
+      const auto at = std::lower_bound(byMean.begin(), byMean.end(), TKey{means[j], j});
+      if (at != byMean.end() && *at == TKey{means[j], j}) byMean.erase(at);
+    }
+    TSameEnergyMoList& level = *FLevels[j];
+    level.Add(orb);
+    sums[j] += e;
+    means[j] = static_cast<double>(sums[j] / static_cast<long double>(level.Count()));
+    if (std::isfinite(means[j])) {
+      const TKey key{means[j], j};
+      byMean.insert(std::lower_bound(byMean.begin(), byMean.end(), key), key);
+    }
+  }
   SortLevels();
 }
 

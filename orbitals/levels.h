@@ -82,7 +82,6 @@ class TOptimizedMOList {
 
  private:
   std::vector<std::unique_ptr<TSameEnergyMoList>> FLevels;
-  void AddOrbital(TCustomOrbital* orb, double tolerance);
   void SortLevels();
 };
 

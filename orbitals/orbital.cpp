@@ -708,7 +708,7 @@ void TMOList::ReadParams(TMemoryStream& stream, TIOStream& sw) {
   int kind = FKindActiveOrb;
   readInt(kind);
   FKindActiveOrb = (kind < 0 || kind > 2) ? 0 : kind;
-  auto block = sw.ReadMemoryStream();
+  auto block = sw.ReadChildBlock();
   auto orbs = std::make_unique<TMOs>();
   const bool whole = orbs->GetFromStreamWhole(*block);
   // The slot of the active spin belongs to this object: a list held there before is replaced.

@@ -440,7 +440,7 @@ void TCustomOrbitalsSet::ReadParams(TMemoryStream& stream, TIOStream& sw) {
     bool present = false;
     sw.Read(present);
     if (!present) return nullptr;
-    auto block = sw.ReadMemoryStream();
+    auto block = sw.ReadChildBlock();
     auto orbs = CreateChildOrbs();
     orbs->GetFromStreamAndFreeStream(std::move(block));
     return orbs;
@@ -462,7 +462,7 @@ void TCustomOrbitalsSet::ReadParams(TMemoryStream& stream, TIOStream& sw) {
   bool ownAtoms = false;
   sw.Read(ownAtoms);
   if (ownAtoms) {
-    auto block = sw.ReadMemoryStream();
+    auto block = sw.ReadChildBlock();
     auto atoms = std::make_unique<TAtoms>(true);
     atoms->GetFromStreamAndFreeStream(std::move(block));
     atoms->SetSelfAsParentToAtoms();
@@ -481,7 +481,7 @@ void TCustomOrbitalsSet::ReadParams(TMemoryStream& stream, TIOStream& sw) {
   bool ownBasis = false;
   sw.Read(ownBasis);
   if (ownBasis) {
-    auto block = sw.ReadMemoryStream();
+    auto block = sw.ReadChildBlock();
     auto basis = std::make_unique<TBasis>(Atoms);
     basis->GetFromStreamAndFreeStream(std::move(block));
     if (OwnBasis) delete Basis;

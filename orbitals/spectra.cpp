@@ -16,7 +16,7 @@ constexpr double kMinShiftedEnergy = -80;
 constexpr double kMaxShiftedEnergy = 50;
 
 // Reads and drops one nested block.
-void SkipBlock(TIOStream& sw) { sw.ReadMemoryStream(); }
+void SkipBlock(TIOStream& sw) { sw.ReadChildBlock(); }
 }  // namespace
 
 // ---- TExcitedState ------------------------------------------------------------------------------

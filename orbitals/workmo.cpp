@@ -65,8 +65,7 @@ bool ReadBlock(TIOStream& sw, TMemoryStream& block, bool& cut) {
     cut = true;
     n = left;
   }
-  block.CopyFrom(sw.Stream(), n);
-  block.SetPosition(0);
+  block.ShareFrom(sw.Stream(), n);
   return true;
 }
 }  // namespace

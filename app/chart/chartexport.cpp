@@ -79,6 +79,18 @@ void WriteFileSafely(const QString& fileName, const QByteArray& bytes) {
   if (!file.commit()) CannotCreate(fileName);
 }
 
+void WriteImageSafely(const QString& fileName, const QImage& image, const char* format) {
+  // Unbuffered, as above: every write goes to the system at once, and a short one fails the
+  // encoder's write and marks the file, so commit() refuses it.
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) CannotCreate(fileName);
+  if (!image.save(&file, format)) {
+    file.cancelWriting();
+    CannotCreate(fileName);
+  }
+  if (!file.commit()) CannotCreate(fileName);
+}
+
 void SaveChartImage(const QString& fileName, QSize size, int k, const TChartExportPaint& paint) {
   QImage image = RenderChartImage(size, k, paint);
   if (image.isNull()) {

@@ -27,6 +27,9 @@ QByteArray RenderChartSvg(QSize size, const TChartExportPaint& paint, const QStr
 // all of them were written; otherwise raises EInOutError "Cannot create file \"name\"" and the
 // previous file stays as it was.
 void WriteFileSafely(const QString& fileName, const QByteArray& bytes);
+// The same for a picture in the given format (Qt's name, "BMP", "PNG", ...), encoded straight
+// into the temporary file: a large bitmap is not first made whole in memory beside the image.
+void WriteImageSafely(const QString& fileName, const QImage& image, const char* format);
 // Writes a bitmap file; the format follows the file name's extension (".bmp", ".png", ...).
 // Raises EInOutError with "Cannot create file \"name\"" when it cannot be written.
 void SaveChartImage(const QString& fileName, QSize size, int k, const TChartExportPaint& paint);

@@ -9,11 +9,13 @@
 #include <QSvgGenerator>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
 #include "app/chart/chartexport.h"
 #include "app/docwindow/frchild.h"
+#include "core/bigbuffer.h"
 #include "core/errors.h"
 
 namespace zt {
@@ -25,9 +27,25 @@ TDiagramImageAllocator& Allocator() {
   return allocator;
 }
 
+// A large bitmap gets memory of its own, asked for in huge pages before it is first touched: the
+// page faults of a fresh 94 MB picture (49 times an 800 x 600 chart) cost more than painting it.
+QImage LargeImage(QSize size) {
+  constexpr size_t kHuge = size_t{2} << 20;
+  const qsizetype bpl = static_cast<qsizetype>(size.width()) * 4;  // RGB32: 4 bytes, rows aligned
+  const size_t bytes = static_cast<size_t>(bpl) * static_cast<size_t>(size.height());
+  if (bytes < 2 * kHuge) return QImage(size, QImage::Format_RGB32);
+  void* memory = std::aligned_alloc(kHuge, (bytes + kHuge - 1) / kHuge * kHuge);
+  if (!memory) return QImage();
+  AdviseHugePages(memory, bytes);
+  QImage image(static_cast<uchar*>(memory), size.width(), size.height(), bpl, QImage::Format_RGB32,
+               [](void* p) { std::free(p); }, memory);
+  if (image.isNull()) std::free(memory);
+  return image;
+}
+
 QImage Allocate(QSize size) {
   if (const TDiagramImageAllocator& a = Allocator()) return a(size);
-  return QImage(size, QImage::Format_RGB32);
+  return LargeImage(size);
 }
 
 [[noreturn]] void NoMemoryFor(qint64 width, qint64 height) {
@@ -57,14 +75,6 @@ class TActiveLevelHidden {
   TfrChild& window_;
   TMoSeries* ser_ = nullptr;
 };
-
-QByteArray BitmapBytes(const QImage& image, const char* format) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, format)) return {};
-  return bytes;
-}
 
 }  // namespace
 
@@ -134,16 +144,13 @@ void ExportDiagram(TfrChild& window, const TSaveAsChoice& choice) {
   if (choice.Kind != TSaveAsKind::Svg && choice.Kind != TSaveAsKind::Bitmap) return;
   if (choice.FileName.isEmpty()) throw EInOutError("Cannot create file \"\"");
   const TActiveLevelHidden hidden(window);
-  QByteArray bytes;
   if (choice.Kind == TSaveAsKind::Svg) {
-    bytes = DiagramSvg(window);
+    WriteFileSafely(choice.FileName, DiagramSvg(window));
   } else {
-    QImage image = DiagramImage(window, choice.Scale);
-    bytes = BitmapBytes(image, choice.Format.isEmpty() ? "BMP" : choice.Format.constData());
-    image = QImage();
-    if (bytes.isEmpty()) throw EInOutError("Cannot create file \"" + choice.FileName.toStdString() + "\"");
+    // Encoded straight into the file: a 70 MB bitmap is never also held as 70 MB of bytes.
+    const QImage image = DiagramImage(window, choice.Scale);
+    WriteImageSafely(choice.FileName, image, choice.Format.isEmpty() ? "BMP" : choice.Format.constData());
   }
-  WriteFileSafely(choice.FileName, bytes);
 }
 
 QString ExportDiagram(TfrChild& window, const QString& chosenName, int saveAsRow) {

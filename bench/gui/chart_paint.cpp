@@ -1,6 +1,10 @@
 // Paint speed of the chart kit: a whole chart (ground, grid, axes with labels and title) with
 // 5000 line segments drawn in its after-draw hook, painted at 1x into an offscreen image as the
 // screen would, and the same at 4x as an export.  The target for 1x is one frame, 16 ms.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   QT_QPA_PLATFORM=offscreen build-rel/app/bench_chart_paint --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>

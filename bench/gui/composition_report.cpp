@@ -8,6 +8,10 @@
 //   BM_SC_Product                   one S·C product of the same size through the BLAS binding
 // Counters: blas (1 when the library was found), items (items printed in one report).
 // For the 2-core figures: OPENBLAS_NUM_THREADS=2 taskset -c 0,1 bench_composition_report
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   QT_QPA_PLATFORM=offscreen build-rel/app/bench_composition_report --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <cmath>

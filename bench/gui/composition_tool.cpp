@@ -3,6 +3,10 @@
 // magnitude, hide-zeros on.  The goal is 20 ms per refresh.  Beside it, in the same run: one BLAS
 // dgemv of order 2000 (the S·c product a Mulliken refresh needs, through the program's BLAS
 // lookup), and the headless part alone (named items, sort, formatting) without the text widget.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   QT_QPA_PLATFORM=offscreen build-rel/app/bench_composition_tool --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

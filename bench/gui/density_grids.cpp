@@ -7,6 +7,10 @@
 //   BM_DensityGoCacheHit         Go again for the same job, box and grid: found in the cache
 //   BM_Psi4CubepropFine          the reference: Psi4's cubeprop on the same box and spacing
 // The machine should be otherwise idle; pin with taskset -c 0,1 for the 2-core figures.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   QT_QPA_PLATFORM=offscreen build-rel/app/bench_density_grids --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -4,6 +4,10 @@
 // The goal is 10 ms per change.  Beside it, in the same run: one BLAS dgemv of order 2000 (the
 // one matrix-vector product a Mulliken refresh needs, through the program's BLAS lookup), the
 // headless slices alone, the listing alone, and the refresh with the pie painted.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   QT_QPA_PLATFORM=offscreen build-rel/app/bench_fragments_update --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -17,6 +17,10 @@
 // evaluation's time measured just before it, minus 100).
 // Run: QT_QPA_PLATFORM=offscreen bench_line_profile (OpenBLAS is held to one thread unless
 // OPENBLAS_NUM_THREADS is set)
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   QT_QPA_PLATFORM=offscreen build-rel/app/bench_line_profile --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -3,6 +3,10 @@
 // is one mouse-move event through the window's event handling followed by the chart's repaint,
 // 1000 of them back and forth over the plot.  Beside it, in the same run, a bare repaint of the
 // same diagram.  The target is one frame, 16 ms per event.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   QT_QPA_PLATFORM=offscreen build-rel/app/bench_mark_drag --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -9,6 +9,10 @@
 // read by the importer), each with its 60 orbitals repeated to 300 levels spread over the window,
 // so that the fragment contributions come from real coefficients.  Set ZT_FIXTURES_DIR when the
 // fixtures are not beside the source tree.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   QT_QPA_PLATFORM=offscreen build-rel/app/bench_mo_diagram_paint --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>

@@ -4,6 +4,10 @@
 //    stands for (the hole and particle grids sampled and their two meshes built) in the same run;
 //  - an isovalue step with the surfaces of 10 states x 2 pairs cached at "Coarse", until both
 //    shown surfaces are ready to draw, beside rebuilding just those two meshes.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   QT_QPA_PLATFORM=offscreen build-rel/app/bench_nto_surfaces --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -151,7 +151,9 @@ void FitChart(TfrMain& m, TfrChild& c, QSize wanted) {
   }
 }
 
-void BM_ExportRow8Of800x600(benchmark::State& state) {
+// Row 9 of the save-as dialog, "High resolution image 49x (*.bmp)": 7 times the chart's width and
+// height, a 5600 x 4200 BMP of 70.6 MB.
+void BM_Export49xOf800x600(benchmark::State& state) {
   const std::string file = FixturePath("gaussian/dvb_sp.out");
   if (!std::filesystem::exists(file)) {
     state.SkipWithError("fixture absent");
@@ -167,13 +169,13 @@ void BM_ExportRow8Of800x600(benchmark::State& state) {
   FitChart(m, c, QSize(800, 600));
   const QSize size = DiagramSize(c);
   QTemporaryDir dir;
-  const TSaveAsChoice choice = SaveAsChoiceOf(dir.filePath(QStringLiteral("diagram")), 8);
+  const TSaveAsChoice choice = SaveAsChoiceOf(dir.filePath(QStringLiteral("diagram")), 9);
   for (auto _ : state) ExportDiagram(c, choice);
   state.counters["chart_w"] = size.width();
   state.counters["chart_h"] = size.height();
   state.counters["MB"] = static_cast<double>(QFileInfo(choice.FileName).size()) / 1e6;
 }
-BENCHMARK(BM_ExportRow8Of800x600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export49xOf800x600)->Unit(benchmark::kMillisecond);
 
 void BM_BlankBmpSave5600x4200(benchmark::State& state) {
   QTemporaryDir dir;

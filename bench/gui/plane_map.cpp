@@ -17,6 +17,10 @@
 //                        levels, joined into polylines
 //   BM_PlanePaint        a 600 x 600 chart: bands, isolines, marks and both overlay passes
 // Run: QT_QPA_PLATFORM=offscreen bench_plane_map --benchmark_filter=...
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   QT_QPA_PLATFORM=offscreen build-rel/app/bench_plane_map --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -9,6 +9,10 @@
 //   BM_MayerSweep         one plain pass over the N x N Mayer matrix (the floor of any table
 //                         that reads every element once)
 // Counters: lines (lines of one report or table).
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   QT_QPA_PLATFORM=offscreen build-rel/app/bench_population_report --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <cmath>

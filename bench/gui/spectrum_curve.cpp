@@ -5,6 +5,10 @@
 //
 // Beside them the same sums as NumPy broadcasts over the 800 x 1000 table (Debian's
 // python3-numpy), timed in the same run by a child process; skipped when NumPy is missing.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   QT_QPA_PLATFORM=offscreen build-rel/app/bench_spectrum_curve --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>

@@ -6,6 +6,10 @@
 //     list refill can cost;
 //   * ConnectorMove: one mouse move of the connector tool, with a first end chosen, over the 1000
 //     bands and 100 marks (hover search, candidate and provisional end; goal: 2 ms).
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   QT_QPA_PLATFORM=offscreen build-rel/app/bench_spectrum_window --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

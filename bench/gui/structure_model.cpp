@@ -13,6 +13,10 @@
 //   BM_StructureSelectionRefresh  the window's refresh without a change of structure, with the
 //                                 active calculation moved between two rows every time
 // Run: QT_QPA_PLATFORM=offscreen bench_structure_model
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   QT_QPA_PLATFORM=offscreen build-rel/app/bench_structure_model --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -4,6 +4,10 @@
 //   BM_ApplyWidthTo1000Connectors: choosing a line width with 1000 connectors selected, which
 //     restyles them all as one undo step; the goal is 50 ms.  The undo step is taken back outside
 //     the timing so that the stack does not grow.
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   QT_QPA_PLATFORM=offscreen build-rel/app/bench_style_toolbars --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

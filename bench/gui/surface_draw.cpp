@@ -3,6 +3,10 @@
 // offscreen framebuffer of 800 x 600 with 4 samples (as the panel asks for) or none; and the
 // same with an unchanged view, where the mesh, colours and order already sit in GL buffers.
 // Needs a GL context: run under xvfb-run -a (Mesa llvmpipe).
+//
+// Run (from the source folder, Release build with ZT_BUILD_BENCH=ON; the minimum time is plain
+// seconds, as Debian's Google Benchmark 1.7 wants it):
+//   xvfb-run -a build-rel/app/bench_surface_draw --benchmark_min_time=0.5 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstring>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -126,6 +128,39 @@ TEST(DiagramExport, RowsWriteSvgAndScaledBitmaps) {
   EXPECT_TRUE(ExportDiagram(*t.w, dir.filePath("doc"), 1).isEmpty());
   EXPECT_TRUE(ExportDiagram(*t.w, dir.filePath("doc"), 10).isEmpty());
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 6);
+}
+
+// The 49x bitmap is painted into memory of its own and encoded straight into the file; the file
+// is byte for byte what painting into a plain QImage and encoding it in memory gave, and its
+// header states its own size and the picture's.
+TEST(DiagramExport, LargeBitmapWrittenStraightIsTheSameFile) {
+  TDvbWindow t;
+  if (!t.Load()) GTEST_SKIP() << "fixture, importer or window missing";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QByteArray before;
+  {
+    TAllocatorReset reset;
+    SetDiagramImageAllocator([](QSize s) { return QImage(s, QImage::Format_RGB32); });
+    const QImage plain = DiagramImage(*t.w, 7);
+    QBuffer buffer(&before);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(plain.save(&buffer, "BMP"));
+  }
+  const QString written = ExportDiagram(*t.w, dir.filePath("big"), 9);
+  const QByteArray after = Bytes(written);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_TRUE(after == before);
+  ASSERT_GE(after.size(), 26);
+  const auto u32 = [&after](int at) {
+    quint32 v = 0;
+    std::memcpy(&v, after.constData() + at, 4);
+    return v;
+  };
+  EXPECT_EQ(u32(2), static_cast<quint32>(after.size()));
+  const QSize size = DiagramSize(*t.w) * 7;
+  EXPECT_EQ(static_cast<int>(u32(18)), size.width());
+  EXPECT_EQ(static_cast<int>(u32(22)), size.height());
 }
 
 TEST(DiagramExport, FilesLeaveOutTheHighlightTheClipboardKeepsIt) {

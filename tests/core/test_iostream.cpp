@@ -645,3 +645,131 @@ TEST(MemoryStreamWrite, LargeStreamsGrownPieceByPieceKeepTheirBytes) {
   ASSERT_GT(ms.Size(), int64_t{3} << 20);
   EXPECT_TRUE(ms.Bytes() == expected);
 }
+
+// ---- child blocks read in place ------------------------------------------------------------------
+
+// A child block read from a memory stream shares the parent's bytes instead of copying them; a
+// change on either side is made on a copy of its own, and the block keeps the bytes it reads
+// alive after the parent is gone.
+TEST(MemoryStreamShare, ChildBlockReadsTheParentsBytesInPlaceUntilEitherChanges) {
+  TMemoryStream parent;
+  TIOStream pw(parent);
+  pw.WriteMemoryStream(*std::make_unique<TMemoryStream>(std::vector<uint8_t>{1, 2, 3, 4}));
+  pw.Write(int32_t{42});
+  const std::vector<uint8_t> stored = parent.Bytes();
+  parent.SetPosition(0);
+
+  std::unique_ptr<TMemoryStream> block = pw.ReadChildBlock();
+  EXPECT_EQ(parent.Position(), 12);
+  EXPECT_EQ(block->Position(), 0);
+  ASSERT_EQ(block->Size(), 4);
+  EXPECT_EQ(block->Memory(), parent.Memory() + 8);  // no copy was made
+  EXPECT_EQ(pw.ReadInt(), 42);                      // the parent reads on after the block
+
+  // The block changes on a copy of its own; the parent keeps its bytes.
+  block->SetPosition(1);
+  const uint8_t nine = 9;
+  block->Write(&nine, 1);
+  EXPECT_EQ(block->Bytes(), Hex({1, 9, 3, 4}));
+  EXPECT_EQ(parent.Bytes(), stored);
+
+  // The other way round: the parent changes, a second block read before keeps what it read.
+  parent.SetPosition(0);
+  std::unique_ptr<TMemoryStream> second = pw.ReadChildBlock();
+  parent.SetPosition(8);
+  parent.Write(&nine, 1);
+  EXPECT_EQ(parent.Bytes()[8], 9);
+  uint8_t read[4] = {};
+  second->SetPosition(0);
+  EXPECT_EQ(second->Read(read, 4), 4);
+  EXPECT_EQ(std::vector<uint8_t>(read, read + 4), Hex({1, 2, 3, 4}));
+
+  // The block outlives the parent.
+  parent.SetPosition(0);
+  std::unique_ptr<TMemoryStream> third = pw.ReadChildBlock();
+  { TMemoryStream gone = std::move(parent); }
+  parent.Clear();
+  EXPECT_EQ(third->Bytes(), Hex({9, 2, 3, 4}));
+}
+
+// Blocks nested in blocks share the one buffer down every level; emptying a block for reuse
+// leaves the others as they were.
+TEST(MemoryStreamShare, NestedBlocksShareTheOneBuffer) {
+  TMemoryStream inner;
+  TIOStream(inner).Write(std::string("coefficients"));
+  TMemoryStream middle;
+  TIOStream(middle).WriteMemoryStream(inner);
+  TMemoryStream outer;
+  TIOStream ow(outer);
+  ow.WriteMemoryStream(middle);
+  outer.SetPosition(0);
+
+  TMemoryStream level1;
+  int64_t n = 0;
+  ow.ReadInt64(n);
+  level1.ShareFrom(outer, n);
+  TIOStream l1(level1);
+  std::unique_ptr<TMemoryStream> level2 = l1.ReadChildBlock();
+  EXPECT_EQ(level2->Memory(), outer.Memory() + 16);
+  level1.Clear();
+  std::string text;
+  TIOStream(*level2).Read(text);
+  EXPECT_EQ(text, "coefficients");
+  EXPECT_EQ(outer.Size(), 8 + 8 + 4 + 12);
+}
+
+// From a stream that is not in memory the bytes are copied; a length past the end is refused as
+// ReadMemoryStream refuses it, before the target is touched.
+TEST(MemoryStreamShare, FromFilesCopiedAndBadLengthsRefused) {
+  const std::vector<uint8_t> bytes = Concat(Int64Bytes(3), Hex({5, 6, 7, 8}));
+  char name[] = "/tmp/zt_share_XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  TMemoryStream(bytes).SaveToFile(name);
+  {
+    TFileStream file(name, TFileStream::Mode::Read);
+    TIOStream fw(file);
+    std::unique_ptr<TMemoryStream> block = fw.ReadChildBlock();
+    EXPECT_FALSE(block->IsView());
+    EXPECT_EQ(block->Bytes(), Hex({5, 6, 7}));
+    EXPECT_EQ(block->Position(), 0);
+    EXPECT_EQ(file.Position(), 11);
+  }
+  std::remove(name);
+
+  const std::vector<std::vector<uint8_t>> bad = {
+      Concat(Int64Bytes(5), Hex({1, 2, 3})),
+      Concat(Int64Bytes(-1), Hex({1, 2, 3})),
+      Concat(Int64Bytes(std::numeric_limits<int64_t>::max()), Hex({1})),
+      Hex({1, 0, 0}),
+  };
+  for (const auto& b : bad) {
+    auto ms = zt_test::StreamOf(b);
+    TIOStream sw(ms);
+    EXPECT_THROW(sw.ReadChildBlock(), EReadError);
+  }
+  TMemoryStream source(std::vector<uint8_t>{1, 2});
+  TMemoryStream target(std::vector<uint8_t>{4, 4});
+  EXPECT_THROW(target.ShareFrom(source, 3), EReadError);
+  EXPECT_EQ(target.Bytes(), Hex({4, 4}));
+  EXPECT_EQ(source.Position(), 0);
+}
+
+// The inflated body is read in place; changing it, or asking for its buffer, gives the same bytes.
+TEST(MemoryStreamShare, InflatedBodyReadsInPlaceAndCopiesOnChange) {
+  const auto payload = zt_test::SampleBytes(300000);
+  TMemoryStream src(payload);
+  std::unique_ptr<TMemoryStream> packed = TIOStream(src).GetZippedStream();
+  std::unique_ptr<TMemoryStream> body = TIOStream::DecompressStream(*packed);
+  EXPECT_TRUE(body->IsView());
+  ASSERT_EQ(body->Size(), static_cast<int64_t>(payload.size()));
+  EXPECT_EQ(std::memcmp(body->Memory(), payload.data(), payload.size()), 0);
+  body->SetPosition(body->Size());
+  const uint8_t extra = 7;
+  body->Write(&extra, 1);
+  EXPECT_FALSE(body->IsView());
+  std::vector<uint8_t> expected = payload;
+  expected.push_back(7);
+  EXPECT_TRUE(body->Bytes() == expected);
+}

@@ -2,6 +2,9 @@
 // degeneracy degrees and the keyboard navigation.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -49,6 +52,68 @@ TEST(Levels, GroupingFollowsTheRunningMean) {
     levels.Form(&calc.mol, c.useError, c.accuracy);
     EXPECT_EQ(LevelSizes(levels), c.sizes);
     EXPECT_EQ(levels.ParentMOList, &calc.mol);
+  }
+}
+
+// The levels of a large list, formed through the lookup by mean, against the plain rule: each
+// orbital in turn joins the first level whose mean, summed afresh, lies within the tolerance.
+// Clusters whose spread is near the tolerance (so running means decide), levels that drift,
+// repeated energies, NaN and infinite energies, and odd tolerances.
+TEST(Levels, LargeListsGroupAsThePlainRuleGroups) {
+  std::vector<double> energies;
+  uint32_t x = 2024;
+  const auto next = [&x] {
+    x = x * 1664525u + 1013904223u;
+    return static_cast<double>(x >> 8) / static_cast<double>(1u << 24);
+  };
+  for (int i = 0; i < 1500; ++i) {
+    const double centre = -40 + 0.05 * std::floor(next() * 1200);
+    energies.push_back(centre + (next() - 0.5) * 0.24);
+  }
+  for (int i = 0; i < 100; ++i) energies.push_back(-3 + 0.019 * i);  // a drifting chain
+  energies.insert(energies.end(), {-1.25, -1.25, std::nan(""), INFINITY, -INFINITY, INFINITY, std::nan(""), 1e300, -1e300});
+  const auto plain = [&energies](double tolerance) {
+    std::vector<std::vector<double>> levels;
+    for (double e : energies) {
+      size_t j = 0;
+      for (; j < levels.size(); ++j) {
+        long double sum = 0;
+        for (double v : levels[j]) sum += v;
+        if (std::fabs(e - static_cast<double>(sum / static_cast<long double>(levels[j].size()))) <= tolerance) break;
+      }
+      if (j == levels.size()) levels.emplace_back();
+      levels[j].push_back(e);
+    }
+    return levels;
+  };
+  struct TCase {
+    bool useError;
+    double accuracy;
+  };
+  for (const TCase c : {TCase{true, 0.1}, TCase{true, 0.05}, TCase{false, 0.1}, TCase{true, 0.0}, TCase{true, -1.0},
+                        TCase{true, INFINITY}, TCase{true, std::nan("")}}) {
+    SCOPED_TRACE(c.accuracy);
+    auto list = std::make_unique<TMOs>();
+    for (double e : energies) list->AddOrb(test::MakeMO(e));
+    TOptimizedMOList levels;
+    levels.FormFromOrbitals(list.get(), c.useError, c.accuracy);
+    std::vector<std::vector<double>> expected = plain(TOptimizedMOList::Tolerance(c.useError, c.accuracy));
+    ASSERT_EQ(levels.Count(), static_cast<int>(expected.size()));
+    // Matched as a multiset of levels, each its energies' bits in list order (the levels are
+    // sorted by mean afterwards; bits, since NaN is unequal to itself).
+    const auto bits = [](const std::vector<double>& level) {
+      std::vector<uint64_t> b;
+      for (double v : level) b.push_back(std::bit_cast<uint64_t>(v));
+      return b;
+    };
+    std::multiset<std::vector<uint64_t>> want, got;
+    for (const auto& level : expected) want.insert(bits(level));
+    for (int i = 0; i < levels.Count(); ++i) {
+      std::vector<double> level;
+      for (const TCustomOrbital* orb : levels.Get(i)->Items()) level.push_back(orb->Energy);
+      got.insert(bits(level));
+    }
+    EXPECT_TRUE(got == want);
   }
 }
 
