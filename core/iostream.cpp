@@ -1,5 +1,6 @@
 #include "core/iostream.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -310,11 +311,31 @@ std::unique_ptr<TMemoryStream> TIOStream::DecompressStream(TMemoryStream& packed
   // size cannot force a huge allocation.
   const int64_t firstStep = std::min<int64_t>(n - have, std::max<int64_t>(kChunk, 16 * packed.Size()));
   if (have + firstStep == n) {
-    std::shared_ptr<uint8_t[]> body(new uint8_t[static_cast<size_t>(std::max<int64_t>(n, 1))]);
-    AdviseHugePages(body.get(), static_cast<size_t>(n));
-    if (have > 0) std::memcpy(body.get(), head.data(), static_cast<size_t>(have));
-    if (inflateInto(body.get() + have, n - have) != n - have) throw EReadError();
-    const uint8_t* bytes = body.get();
+    // The whole stream (the 8-byte size, then the body) is inflated in one call by libdeflate,
+    // which is much faster than zlib's streaming inflate but needs the exact output size; the
+    // stream view skips the size.  Anything but a stream of exactly 8 + N bytes with a sound
+    // checksum is left to zlib below, which names the fault as it always has, except a stream
+    // that runs on past its stated size in a bounded read, which is refused here.
+    constexpr int64_t kSizeBytes = 8;
+    const size_t total = static_cast<size_t>(kSizeBytes + n);
+    std::shared_ptr<uint8_t[]> body(new uint8_t[total]);
+    AdviseHugePages(body.get(), total);
+    uint8_t* bytes = body.get() + kSizeBytes;
+    libdeflate_result res = LIBDEFLATE_BAD_DATA;
+    size_t produced = 0;
+    if (libdeflate_decompressor* d = libdeflate_alloc_decompressor()) {
+      res = libdeflate_zlib_decompress(d, packed.Memory(), static_cast<size_t>(packed.Size()), body.get(), total,
+                                       &produced);
+      libdeflate_free_decompressor(d);
+    }
+    if (res == LIBDEFLATE_SUCCESS && produced == total) {
+      ended = true;  // libdeflate has checked the checksum and the end of the stream
+    } else {
+      if (res == LIBDEFLATE_INSUFFICIENT_SPACE && limits.MaxSize != INT64_MAX)
+        throw EStreamRefused("the compressed data holds more than the " + std::to_string(n) + " bytes it states");
+      if (have > 0) std::memcpy(bytes, head.data(), static_cast<size_t>(have));
+      if (inflateInto(bytes + have, n - have) != n - have) throw EReadError();
+    }
     out = TMemoryStream::View(std::move(body), bytes, n);
   } else {
     out = std::make_unique<TMemoryStream>();
@@ -331,17 +352,17 @@ std::unique_ptr<TMemoryStream> TIOStream::DecompressStream(TMemoryStream& packed
   }
   // Run on to the end of the zlib stream so that its checksum is checked: damaged data that
   // still happens to inflate (a flipped bit can even turn the trailer into more deflate data)
-  // must not pass for a document.  Inflated bytes after the N are discarded.
+  // must not pass for a document.  Inflated bytes after the N are discarded in an unbounded read.
   if (!ended) {
     std::vector<uint8_t> scratch(64 * 1024);
     int64_t extra = 0;
     while (!ended) {
       const int64_t got = inflateInto(scratch.data(), static_cast<int64_t>(scratch.size()));
       if (got == 0 && !ended) throw EZlibError("zlib error: unexpected end of the compressed data");
-      // A stream that goes on far beyond its stated size is no container of ours: stop before
-      // inflating it costs more than the stated body did.
+      // A stream that goes on beyond its stated size is no container of ours (ours always end
+      // with the body): in a bounded read it is refused at the first extra byte.
       extra += got;
-      if (limits.MaxSize != INT64_MAX && extra > std::max<int64_t>(kChunk, n))
+      if (limits.MaxSize != INT64_MAX && extra > 0)
         throw EStreamRefused("the compressed data holds more than the " + std::to_string(n) + " bytes it states");
     }
   }
