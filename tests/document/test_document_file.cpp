@@ -781,3 +781,54 @@ TEST(DocumentFile, ADecompressionBombIsRefusedBeforeItIsInflated) {
     EXPECT_NE(doc.LoadFailure.find(c.reason), std::string::npos) << doc.LoadFailure;
   }
 }
+
+// A body of its stated size is all a document may hold: a stream whose stated size disagrees
+// with what it inflates to (the body runs short, or goes on past it by a few bytes) is refused
+// with a reason, both when the body is taken in one piece and when it is inflated in steps.
+TEST(DocumentFile, AStatedSizeThatDisagreesWithTheStreamIsRefused) {
+  TTempDir dir;
+  TDocSetup good;
+  FillHandBuilt(good);
+  const std::vector<uint8_t> payload = Payload(SaveBytes(*good.doc, dir.File("valid.orbs")));
+  const int64_t n = static_cast<int64_t>(payload.size());
+  const auto withStated = [&](int64_t stated, size_t extra) {
+    std::vector<uint8_t> raw(8);
+    std::memcpy(raw.data(), &stated, 8);
+    raw.insert(raw.end(), payload.begin(), payload.end());
+    raw.insert(raw.end(), extra, uint8_t{0x5a});
+    return Tagged(Deflate(raw));
+  };
+  const int64_t zeros = int64_t{4} << 20;  // packs far smaller than 1/16, so inflated in steps
+  struct TCase {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+    bool wholeDocument;
+  } cases[] = {
+      {"body 8 bytes short", withStated(n + 8, 0), "Stream read error", true},
+      {"body 1 byte short", withStated(n + 1, 0), "Stream read error", true},
+      {"stream 8 bytes past the body", withStated(n - 8, 0), "more than the", true},
+      {"stream 1 byte past the body", withStated(n, 1), "more than the", true},
+      {"stepped: stream 8 bytes past the body", zt_test::OrbsBombFile(16 + zeros, 1.5, zeros + 8), "more than the", false},
+      {"stepped: body 8 bytes short", zt_test::OrbsBombFile(16 + zeros + 8, 1.5, zeros), "Stream read error", false},
+  };
+  ASSERT_EQ(UnpackOrbs(withStated(n, 0))->Bytes(), payload);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      UnpackOrbs(c.bytes, TDocument::kMinCompatibleVersion);
+      ADD_FAILURE() << "unpacked";
+    } catch (const EReadError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+    if (!c.wholeDocument) continue;
+    const std::string path = dir.File("disagrees.orbs");
+    {
+      std::ofstream f(path, std::ios::binary);
+      f.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    }
+    TDocument doc;
+    EXPECT_FALSE(doc.LoadFromOrbsFile(path));
+    EXPECT_NE(doc.LoadFailure.find(c.reason), std::string::npos) << doc.LoadFailure;
+  }
+}
