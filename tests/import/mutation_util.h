@@ -334,6 +334,18 @@ int OneStatedValue(const std::string& text, const std::string& marker, Read&& re
   }
   return value;
 }
+
+// "<alpha><alphaMarker>...<beta> beta electrons" on one line: their sum, by OneStatedValue's rule.
+inline int StatedAlphaPlusBeta(const std::string& text, const std::string& alphaMarker) {
+  return OneStatedValue(text, alphaMarker, [&](size_t at) {
+    const int alpha = CleanIntBefore(text, at);
+    const size_t b = text.find(" beta electrons", at);
+    const size_t eol = text.find('\n', at);
+    if (alpha < 0 || b == std::string::npos || b > eol) return -1;
+    const int beta = CleanIntBefore(text, b);
+    return beta < 0 ? -1 : alpha + beta;
+  });
+}
 }  // namespace detail
 
 // The electrons the output states, read from its text (by file-type code), not through the
@@ -353,23 +365,9 @@ inline int StatedElectronsInText(const std::string& text, int fileType) {
       return core < 0 ? -1 : n - core;
     }
     case 2:  // Gaussian: "35 alpha electrons       35 beta electrons"
-      return OneStatedValue(text, " alpha electrons", [&](size_t at) {
-        const int alpha = detail::CleanIntBefore(text, at);
-        const size_t b = text.find(" beta electrons", at);
-        const size_t eol = text.find('\n', at);
-        if (alpha < 0 || b == std::string::npos || b > eol) return -1;
-        const int beta = detail::CleanIntBefore(text, b);
-        return beta < 0 ? -1 : alpha + beta;
-      });
+      return detail::StatedAlphaPlusBeta(text, " alpha electrons");
     case 7:  // Q-Chem: "There are       35 alpha and       35 beta electrons"
-      return OneStatedValue(text, " alpha and ", [&](size_t at) {
-        const int alpha = detail::CleanIntBefore(text, at);
-        const size_t b = text.find(" beta electrons", at);
-        const size_t eol = text.find('\n', at);
-        if (alpha < 0 || b == std::string::npos || b > eol) return -1;
-        const int beta = detail::CleanIntBefore(text, b);
-        return beta < 0 ? -1 : alpha + beta;
-      });
+      return detail::StatedAlphaPlusBeta(text, " alpha and ");
     case 9:  // NWChem: the DFT module's count
       return OneStatedValue(text, "No. of electrons", [&](size_t at) {
         return detail::CleanIntAt(text, at + std::strlen("No. of electrons"));
