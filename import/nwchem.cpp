@@ -472,6 +472,12 @@ void ReadAnalysis(const TNWChemText& t, int title, int limit, int n, std::vector
       continue;
     }
     if (StartsWithCI(tr, "MO Center") || StartsWithCI(tr, "Bfn.")) continue;
+    // NWChem closes every orbital of the analysis with a blank line, so the text after the block
+    // follows one.  A line that breaks into an orbital's lines, or one that still reads like the
+    // analysis, is a damaged line of it: taking it as the end would lose the orbitals after it.
+    if (!IsBlank(t.Line(k - 1)) || FindCI(tr, "Occ=") != std::string_view::npos ||
+        FindCI(tr, "MO Center") != std::string_view::npos)
+      Fail(lineNum, k, "The orbital analysis cannot be read here");
     break;  // the block has ended
   }
 }
@@ -585,6 +591,7 @@ bool ParseRowIndex(std::string_view s, int& index) {
 struct TVectorColumns {
   std::vector<std::unique_ptr<TMO>> orbitals;
   int nextLine = 0;  // the line after the last block
+  int stopLine = 0;  // the first line after the set that is not blank: where it was seen to end
 };
 
 // A block of columns of the vectors: its header line, its first column (0-based) and width.
@@ -693,6 +700,7 @@ void ReadVectorColumns(const TNWChemText& t, int header, int n, TVectorColumns& 
       break;
     }
     k = (next <= last && IsHeaderOfNumbers(t.Line(next))) ? next : 0;
+    if (k == 0) out.stopLine = std::min(next, last);
   }
 
   // the rows
@@ -781,6 +789,31 @@ void BuildSpin(TMOsSet& set, int spin, TVectorColumns& cols, const TEigenList& e
     if (src == TEnergySource::Unreadable) unreadable.push_back(j - 1);
     energies.push_back(src == TEnergySource::Unreadable ? 0.0 : e * kEVPerHartree);
     ++count;
+  }
+  // Energies named past the first gap, or for more orbitals than the vectors hold, mean that lines
+  // of one listing or the other were lost.
+  int named = static_cast<int>(eig.present ? eig.values.size() : 0);
+  int namedLine = 0;
+  for (size_t i = 0; i < an.size(); ++i)
+    if (an[i].present && static_cast<int>(i) + 1 > named) {
+      named = static_cast<int>(i) + 1;
+      namedLine = an[i].line;
+    }
+  if (named > nmo) {
+    Fail(lineNum, cols.stopLine > 0 ? cols.stopLine : titleLine,
+         "The orbital energies name " + IntToStr(named) + " orbitals; the vectors end after " + IntToStr(nmo) +
+             ", at this line");
+  }
+  if (count < named) {
+    int line = titleLine;
+    for (size_t i = static_cast<size_t>(count); i < an.size(); ++i)
+      if (an[i].present) {
+        line = an[i].line;
+        break;
+      }
+    if (line == titleLine && namedLine > 0) line = namedLine;
+    Fail(lineNum, line,
+         "The orbital analysis leaves out orbital " + IntToStr(count + 1) + " but prints later ones, like this one");
   }
   // Without an eigenvalue list the analysis is the only source: it must name every orbital.
   if (count == 0 || (!eig.present && count < nmo)) {

@@ -1031,6 +1031,83 @@ TEST_F(NWChemEdges, LargeVectorsReadSideBySideAgreeAndReportTheFirstFault) {
       << both->messages[0];
 }
 
+// A damaged line of the orbital analysis or of the vectors' column numbers used to end that
+// listing quietly: the orbitals before it loaded as if the file printed no more.  The output
+// here prints only the first five eigenvalues, so the analysis gives the energies of the rest.
+TEST_F(NWChemEdges, DamagedAnalysisAndVectorLinesAreRefusedWithTheirLine) {
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(ReadAll(Data("h2co_tddft.out")));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  const auto lineOf = [&](const std::vector<std::string>& ls, const std::string& start, int from = 0) {
+    for (size_t i = static_cast<size_t>(from); i < ls.size(); ++i)
+      if (ls[i].rfind(start, 0) == 0) return static_cast<int>(i);
+    ADD_FAILURE() << "no line starts with '" << start << "'";
+    return 0;
+  };
+  // eigenvalues 6 to 22 left out
+  const int firstLeftOut = lineOf(lines, "    6  ");
+  lines.erase(lines.begin() + firstLeftOut, lines.begin() + firstLeftOut + 17);
+  const auto join = [](const std::vector<std::string>& ls) {
+    std::string t;
+    for (const auto& l : ls) t += l + "\n";
+    return t;
+  };
+  {
+    const auto r = LoadText(join(lines));
+    ASSERT_TRUE(r->ok) << (r->messages.empty() ? "" : r->messages[0]);
+    ASSERT_EQ(r->Alpha()->Count(), 22);
+    EXPECT_DOUBLE_EQ(r->Alpha()->Get(21)->Energy, 1.603210 * kH2EV);
+  }
+  struct TCase {
+    const char* what;
+    std::vector<std::string> text;
+    int line;             // 0-based, of the edited text
+    const char* message;  // part of the expected message
+  };
+  std::vector<TCase> cases;
+  const int vector10 = lineOf(lines, " Vector   10");
+  const int coefficient = lineOf(lines, "     ", vector10 + 4);  // the first coefficient row of vector 10
+  {
+    TCase c{"coefficient row with a negative function number", lines, coefficient, "The orbital analysis cannot be read here"};
+    c.text[coefficient].replace(c.text[coefficient].find_first_not_of(' ') - 1, 1, "-");
+    cases.push_back(std::move(c));
+  }
+  {
+    TCase c{"coefficient row with a letter for its number", lines, coefficient, "The orbital analysis cannot be read here"};
+    c.text[coefficient][c.text[coefficient].find_first_not_of(' ')] = 'x';
+    cases.push_back(std::move(c));
+  }
+  {
+    TCase c{"damaged orbital title", lines, vector10, "The orbital analysis cannot be read here"};
+    c.text[vector10].replace(1, 6, "Vectxr");
+    cases.push_back(std::move(c));
+  }
+  {
+    // the lines of vector 12 lost: 13 is printed, 12 is not
+    TCase c{"orbital left out of the analysis", lines, 0, "leaves out orbital 12"};
+    const int from = lineOf(lines, " Vector   12"), to = lineOf(lines, " Vector   13");
+    c.text.erase(c.text.begin() + from, c.text.begin() + to);
+    c.line = from;
+    cases.push_back(std::move(c));
+  }
+  {
+    TCase c{"damaged column numbers of the vectors", lines, 0, "The orbital energies name 22 orbitals; the vectors end after 12"};
+    c.line = lineOf(lines, "           13          14");
+    c.text[c.line].replace(c.text[c.line].find("17") + 2, 1, "#");
+    cases.push_back(std::move(c));
+  }
+  for (const TCase& c : cases) {
+    const auto r = LoadText(join(c.text));
+    EXPECT_FALSE(r->ok) << c.what;
+    ASSERT_EQ(r->messages.size(), 1u) << c.what;
+    EXPECT_NE(r->messages[0].find(c.message), std::string::npos) << c.what << ": " << r->messages[0];
+    EXPECT_NE(r->messages[0].find("Error in line " + std::to_string(c.line + 1) + " or next"), std::string::npos)
+        << c.what << ": " << r->messages[0];
+  }
+}
+
 // Outputs cut at 10, 50 and 90 %: a message or a clean partial result, never a crash.
 TEST(NWChemCuts, CutOutputsGiveAMessageOrACleanLoad) {
   std::vector<std::string> paths;

@@ -80,14 +80,6 @@ TEST(NWChemMutants, EveryMutantLoadsOrGivesTheReadersError) {
   std::mt19937_64 rng(seedText ? std::strtoull(seedText, nullptr, 10) : 20240620ULL);
   const char* scaleText = std::getenv("ZT_MUTATION_SCALE");
   const int scale = scaleText ? std::max(1, std::atoi(scaleText)) : 1;
-  // A damaged row inside a vector's coefficients (a negative or lettered function number) ends the
-  // listing there, and a damaged line of the occupation table shortens it: the orbitals before load
-  // as a window, without a word.
-  zt_mutation::TKnownFaults known({{"h2co_tddft.out mutant 35", "holds 12 orbitals, the undamaged file 22"},
-                                   {"C_bigbasis_spherical.out mutant 9", "holds 107 orbitals"},
-                                   {"C_bigbasis_spherical.out mutant 13", "holds 45 orbitals"},
-                                   {"C_bigbasis_spherical.out mutant 19", "holds 77 orbitals"},
-                                   {"C_bigbasis_spherical.out mutant 24", "holds 50 orbitals"}});
   int loaded = 0;
   for (const auto& [path, count] : sources) {
     const std::string src = zt_mutation::ReadBytes(path);
@@ -98,7 +90,7 @@ TEST(NWChemMutants, EveryMutantLoadsOrGivesTheReadersError) {
     const auto undamaged = zt_mutation::LoadAsTheProgramDoes(dir.Write("mutant.out", src), &ReadNWChemFile);
     ASSERT_EQ(undamaged->Escaped, "") << path;
     const auto load = [&](const std::string& m, const std::string& what) {
-      return known.Filter(what, LoadOnce(dir.Write("mutant.out", m), &src, &m, undamaged->Unit.get()));
+      return LoadOnce(dir.Write("mutant.out", m), &src, &m, undamaged->Unit.get());
     };
     const auto keep = [&](int i, const std::string& m) {
       // kept outside the run's folder, to be looked at and added to the regressions
