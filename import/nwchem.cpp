@@ -445,9 +445,12 @@ void ReadEigenList(const TNWChemText& t, int title, int limit, int n, TEigenList
   }
 }
 
-// The "Vector n Occ=... E=... Symmetry=..." lines of one analysis block.
-void ReadAnalysis(const TNWChemText& t, int title, int limit, int n, std::vector<TAnalysisItem>& items, int& lineNum) {
-  for (int k = title + 1; k <= limit; ++k) {
+// The "Vector n Occ=... E=... Symmetry=..." lines of one analysis block; answers the line that
+// ended it.
+int ReadAnalysis(const TNWChemText& t, int title, int limit, int n, std::vector<TAnalysisItem>& items, int& lineNum) {
+  int previous = 0;
+  int k = title + 1;
+  for (; k <= limit; ++k) {
     const std::string_view s = t.Line(k);
     const std::string_view tr = TrimSV(s);
     if (tr.empty() || IsRule(tr)) continue;
@@ -458,6 +461,10 @@ void ReadAnalysis(const TNWChemText& t, int title, int limit, int n, std::vector
       int num = 0;
       if (!TryParseInt(Token(tr, 1), num)) Fail(lineNum, k, "An orbital number cannot be read");
       if (num < 1 || num > n) Fail(lineNum, k, "Orbital " + IntToStr(num) + " of only " + IntToStr(n) + " basis functions");
+      // the orbitals come in rising order; a number that does not rise is a damaged line, or the
+      // next spin's analysis whose title was lost
+      if (num <= previous) Fail(lineNum, k, "Orbital " + IntToStr(num) + " after orbital " + IntToStr(previous));
+      previous = num;
       TAnalysisItem item;
       item.line = k;
       double e = 0;
@@ -480,6 +487,19 @@ void ReadAnalysis(const TNWChemText& t, int title, int limit, int n, std::vector
       Fail(lineNum, k, "The orbital analysis cannot be read here");
     break;  // the block has ended
   }
+  return k;
+}
+
+// An orbital's line of the analysis ("Vector 14  Occ=...") between `from` and `to` (exclusive)
+// that no analysis block read: its block lost its title.  0 when there is none.
+int StrayAnalysisLine(const TNWChemText& t, int from, int to, const std::vector<std::pair<int, int>>& blocks) {
+  for (int k : t.FindAll("Occ=", to - 1)) {
+    if (k <= from || !StartsWithCI(TrimSV(t.Line(k)), "Vector")) continue;
+    bool read = false;
+    for (const auto& [b, e] : blocks) read = read || (k > b && k < e);
+    if (!read) return k;
+  }
+  return 0;
 }
 
 // The column header of the first block of a set of vectors at or after line `from`: blank
@@ -1078,23 +1098,27 @@ std::unique_ptr<TMOsSet> TNWChemReader::ReadMOs(const TNWChemText& t, TAtoms& at
   int anTitle = FindLastWithAll(t, "Molecular Orbital Analysis", "Final", vec);
   if (anTitle <= earlier) anTitle = 0;
   int anTitleA = 0, anTitleB = 0;
+  std::vector<std::pair<int, int>> analysisBlocks;  // title, the line that ended the block
   if (anTitle > 0) {
     const std::string_view s = t.Line(anTitle);
     if (FindCI(s, "Beta Molecular") != std::string_view::npos) {
       uhf = true;
       anTitleB = anTitle;
-      ReadAnalysis(t, anTitle, vec, n, anB, lineNum);
+      analysisBlocks.push_back({anTitle, ReadAnalysis(t, anTitle, vec, n, anB, lineNum)});
       const int a = FindLastWithAll(t, "Alpha Molecular Orbital Analysis", "Final", anTitle - 1);
       if (a > earlier) {
         anTitleA = a;
-        ReadAnalysis(t, a, vec, n, anA, lineNum);
+        analysisBlocks.push_back({a, ReadAnalysis(t, a, vec, n, anA, lineNum)});
       }
     } else {
       if (FindCI(s, "Alpha Molecular") != std::string_view::npos) uhf = true;
       anTitleA = anTitle;
-      ReadAnalysis(t, anTitle, vec, n, anA, lineNum);
+      analysisBlocks.push_back({anTitle, ReadAnalysis(t, anTitle, vec, n, anA, lineNum)});
     }
   }
+  // Orbitals of an analysis whose title was lost would leave the energies they give unread.
+  if (const int stray = StrayAnalysisLine(t, std::max(earlier, eTitle), vec, analysisBlocks))
+    Fail(lineNum, stray, "This orbital of the analysis is outside any analysis block (its title is missing)");
   SetProgress(0.5);
 
   // 3. vectors: one set of columns, a second (beta) one for unrestricted results

@@ -1093,6 +1093,18 @@ TEST_F(NWChemEdges, DamagedAnalysisAndVectorLinesAreRefusedWithTheirLine) {
     cases.push_back(std::move(c));
   }
   {
+    // without its title the analysis would be passed over, the energies after the fifth with it
+    TCase c{"analysis without its title", lines, 0, "outside any analysis block"};
+    c.text.erase(c.text.begin() + lineOf(lines, "                       DFT Final Molecular Orbital Analysis"));
+    c.line = lineOf(c.text, " Vector    1");
+    cases.push_back(std::move(c));
+  }
+  {
+    TCase c{"orbital numbers that do not rise", lines, vector10, "Orbital 9 after orbital 9"};
+    c.text[vector10].replace(c.text[vector10].find("10"), 2, " 9");
+    cases.push_back(std::move(c));
+  }
+  {
     TCase c{"damaged column numbers of the vectors", lines, 0, "The orbital energies name 22 orbitals; the vectors end after 12"};
     c.line = lineOf(lines, "           13          14");
     c.text[c.line].replace(c.text[c.line].find("17") + 2, 1, "#");
