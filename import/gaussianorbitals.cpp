@@ -81,6 +81,14 @@ void ReadMOPass(TGaussFile& g, int nbf, TCustomOrbitals& list, std::vector<int>&
         RaiseGaussianReadError(g.FileName(), g.LineNum(),
                                "a coefficient row stands where orbital numbers should follow: the orbital table is "
                                "damaged after " + IntToStr(r) + " of " + IntToStr(nbf) + " orbitals");
+      // The text after a table starts near the left margin; a line indented like the orbital
+      // numbers (or the symmetry labels after them), or an eigenvalue row, is a damaged line of
+      // the next group.
+      const size_t first = s.find_first_not_of(' ');
+      if (r < nbf && first != std::string::npos && (first >= 16 || s.find("Eigenvalues --") != std::string::npos))
+        RaiseGaussianReadError(g.FileName(), g.LineNum(),
+                               "the orbital numbers of this line cannot be read: the orbital table is damaged after " +
+                                   IntToStr(r) + " of " + IntToStr(nbf) + " orbitals");
       break;
     }
     const int u = TokenCount(g.S());

@@ -92,6 +92,15 @@ TEST(LoadCompleteness, DamagedListingsAreRefusedWithTheLineAndTheNumbers) {
          return Join(l);
        },
        {"Cannot read file", "orbital table is damaged after 5 of 60 orbitals"}},
+      {"the orbital numbers of a group of virtual orbitals damaged", "gaussian/dvb_sp.out", 2,
+       [](std::vector<std::string> l) {
+         // after the title, groups of five orbitals: their numbers, labels, eigenvalues and 60
+         // rows; the ninth group holds orbitals 41 to 45, all of them empty
+         std::string& numbers = l[static_cast<size_t>(LineWith(l, "Molecular Orbital Coefficients") + 1 + 8 * 63)];
+         numbers[numbers.find_first_not_of(' ')] = 'Z';
+         return Join(l);
+       },
+       {"Cannot read file", "the orbital numbers of this line cannot be read", "damaged after 40 of 60 orbitals"}},
       {"rows deleted inside the beta table", "gaussian/dvb_un_sp.log", 2,
        [](std::vector<std::string> l) {
          const int at = LineWith(l, "Beta Molecular Orbital Coefficients") + 300;
