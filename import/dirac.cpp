@@ -83,6 +83,22 @@ bool IsSpinorHeader(const std::string& s, bool readPositrons) {
   return ContainsText(s, kElectronicKey) || (readPositrons && ContainsText(s, kPositronicKey));
 }
 
+// Whether a line after a spinor's coefficients is still of the listing's own layout: blank, a
+// rule, a spinor header, or the title of the next fermion irrep, each also as the start of such a
+// line (where a cut file stops).  DIRAC always prints more after its listing (the next section,
+// at least the end of the run), so a listing followed by nothing else was cut.
+bool IsListingLayout(const std::string& s) {
+  const std::string t = Trim(s);
+  if (t.find_first_not_of("-=") == std::string::npos) return true;
+  if (t.find('(') != std::string::npos) return false;  // the analyses' spinor lines
+  for (const std::string_view key : {std::string_view(kElectronicKey), std::string_view(kPositronicKey),
+                                     std::string_view("Fermion ircop")}) {
+    const size_t n = std::min(t.size(), key.size());
+    if (t.compare(0, n, key, 0, n) == 0) return true;
+  }
+  return false;
+}
+
 // Whether the output lists every spinor: no ".VECPRI" selection in the input it echoes, or "all"
 // for each irrep.  A selection ("17..39") leaves gaps in the numbering on purpose.
 bool PrintsEverySpinor(TTextFile& f, int& lineNum) {
@@ -498,77 +514,86 @@ std::unique_ptr<TBiSpinorMOsSet> TDiracReader::ReadSpinorMOs(const std::string& 
   if (FindLine(lineNum, f, s, kBasisTableKey)) {
     const char* switchKey = readPositrons ? "* Positronic eigenvalue no.  1" : "Electronic eigenvalue no.  1";
     int lastElectronic = 0, lastPositronic = 0;
-    while (FindLineIf(lineNum, f, s, [&](const std::string& t) { return IsSpinorHeader(t, readPositrons); })) {
+    // Whether the file goes on after the last spinor read with something other than the listing.
+    bool goesOn = true;
+    while (FindLineIf(lineNum, f, s, [&](const std::string& t) {
+      if (IsSpinorHeader(t, readPositrons)) return true;
+      if (!goesOn && !IsListingLayout(t)) goesOn = true;
+      return false;
+    })) {
       ended.Line = lineNum;
-      // Each irrep numbers its spinors 1, 2, 3, ...: a gap is a spinor whose header was lost, and
-      // its coefficients would otherwise be dropped without a word.
-      {
-        const bool electronic = ContainsText(s, kElectronicKey);
-        int& last = electronic ? lastElectronic : lastPositronic;
-        const size_t no = s.find("no.");
-        const size_t colon = no == std::string::npos ? std::string::npos : s.find(':', no);
-        int number = 0;
-        if (colon == std::string::npos || !TryStrToInt(Trim(s.substr(no + 3, colon - no - 3)), number))
-          throw EDiracReadError("An unreadable spinor number" + LineText(lineNum));
-        if (everySpinor && number != 1 && number != last + 1)
-          throw EDiracReadError("Spinor " + std::to_string(number) + " where spinor " + std::to_string(last + 1) +
-                                " or the first of the next irrep was expected" + LineText(lineNum));
-        last = number;
-      }
-      if (ContainsText(s, "Electronic eigenvalue no.  1")) blockStarts.push_back(list->Count());
-      if (d2h && list->Count() > 0 && ContainsText(s, switchKey)) label = "e1u";
-      auto spinor = std::make_unique<TBiSpinorMO>(nL, nS);
-      spinor->SetSymmetry(label);
-      const std::string energyText = Trim(Copy(s, 32, static_cast<int>(s.size())));
-      double energy = 0;
-      if (!ParseNumber(energyText, energy))
-        throw EDiracReadError("An unreadable spinor energy \"" + energyText + "\"" + LineText(lineNum));
-      spinor->Energy = energy * kEVPerHartree;
-      TBiSpinor& c = spinor->OccListB;
-      ReadLine(lineNum, f, s);
-      ReadLine(lineNum, f, s);
-      while (!IsEmptyStr(s) && s.find("==") == std::string::npos) {
-        int idx = IntInColumns(s, 1, 8, lineNum, "function number") - 1;
-        const bool large = s.size() >= 11 && s[10] == 'L';
-        double v[4];
-        if (ReadTouchingNumbers(s, 24, v, 4, lineNum) < 4)
-          throw EDiracReadError("A coefficient line with fewer than four numbers" + LineText(lineNum));
-        if (large) {
-          if (idx < 0 || idx >= nL)
-            throw EDiracReadError("Function " + std::to_string(idx + 1) + " is outside the large-component basis of " +
-                                  std::to_string(nL) + " functions" + LineText(lineNum));
-          if (!perm.Large.empty()) idx = perm.Large[static_cast<size_t>(idx)];
-          const double f0 = normL[static_cast<size_t>(idx)];
-          const double d = f0 != 0 ? f0 : 1.0;
-          c.Large.Alpha[static_cast<size_t>(idx)] = {v[0] / d, v[1] / d};
-          c.Large.Beta[static_cast<size_t>(idx)] = {v[2] / d, v[3] / d};
-        } else {
-          idx -= nL;
-          if (idx < 0 || idx >= nS)
-            throw EDiracReadError("Function " + std::to_string(idx + nL + 1) +
-                                  " is outside the small-component basis (functions " + std::to_string(nL + 1) + " to " +
-                                  std::to_string(nL + nS) + ")" + LineText(lineNum));
-          if (!perm.Small.empty()) idx = perm.Small[static_cast<size_t>(idx)];
-          const double f0 = normS[static_cast<size_t>(idx)];
-          const double d = f0 != 0 ? f0 : 1.0;
-          c.Small.Alpha[static_cast<size_t>(idx)] = {v[0] / d, v[1] / d};
-          c.Small.Beta[static_cast<size_t>(idx)] = {v[2] / d, v[3] / d};
+      try {
+        // Each irrep numbers its spinors 1, 2, 3, ...: a gap is a spinor whose header was lost, and
+        // its coefficients would otherwise be dropped without a word.
+        {
+          const bool electronic = ContainsText(s, kElectronicKey);
+          int& last = electronic ? lastElectronic : lastPositronic;
+          const size_t no = s.find("no.");
+          const size_t colon = no == std::string::npos ? std::string::npos : s.find(':', no);
+          int number = 0;
+          if (colon == std::string::npos || !TryStrToInt(Trim(s.substr(no + 3, colon - no - 3)), number))
+            throw EDiracReadError("An unreadable spinor number" + LineText(lineNum));
+          if (everySpinor && number != 1 && number != last + 1)
+            throw EDiracReadError("Spinor " + std::to_string(number) + " where spinor " + std::to_string(last + 1) +
+                                  " or the first of the next irrep was expected" + LineText(lineNum));
+          last = number;
         }
+        if (ContainsText(s, "Electronic eigenvalue no.  1")) blockStarts.push_back(list->Count());
+        if (d2h && list->Count() > 0 && ContainsText(s, switchKey)) label = "e1u";
+        auto spinor = std::make_unique<TBiSpinorMO>(nL, nS);
+        spinor->SetSymmetry(label);
+        const std::string energyText = Trim(Copy(s, 32, static_cast<int>(s.size())));
+        double energy = 0;
+        if (!ParseNumber(energyText, energy))
+          throw EDiracReadError("An unreadable spinor energy \"" + energyText + "\"" + LineText(lineNum));
+        spinor->Energy = energy * kEVPerHartree;
+        TBiSpinor& c = spinor->OccListB;
         ReadLine(lineNum, f, s);
+        ReadLine(lineNum, f, s);
+        while (!IsEmptyStr(s) && s.find("==") == std::string::npos) {
+          int idx = IntInColumns(s, 1, 8, lineNum, "function number") - 1;
+          const bool large = s.size() >= 11 && s[10] == 'L';
+          double v[4];
+          if (ReadTouchingNumbers(s, 24, v, 4, lineNum) < 4)
+            throw EDiracReadError("A coefficient line with fewer than four numbers" + LineText(lineNum));
+          if (large) {
+            if (idx < 0 || idx >= nL)
+              throw EDiracReadError("Function " + std::to_string(idx + 1) + " is outside the large-component basis of " +
+                                    std::to_string(nL) + " functions" + LineText(lineNum));
+            if (!perm.Large.empty()) idx = perm.Large[static_cast<size_t>(idx)];
+            const double f0 = normL[static_cast<size_t>(idx)];
+            const double d = f0 != 0 ? f0 : 1.0;
+            c.Large.Alpha[static_cast<size_t>(idx)] = {v[0] / d, v[1] / d};
+            c.Large.Beta[static_cast<size_t>(idx)] = {v[2] / d, v[3] / d};
+          } else {
+            idx -= nL;
+            if (idx < 0 || idx >= nS)
+              throw EDiracReadError("Function " + std::to_string(idx + nL + 1) +
+                                    " is outside the small-component basis (functions " + std::to_string(nL + 1) + " to " +
+                                    std::to_string(nL + nS) + ")" + LineText(lineNum));
+            if (!perm.Small.empty()) idx = perm.Small[static_cast<size_t>(idx)];
+            const double f0 = normS[static_cast<size_t>(idx)];
+            const double d = f0 != 0 ? f0 : 1.0;
+            c.Small.Alpha[static_cast<size_t>(idx)] = {v[0] / d, v[1] / d};
+            c.Small.Beta[static_cast<size_t>(idx)] = {v[2] / d, v[3] / d};
+          }
+          ReadLine(lineNum, f, s);
+        }
+        list->AddOrb(std::move(spinor));
+      } catch (const EDiracReadError&) {
+        // A line of the listing that cannot be read is where the file was cut when it is the last.
+        if (f.Eof()) throw EFileEnded();
+        throw;
       }
-      list->AddOrb(std::move(spinor));
       ended.Line = lineNum;
-      if (f.Eof()) {
-        ended.AtFileEnd = true;
-        break;
-      }
+      goesOn = !IsListingLayout(s);
+      if (f.Eof()) break;
       ReadLine(lineNum, f, s);
     }
-    // No spinor at all: the search ran to the file's end.
-    if (list->Count() == 0) {
-      ended.Line = lineNum;
-      ended.AtFileEnd = true;
-    }
+    // The search ran to the file's end (lineNum is its last line).  A listing with nothing after
+    // it, or a "Vector print" banner without a single spinor, is what a cut leaves.
+    if (list->Count() == 0) ended.Line = lineNum;
+    if (!goesOn || (list->Count() == 0 && FileContainsText(fileName, "Vector print"))) throw EFileEnded();
   }
   if (end) *end = ended;
 

@@ -88,13 +88,14 @@ class TDiracReader : public TQCReader {
 
   // The spinors of the output over the two bases (their parent atoms are atomsL and atomsS).
   // The set refers to the atoms; its basis fields are left empty.  Raises EDiracReadError (a
-  // function number outside its basis, a bad "subst" file, a rule that cannot be placed),
-  // EFileEnded (the file ends inside a spinor block) or EConvertError (an unreadable number).
+  // function number outside its basis, a bad "subst" file, a rule that cannot be placed, an
+  // unreadable number) or EFileEnded with lineNum the file's last line (the file ends inside the
+  // listing: DIRAC always prints more after it, so a listing followed by nothing but its own
+  // layout, or a "Vector print" banner without a spinor, is a cut one).
   // Warnings about renumbering are appended to `warnings`.
   // `end` (when given) receives where the spinor listing ended.
   struct TListingEnd {
-    int Line = 0;            // the last line of the listing (the file's last line when it had none)
-    bool AtFileEnd = false;  // the file ended there: DIRAC prints more after its listing
+    int Line = 0;  // the last line of the listing (the file's last line when it had none)
   };
   static std::unique_ptr<TBiSpinorMOsSet> ReadSpinorMOs(const std::string& fileName, TAtoms* atomsL, TAtoms* atomsS,
                                                         const TBasis& basisL, const TBasis* basisS,
@@ -148,8 +149,9 @@ std::unique_ptr<TShellBasis> LoadDiracLargeShellBasis(const std::string& basisFi
 
 // The loader of file type 15: atoms, the large basis from "basis.L" (the calculation's basis),
 // the spinors (kept as the calculation's four-component set) and an MO list of the real parts
-// of their large alpha coefficients.  Any failure is a Failure naming its cause; warnings about
-// the renumbering are shown once in a warning box.
+// of their large alpha coefficients.  Any failure is a Failure naming its cause, except a file
+// that ends early (EFileEnded, lineNum its last line) or cannot be opened (EInOutError), which
+// get the standard messages; warnings about the renumbering are shown once in a warning box.
 TLoadResult ReadDiracFile(TMoUnit& unit, const std::string& fileName, IProgressBar* progrBar);
 
 // Adds the loader's row (code 15) to the program's loader table.  Idempotent.

@@ -59,9 +59,6 @@ TLoadResult ReadDiracFile(TMoUnit& unit, const std::string& fileName, IProgressB
                                                                        false, lineNum, &warnings, &listingEnd);
     // The reader went on to the occupations: the messages name the listing's end.
     if (listingEnd.Line > 0) lineNum = listingEnd.Line;
-    // DIRAC heads its listing with a "Vector print" banner and always prints more after it, so
-    // such a listing that the file ends is a cut one.
-    const bool cut = listingEnd.AtFileEnd && FileContainsText(fileName, "Vector print");
     set->TakeAtomsS(std::move(smallAtoms));
     set->TakeBasisS(std::move(basisS));
     // The set keeps a large basis of its own: the calculation's may be replaced while the set lives.
@@ -69,9 +66,6 @@ TLoadResult ReadDiracFile(TMoUnit& unit, const std::string& fileName, IProgressB
 
     TBiSpinorMOs* spinors = set->SpinorMOs();
     const int count = spinors ? spinors->Count() : 0;
-    if (count == 0 && cut)
-      return TLoadResult::Failure("The file ends early, in line " + IntToStr(lineNum) +
-                                  ", before the first spinor of its \"Vector print\" listing.");
     if (count == 0)
       return TLoadResult::Failure(
           "No spinor coefficients (\"* Electronic eigenvalue no.\" blocks after the basis table) were found; "
@@ -115,7 +109,6 @@ TLoadResult ReadDiracFile(TMoUnit& unit, const std::string& fileName, IProgressB
         gamesstext::TryIntAfter(stated, "with", electrons))
       unit.ListingFacts.StatedElectrons = electrons;
     unit.ListingFacts.EndLine = lineNum;
-    unit.ListingFacts.EndedAtFileEnd = cut;
     mo.Clear();
     mo.SetAlphaOrbitals(std::move(mos));
     // One coefficient per large-component function (the spinor set's own rows are complex).
@@ -123,15 +116,13 @@ TLoadResult ReadDiracFile(TMoUnit& unit, const std::string& fileName, IProgressB
     unit.SetKindActiveOrb(0);
     unit.MOsSet4c.reset(std::move(set));
   } catch (const EFileEnded&) {
-    return TLoadResult::Failure("The file ends early, in line " + IntToStr(lineNum) +
-                                ", inside a block that is still being read (a spinor block or a table).");
+    throw;  // a cut file: the standard message names its last line (lineNum), as with every reader
   } catch (const EInOutError&) {
     throw;  // a file that cannot be opened gets the standard message, as with every reader
   } catch (const std::exception& e) {
     return TLoadResult::Failure(e.what());
   }
-  // A cut listing is refused when the load finishes; what it lacks needs no warning first.
-  if (!warnings.empty() && !unit.ListingFacts.EndedAtFileEnd) {
+  if (!warnings.empty()) {
     std::string text;
     for (const std::string& w : warnings) text += (text.empty() ? "" : kMessageLineBreak) + w;
     ShowMessageBox(text, "Warning", TMessageKind::Warning);

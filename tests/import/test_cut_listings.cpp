@@ -204,7 +204,8 @@ TEST(CutListings, LostLinesInsideAListingAreNamedWithTheirLine) {
 }
 
 // DIRAC: the messages name the line where the spinor listing ended, not the first line of the
-// file (the reader goes on to the occupations, which rewinds the file).
+// file (the reader goes on to the occupations, which rewinds the file); a cut one, the file's
+// last line.
 TEST(CutListings, DiracNamesTheLineWhereItsSpinorListingEnded) {
   if (!zt_test::FixturesPresent()) GTEST_SKIP() << "no fixtures";
   const TLines lines = ReadLines(zt_test::DiracFixture("dirac23_scheme6_N2.out"));
@@ -219,13 +220,19 @@ TEST(CutListings, DiracNamesTheLineWhereItsSpinorListingEnded) {
   };
   TLines lostHeader = lines;
   lostHeader.erase(lostHeader.begin() + static_cast<std::ptrdiff_t>(headers[1]));
+  const auto upTo = [&](size_t n) { return TLines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(n)); };
+  const auto endsIn = [](size_t line) { return "The file ends early, in line " + std::to_string(line) + "."; };
+  // cut inside the sixth spinor's header line, which then has no line end
+  TLines inHeader = upTo(headers[5]);
+  inHeader.push_back("* Electronic eig");
+  // cut after the title of the ungerade irrep: the gerade spinors alone used to load
+  const size_t ungerade = Find(lines, "Fermion ircop E1u", headers[0]);
   const std::vector<TCase> cases = {
-      {"cut after four spinors", TLines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(headers[4])),
-       "The file ends early, in line " + std::to_string(headers[4]) + ", inside the orbital listing: 4 orbitals were read."},
-      {"cut before the first spinor", TLines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(headers[0])),
-       "The file ends early, in line " + std::to_string(headers[0]) + ", before the first spinor"},
-      {"cut inside a spinor", TLines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(headers[2] + 6)),
-       "The file ends early, in line " + std::to_string(headers[2] + 6) + ", inside a block"},
+      {"cut after four spinors", upTo(headers[4]), endsIn(headers[4])},
+      {"cut before the first spinor", upTo(headers[0]), endsIn(headers[0])},
+      {"cut inside a spinor", upTo(headers[2] + 6), endsIn(headers[2] + 6)},
+      {"cut inside a spinor's header line", inHeader, endsIn(headers[5] + 1)},
+      {"cut after the next irrep's title", upTo(ungerade + 2), endsIn(ungerade + 2)},
       // The second spinor's header lost: its coefficients used to be skipped, and the load held
       // one spinor fewer with the same occupations.
       {"a spinor's header lost", lostHeader,

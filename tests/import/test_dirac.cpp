@@ -325,7 +325,7 @@ TEST(DiracRules, FiveAtomRuleRenumbersLargeAndSmallComponents) {
                     " * Closed shell SCF calculation with     2 electrons in    1 orbitals.\n\n" +
                     SynthHeader(1, -11.0) + SynthCoef(6, 'L', 0.25, 0, 0, 0) + SynthCoef(5, 'L', 0.5, 0, 0, 0) +
                     // small: printed nL + 14 = 26 is q 13 -> H3's first p (16); nL + 5 = 17 is C dxx
-                    SynthCoef(26, 'S', 0.75, -0.5, 0, 0) + SynthCoef(17, 's', 1.0, 0, 0, 0) + "\n";
+                    SynthCoef(26, 'S', 0.75, -0.5, 0, 0) + SynthCoef(17, 's', 1.0, 0, 0, 0) + "\n" + SynthRunEnd();
   const std::string path = dir.Write("ch4.out", out);
   auto l = LoadDirac(path);
   ASSERT_TRUE(l->Ok) << (l->Errors.empty() ? "" : l->Errors[0]);
@@ -359,7 +359,7 @@ const char* kABBasis =
 
 std::string ABOutput(const std::string& coefLines) {
   return "Point group: C1\n" + SynthGeometry({{"C", 0, 0, 0}, {"H", 0, 0, 2}}) + SynthBasisTable() +
-         SynthHeader(1, -1.5) + coefLines + "\n";
+         SynthHeader(1, -1.5) + coefLines + "\n" + SynthRunEnd();
 }
 
 TEST(DiracRules, SubstMovingWholeAtomsAlsoPlacesTheSmallComponent) {
@@ -419,7 +419,8 @@ TEST(DiracRules, DiatomicRuleWinsOverSubstAndIsAppliedOnce) {
   dir.Write("subst", "2\n1\n3\n4\n5\n6\n");
   // listing: a1 s1 (0), a2 s1 (3), a1 s2 (1), a2 s2 (4), a1 s3 (2), a2 s3 (5)
   const std::string out = "Represented as: D2h\n" + SynthGeometry({{"H", 0, 0, 1}, {"H", 0, 0, -1}}) + SynthBasisTable() +
-                          SynthHeader(1, -0.5) + SynthCoef(2, 'L', 0.2, 0, 0, 0) + SynthCoef(3, 'L', 0.3, 0, 0, 0) + "\n";
+                          SynthHeader(1, -0.5) + SynthCoef(2, 'L', 0.2, 0, 0, 0) + SynthCoef(3, 'L', 0.3, 0, 0, 0) + "\n" +
+                          SynthRunEnd();
   const std::string path = dir.Write("h2.out", out);
   auto l = LoadDirac(path);
   ASSERT_TRUE(l->Ok) << (l->Errors.empty() ? "" : l->Errors[0]);
@@ -487,6 +488,73 @@ TEST(DiracRules, FunctionNumbersOutsideTheBasesAreRefused) {
     EXPECT_FALSE(l->Ok) << line;
     ASSERT_EQ(l->Errors.size(), 1u);
     EXPECT_NE(l->Errors[0].find("is outside the"), std::string::npos) << l->Errors[0];
+  }
+}
+
+// A file cut anywhere in its spinor listing (a killed job, a copy that stopped) is refused as one
+// that ends early, naming its last line: DIRAC always prints more after the listing.  The spinors
+// before the cut used to load without a word, also when the input asked for a selection of them.
+TEST(DiracRules, AListingCutAnywhereSaysTheFileEndsEarlyInItsLastLine) {
+  TTempDir dir("zt_dirac_rules");
+  dir.Write("basis.L", kABBasis);
+  // Four spinors, each six large- and sixteen small-component lines, with the listing's banner
+  // and irrep title; with `selection` the input echo asks for spinors 1..4 only.
+  const auto output = [](bool selection) {
+    std::string t = "Point group: C1\n" + std::string(selection ? "**ANALYZE\n.PRIVEC\n*PRIVEC\n.VECPRI\n1..4\n" : "") +
+                    SynthGeometry({{"C", 0, 0, 0}, {"H", 0, 0, 2}}) + SynthBasisTable() +
+                    " * Closed shell SCF calculation with     4 electrons in\n       2 orbitals in Fermion irrep 1\n\n" +
+                    "    ****************************** Vector print ******************************\n\n"
+                    "   Coefficients from DFCOEF\n   ------------------------\n\n\n"
+                    "                                 Fermion ircop E1\n"
+                    "                                 ----------------\n\n\n";
+    for (int k = 1; k <= 4; ++k) {
+      t += SynthHeader(k, -2.0 + k);
+      for (int f = 1; f <= 6; ++f) t += SynthCoef(f, 'L', 0.1 * f, -0.05 * k, 0.0, 0.01 * f);
+      for (int f = 7; f <= 22; ++f) t += SynthCoef(f, 'S', 0.001 * f, 0.0, 0.0, -0.001);
+      t += "\n";
+    }
+    return t + SynthRunEnd();
+  };
+  for (const bool selection : {false, true}) {
+    SCOPED_TRACE(selection ? "a selection of spinors" : "every spinor");
+    const std::string whole = output(selection);
+    {
+      auto l = LoadDirac(dir.Write("ab.out", whole));
+      ASSERT_TRUE(l->Ok) << (l->Errors.empty() ? "" : l->Errors[0]);
+      EXPECT_EQ(SpinorSet(*l).SpinorMOs()->Count(), 4);
+    }
+    const size_t fourth = whole.find("* Electronic eigenvalue no.  4");
+    const size_t third = whole.find("* Electronic eigenvalue no.  3");
+    const size_t coefficient = whole.find("      12  S", third);  // a small-component line of spinor 3
+    const size_t end = whole.find(SynthRunEnd());
+    ASSERT_NE(fourth, std::string::npos);
+    ASSERT_NE(coefficient, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const std::pair<const char*, size_t> cuts[] = {
+        {"inside a header line", fourth + 8},                               // "* Electr"
+        {"inside a header line, before its colon", fourth + 30},            // the number read, no energy
+        {"inside a header line, inside its energy", fourth + 34},           // "...no.  4: 2"
+        {"after a header line", whole.find('\n', fourth) + 1},
+        {"after a header's rule", whole.find('\n', whole.find('\n', fourth) + 1) + 1},
+        {"after the blank line between two spinors", fourth},
+        {"after a complete coefficient line", coefficient},
+        {"inside a coefficient line's numbers", coefficient + 40},
+        {"inside a coefficient line's label", coefficient + 10},
+        {"after the listing's last blank line", end},
+        {"after the irrep's title, before the first spinor", whole.find("* Electronic eigenvalue no.  1")},
+    };
+    for (const auto& [where, at] : cuts) {
+      SCOPED_TRACE(where);
+      const std::string cut = whole.substr(0, at);
+      const auto lines = std::count(cut.begin(), cut.end(), '\n') + (cut.back() == '\n' ? 0 : 1);
+      const std::string path = dir.Write("ab.out", cut);
+      auto l = LoadDirac(path);
+      EXPECT_FALSE(l->Ok);
+      ASSERT_EQ(l->Errors.size(), 1u);
+      EXPECT_EQ(l->Errors[0], "Error: Cannot read file '" + path + "'\rThe file ends early, in line " +
+                                  std::to_string(lines) + ".");
+      EXPECT_TRUE(l->Warnings.empty());
+    }
   }
 }
 

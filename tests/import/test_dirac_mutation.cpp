@@ -71,6 +71,7 @@ std::vector<TSource> HandMade() {
     for (int f = 13; f <= 46; f += 3) ch4 += SynthCoef(f, 'S', 0.001 * f, 0.002, -0.003 * k, 0.0);
     ch4 += "\n";
   }
+  ch4 += SynthRunEnd();
   std::string ab = "Point group: C1\n" + SynthGeometry({{"C", 0, 0, 0}, {"H", 0, 0, 2}}) + SynthBasisTable() +
                    " * Closed shell SCF calculation with     4 electrons in\n       2 orbitals in Fermion irrep 1\n";
   for (int k = 1; k <= 4; ++k) {
@@ -79,6 +80,7 @@ std::vector<TSource> HandMade() {
     for (int f = 7; f <= 22; ++f) ab += SynthCoef(f, 'S', 0.001 * f, 0.0, 0.0, -0.001);
     ab += "\n";
   }
+  ab += SynthRunEnd();
   return {{"ch4", ch4, {{"basis.L", ch4Basis}}, 80},
           {"ab", ab, {{"basis.L", ch4Basis}, {"subst", "3\n4\n5\n6\n1\n2\n"}}, 80}};
 }
@@ -125,9 +127,6 @@ TEST(DiracMutants, EveryMutantLoadsOrGivesTheLoadersMessage) {
   std::mt19937_64 rng(seedText ? std::strtoull(seedText, nullptr, 10) : 20240726ULL);
   const char* scaleText = std::getenv("ZT_MUTATION_SCALE");
   const int scale = scaleText ? std::max(1, std::atoi(scaleText)) : 1;
-  // Cut inside the orbital listing, these load the orbitals before the cut without a word.
-  zt_mutation::TKnownFaults known({{"ab mutant 41", "holds 3 orbitals, the undamaged file 4"},
-                                   {"methane.whitespace_mol.out mutant 6", "holds 10 orbitals, the undamaged file 27"}});
   int loaded = 0;
   for (const TSource& s : sources) {
     TTempDir dir("zt_dirac_mut");
@@ -137,8 +136,8 @@ TEST(DiracMutants, EveryMutantLoadsOrGivesTheLoadersMessage) {
     zt_mutation::ResetLoadRandomness();
     const auto undamaged = zt_mutation::LoadAsTheProgramDoes(dir.Write("run.out", s.Output), &ReadDiracFile);
     const TMoUnit* reference = undamaged->Unit.get();
-    const auto load = [&](const std::string& m, const std::string& what) {
-      return known.Filter(what, LoadOnce(dir.Write("run.out", m), &s.Output, &m, reference));
+    const auto load = [&](const std::string& m, const std::string& /*what*/) {
+      return LoadOnce(dir.Write("run.out", m), &s.Output, &m, reference);
     };
     const auto keep = [&](int i, const std::string& m) {
       return zt_mutation::KeepMutant(

@@ -93,6 +93,18 @@ inline std::string SynthCoef(int num, char comp, double a, double b, double c, d
          Format("%14.10f", {a}) + Format("%14.10f", {b}) + Format("%14.10f", {c}) + Format("%14.10f", {d}) + "\n";
 }
 
+// What DIRAC prints after the last section of a run (here right after the spinor listing, as
+// when nothing else was asked for): a hand-made output ends with it, since a listing that runs
+// into the file's end is what a cut file leaves.
+inline const char* SynthRunEnd() {
+  return "*****************************************************\n"
+         "********** E N D   of   D I R A C  output  **********\n"
+         "*****************************************************\n"
+         "\n\n \n"
+         "     Date and time (Linux)  : Fri Mar  1 23:54:20 2024\n"
+         "     Host name              : relqc01                                 \n";
+}
+
 inline const char* SynthBasisTable() {
   return "  label    atoms   charge   prim    cont     basis   \n"
          "  ----------------------------------------------------------------------\n\n";
