@@ -99,6 +99,13 @@ bool IsListingLayout(const std::string& s) {
   return false;
 }
 
+// A coefficient line of the spinor listing ("      25  L A  C  px     -1.42...").
+bool IsCoefficientLine(const std::string& s) {
+  if (s.size() < 24 || (s[10] != 'L' && s[10] != 'S') || s[11] != ' ') return false;
+  const std::string number = Trim(s.substr(0, 8));
+  return !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
+}
+
 // Whether the output lists every spinor: no ".VECPRI" selection in the input it echoes, or "all"
 // for each irrep.  A selection ("17..39") leaves gaps in the numbering on purpose.
 bool PrintsEverySpinor(TTextFile& f, int& lineNum) {
@@ -516,7 +523,20 @@ std::unique_ptr<TBiSpinorMOsSet> TDiracReader::ReadSpinorMOs(const std::string& 
     int lastElectronic = 0, lastPositronic = 0;
     // Whether the file goes on after the last spinor read with something other than the listing.
     bool goesOn = true;
+    // Right after a spinor's coefficients and the blank line that ends them: more coefficient
+    // lines there mean a blank line inside the block, and a spinor's "====" rule means its header
+    // was lost; either would drop numbers without a word.
+    bool afterSpinor = false;
     while (FindLineIf(lineNum, f, s, [&](const std::string& t) {
+      if (afterSpinor && !IsEmptyStr(t)) {
+        if (IsCoefficientLine(t))
+          throw EDiracReadError("A coefficient line after the blank line that ends the coefficients of the " +
+                                std::to_string(list->Count()) + ". spinor listed" + LineText(lineNum));
+        if (t.compare(0, 4, "====") == 0)
+          throw EDiracReadError("A spinor's rule without its header, after the " + std::to_string(list->Count()) +
+                                ". spinor listed" + LineText(lineNum));
+        afterSpinor = false;
+      }
       if (IsSpinorHeader(t, readPositrons)) return true;
       if (!goesOn && !IsListingLayout(t)) goesOn = true;
       return false;
@@ -587,6 +607,7 @@ std::unique_ptr<TBiSpinorMOsSet> TDiracReader::ReadSpinorMOs(const std::string& 
       }
       ended.Line = lineNum;
       goesOn = !IsListingLayout(s);
+      afterSpinor = true;
       if (f.Eof()) break;
       ReadLine(lineNum, f, s);
     }

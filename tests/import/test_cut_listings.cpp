@@ -234,9 +234,9 @@ TEST(CutListings, DiracNamesTheLineWhereItsSpinorListingEnded) {
       {"cut inside a spinor's header line", inHeader, endsIn(headers[5] + 1)},
       {"cut after the next irrep's title", upTo(ungerade + 2), endsIn(ungerade + 2)},
       // The second spinor's header lost: its coefficients used to be skipped, and the load held
-      // one spinor fewer with the same occupations.
+      // one spinor fewer with the same occupations.  Its rule, where the header was, names it.
       {"a spinor's header lost", lostHeader,
-       "Error in line " + std::to_string(headers[2]) + " or next\rSpinor 3 where spinor 2 or the first of the next irrep was expected"},
+       "Error in line " + std::to_string(headers[1] + 1) + " or next\rA spinor's rule without its header, after the 1. spinor listed"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);

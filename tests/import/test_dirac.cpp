@@ -555,6 +555,22 @@ TEST(DiracRules, AListingCutAnywhereSaysTheFileEndsEarlyInItsLastLine) {
                                   std::to_string(lines) + ".");
       EXPECT_TRUE(l->Warnings.empty());
     }
+    {
+      // a blank line inside spinor 3's coefficients ended its block there, and the lines after it
+      // were passed over on the way to spinor 4
+      SCOPED_TRACE("a blank line inside a spinor's coefficients");
+      std::string damaged = whole;
+      damaged.insert(coefficient, "\n");
+      const std::string path = dir.Write("ab.out", damaged);
+      auto l = LoadDirac(path);
+      EXPECT_FALSE(l->Ok);
+      ASSERT_EQ(l->Errors.size(), 1u);
+      const auto line = std::count(damaged.begin(), damaged.begin() + static_cast<std::ptrdiff_t>(coefficient), '\n') + 2;
+      EXPECT_NE(l->Errors[0].find("A coefficient line after the blank line that ends the coefficients of the 3. spinor"),
+                std::string::npos)
+          << l->Errors[0];
+      EXPECT_NE(l->Errors[0].find(std::to_string(line)), std::string::npos) << l->Errors[0];
+    }
   }
 }
 
