@@ -163,7 +163,7 @@ class TEnergyListing {
   // One spin's block; its title line is current.  `occupied` orbitals in the first section,
   // `singly` (> 0 only for a restricted open shell) in the second, then the virtual ones up to
   // the basis size.  Answers whether the next block ("Beta MOs") follows; its title is then the
-  // current line, else the closing rule (or a note after the block).
+  // current line, else the closing rule.
   bool ReadBlock(int occupied, int singly, TCustomOrbitals& list, std::vector<int>& overflow) {
     q_.Next();
     if (!ContainsCI(q_.S(), "-- Occupied")) Fail(q_.LineNum(), "the line \"-- Occupied --\" was expected here");
@@ -227,14 +227,14 @@ class TEnergyListing {
     }
   }
 
-  // The end of a block (current): blank lines, then the next block's title or the closing rule.
-  // Anything else means that rows were lost inside the block.
+  // The end of a block (current): blank lines and notes, then the next block's title or the
+  // closing rule.  Anything else means that rows were lost inside the block.
   bool CloseBlock() {
     endLine_ = q_.LineNum();
     const int first = q_.LineNum();
-    while (IsEmptyStr(q_.S())) q_.Next();
+    while (IsEmptyStr(q_.S()) || IsListingNote(q_.S())) q_.Next();
     if (IsBetaTitle(q_.S())) return true;
-    if (IsRuleLine(q_.S()) || IsListingNote(q_.S())) return false;
+    if (IsRuleLine(q_.S())) return false;
     if (IsListingRow(q_.S()))
       Fail(first, "the orbital energies stop here, but rows of the listing follow in line " + IntToStr(q_.LineNum()));
     Fail(q_.LineNum(), "the closing line of the orbital energies was expected here");
