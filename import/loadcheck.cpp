@@ -99,6 +99,7 @@ std::string FindLoadDoubt(const TMoUnit& unit) {
   const auto add = [&text](const std::string& line) { text += (text.empty() ? "" : "\r") + line; };
   for (const TCustomOrbitals* orbs : {mo->FAlphaOrbitals, unit.IsUHF ? mo->FBetaOrbitals : nullptr}) {
     if (!orbs || facts.ExpectedOrbitals <= 0 || orbs->Count() >= facts.ExpectedOrbitals) continue;
+    if (orbs != mo->FAlphaOrbitals && orbs->Count() == 0) continue;  // a beta set the output never printed
     add("The file lists " + IntToStr(orbs->Count()) + " orbitals for " + IntToStr(facts.ExpectedOrbitals) +
         " basis functions: the listing may have been cut (it ended in line " +
         IntToStr(facts.EndLine > 0 ? facts.EndLine : unit.LineNum) + ").");

@@ -69,101 +69,209 @@ bool EnergyValue(std::string_view field, double& v, bool& overflow) {
   return TryNumber(field, v);
 }
 
-// The section "Orbital Energies (a.u.)": energy rows, each followed by its row of symmetry
-// labels when the section has them.
-class TEnergySection {
+// Lines of the section "Orbital Energies (a.u.)".
+bool IsRuleLine(std::string_view s) {
+  s = TrimSV(s);
+  return s.size() >= 3 && s.find_first_not_of('-') == std::string_view::npos;
+}
+bool IsBetaTitle(std::string_view s) { return ContainsCI(s, "Beta MOs"); }
+// Q-Chem's notes about orbitals whose symmetry it could not tell stand between the blocks.
+bool IsListingNote(std::string_view s) { return ContainsCI(s, "Warning"); }
+bool IsSectionMarker(std::string_view s) {
+  return ContainsCI(s, "-- Occupied") || ContainsCI(s, "-- Singly Occupied") || ContainsCI(s, "-- Virtual");
+}
+constexpr const char* kSinglyMarker = "-- Singly Occupied";
+constexpr const char* kVirtualMarker = "-- Virtual";
+
+// The values of an energy row (at most 8): blank-separated numbers, or 8-character fields when
+// the numbers touch (asterisks of a number too wide for its field).  Q-Chem 5 prints some
+// sections (4 decimals) in fields wider than 8 characters, so the fields alone would cut the
+// numbers.  -1 when the line is no row of energies.
+int RowValues(std::string_view e, double v[8], bool over[8]) {
+  const std::vector<std::string_view> t = NumberTokens(e);
+  bool ok = !t.empty() && t.size() <= 8;
+  // (asterisks glued to a number are two fields)
+  for (size_t k = 0; ok && k < t.size(); ++k)
+    ok = EnergyValue(t[k], v[k], over[k]) && (!over[k] || t[k].find_first_not_of('*') == std::string_view::npos);
+  if (ok) return static_cast<int>(t.size());
+  size_t length = e.size();
+  while (length > 0 && (e[length - 1] == ' ' || e[length - 1] == '\t')) --length;
+  const int fields = static_cast<int>((length + 7) / 8);
+  if (fields < 1 || fields > 8) return -1;
+  for (int k = 0; k < fields; ++k)
+    if (!EnergyValue(Col(e, 8 * k + 1, 8), v[k], over[k])) return -1;
+  return fields;
+}
+
+// The n labels of a symmetry row: pairs "<number> <label>", or, when the number and the label
+// touch, the number in characters 8k+1 to 8k+3 and the label in 8k+4 to 8k+7.  False when the
+// row holds other than n labels.
+bool RowLabels(std::string_view s, int n, std::vector<std::string>& labels) {
+  labels.assign(static_cast<size_t>(n), std::string());
+  int number = 0;
+  const std::vector<std::string_view> t = NumberTokens(s);
+  bool pairs = static_cast<int>(t.size()) == 2 * n;
+  for (int k = 0; pairs && k < n; ++k) pairs = TryInt(t[2 * k], number) && !TryInt(t[2 * k + 1], number);
+  if (pairs) {
+    for (int k = 0; k < n; ++k) labels[k] = std::string(t[2 * k + 1]);
+    return true;
+  }
+  const size_t last = s.find_last_not_of(" \t");
+  if (last == std::string_view::npos || last >= static_cast<size_t>(8 * n)) return false;
+  for (int k = 0; k < n; ++k) {
+    labels[k] = std::string(TrimSV(Col(s, 8 * k + 4, 4)));
+    if (!TryInt(Col(s, 8 * k + 1, 3), number) || labels[k].empty()) return false;
+  }
+  return true;
+}
+
+// A line of the listing itself: a section marker, a row of energies or a row of labels.
+bool IsListingRow(std::string_view s) {
+  double v[8];
+  bool over[8];
+  if (IsSectionMarker(s) || RowValues(s, v, over) > 0) return true;
+  const std::vector<std::string_view> t = NumberTokens(s);
+  std::vector<std::string> labels;
+  return !t.empty() && t.size() % 2 == 0 && t.size() <= 16 && RowLabels(s, static_cast<int>(t.size() / 2), labels);
+}
+
+// The section "Orbital Energies (a.u.)": a block per spin ("Alpha MOs", "Beta MOs") of sections
+// "-- Occupied --", "-- Singly Occupied --" (restricted open shell) and "-- Virtual --" whose
+// energy rows hold 8 values, the last row of a section fewer; each row is followed by its row of
+// symmetry labels when the title says "and Symmetries".  A block ends with a blank line before
+// the next block or before the section's closing rule, or with the rule itself.
+//
+// The occupied sections hold the orbitals of the stated electrons; the virtual section may hold
+// fewer orbitals than the basis leaves (Q-Chem drops linearly dependent functions), which the
+// load check says once.  Rows that stop while the listing goes on, a line that is no row, and
+// rows that disagree with the counts are damage: EQchemReadError naming the line.  A file that
+// ends inside the section: EFileEnded.
+class TEnergyListing {
  public:
-  TEnergySection(TOutFile& q, bool withSymmetries) : q_(q), sym_(withSymmetries) {}
+  TEnergyListing(TOutFile& q, bool withSymmetries, int nbf) : q_(q), sym_(withSymmetries), nbf_(nbf) {}
 
-  // At the marker line of a section (current): the first energy row is the next line.
-  void StartAfterMarker() {
-    q_.Next();
-    e_ = q_.S();
-    if (sym_) {
+  // From the title line "Orbital Energies (a.u.)" (current) to the title of the first block
+  // (current at return); notes of the program may stand between them, rows of the listing not.
+  void FindFirstBlock() {
+    for (;;) {
       q_.Next();
-      s_ = q_.S();
+      if (ContainsCI(q_.S(), "Alpha MOs")) return;
+      if (IsListingRow(q_.S())) Fail(q_.LineNum(), "the line \"Alpha MOs\" was expected before this line");
     }
   }
-  // Moves into the section whose marker is E.
-  void EnterSection() {
-    if (sym_) {
-      e_ = s_;
-      q_.Next();
-      s_ = q_.S();
-    } else {
-      q_.Next();
-      e_ = q_.S();
-    }
-  }
-  void Advance() {
-    q_.Next();
-    e_ = q_.S();
-    if (sym_) {
-      q_.Next();
-      s_ = q_.S();
-    }
-  }
-  const std::string& E() const { return e_; }
-  const std::string& S() const { return s_; }
-  // E := S (the last line read).
-  void TakeSymmetryLine() { e_ = s_; }
 
-  // Rows until `stop(E)`: a row holds min(8, count - read) values.
-  template <class Stop>
-  void ReadRows(int count, TCustomOrbitals& list, std::vector<int>& overflow, Stop stop) {
-    int read = 0;
-    while (!stop(e_)) {
-      const int want = std::clamp(count - read, 0, 8);
-      if (want > 0) ReadRow(want, list, overflow);
-      read += want;
-      Advance();
+  // One spin's block; its title line is current.  `occupied` orbitals in the first section,
+  // `singly` (> 0 only for a restricted open shell) in the second, then the virtual ones up to
+  // the basis size.  Answers whether the next block ("Beta MOs") follows; its title is then the
+  // current line, else the closing rule.
+  bool ReadBlock(int occupied, int singly, TCustomOrbitals& list, std::vector<int>& overflow) {
+    q_.Next();
+    if (!ContainsCI(q_.S(), "-- Occupied")) Fail(q_.LineNum(), "the line \"-- Occupied --\" was expected here");
+    q_.Next();
+    ReadCounted(occupied, singly > 0 ? kSinglyMarker : kVirtualMarker, "occupied", list, overflow);
+    if (singly > 0) {
+      q_.Next();
+      ReadCounted(singly, kVirtualMarker, "singly occupied", list, overflow);
     }
+    q_.Next();
+    ReadVirtual(nbf_ - occupied - singly, list, overflow);
+    return CloseBlock();
   }
+
+  // The first line after the rows of the last block read.
+  int EndLine() const { return endLine_; }
 
  private:
-  void ReadRow(int want, TCustomOrbitals& list, std::vector<int>& overflow) {
+  [[noreturn]] static void Fail(int lineNum, const std::string& cause) { throw EQchemReadError(lineNum, cause); }
+
+  // The rows of a section of exactly `count` orbitals, up to the marker `next` (current at return).
+  void ReadCounted(int count, const char* next, const char* what, TCustomOrbitals& list, std::vector<int>& overflow) {
+    int read = 0;
+    while (!ContainsCI(q_.S(), next)) {
+      if (read == count)
+        Fail(q_.LineNum(), "the line \"" + std::string(next) + " --\" was expected here, after the " + IntToStr(count) +
+                               " " + what + " orbitals");
+      if (IsSectionMarker(q_.S()) || IsEmptyStr(q_.S()))
+        Fail(q_.LineNum(), "the " + std::string(what) + " orbitals end here after " + IntToStr(read) + " of " +
+                               IntToStr(count));
+      const int want = std::min(8, count - read);
+      const int n = ReadRow(list, overflow);
+      if (n != want)
+        Fail(rowLine_, "the row holds " + IntToStr(n) + " orbital energies where " + IntToStr(want) + " were expected");
+      read += n;
+      q_.Next();
+    }
+    if (read < count)
+      Fail(q_.LineNum(), "the " + std::string(what) + " orbitals end here after " + IntToStr(read) + " of " +
+                             IntToStr(count));
+  }
+
+  // The virtual rows, at most `count` orbitals, up to the end of the block (current at return).
+  void ReadVirtual(int count, TCustomOrbitals& list, std::vector<int>& overflow) {
+    int read = 0;
+    int shortRow = 0;  // a row of fewer than 8 values is the section's last
+    for (;;) {
+      const std::string& s = q_.S();
+      if (IsEmptyStr(s) || IsRuleLine(s) || IsBetaTitle(s) || IsListingNote(s)) return;
+      if (IsSectionMarker(s)) Fail(q_.LineNum(), "a row of orbital energies was expected here");
+      if (shortRow > 0 && read < count)
+        Fail(q_.LineNum(), "the orbital energies go on after a row of " + IntToStr(shortRow) +
+                               (shortRow == 1 ? " value" : " values") + ", which ends a listing");
+      const int n = ReadRow(list, overflow);
+      if (read + n > count)
+        Fail(rowLine_, "the listing holds more orbitals (" + IntToStr(list.Count()) + ") than basis functions (" +
+                           IntToStr(nbf_) + ")");
+      if (n < 8) shortRow = n;
+      read += n;
+      q_.Next();
+    }
+  }
+
+  // The end of a block (current): blank lines and notes, then the next block's title or the
+  // closing rule.  Anything else means that rows were lost inside the block.
+  bool CloseBlock() {
+    endLine_ = q_.LineNum();
+    const int first = q_.LineNum();
+    while (IsEmptyStr(q_.S()) || IsListingNote(q_.S())) q_.Next();
+    if (IsBetaTitle(q_.S())) return true;
+    if (IsRuleLine(q_.S())) return false;
+    if (IsListingRow(q_.S()))
+      Fail(first, "the orbital energies stop here, but rows of the listing follow in line " + IntToStr(q_.LineNum()));
+    Fail(q_.LineNum(), "the closing line of the orbital energies was expected here");
+  }
+
+  // The energy row (current) and, with symmetries, its row of labels (the next line): the
+  // orbitals appended to the list.  The number of values.
+  int ReadRow(TCustomOrbitals& list, std::vector<int>& overflow) {
+    rowLine_ = q_.LineNum();
     double v[8];
     bool over[8];
-    // The values as blank-separated numbers; the 8-character fields when the row holds fewer
-    // numbers than that (fields printed without a blank between them).  Q-Chem 5 prints some
-    // sections (4 decimals) in fields wider than 8 characters, so the fields alone would cut
-    // the numbers.
-    const std::vector<std::string_view> t = NumberTokens(e_);
-    bool ok = static_cast<int>(t.size()) >= want;
-    for (int k = 0; ok && k < want; ++k) ok = EnergyValue(t[k], v[k], over[k]);
-    const bool byFields = !ok;
-    if (byFields)
-      for (int k = 0; k < want; ++k)
-        if (!EnergyValue(Col(e_, 8 * k + 1, 8), v[k], over[k])) throw ECantReadEnergy();
+    const int n = RowValues(q_.S(), v, over);
+    if (n < 1)
+      Fail(rowLine_, IsEmptyStr(q_.S()) || IsSectionMarker(q_.S()) ? "a row of orbital energies was expected here"
+                                                                 : "this row of orbital energies cannot be read");
     std::vector<std::string> labels;
-    if (sym_) labels = Labels(want, byFields);
-    for (int k = 0; k < want; ++k) {
+    if (sym_) {
+      q_.Next();
+      if (!RowLabels(q_.S(), n, labels))
+        Fail(q_.LineNum(), "the symmetry labels of the " + IntToStr(n) + " orbital energies above were expected here");
+    }
+    for (int k = 0; k < n; ++k) {
       auto orb = list.CreateChildOrb(0);
       orb->Energy = v[k] * kEVPerHartree;
       if (sym_) orb->SetSymmetry(labels[k]);
       TCustomOrbital* added = list.AddOrb(orb.release());
       if (over[k]) overflow.push_back(list.IndexOf(added));
     }
-  }
-
-  // Label k of the symmetry row: pairs "<number> <label>", or the characters 8k+4 to 8k+7.
-  std::vector<std::string> Labels(int want, bool byFields) const {
-    std::vector<std::string> labels(want);
-    const std::vector<std::string_view> t = NumberTokens(s_);
-    bool pairs = !byFields && static_cast<int>(t.size()) >= 2 * want;
-    int dummy = 0;
-    for (int k = 0; pairs && k < want; ++k) pairs = TryInt(t[2 * k], dummy);
-    for (int k = 0; k < want; ++k)
-      labels[k] = pairs ? std::string(t[2 * k + 1]) : std::string(TrimSV(Col(s_, 8 * k + 4, 4)));
-    return labels;
+    return n;
   }
 
   TOutFile& q_;
   bool sym_;
-  std::string e_, s_;
+  int nbf_;
+  int rowLine_ = 0;
+  int endLine_ = 0;
 };
-
-bool ContainsVirtual(const std::string& e) { return ContainsCI(e, "-- Virtual --"); }
 
 // One pass over the coefficient listing: groups of columns until NBF orbitals, the end of the
 // file, or a line that is no orbital-number line.
@@ -293,33 +401,16 @@ bool ReadOrbitals(TMoUnit& unit, const std::string& fileName, IProgressBar* bar,
   if (!q.Find("Orbital Energies (a.u.)")) return false;
   const bool sym = ContainsCI(q.S(), "Symmetries");
   std::vector<int> overflowA, overflowB;
-  q.Find("Alpha MOs");
-  q.Next();  // "-- Occupied --"
-  TEnergySection sec(q, sym);
-  sec.StartAfterMarker();
-  const auto virtualOrSingly = [](const std::string& e) {
-    return ContainsVirtual(e) || ContainsCI(e, "-- Singly Occupied");
-  };
-  sec.ReadRows(rohf ? std::min(r.nAlpha, r.nBeta) : r.nAlpha, *r.alpha, overflowA, virtualOrSingly);
-  if (rohf && ContainsCI(sec.E(), "-- Singly Occupied")) {
-    sec.EnterSection();
-    sec.ReadRows(r.nAlpha - r.nBeta, *r.alpha, overflowA, ContainsVirtual);
-  }
-  const auto blank = [](const std::string& e) { return IsEmptyStr(e); };
-  if (ContainsVirtual(sec.E())) {
-    sec.EnterSection();
-    sec.ReadRows(nbf - r.nAlpha, *r.alpha, overflowA, blank);
-  }
-  if (r.uhf) {
-    if (sym) sec.TakeSymmetryLine();
-    if (q.Find("Beta MOs")) {
-      q.Next();  // "-- Occupied --"
-      sec.StartAfterMarker();
-      sec.ReadRows(r.nBeta, *r.beta, overflowB, ContainsVirtual);
-      sec.EnterSection();
-      sec.ReadRows(nbf - r.nBeta, *r.beta, overflowB, blank);
-    }
-  }
+  TEnergyListing energies(q, sym, nbf);
+  energies.FindFirstBlock();
+  const int doubly = rohf ? std::min(r.nAlpha, r.nBeta) : r.nAlpha;
+  const bool betaFollows = energies.ReadBlock(doubly, rohf ? std::max(0, r.nAlpha - r.nBeta) : 0, *r.alpha, overflowA);
+  // A one-electron doublet is printed without a beta block.
+  if (r.uhf && betaFollows) energies.ReadBlock(r.nBeta, 0, *r.beta, overflowB);
+  // Q-Chem states the basis size but not the number of orbitals (linearly dependent functions
+  // are dropped): a listing of fewer orbitals is said once with both numbers.
+  unit.ListingFacts.ExpectedOrbitals = nbf;
+  unit.ListingFacts.EndLine = energies.EndLine();
 
   // Atoms from the labels of the coefficient listing.
   TAtoms& atoms = *unit.LstOfAtoms();
@@ -455,6 +546,8 @@ TLoadResult ReadQchemFile(TMoUnit& unit, const std::string& fileName, IProgressB
     // The file ends inside what it announced: it was cut, which no other print option mends.
     return TLoadResult::Failure("The file ends early, in line " + IntToStr(unit.LineNum) + ".");
   } catch (const EQchemReadError& e) {
+    // The line of the damage, which may lie before the lines read to find it.
+    unit.LineNum = e.LineNum();
     return TLoadResult::Failure(e.Cause());
   }
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -85,7 +86,6 @@ struct TJudgement {
   const std::string* original = nullptr;
   const std::string* mutant = nullptr;
   const TMoUnit* undamaged = nullptr;
-  zt_mutation::TKnownFaults* known = nullptr;
 };
 
 // One load: success with a consistent calculation, or a failure the user was told about.  With
@@ -98,9 +98,8 @@ void LoadOne(const std::string& path, int fileType, const std::string& what, con
   else
     EXPECT_FALSE(messages.texts.empty()) << what << ": refused without a message";
   if (judge)
-    EXPECT_EQ(judge->known->Filter(what, zt_mutation::JudgeMutant(*judge->original, *judge->mutant, fileType,
-                                                                  calc->ok ? calc->unit.get() : nullptr,
-                                                                  judge->undamaged)),
+    EXPECT_EQ(zt_mutation::JudgeMutant(*judge->original, *judge->mutant, fileType, calc->ok ? calc->unit.get() : nullptr,
+                                       judge->undamaged),
               "")
         << what;
   // The reader's two operations on their own: failures are the program's exceptions.
@@ -156,6 +155,136 @@ TEST(QchemBadInput, CutFilesAndABinaryFile) {
   }
 }
 
+// Damage inside "Orbital Energies (a.u.)" used to end the listing where it stood, and the orbitals
+// before it loaded as the whole calculation.  Each damaged copy is refused with the line of the
+// damage; a copy cut inside the listing says that the file ends early, in its last line.
+TEST(QchemBadInput, DamagedEnergyListing) {
+  using TLines = std::vector<std::string>;
+  struct TCase {
+    const char* what;
+    const char* file;
+    std::function<void(TLines&)> damage;  // on the lines of the file, line n at index n - 1
+    std::string message;                  // the end of the message, after "Cannot read file '...'\r"
+  };
+  const auto set = [](int line, const char* text) { return [=](TLines& l) { l[line - 1] = text; }; };
+  const auto erase = [](int line) { return [=](TLines& l) { l.erase(l.begin() + (line - 1)); }; };
+  const auto keep = [](int lines) { return [=](TLines& l) { l.resize(lines); }; };
+  const std::vector<TCase> cases = {
+      // rows_24.out: 5 occupied energies (lines 20, 21), "-- Virtual --" (22), then rows of
+      // 8, 8 and 3 energies with their labels (23 to 28), a blank line and the closing rule (30).
+      {"blank energy row after \"-- Virtual --\"", "rows_24.out", set(23, ""),
+       "Error in line 23 or next\rthe orbital energies stop here, but rows of the listing follow in line 24"},
+      {"blank energy row inside the virtual section", "rows_24.out", set(25, "   "),
+       "Error in line 25 or next\rthe orbital energies stop here, but rows of the listing follow in line 26"},
+      {"blank energy row of the occupied section", "rows_24.out", set(20, ""),
+       "Error in line 20 or next\rthe occupied orbitals end here after 0 of 5"},
+      {"damaged energy row", "rows_24.out", set(25, "  -3.500  -3.0x0  -2.500  -2.000  -1.500  -1.000  -0.500   0.000"),
+       "Error in line 25 or next\rthis row of orbital energies cannot be read"},
+      {"energy row with a value lost", "rows_24.out", set(23, "  -7.500  -7.000  -6.500  -6.000  -5.500  -5.000  -4.500"),
+       "Error in line 24 or next\rthe symmetry labels of the 7 orbital energies above were expected here"},
+      {"energy and label rows with a value lost", "rows_24.out",
+       [](TLines& l) {
+         l[22] = "  -7.500  -7.000  -6.500  -6.000  -5.500  -5.000  -4.500";
+         l[23] = "  6 A1    7 A2    8 B1    9 B2   10 A1   11 A2   12 B1";
+       },
+       "Error in line 25 or next\rthe orbital energies go on after a row of 7 values, which ends a listing"},
+      {"damaged label row", "rows_24.out", set(26, " 14 A1   15 A2   16 B1   1? B2   18 A1   19 A2   20 B1   21 B2"),
+       "Error in line 26 or next\rthe symmetry labels of the 8 orbital energies above were expected here"},
+      {"blank label row", "rows_24.out", set(24, ""),
+       "Error in line 24 or next\rthe symmetry labels of the 8 orbital energies above were expected here"},
+      {"label row lost", "rows_24.out", erase(24),
+       "Error in line 24 or next\rthe symmetry labels of the 8 orbital energies above were expected here"},
+      {"energy row lost", "rows_24.out", erase(23),
+       "Error in line 23 or next\rthis row of orbital energies cannot be read"},
+      {"\"-- Virtual --\" lost", "rows_24.out", erase(22),
+       "Error in line 22 or next\rthe line \"-- Virtual --\" was expected here, after the 5 occupied orbitals"},
+      {"more orbitals than basis functions", "rows_24.out",
+       set(12, " There are 12 shells and 20 basis functions"),
+       "Error in line 25 or next\rthe listing holds more orbitals (21) than basis functions (20)"},
+      {"closing rule damaged", "rows_24.out", set(30, " -------------------x------------------"),
+       "Error in line 30 or next\rthe closing line of the orbital energies was expected here"},
+      {"cut after an energy row", "rows_24.out", keep(25),
+       "Error in line 25 or next\rThe file ends early, in line 25."},
+      {"cut after a label row", "rows_24.out", keep(26),
+       "Error in line 26 or next\rThe file ends early, in line 26."},
+      {"cut after the last row", "rows_24.out", keep(28),
+       "Error in line 28 or next\rThe file ends early, in line 28."},
+      {"cut before the closing rule", "rows_24.out", keep(29),
+       "Error in line 29 or next\rThe file ends early, in line 29."},
+      {"cut after \"-- Virtual --\"", "rows_24.out", keep(22),
+       "Error in line 22 or next\rThe file ends early, in line 22."},
+      // rohf.out: 4 doubly occupied (37), 1 singly occupied (40), 3 virtual energies (43).
+      {"restricted open shell: blank virtual row", "rohf.out", set(43, ""),
+       "Error in line 43 or next\rthe orbital energies stop here, but rows of the listing follow in line 44"},
+      {"restricted open shell: singly occupied row lost", "rohf.out", [](TLines& l) { l.erase(l.begin() + 39, l.begin() + 41); },
+       "Error in line 40 or next\rthe singly occupied orbitals end here after 0 of 1"},
+      {"restricted open shell: cut in the singly occupied section", "rohf.out", keep(40),
+       "Error in line 40 or next\rThe file ends early, in line 40."},
+      // h_doublet.out, without symmetries: "-- Occupied --" (18), one energy (19), "-- Virtual --"
+      // (20), one energy (21), a blank line and the closing rule (23).
+      {"no symmetries: \"-- Virtual --\" damaged", "h_doublet.out", set(20, " -- Virtul --"),
+       "Error in line 20 or next\rthe line \"-- Virtual --\" was expected here, after the 1 occupied orbitals"},
+      {"no symmetries: a row too many", "h_doublet.out", [](TLines& l) { l.insert(l.begin() + 21, "   0.700"); },
+       "Error in line 22 or next\rthe listing holds more orbitals (3) than basis functions (2)"},
+      {"no symmetries: damaged occupied row", "h_doublet.out", set(19, "  -0.5O0"),
+       "Error in line 19 or next\rthis row of orbital energies cannot be read"},
+      {"no symmetries: cut after the last energy", "h_doublet.out", keep(21),
+       "Error in line 21 or next\rThe file ends early, in line 21."},
+  };
+  TTempDir dir("zt_qchem_energies");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLines lines = ReadTextFileLines(QchemData(c.file));
+    c.damage(lines);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    const std::string path = dir.Write("damaged.out", text);
+    TMessages messages;
+    const auto r = LoadQchem(path);
+    EXPECT_FALSE(r->ok);
+    EXPECT_EQ(messages.texts.size(), 1u);
+    if (!messages.texts.empty()) EXPECT_EQ(messages.texts[0], "Cannot read file '" + path + "'\r" + c.message);
+  }
+}
+
+// Q-Chem drops linearly dependent functions and then lists fewer orbitals than the basis has: a
+// listing that ends as Q-Chem ends it loads what it lists, and the difference is said once.
+TEST(QchemBadInput, EnergyListingShorterThanTheBasis) {
+  using TLines = std::vector<std::string>;
+  struct TCase {
+    const char* what;
+    std::function<void(TLines&)> shorten;
+    int orbitals;
+  };
+  const std::vector<TCase> cases = {
+      {"the last row pair left out", [](TLines& l) { l.erase(l.begin() + 26, l.begin() + 28); }, 21},
+      {"a shorter last row",
+       [](TLines& l) {
+         l[26] = "   0.500   1.000";
+         l[27] = " 22 A1   23 A2";
+       },
+       23},
+  };
+  TTempDir dir("zt_qchem_energies");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLines lines = ReadTextFileLines(QchemData("rows_24.out"));
+    c.shorten(lines);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    TMessages messages;
+    const auto r = LoadQchem(dir.Write("short.out", text));
+    ASSERT_TRUE(r->ok);
+    ASSERT_EQ(r->U().MoList()->FAlphaOrbitals->Count(), c.orbitals);
+    EXPECT_EQ(r->U().MoList()->FAlphaOrbitals->Get(c.orbitals - 1)->Symmetry(), c.orbitals == 21 ? "b2" : "a2");
+    ASSERT_EQ(messages.texts.size(), 1u);
+    const int end = c.orbitals == 21 ? 27 : 29;
+    EXPECT_EQ(messages.texts[0], "The file lists " + std::to_string(c.orbitals) +
+                                     " orbitals for 24 basis functions: the listing may have been cut (it ended in line " +
+                                     std::to_string(end) + ").");
+  }
+}
+
 TEST(QchemBadInput, SeededMutants) {
   TTempDir dir("zt_qchem_mut");
   TWatchdog dog(std::chrono::seconds(20));
@@ -175,10 +304,6 @@ TEST(QchemBadInput, SeededMutants) {
     cases.push_back({QchemFixture("dvb_sp_un.out"), 8});
     cases.push_back({QchemFixture("C_bigbasis.out"), 10});
   }
-  // A damaged line of orbital energies shortens the listing: the orbitals before it load without
-  // a word.
-  zt_mutation::TKnownFaults known({{"rows_24.out mutant 1", "holds 5 orbitals, the undamaged file 24"},
-                                   {"rohf.out mutant 85", "holds 5 orbitals, the undamaged file 8"}});
   const int factor = MutantFactor();
   uint64_t seed = 100;
   for (const TCase& c : cases) {
@@ -187,7 +312,7 @@ TEST(QchemBadInput, SeededMutants) {
     zt_mutation::ResetLoadRandomness();
     auto undamaged = LoadAs(dir.Write("mutant.out", text), 7);
     const auto load = [&](const std::string& m, const std::string& what) {
-      const TJudgement judge{&text, &m, undamaged->ok ? undamaged->unit.get() : nullptr, &known};
+      const TJudgement judge{&text, &m, undamaged->ok ? undamaged->unit.get() : nullptr};
       LoadOne(dir.Write("mutant.out", m), 7, what, &judge);
       return ::testing::Test::HasFailure() ? std::string("failed") : std::string();
     };
