@@ -345,6 +345,15 @@ std::unique_ptr<TMOsSet> TVectorsReader::Read() {
           if (IsCoefficientRow(s_))
             throw EIncompleteLoad("Line " + std::to_string(lineNum_) +
                                   " holds a row of coefficients where the next block of orbitals should begin.");
+          // The program ends a listing it prints in part the way it ends a whole one: with its
+          // "...... END OF" line or a dashed heading.  Other text there is the rest of the file
+          // run into the listing (a block moved or lost), not an end the program gave it.
+          const std::string_view end = TrimSV(s_);
+          if (!(end.front() == '.' || end.front() == '-' || end.front() == '=' || end.front() == '*' ||
+                ContainsCI(s_, "END OF") || ContainsCI(s_, "PUNCHED") || ContainsCI(s_, "BETA SET")))
+            throw EIncompleteLoad("The orbital listing breaks off in line " + std::to_string(lineNum_) + " after " +
+                                  std::to_string(p) + " of " + std::to_string(nMO_) +
+                                  " orbitals, at a line that does not end a listing.");
           nMO_ = p;  // the listing has ended
           if (facts_) facts_->AnnouncedOrbitals = -1;  // ended by the program: no count to hold it to
           break;

@@ -406,6 +406,29 @@ TEST(GamessVectors, BlocksOfFiveEnergiesInEVAndOverflowFields) {
   EXPECT_THROW(ReadSet(Replace(HandRhf(), "  -20.2500", "    -20.2x"), atoms5), ECantReadEnergy);
 }
 
+// A listing the program prints in part (a window of orbitals asked for in the input) ends with
+// the run's "END OF" line and loads; other text after a block is the rest of the file run into
+// the listing, and the orbitals before it are not the calculation.
+TEST(GamessVectors, AListingEndsOnlyWhereTheProgramEndsIt) {
+  const std::string secondBlock = HandRhf().substr(HandRhf().find("                      6          7"),
+                                                   HandRhf().find(" ...... END OF RHF") -
+                                                       HandRhf().find("                      6          7"));
+  TAtoms atoms;
+  auto window = ReadSet(Replace(HandRhf(), secondBlock, ""), atoms);
+  EXPECT_EQ(window->FAlphaOrbitals->Count(), 5);
+  for (const char* other : {"        WHERE =COMASS     WHERE =NUCLEI\n", "     NUCLEAR ENERGY =         8.8870072224\n"}) {
+    SCOPED_TRACE(other);
+    TAtoms atoms2;
+    try {
+      ReadSet(Replace(HandRhf(), secondBlock, other), atoms2);
+      ADD_FAILURE() << "the listing broken off by other text loaded";
+    } catch (const EIncompleteLoad& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "The orbital listing breaks off in line 59 after 5 of 7 orbitals, at a line that does not end a listing.");
+    }
+  }
+}
+
 TEST(GamessVectors, VariationSpaceAndEcpCounts) {
   TAtoms atoms;
   const std::string text =
