@@ -223,6 +223,10 @@ TReadMOsOutcome ReadMOsEx(const std::string& fileName, TAtoms* atoms, TBasis* ba
 
     if (g.FindLast(TMark::ScfDone) && scfEnergy) *scfEnergy = ScfEnergyOfLine(g.S());
     if (!g.Find("Molecular Orbital Coefficients")) throw EMosNotFoundGaussian();
+    // The beta table follows the alpha one: met first, the alpha table's title was lost, and the
+    // beta orbitals would be read as a restricted set.
+    if (ContainsText(g.S(), "Beta Molecular"))
+      RaiseGaussianReadError(g.FileName(), g.LineNum(), "a beta orbital table without the alpha table before it");
     set->IsUHF = ContainsText(g.S(), "alpha");
     const int passes = set->IsUHF ? 2 : 1;
     auto alpha = set->CreateChildOrbs();

@@ -101,6 +101,13 @@ TEST(LoadCompleteness, DamagedListingsAreRefusedWithTheLineAndTheNumbers) {
          return Join(l);
        },
        {"Cannot read file", "the orbital numbers of this line cannot be read", "damaged after 40 of 60 orbitals"}},
+      {"the alpha table's title lost", "gaussian/dvb_un_sp.log", 2,
+       [](std::vector<std::string> l) {
+         // the beta table alone used to load as a restricted set
+         l.erase(l.begin() + LineWith(l, "Alpha Molecular Orbital Coefficients"));
+         return Join(l);
+       },
+       {"Cannot read file", "a beta orbital table without the alpha table before it"}},
       {"rows deleted inside the beta table", "gaussian/dvb_un_sp.log", 2,
        [](std::vector<std::string> l) {
          const int at = LineWith(l, "Beta Molecular Orbital Coefficients") + 300;
