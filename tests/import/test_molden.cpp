@@ -409,11 +409,16 @@ TEST(MoldenRules, AnotherSectionAfterTheOrbitalsEndsThem) {
   h2.After = "[Molden variables]\nX= 1\n";
   TH2 tight = h2;  // and [MO] right after the last primitive
   tight.GTO.pop_back();
-  for (int code : {12, 14, 13, -12}) {
-    SCOPED_TRACE(code);
+  TH2 blanks = h2;  // blank lines between the orbitals and the next section
+  blanks.After = "\n  \n" + h2.After;
+  const std::pair<int, std::string> cases[] = {
+      {12, h2.Text()}, {14, h2.Text()}, {13, h2.Text()}, {12, tight.Text()}, {12, blanks.Text()}, {13, blanks.Text()}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const auto& [code, text] = cases[i];
     TTempDir dir;
     TMessageLog log;
-    TLoaded l = Load(dir.Write("h2.molden", code < 0 ? tight.Text() : h2.Text()), std::abs(code));
+    TLoaded l = Load(dir.Write("h2.molden", text), code);
     ASSERT_TRUE(l.Ok) << log.All();
     EXPECT_EQ(l->MoList()->FAlphaOrbitals->Count(), 2);
     EXPECT_LT(Deviation(l), 1e-12);
@@ -501,7 +506,36 @@ TEST(MoldenBadInput, EachFaultGivesTheReadersMessage) {
   std::string noMO = good.substr(0, good.find("[MO]"));
   std::string noAtoms = good;
   noAtoms.erase(noAtoms.find("[Atoms]"), noAtoms.find("[GTO]") - noAtoms.find("[Atoms]"));
+  // Damage that used to end the [MO] listing early without a word.  The orbitals run from line
+  // 15 (Sym= 1a) to 20 and from 21 (Sym= 2a) to 26.
+  const size_t second = good.find(" Sym= 2a");
+  std::string cutInCoefficient = good.substr(0, second - 4);  // the file ends inside line 20's number
+  std::string blankBetween = good;
+  blankBetween.insert(second, "\n");
+  std::string badKey = good;
+  badKey.replace(second, 5, " Sxm=");
+  std::string badSpin = good;
+  badSpin.replace(badSpin.find("Alpha", second), 5, "Alphx");
+  std::string splitNumber = good;
+  splitNumber.insert(splitNumber.find('\n', splitNumber.find("\n 1 ") + 1) - 3, " ");
+  std::string noKeys = good;
+  noKeys.erase(second, good.find("\n 1 ", second) + 1 - second);
+  TH2 uhf = h2;  // two alpha orbitals, then one beta (lines 27 to 32)
+  uhf.Occ1 = "1.0";
+  uhf.After = h2.Orbital("1b", -0.5, "Beta", "1.0", 0.5, 0.5);
+  TH2 uhfThenSection = uhf;
+  uhfThenSection.After += "[Molden variables]\nX= 1\n";
   const TCase cases[] = {
+      {"cut inside the last coefficient of an orbital", cutInCoefficient, "The file ends early, in line 20."},
+      {"beta orbitals fewer than alpha at the end of the file", uhf.Text(), "The file ends early, in line 32."},
+      {"beta orbitals fewer than alpha before another section", uhfThenSection.Text(),
+       "Line 33: the [MO] section lists 2 alpha orbitals, but its beta listing ends here after 1."},
+      {"a blank line between orbitals", blankBetween,
+       "Line 22: orbital text after the blank line 21, which ends the [MO] section."},
+      {"an unknown key", badKey, "Line 21: 'Sxm' is not a key of an orbital"},
+      {"a damaged spin", badSpin, "Line 23: 'Alphx' is not a spin (Alpha or Beta)."},
+      {"a coefficient split by a blank", splitNumber, "Line 19: a line with a function number and a coefficient was expected."},
+      {"an orbital without its key lines", noKeys, "Line 21: the Sym=, Ene=, Spin= and Occup= lines of an orbital were expected."},
       {"index beyond the basis", beyond, "function 3 where function 2"},
       {"fewer coefficients", fewer, ""},
       {"no [GTO]", noGto, "No basis set"},
