@@ -309,8 +309,9 @@ double ReadMOSection(const TMoldenText& t, TCustomOrbitalsSet& set, int n, const
     lineNum = title;
     int k = title + 1;
     int alphaCount = 0, betaCount = 0;
-    int lastCoefficientLine = 0;
     bool endedWithFile = true;  // the listing ran to the end of the file (blank lines aside)
+    int lastCoefficientLine = 0;
+    std::string_view lastValue, valueBefore;  // the last two coefficients as printed
     while (k <= count) {
       std::string_view s = t.Line(k);
       if (IsSectionTitle(s)) {
@@ -389,6 +390,8 @@ double ReadMOSection(const TMoldenText& t, TCustomOrbitalsSet& set, int n, const
           Fail(k, "coefficient of function " + IntToStr(index) + " where function " + IntToStr(p + 1) +
                       " was expected (the basis has " + IntToStr(n) + " functions)");
         c[p] = factor.empty() ? v : v * factor[static_cast<size_t>(p)];
+        valueBefore = lastValue;
+        lastValue = valueToken;
         if (firstOrbital) unit = std::max(unit, RoundingUnit(valueToken) * (factor.empty() ? 1.0 : factor[static_cast<size_t>(p)]));
       }
       lastCoefficientLine = k - 1;
@@ -411,11 +414,18 @@ double ReadMOSection(const TMoldenText& t, TCustomOrbitalsSet& set, int n, const
     if (betaCount > 0 && betaCount < alphaCount)
       stoppedShort("the [MO] section lists " + IntToStr(alphaCount) + " alpha orbitals, but its beta listing ends here after " +
                    IntToStr(betaCount));
-    // A last line without its line end is a cut file unless the listing is whole.
-    const int lastSpinCount = betaCount > 0 ? betaCount : alphaCount;
-    if (endedWithFile && lastCoefficientLine == count && !t.LastLineEnded() && lastSpinCount < options.FewestOrbitals) {
-      lineNum = count;
-      throw EFileEnded();
+    // Programs end every line they write: a last line without its line end is where a copy or a
+    // killed job cut the file, unless it is the whole last coefficient line of a whole listing
+    // (one orbital per function, the number printed as fully as the one before it; a file
+    // edited by hand may have lost its last line end).
+    if (endedWithFile && !t.LastLineEnded()) {
+      const int lastSpinCount = betaCount > 0 ? betaCount : alphaCount;
+      const bool whole = lastCoefficientLine == count && lastSpinCount >= n &&
+                         !(n > 1 && RoundingUnit(lastValue) > RoundingUnit(valueBefore));
+      if (!whole) {
+        lineNum = count;
+        throw EFileEnded();
+      }
     }
   }
   set.IsUHF = set.FAlphaOrbitals && set.FBetaOrbitals && set.FBetaOrbitals != set.FAlphaOrbitals;
@@ -443,7 +453,6 @@ std::unique_ptr<TMOsSet> LoadMOSet(const TMoldenText& t, TAtoms& atoms, const TB
   set->OwnAtoms = false;
   TMoldenMOOptions options;
   options.Coefficients = coefficients;
-  if (basis) options.FewestOrbitals = IndependentFunctions(*basis);
   const double unit = ReadMOSection(t, *set, basis ? basis->Size() : 0, options, lineNum);
   if (coefficientUnit) *coefficientUnit = unit;
   return set;

@@ -71,8 +71,7 @@ class TMoldenText {
   // The last line containing `pattern`; 0 when none.
   int FindLast(std::string_view pattern) const;
   bool Contains(std::string_view pattern) const { return FindFrom(1, pattern) != 0; }
-  // The last line has its line end (true for an empty text).  Programs end every line they
-  // write; a last line without one is often where a copy or a killed job cut the file.
+  // The last line has its line end (true for an empty text).
   bool LastLineEnded() const { return text_.empty() || text_.back() == '\n' || text_.back() == '\r'; }
 
  private:
@@ -94,10 +93,6 @@ enum class TMoldenCoefficients {
 // How an [MO] section is read.
 struct TMoldenMOOptions {
   TMoldenCoefficients Coefficients = TMoldenCoefficients::AsPrinted;
-  // The fewest orbitals a whole listing of one spin holds (the basis's independent functions,
-  // molden::IndependentFunctions); 0 when unknown.  A listing with fewer that ends at the end of
-  // a file whose last line has no line end was cut there.
-  int FewestOrbitals = 0;
 };
 
 // The fixed-column atom reader of CFOUR's Molden files (name columns 1–5, atomic number 12–15,
@@ -157,15 +152,17 @@ namespace molden {
 std::unique_ptr<TBasis> ReadGTO(const TMoldenText& t, TAtoms& atoms, int& lineNum, bool pure, bool intermediateNorm,
                                 int aosOrdering, bool reorderAtoms);
 // The functions of the basis counted as if every shell were pure (a cartesian d shell counts 5):
-// what a whole listing of one spin holds at least, when no function is dropped as dependent.
+// the orbitals of one spin a whole listing holds at least, when no function is dropped as
+// dependent.
 int IndependentFunctions(const TBasis& basis);
 // The [MO] section into `set` (its orbital class), n coefficients per orbital.  Every orbital
 // opens with its key lines (Sym=, Ene=, Spin= Alpha|Beta, Occup=; any other key is refused) and
 // has one "index coefficient" line per function.  Blank lines end the section; after them only
 // the title of another section ("[...]") may follow.  A listing that shows it stopped short is
 // refused: fewer beta orbitals than alpha ones (EFileEnded with lineNum on the file's last line
-// when the listing ran to the end of the file, EMoldenReadError otherwise), or fewer orbitals
-// than options.FewestOrbitals up to a last line without its line end (EFileEnded).  Sets IsUHF,
+// when the listing ran to the end of the file, EMoldenReadError otherwise), or a last line
+// without its line end that is not the whole last coefficient of n orbitals (EFileEnded).  Sets
+// IsUHF,
 // the initial orbital names, HasEnergy and the name from the text's file name.  Answers half the
 // last printed digit of the coarsest coefficient of the first orbital (0 without orbitals): the
 // precision the file gives its coefficients.

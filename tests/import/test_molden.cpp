@@ -527,6 +527,8 @@ TEST(MoldenBadInput, EachFaultGivesTheReadersMessage) {
   uhfThenSection.After += "[Molden variables]\nX= 1\n";
   const TCase cases[] = {
       {"cut inside the last coefficient of an orbital", cutInCoefficient, "The file ends early, in line 20."},
+      {"cut inside the file's last number", good.substr(0, good.size() - 4), "The file ends early, in line 26."},
+      {"cut in the blanks that open a line", good + " ", "The file ends early, in line 27."},
       {"beta orbitals fewer than alpha at the end of the file", uhf.Text(), "The file ends early, in line 32."},
       {"beta orbitals fewer than alpha before another section", uhfThenSection.Text(),
        "Line 33: the [MO] section lists 2 alpha orbitals, but its beta listing ends here after 1."},
