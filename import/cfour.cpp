@@ -184,6 +184,7 @@ std::unique_ptr<TNaturalOrbitalsSet> TCFOURReader::ReadNOs(const TMoldenText& t,
   set->OwnAtoms = false;
   TMoldenMOOptions options;
   options.Coefficients = TMoldenCoefficients::InverseNorm;
+  options.RestrictedWritesTwo = false;  // 1.0 per occupied orbital of a restricted result
   const double unit = molden::ReadMOSection(t, *set, basis ? basis->Size() : 0, options, lineNum);
   if (coefficientUnit) *coefficientUnit = unit;
   if (basis) {

@@ -312,6 +312,9 @@ double ReadMOSection(const TMoldenText& t, TCustomOrbitalsSet& set, int n, const
     bool endedWithFile = true;  // the listing ran to the end of the file (blank lines aside)
     int lastCoefficientLine = 0;
     std::string_view lastValue, valueBefore;  // the last two coefficients as printed
+    bool saysAlpha = true;                    // every orbital says "Spin= Alpha"
+    bool singlyOccupied = true;               // every occupation is 0 or 1
+    double mostOccupied = 0;
     while (k <= count) {
       std::string_view s = t.Line(k);
       if (IsSectionTitle(s)) {
@@ -395,6 +398,9 @@ double ReadMOSection(const TMoldenText& t, TCustomOrbitalsSet& set, int n, const
         if (firstOrbital) unit = std::max(unit, RoundingUnit(valueToken) * (factor.empty() ? 1.0 : factor[static_cast<size_t>(p)]));
       }
       lastCoefficientLine = k - 1;
+      saysAlpha = saysAlpha && spin == kSpinAlpha;
+      singlyOccupied = singlyOccupied && (orb->OccupationNum == 0 || orb->OccupationNum == 1);
+      mostOccupied = std::max(mostOccupied, orb->OccupationNum);
       firstOrbital = false;
       set.AddOrb(std::move(orb), spin);
       ++(spin == kSpinBeta ? betaCount : alphaCount);
@@ -418,6 +424,13 @@ double ReadMOSection(const TMoldenText& t, TCustomOrbitalsSet& set, int n, const
     // killed job cut the file, unless it is the whole last coefficient line of a whole listing
     // (one orbital per function, the number printed as fully as the one before it; a file
     // edited by hand may have lost its last line end).
+    // An unrestricted listing cut before its beta orbitals looks like a restricted one, but
+    // singly occupied orbitals show it (a one-electron system lists one orbital per function).
+    if (endedWithFile && options.RestrictedWritesTwo && betaCount == 0 && alphaCount < n && saysAlpha &&
+        singlyOccupied && mostOccupied == 1) {
+      lineNum = count;
+      throw EFileEnded();
+    }
     if (endedWithFile && !t.LastLineEnded()) {
       const int lastSpinCount = betaCount > 0 ? betaCount : alphaCount;
       const bool whole = lastCoefficientLine == count && lastSpinCount >= n &&

@@ -93,6 +93,9 @@ enum class TMoldenCoefficients {
 // How an [MO] section is read.
 struct TMoldenMOOptions {
   TMoldenCoefficients Coefficients = TMoldenCoefficients::AsPrinted;
+  // A restricted listing writes 2 for a doubly occupied orbital (all writers but CFOUR, which
+  // writes 1): alpha orbitals holding 1 at most are then the alpha half of an unrestricted one.
+  bool RestrictedWritesTwo = true;
 };
 
 // The fixed-column atom reader of CFOUR's Molden files (name columns 1–5, atomic number 12–15,
@@ -160,9 +163,10 @@ int IndependentFunctions(const TBasis& basis);
 // has one "index coefficient" line per function.  Blank lines end the section; after them only
 // the title of another section ("[...]") may follow.  A listing that shows it stopped short is
 // refused: fewer beta orbitals than alpha ones (EFileEnded with lineNum on the file's last line
-// when the listing ran to the end of the file, EMoldenReadError otherwise), or a last line
-// without its line end that is not the whole last coefficient of n orbitals (EFileEnded).  Sets
-// IsUHF,
+// when the listing ran to the end of the file, EMoldenReadError otherwise), a last line
+// without its line end that is not the whole last coefficient of n orbitals (EFileEnded), or
+// (options.RestrictedWritesTwo) fewer than n alpha orbitals holding 1 at most and no beta ones
+// up to the end of the file (EFileEnded).  Sets IsUHF,
 // the initial orbital names, HasEnergy and the name from the text's file name.  Answers half the
 // last printed digit of the coarsest coefficient of the first orbital (0 without orbitals): the
 // precision the file gives its coefficients.
