@@ -420,10 +420,6 @@ double ReadMOSection(const TMoldenText& t, TCustomOrbitalsSet& set, int n, const
     if (betaCount > 0 && betaCount < alphaCount)
       stoppedShort("the [MO] section lists " + IntToStr(alphaCount) + " alpha orbitals, but its beta listing ends here after " +
                    IntToStr(betaCount));
-    // Programs end every line they write: a last line without its line end is where a copy or a
-    // killed job cut the file, unless it is the whole last coefficient line of a whole listing
-    // (one orbital per function, the number printed as fully as the one before it; a file
-    // edited by hand may have lost its last line end).
     // An unrestricted listing cut before its beta orbitals looks like a restricted one, but
     // singly occupied orbitals show it (a one-electron system lists one orbital per function).
     if (endedWithFile && options.RestrictedWritesTwo && betaCount == 0 && alphaCount < n && saysAlpha &&
@@ -431,7 +427,12 @@ double ReadMOSection(const TMoldenText& t, TCustomOrbitalsSet& set, int n, const
       lineNum = count;
       throw EFileEnded();
     }
-    if (endedWithFile && !t.LastLineEnded()) {
+    // Programs end every line they write: a last line without its line end is where a copy or a
+    // killed job cut the file, unless it is the whole last coefficient line of a whole listing
+    // (one orbital per function, the number printed as fully as the one before it; a file
+    // edited by hand may have lost its last line end).  A title without orbitals is the
+    // loader's to judge.
+    if (endedWithFile && alphaCount + betaCount > 0 && !t.LastLineEnded()) {
       const int lastSpinCount = betaCount > 0 ? betaCount : alphaCount;
       const bool whole = lastCoefficientLine == count && lastSpinCount >= n &&
                          !(n > 1 && RoundingUnit(lastValue) > RoundingUnit(valueBefore));
