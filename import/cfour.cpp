@@ -184,6 +184,7 @@ std::unique_ptr<TNaturalOrbitalsSet> TCFOURReader::ReadNOs(const TMoldenText& t,
   set->OwnAtoms = false;
   TMoldenMOOptions options;
   options.Coefficients = TMoldenCoefficients::InverseNorm;
+  options.RestrictedWritesTwo = false;  // 1.0 per occupied orbital of a restricted result
   const double unit = molden::ReadMOSection(t, *set, basis ? basis->Size() : 0, options, lineNum);
   if (coefficientUnit) *coefficientUnit = unit;
   if (basis) {
@@ -563,6 +564,11 @@ TLoadResult ReadCFOURFile(TMoUnit& unit, const std::string& fileName, IProgressB
   SetCalculationOrbitals(mo, std::move(alphaOwned), std::move(betaOwned), uhf, TRestrictedCount::OccupationSum);
   mo.NumberOfBasisFunctions = basisPtr->Size();
   unit.AtomsGroups()->SetListOfAllAtoms(&atoms);
+  // The file states no counts, and a listing cut at an orbital's end looks whole.  CFOUR lists
+  // one orbital per function of the spherical or of the cartesian set, so at least as many as
+  // the spherical set has (a file with fewer is loaded with a warning naming both numbers).
+  unit.ListingFacts.ExpectedOrbitals = molden::IndependentFunctions(*basisPtr);
+  unit.ListingFacts.EndLine = unit.LineNum;
 
   // The EOM-CCSD states of the main output, when it is there and can be read.
   try {

@@ -86,6 +86,12 @@ namespace {
 
 bool IsBlankLine(std::string_view s) { return TrimSV(s).empty(); }
 
+// The title of a section: "[" opens the line and "]" closes the name.
+bool IsSectionTitle(std::string_view s) {
+  s = TrimSV(s);
+  return !s.empty() && s.front() == '[' && s.find(']') != std::string_view::npos;
+}
+
 // Blank- or tab-separated tokens of a line.
 void SplitTokens(std::string_view s, std::vector<std::string_view>& out) {
   out.clear();
@@ -302,37 +308,68 @@ double ReadMOSection(const TMoldenText& t, TCustomOrbitalsSet& set, int n, const
   if (title > 0) {
     lineNum = title;
     int k = title + 1;
+    int alphaCount = 0, betaCount = 0;
+    bool endedWithFile = true;  // the listing ran to the end of the file (blank lines aside)
+    int lastCoefficientLine = 0;
+    std::string_view lastValue, valueBefore;  // the last two coefficients as printed
+    bool saysAlpha = true;                    // every orbital says "Spin= Alpha"
+    bool singlyOccupied = true;               // every occupation is 0 or 1
+    double mostOccupied = 0;
     while (k <= count) {
       std::string_view s = t.Line(k);
-      // A blank line or the title of another section ends the orbitals.
-      if (IsBlankLine(s) || s.find('[') != std::string_view::npos) break;
+      if (IsSectionTitle(s)) {
+        endedWithFile = false;
+        break;
+      }
+      if (IsBlankLine(s)) {
+        // Blank lines end the orbitals.  A line of orbitals after them is a listing broken in
+        // two (a damaged file): reading on or stopping would both load something the file
+        // does not say.
+        const int blank = k;
+        while (k <= count && IsBlankLine(t.Line(k))) ++k;
+        if (k <= count && !IsSectionTitle(t.Line(k))) {
+          lineNum = k;
+          Fail(k, "orbital text after the blank line " + IntToStr(blank) + ", which ends the [MO] section");
+        }
+        endedWithFile = k > count;
+        break;
+      }
       std::unique_ptr<TCustomOrbital> orb = set.CreateChildOrb(n);
       std::string_view spinText;
       const int first = k;
       while (k <= count && t.Line(k).find('=') != std::string_view::npos) {
         s = t.Line(k);
         lineNum = k;
+        const std::string_view key = TrimSV(s.substr(0, s.find('=')));
         const std::string_view value = AfterEquals(s);
-        if (ContainsCI(s, "Sym")) orb->SetSymmetry(value);
-        if (ContainsCI(s, "Occup")) {
+        if (SameText(key, "Sym")) {
+          orb->SetSymmetry(value);
+        } else if (SameText(key, "Occup")) {
           double occ = 0;
           if (!TryParseNumber(value, occ) || occ < -0.5 || occ > 2.5)
             Fail(k, "'" + std::string(value) + "' is not an occupation");
           orb->OccupationNum = occ;
-        }
-        if (ContainsCI(s, "Ene=")) {
+        } else if (SameText(key, "Ene")) {
           double e = 0;
           if (!TryParseNumber(value, e) || std::fabs(e) > 1e10) Fail(k, "'" + std::string(value) + "' is not an energy");
           orb->Energy = e * kEVPerHartree;
+        } else if (SameText(key, "Spin")) {
+          if (!SameText(value, "alpha") && !SameText(value, "beta"))
+            Fail(k, "'" + std::string(value) + "' is not a spin (Alpha or Beta)");
+          spinText = value;
+        } else {
+          Fail(k, "'" + std::string(key) + "' is not a key of an orbital (Sym=, Ene=, Spin=, Occup=)");
         }
-        if (ContainsCI(s, "Spin")) spinText = value;
         ++k;
       }
       if (k == first && n == 0) Fail(k, "orbital coefficients were found, but the file has no basis");
+      // Every writer opens an orbital with its key lines; coefficients right after the last
+      // orbital's are a block of lines repeated or an orbital's keys lost.
+      if (k == first) Fail(k, "the Sym=, Ene=, Spin= and Occup= lines of an orbital were expected");
       int spin = 0;
-      if (SameText(TrimSV(spinText), "beta"))
+      if (SameText(spinText, "beta"))
         spin = kSpinBeta;
-      else if (SameText(TrimSV(spinText), "alpha"))
+      else if (SameText(spinText, "alpha"))
         spin = kSpinAlpha;
       double* c = orb->OccList.data();
       for (int p = 0; p < n; ++p, ++k) {
@@ -347,7 +384,7 @@ double ReadMOSection(const TMoldenText& t, TCustomOrbitalsSet& set, int n, const
         const std::string_view valueToken = NextToken(s, i);
         int index = 0;
         double v = 0;
-        if (!ParseIntToken(indexToken, index) || !TryParseNumber(valueToken, v)) {
+        if (!ParseIntToken(indexToken, index) || !TryParseNumber(valueToken, v) || !NextToken(s, i).empty()) {
           if (s.find('=') != std::string_view::npos || IsBlankLine(s) || s.find('[') != std::string_view::npos)
             Fail(k, "the orbital has " + IntToStr(p) + " coefficients, but the basis has " + IntToStr(n) + " functions");
           Fail(k, "a line with a function number and a coefficient was expected");
@@ -356,16 +393,70 @@ double ReadMOSection(const TMoldenText& t, TCustomOrbitalsSet& set, int n, const
           Fail(k, "coefficient of function " + IntToStr(index) + " where function " + IntToStr(p + 1) +
                       " was expected (the basis has " + IntToStr(n) + " functions)");
         c[p] = factor.empty() ? v : v * factor[static_cast<size_t>(p)];
+        valueBefore = lastValue;
+        lastValue = valueToken;
         if (firstOrbital) unit = std::max(unit, RoundingUnit(valueToken) * (factor.empty() ? 1.0 : factor[static_cast<size_t>(p)]));
       }
+      lastCoefficientLine = k - 1;
+      saysAlpha = saysAlpha && spin == kSpinAlpha;
+      singlyOccupied = singlyOccupied && (orb->OccupationNum == 0 || orb->OccupationNum == 1);
+      mostOccupied = std::max(mostOccupied, orb->OccupationNum);
       firstOrbital = false;
       set.AddOrb(std::move(orb), spin);
+      ++(spin == kSpinBeta ? betaCount : alphaCount);
+    }
+
+    // The file states no orbital count, but a listing can show that it stops short.  Where it
+    // stopped with the file, the file was cut: the reader says so rather than loading the part.
+    const auto stoppedShort = [&](const std::string& what) {
+      if (endedWithFile) {
+        lineNum = count;
+        throw EFileEnded();
+      }
+      lineNum = k;
+      Fail(k, what);
+    };
+    // Writers list as many beta orbitals as alpha ones.
+    if (betaCount > 0 && betaCount < alphaCount)
+      stoppedShort("the [MO] section lists " + IntToStr(alphaCount) + " alpha orbitals, but its beta listing ends here after " +
+                   IntToStr(betaCount));
+    // An unrestricted listing cut before its beta orbitals looks like a restricted one, but
+    // singly occupied orbitals show it (a one-electron system lists one orbital per function).
+    if (endedWithFile && options.RestrictedWritesTwo && betaCount == 0 && alphaCount < n && saysAlpha &&
+        singlyOccupied && mostOccupied == 1) {
+      lineNum = count;
+      throw EFileEnded();
+    }
+    // Programs end every line they write: a last line without its line end is where a copy or a
+    // killed job cut the file, unless it is the whole last coefficient line of a whole listing
+    // (one orbital per function, the number printed as fully as the one before it; a file
+    // edited by hand may have lost its last line end).  A title without orbitals is the
+    // loader's to judge.
+    if (endedWithFile && alphaCount + betaCount > 0 && !t.LastLineEnded()) {
+      const int lastSpinCount = betaCount > 0 ? betaCount : alphaCount;
+      const bool whole = lastCoefficientLine == count && lastSpinCount >= n &&
+                         !(n > 1 && RoundingUnit(lastValue) > RoundingUnit(valueBefore));
+      if (!whole) {
+        lineNum = count;
+        throw EFileEnded();
+      }
     }
   }
   set.IsUHF = set.FAlphaOrbitals && set.FBetaOrbitals && set.FBetaOrbitals != set.FAlphaOrbitals;
   set.SetInitialNamesToOrbs();
   SetMoldenSetName(set, t.FileName());
   return unit;
+}
+
+int IndependentFunctions(const TBasis& basis) {
+  if (basis.IsPure) return basis.Size();
+  // each function of a cartesian shell of L stands for (2L+1) / ((L+1)(L+2)/2) pure ones
+  double count = 0;
+  for (int p = 0; p < basis.Size(); ++p) {
+    const int L = GetLOfAO(basis.BasisFunctions->Get(p)->m);
+    count += L < 2 ? 1.0 : (2.0 * L + 1) / ((L + 1) * (L + 2) / 2.0);
+  }
+  return static_cast<int>(std::nearbyint(count));
 }
 
 std::unique_ptr<TMOsSet> LoadMOSet(const TMoldenText& t, TAtoms& atoms, const TBasis* basis, int& lineNum,

@@ -71,6 +71,8 @@ class TMoldenText {
   // The last line containing `pattern`; 0 when none.
   int FindLast(std::string_view pattern) const;
   bool Contains(std::string_view pattern) const { return FindFrom(1, pattern) != 0; }
+  // The last line has its line end (true for an empty text).
+  bool LastLineEnded() const { return text_.empty() || text_.back() == '\n' || text_.back() == '\r'; }
 
  private:
   TMoldenText() = default;
@@ -91,6 +93,9 @@ enum class TMoldenCoefficients {
 // How an [MO] section is read.
 struct TMoldenMOOptions {
   TMoldenCoefficients Coefficients = TMoldenCoefficients::AsPrinted;
+  // A restricted listing writes 2 for a doubly occupied orbital (all writers but CFOUR, which
+  // writes 1): alpha orbitals holding 1 at most are then the alpha half of an unrestricted one.
+  bool RestrictedWritesTwo = true;
 };
 
 // The fixed-column atom reader of CFOUR's Molden files (name columns 1–5, atomic number 12–15,
@@ -149,10 +154,21 @@ namespace molden {
 // `reorderAtoms` allows the atom list to be reordered to the section's order.
 std::unique_ptr<TBasis> ReadGTO(const TMoldenText& t, TAtoms& atoms, int& lineNum, bool pure, bool intermediateNorm,
                                 int aosOrdering, bool reorderAtoms);
-// The [MO] section into `set` (its orbital class), n coefficients per orbital.  Sets IsUHF,
-// the initial orbital names, HasEnergy and the name from the text's file name.  Answers half the
-// last printed digit of the coarsest coefficient of the first orbital (0 without orbitals): the
-// precision the file gives its coefficients.
+// The functions of the basis counted as if every shell were pure (a cartesian d shell counts 5):
+// the orbitals of one spin a whole listing holds at least, when no function is dropped as
+// dependent.
+int IndependentFunctions(const TBasis& basis);
+// The [MO] section into `set` (its orbital class), n coefficients per orbital.  Every orbital
+// opens with its key lines (Sym=, Ene=, Spin= Alpha|Beta, Occup=; any other key is refused) and
+// has one "index coefficient" line per function.  Blank lines end the section; after them only
+// the title of another section ("[...]") may follow.  A listing that shows it stopped short is
+// refused: fewer beta orbitals than alpha ones (EFileEnded with lineNum on the file's last line
+// when the listing ran to the end of the file, EMoldenReadError otherwise); up to the end of the
+// file, a last line without its line end that is not the whole last coefficient of n orbitals,
+// or (options.RestrictedWritesTwo) fewer than n alpha orbitals holding 1 at most and no beta
+// ones (EFileEnded).  Sets IsUHF, the initial orbital names, HasEnergy and the name from the
+// text's file name.  Answers half the last printed digit of the coarsest coefficient of the
+// first orbital (0 without orbitals): the precision the file gives its coefficients.
 double ReadMOSection(const TMoldenText& t, TCustomOrbitalsSet& set, int n, const TMoldenMOOptions& options,
                      int& lineNum);
 // The [MO] section as a new TMOsSet over `atoms` (AO order 8), as TMolproReader /

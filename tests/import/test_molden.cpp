@@ -369,6 +369,32 @@ TEST(MoldenRules, SpinsOccupationsAndSetNames) {
     EXPECT_EQ(l->MoList()->NumberOfBetaOccOrbitals, 2);
     EXPECT_EQ(l->MoList()->TotalNumberOfElectrons, 5);
   }
+  {  // one electron in a restricted listing of every orbital: no half of an unrestricted one
+    TH2 one = h2;
+    one.Occ1 = "1.0";
+    TTempDir dir;
+    TMessageLog log;
+    TLoaded l = Load(dir.Write("one.molden", one.Text()), 12);
+    ASSERT_TRUE(l.Ok) << log.All();
+    EXPECT_FALSE(l->IsUHF);
+    EXPECT_EQ(l->MoList()->FAlphaOrbitals->Count(), 2);
+    EXPECT_TRUE(log.Entries.empty()) << log.All();
+  }
+  {  // CFOUR writes 1 for every occupied orbital of a restricted listing: a short one is kept,
+     // with the warning that names both numbers
+    TH2 one = h2;
+    one.Occ1 = "1.0";
+    one.Atoms = "[ATOMS] AU\nH        1    1        0.0000000000        0.0000000000        0.0000000000\n"
+                "H        2    1        0.0000000000        0.0000000000        1.4000000000\n";
+    TTempDir dir;
+    TMessageLog log;
+    TLoaded l = Load(dir.Write("one.molden", one.Text().substr(0, one.Text().find(" Sym= 2a"))), 8);
+    ASSERT_TRUE(l.Ok) << log.All();
+    EXPECT_EQ(l->MoList()->FAlphaOrbitals->Count(), 1);
+    ASSERT_EQ(log.Entries.size(), 1u) << log.All();
+    EXPECT_NE(log.Entries[0].Text.find("The file lists 1 orbitals for 2 basis functions"), std::string::npos)
+        << log.All();
+  }
   {  // "Spin=Beta" without a blank makes an unrestricted set
     TH2 u = h2;
     u.Spin2 = "Beta";
@@ -409,11 +435,16 @@ TEST(MoldenRules, AnotherSectionAfterTheOrbitalsEndsThem) {
   h2.After = "[Molden variables]\nX= 1\n";
   TH2 tight = h2;  // and [MO] right after the last primitive
   tight.GTO.pop_back();
-  for (int code : {12, 14, 13, -12}) {
-    SCOPED_TRACE(code);
+  TH2 blanks = h2;  // blank lines between the orbitals and the next section
+  blanks.After = "\n  \n" + h2.After;
+  const std::pair<int, std::string> cases[] = {
+      {12, h2.Text()}, {14, h2.Text()}, {13, h2.Text()}, {12, tight.Text()}, {12, blanks.Text()}, {13, blanks.Text()}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const auto& [code, text] = cases[i];
     TTempDir dir;
     TMessageLog log;
-    TLoaded l = Load(dir.Write("h2.molden", code < 0 ? tight.Text() : h2.Text()), std::abs(code));
+    TLoaded l = Load(dir.Write("h2.molden", text), code);
     ASSERT_TRUE(l.Ok) << log.All();
     EXPECT_EQ(l->MoList()->FAlphaOrbitals->Count(), 2);
     EXPECT_LT(Deviation(l), 1e-12);
@@ -484,6 +515,7 @@ TEST(MoldenBadInput, EachFaultGivesTheReadersMessage) {
     const char* Name;
     std::string Text;
     const char* Cause;  // a part of the cause line; "" for the standard message alone
+    std::vector<int> Codes = {12, 13, 14, 8};
   };
   std::string beyond = good;
   beyond.replace(beyond.find("\n 2 "), 4, "\n 3 ");
@@ -501,7 +533,43 @@ TEST(MoldenBadInput, EachFaultGivesTheReadersMessage) {
   std::string noMO = good.substr(0, good.find("[MO]"));
   std::string noAtoms = good;
   noAtoms.erase(noAtoms.find("[Atoms]"), noAtoms.find("[GTO]") - noAtoms.find("[Atoms]"));
+  // Damage that used to end the [MO] listing early without a word.  The orbitals run from line
+  // 15 (Sym= 1a) to 20 and from 21 (Sym= 2a) to 26.
+  const size_t second = good.find(" Sym= 2a");
+  std::string cutInCoefficient = good.substr(0, second - 4);  // the file ends inside line 20's number
+  std::string blankBetween = good;
+  blankBetween.insert(second, "\n");
+  std::string badKey = good;
+  badKey.replace(second, 5, " Sxm=");
+  std::string badSpin = good;
+  badSpin.replace(badSpin.find("Alpha", second), 5, "Alphx");
+  std::string splitNumber = good;
+  splitNumber.insert(splitNumber.find('\n', splitNumber.find("\n 1 ") + 1) - 3, " ");
+  std::string noKeys = good;
+  noKeys.erase(second, good.find("\n 1 ", second) + 1 - second);
+  TH2 uhf = h2;  // two alpha orbitals, then one beta (lines 27 to 32)
+  uhf.Occ1 = "1.0";
+  uhf.After = h2.Orbital("1b", -0.5, "Beta", "1.0", 0.5, 0.5);
+  TH2 oneElectron = h2;  // an alpha orbital holding 1, as unrestricted listings write them
+  oneElectron.Occ1 = "1.0";
+  const std::string alphaHalf = oneElectron.Text().substr(0, oneElectron.Text().find(" Sym= 2a"));
+  TH2 uhfThenSection = uhf;
+  uhfThenSection.After += "[Molden variables]\nX= 1\n";
   const TCase cases[] = {
+      {"cut inside the last coefficient of an orbital", cutInCoefficient, "The file ends early, in line 20."},
+      {"cut inside the file's last number", good.substr(0, good.size() - 4), "The file ends early, in line 26."},
+      {"cut in the blanks that open a line", good + " ", "The file ends early, in line 27."},
+      // (CFOUR writes 1 for an occupied orbital of a restricted listing too)
+      {"the alpha half of an unrestricted listing", alphaHalf, "The file ends early, in line 20.", {12, 13, 14}},
+      {"beta orbitals fewer than alpha at the end of the file", uhf.Text(), "The file ends early, in line 32."},
+      {"beta orbitals fewer than alpha before another section", uhfThenSection.Text(),
+       "Line 33: the [MO] section lists 2 alpha orbitals, but its beta listing ends here after 1."},
+      {"a blank line between orbitals", blankBetween,
+       "Line 22: orbital text after the blank line 21, which ends the [MO] section."},
+      {"an unknown key", badKey, "Line 21: 'Sxm' is not a key of an orbital"},
+      {"a damaged spin", badSpin, "Line 23: 'Alphx' is not a spin (Alpha or Beta)."},
+      {"a coefficient split by a blank", splitNumber, "Line 19: a line with a function number and a coefficient was expected."},
+      {"an orbital without its key lines", noKeys, "Line 21: the Sym=, Ene=, Spin= and Occup= lines of an orbital were expected."},
       {"index beyond the basis", beyond, "function 3 where function 2"},
       {"fewer coefficients", fewer, ""},
       {"no [GTO]", noGto, "No basis set"},
@@ -526,7 +594,7 @@ TEST(MoldenBadInput, EachFaultGivesTheReadersMessage) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    for (int code : {12, 13, 14, 8}) {
+    for (int code : c.Codes) {
       TTempDir dir;
       TMessageLog log;
       TLoaded l = Load(dir.Write("bad.molden", forCode(c.Text, code)), code);

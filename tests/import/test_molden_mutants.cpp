@@ -129,9 +129,6 @@ TEST(MoldenMutants, EveryMutantLoadsOrGivesTheReadersError) {
   // ZT_MUTANT_SEED runs another set of mutants (when hunting for faults by hand)
   const char* seed = std::getenv("ZT_MUTANT_SEED");
   std::mt19937_64 rng(seed ? std::strtoull(seed, nullptr, 10) : 20240524);
-  // A damaged line inside the [MO] section ends the listing of this CFOUR file early, and the
-  // orbitals before it load without a word.
-  zt_mutation::TKnownFaults known({zt_mutation::TKnownFault{"h_gonly_sph_cfour.molden mutant 35", "holds 4 orbitals, the undamaged file 9"}});
   int count = 0;
   for (const TSource& src : sources) {
     const std::string original = ReadAll(src.Path);
@@ -146,8 +143,8 @@ TEST(MoldenMutants, EveryMutantLoadsOrGivesTheReadersError) {
     count += zt_mutation::RunMutants(
         watchdog, src.Path, original, src.Mutants, rng,
         [](const std::string& t, std::mt19937_64& r) { return zt_mutation::MutateOnce(t, r); },
-        [&](const std::string& m, const std::string& what) {
-          return known.Filter(what, ReadOnce(src, m, dir, &original, undamaged ? undamaged->Unit.get() : nullptr));
+        [&](const std::string& m, const std::string&) {
+          return ReadOnce(src, m, dir, &original, undamaged ? undamaged->Unit.get() : nullptr);
         },
         [&](int i, const std::string& m) {
           return zt_mutation::KeepMutant(dir.path() + "/failed_" + std::to_string(count + i), m);
