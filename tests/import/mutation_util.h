@@ -514,47 +514,6 @@ inline std::string JudgeMutant(const std::string& original, const std::string& m
   return {};
 }
 
-// Mutants whose load shows a reader fault that these judgements found and that is not mended yet.
-// A run takes their judgement as known rather than as a failure, and fails when a known fault no
-// longer happens in a source it ran, so the list only shrinks.  `What` is the end of the mutant's
-// name ("<file> mutant <i>"), `Fault` a part of the judgement.
-struct TKnownFault {
-  const char* What;
-  const char* Fault;
-};
-
-class TKnownFaults {
- public:
-  explicit TKnownFaults(std::vector<TKnownFault> list) : list_(std::move(list)), hit_(list_.size(), false) {}
-  ~TKnownFaults() {
-    for (size_t i = 0; i < list_.size(); ++i) {
-      const std::string what = list_[i].What;
-      const std::string source = what.substr(0, what.rfind(" mutant "));
-      bool ran = false;
-      for (const std::string& r : ran_) ran = ran || EndsWith(r, source);
-      if (ran && !hit_[i]) ADD_FAILURE() << "the known fault of " << what << " no longer happens: take it off the list";
-    }
-  }
-  // "" when `fault` (the judgement of the mutant named `what`) is a known one, else `fault`.
-  std::string Filter(const std::string& what, const std::string& fault) {
-    ran_.push_back(what.substr(0, what.rfind(" mutant ")));
-    for (size_t i = 0; i < list_.size(); ++i)
-      if (EndsWith(what, list_[i].What) && !fault.empty() && fault.find(list_[i].Fault) != std::string::npos) {
-        hit_[i] = true;
-        return {};
-      }
-    return fault;
-  }
-
- private:
-  static bool EndsWith(const std::string& s, const std::string& end) {
-    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-  }
-  std::vector<TKnownFault> list_;
-  std::vector<bool> hit_;
-  std::vector<std::string> ran_;
-};
-
 // One load the way the program's dispatch runs it: the reader `loader`, then the dispatch's finish
 // step (the completeness check, the beta twin, the occupations).  The reader is called here, not
 // through the dispatch, so that an exception that is not one of the program's own is seen
