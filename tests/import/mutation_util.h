@@ -544,6 +544,18 @@ std::unique_ptr<TProgramLoad> LoadAsTheProgramDoes(const std::string& path, Load
 }
 
 // Writes a failed mutant to `path` and answers the path.
+// For a longer hunt by hand: ZT_MUTATION_SEED picks another series of mutants instead of a
+// run's fixed one (runs seeded per source add their offsets to it), ZT_MUTATION_SCALE multiplies
+// the number of mutants.  Unset, every run is the same series, as CI runs it.
+inline uint64_t HuntSeed(uint64_t fixed) {
+  const char* text = std::getenv("ZT_MUTATION_SEED");
+  return text ? std::strtoull(text, nullptr, 10) : fixed;
+}
+inline int HuntScale() {
+  const char* text = std::getenv("ZT_MUTATION_SCALE");
+  return text ? std::max(1, std::atoi(text)) : 1;
+}
+
 inline std::string KeepMutant(const std::string& path, const std::string& mutant) {
   std::ofstream(path, std::ios::binary) << mutant;
   return path;

@@ -53,7 +53,7 @@ TEST(CompletenessMutants, DamageInsideOrbitalTablesIsRefusedOrLoadsWhatTheFileSt
   zt_test::TTempDir dir("zt_completeness_mut");
   zt_mutation::TWatchdog dog(std::chrono::seconds(30));
   zt_mutation::TSilentMessages quiet;
-  uint64_t seed = 58;
+  uint64_t seed = zt_mutation::HuntSeed(58);
   for (const TCase& c : cases) {
     const std::string text = zt_mutation::ReadBytes(std::string(ZT_FIXTURES_DIR) + "/" + c.file);
     ASSERT_FALSE(text.empty()) << c.file;
@@ -64,7 +64,7 @@ TEST(CompletenessMutants, DamageInsideOrbitalTablesIsRefusedOrLoadsWhatTheFileSt
     std::mt19937_64 rng(seed++);
     int loaded = 0;
     zt_mutation::RunMutants(
-        dog, c.file, text, c.mutants, rng,
+        dog, c.file, text, c.mutants * zt_mutation::HuntScale(), rng,
         [&](const std::string& t, std::mt19937_64& r) { return zt_mutation::MutateInsideRegion(t, begin, end, r); },
         [&](const std::string& m, const std::string&) -> std::string {
           const std::string path = dir.Write("m" + std::string(std::strrchr(c.file, '.')), m);

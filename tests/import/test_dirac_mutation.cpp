@@ -123,10 +123,8 @@ TEST(DiracMutants, EveryMutantLoadsOrGivesTheLoadersMessage) {
     }
   }
 
-  const char* seedText = std::getenv("ZT_MUTATION_SEED");
-  std::mt19937_64 rng(seedText ? std::strtoull(seedText, nullptr, 10) : 20240726ULL);
-  const char* scaleText = std::getenv("ZT_MUTATION_SCALE");
-  const int scale = scaleText ? std::max(1, std::atoi(scaleText)) : 1;
+  std::mt19937_64 rng(zt_mutation::HuntSeed(20240726ULL));
+  const int scale = zt_mutation::HuntScale();
   int loaded = 0;
   for (const TSource& s : sources) {
     TTempDir dir("zt_dirac_mut");

@@ -176,9 +176,9 @@ TEST_P(GamessMutantRun, EveryMutantLoadsOrGivesTheReadersMessage) {
     // kept for the regression folder
     return zt_mutation::KeepMutant(std::string("/tmp/zt_gamess_failed_") + c.name + "_" + std::to_string(i), m);
   };
-  std::mt19937_64 rng(0x5eed0000ULL + std::hash<std::string>{}(c.name) % 1000);
+  std::mt19937_64 rng(zt_mutation::HuntSeed(0x5eed0000ULL) + std::hash<std::string>{}(c.name) % 1000);
   zt_mutation::RunMutants(
-      dog, c.name, text, c.mutants, rng,
+      dog, c.name, text, c.mutants * zt_mutation::HuntScale(), rng,
       [](const std::string& t, std::mt19937_64& r) {
         std::string m = zt_mutation::MutateOnce(t, r, /*moveBlocks=*/true);
         if (r() % 4 == 0) m = zt_mutation::MutateOnce(m, r, true);  // some mutants carry two faults

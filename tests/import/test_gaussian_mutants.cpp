@@ -3,8 +3,8 @@
 // (JudgeMutant in mutation_util.h) or ends with the reader's message; none
 // crashes (the AddressSanitizer build is the referee), hangs (a watchdog ends the run) or leaks.
 //
-// ZT_GAUSSIAN_MUTANTS=<n> multiplies the number of mutants per fixture (default 1) for a longer
-// search; a mutant that fails is written to the temporary folder and named in the failure.
+// ZT_MUTATION_SCALE=<n> multiplies the number of mutants per fixture (default 1) and
+// ZT_MUTATION_SEED picks another series, for a longer search; a mutant that fails is written to the temporary folder and named in the failure.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -98,11 +98,6 @@ void LoadEverything(const std::string& path, const std::string& what, TMoUnit* o
     });
 }
 
-int MutantFactor() {
-  const char* f = std::getenv("ZT_GAUSSIAN_MUTANTS");
-  return f ? std::max(1, std::atoi(f)) : 1;
-}
-
 TEST(GaussianBadInput, CutFilesAndABinaryFile) {
   ZT_NEED_FIXTURES();
   TTempDir dir("zt_gauss_bad");
@@ -140,8 +135,8 @@ TEST(GaussianBadInput, SeededMutantsOfEveryFixture) {
                          {"water_cis.log", 30},  {"dvb_eomccsd.log", 6}, {"Mo4OCl4-sp.log", 10},
                          {"dvb_sp_no.out", 6},   {"C_bigbasis.out", 5},  {"CO_TD_delta.log", 20},
                          {"dvb_sp_basis_b_gfprint.log", 20}, {"dvb_sp.fchk", 8}, {"dvb_un_sp.fchk", 5}};
-  const int factor = MutantFactor();
-  uint64_t seed = 1;
+  const int factor = zt_mutation::HuntScale();
+  uint64_t seed = zt_mutation::HuntSeed(1);
   for (const TCase& c : cases) {
     const std::string text = ReadAll(GaussianFixture(c.file));
     const bool fchk = std::string(c.file).find(".fchk") != std::string::npos;
@@ -184,8 +179,8 @@ TEST(GaussianBadInput, SeededMutantsOfASmallCompleteOutput) {
   zt_mutation::ResetLoadRandomness();
   auto undamaged = LoadGaussian(dir.Write("m.log", text));
   ASSERT_TRUE(undamaged->ok);
-  std::mt19937_64 rnd(99);
-  const int count = 200 * MutantFactor();
+  std::mt19937_64 rnd(zt_mutation::HuntSeed(99));
+  const int count = 200 * zt_mutation::HuntScale();
   zt_mutation::RunMutants(
       dog, "small_complete.log", text, count, rnd, Mutate,
       [&](const std::string& m, const std::string& what) {

@@ -126,9 +126,7 @@ TEST(MoldenMutants, EveryMutantLoadsOrGivesTheReadersError) {
     sources.push_back({Fixture("cfour/water_ccsd.c4"), TKind::CFOURAmplitudes, 0, 60});
   }
 
-  // ZT_MUTANT_SEED runs another set of mutants (when hunting for faults by hand)
-  const char* seed = std::getenv("ZT_MUTANT_SEED");
-  std::mt19937_64 rng(seed ? std::strtoull(seed, nullptr, 10) : 20240524);
+  std::mt19937_64 rng(zt_mutation::HuntSeed(20240524));
   int count = 0;
   for (const TSource& src : sources) {
     const std::string original = ReadAll(src.Path);

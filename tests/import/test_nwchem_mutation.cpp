@@ -75,11 +75,8 @@ TEST(NWChemMutants, EveryMutantLoadsOrGivesTheReadersError) {
       sources.push_back({std::string(ZT_FIXTURES_DIR) + "/nwchem/" + n, 25});
 
   zt_test::TTempDir dir("zt_nwchem_mutants");
-  // ZT_MUTATION_SEED picks another series (for a longer hunt by hand); the default is fixed.
-  const char* seedText = std::getenv("ZT_MUTATION_SEED");
-  std::mt19937_64 rng(seedText ? std::strtoull(seedText, nullptr, 10) : 20240620ULL);
-  const char* scaleText = std::getenv("ZT_MUTATION_SCALE");
-  const int scale = scaleText ? std::max(1, std::atoi(scaleText)) : 1;
+  std::mt19937_64 rng(zt_mutation::HuntSeed(20240620ULL));
+  const int scale = zt_mutation::HuntScale();
   int loaded = 0;
   for (const auto& [path, count] : sources) {
     const std::string src = zt_mutation::ReadBytes(path);

@@ -5,8 +5,8 @@
 // none crashes (the AddressSanitizer build is the referee), hangs (a watchdog ends the run) or
 // leaks.
 //
-// ZT_QCHEM_MUTANTS=<n> multiplies the number of mutants (default 1) for a longer search; a mutant
-// that fails is written to the temporary folder and named in the failure, to be kept in
+// ZT_MUTATION_SCALE=<n> multiplies the number of mutants (default 1) and ZT_MUTATION_SEED picks
+// another series, for a longer search; a mutant that fails is written to the temporary folder and named in the failure, to be kept in
 // tests/data/import/qchem/ once the reader is mended.
 #include <gtest/gtest.h>
 
@@ -119,11 +119,6 @@ void LoadOne(const std::string& path, int fileType, const std::string& what, con
       ADD_FAILURE() << what << ": ReadCISSpectrum raised a foreign error: " << e.what();
     }
   }
-}
-
-int MutantFactor() {
-  const char* f = std::getenv("ZT_QCHEM_MUTANTS");
-  return f ? std::max(1, std::atoi(f)) : 1;
 }
 
 std::vector<std::string> QchemFixtureNames() {
@@ -304,8 +299,8 @@ TEST(QchemBadInput, SeededMutants) {
     cases.push_back({QchemFixture("dvb_sp_un.out"), 8});
     cases.push_back({QchemFixture("C_bigbasis.out"), 10});
   }
-  const int factor = MutantFactor();
-  uint64_t seed = 100;
+  const int factor = zt_mutation::HuntScale();
+  uint64_t seed = zt_mutation::HuntSeed(100);
   for (const TCase& c : cases) {
     const std::string text = ReadAll(c.path);
     // the undamaged text from the path the mutants take: the reference of every judgement
@@ -344,9 +339,9 @@ TEST(QchemBadInput, SpartanMutants) {
   const std::string files[3] = {ReadAll(SpartanData("water_rhf.out")), ReadAll(SpartanData("archive_pure")),
                                 ReadAll(SpartanData("voutput"))};
   const std::string uhf = ReadAll(SpartanData("water_uhf.out"));
-  const int factor = MutantFactor();
+  const int factor = zt_mutation::HuntScale();
   for (int which = 0; which < 4; ++which) {
-    std::mt19937_64 rnd(500 + which);
+    std::mt19937_64 rnd(zt_mutation::HuntSeed(500) + which);
     for (int m = 0; m < 80 * factor; ++m) {
       TTempDir dir("zt_spartan_mut");
       std::string texts[3] = {which == 3 ? uhf : files[0], files[1], files[2]};
