@@ -111,7 +111,9 @@ TEST(ChargeFixtures, NuclearAndMullikenChargesAgreeWithTheOutputs) {
       EXPECT_EQ(ElementNumberOfAtom(atom.Charge, atom.Name), ref.z[i]) << "atom " << a + 1;
       EXPECT_EQ(GetAtomDataOfAtom(atom.Charge, atom.Name).Number, ref.z[i]) << "atom " << a + 1;
     }
-    if (l.beta) EXPECT_EQ(l.beta->LstOfAtoms()->Get(0)->Charge, atoms.Get(0)->Charge);
+    if (l.beta) {
+      EXPECT_EQ(l.beta->LstOfAtoms()->Get(0)->Charge, atoms.Get(0)->Charge);
+    }
 
     if (c.tolerance == 0) continue;
     ASSERT_FALSE(ref.mulliken.empty());
