@@ -813,17 +813,14 @@ void BuildSpin(TMOsSet& set, int spin, TVectorColumns& cols, const TEigenList& e
   // Energies named past the first gap, or for more orbitals than the vectors hold, mean that lines
   // of one listing or the other were lost.
   int named = static_cast<int>(eig.present ? eig.values.size() : 0);
-  int namedLine = 0;
   for (size_t i = 0; i < an.size(); ++i)
-    if (an[i].present && static_cast<int>(i) + 1 > named) {
-      named = static_cast<int>(i) + 1;
-      namedLine = an[i].line;
-    }
+    if (an[i].present) named = std::max(named, static_cast<int>(i) + 1);
   if (named > nmo) {
     Fail(lineNum, cols.stopLine > 0 ? cols.stopLine : titleLine,
          "The orbital energies name " + IntToStr(named) + " orbitals; the vectors end after " + IntToStr(nmo) +
              ", at this line");
   }
+  // (the eigenvalue list names no orbital past `count`, so an analysis line does)
   if (count < named) {
     int line = titleLine;
     for (size_t i = static_cast<size_t>(count); i < an.size(); ++i)
@@ -831,7 +828,6 @@ void BuildSpin(TMOsSet& set, int spin, TVectorColumns& cols, const TEigenList& e
         line = an[i].line;
         break;
       }
-    if (line == titleLine && namedLine > 0) line = namedLine;
     Fail(lineNum, line,
          "The orbital analysis leaves out orbital " + IntToStr(count + 1) + " but prints later ones, like this one");
   }

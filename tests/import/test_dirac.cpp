@@ -507,13 +507,7 @@ TEST(DiracRules, AListingCutAnywhereSaysTheFileEndsEarlyInItsLastLine) {
                     "   Coefficients from DFCOEF\n   ------------------------\n\n\n"
                     "                                 Fermion ircop E1\n"
                     "                                 ----------------\n\n\n";
-    for (int k = 1; k <= 4; ++k) {
-      t += SynthHeader(k, -2.0 + k);
-      for (int f = 1; f <= 6; ++f) t += SynthCoef(f, 'L', 0.1 * f, -0.05 * k, 0.0, 0.01 * f);
-      for (int f = 7; f <= 22; ++f) t += SynthCoef(f, 'S', 0.001 * f, 0.0, 0.0, -0.001);
-      t += "\n";
-    }
-    return t + SynthRunEnd();
+    return t + SynthTwoAtomSpinors() + SynthRunEnd();
   };
   for (const bool selection : {false, true}) {
     SCOPED_TRACE(selection ? "a selection of spinors" : "every spinor");

@@ -73,13 +73,8 @@ std::vector<TSource> HandMade() {
   }
   ch4 += SynthRunEnd();
   std::string ab = "Point group: C1\n" + SynthGeometry({{"C", 0, 0, 0}, {"H", 0, 0, 2}}) + SynthBasisTable() +
-                   " * Closed shell SCF calculation with     4 electrons in\n       2 orbitals in Fermion irrep 1\n";
-  for (int k = 1; k <= 4; ++k) {
-    ab += SynthHeader(k, -2.0 + k);
-    for (int f = 1; f <= 6; ++f) ab += SynthCoef(f, 'L', 0.1 * f, -0.05 * k, 0.0, 0.01 * f);
-    for (int f = 7; f <= 22; ++f) ab += SynthCoef(f, 'S', 0.001 * f, 0.0, 0.0, -0.001);
-    ab += "\n";
-  }
+                   " * Closed shell SCF calculation with     4 electrons in\n       2 orbitals in Fermion irrep 1\n" +
+                   SynthTwoAtomSpinors();
   ab += SynthRunEnd();
   return {{"ch4", ch4, {{"basis.L", ch4Basis}}, 80},
           {"ab", ab, {{"basis.L", ch4Basis}, {"subst", "3\n4\n5\n6\n1\n2\n"}}, 80}};

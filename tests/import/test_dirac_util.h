@@ -93,6 +93,19 @@ inline std::string SynthCoef(int num, char comp, double a, double b, double c, d
          Format("%14.10f", {a}) + Format("%14.10f", {b}) + Format("%14.10f", {c}) + Format("%14.10f", {d}) + "\n";
 }
 
+// The spinor listing of the hand-made two-atom outputs: four spinors, each six large- and
+// sixteen small-component lines.
+inline std::string SynthTwoAtomSpinors() {
+  std::string t;
+  for (int k = 1; k <= 4; ++k) {
+    t += SynthHeader(k, -2.0 + k);
+    for (int f = 1; f <= 6; ++f) t += SynthCoef(f, 'L', 0.1 * f, -0.05 * k, 0.0, 0.01 * f);
+    for (int f = 7; f <= 22; ++f) t += SynthCoef(f, 'S', 0.001 * f, 0.0, 0.0, -0.001);
+    t += "\n";
+  }
+  return t;
+}
+
 // What DIRAC prints after the last section of a run (here right after the spinor listing, as
 // when nothing else was asked for): a hand-made output ends with it, since a listing that runs
 // into the file's end is what a cut file leaves.
