@@ -6,6 +6,7 @@
 #include "basis/gaussnorm.h"
 #include "chem/aocodes.h"
 #include "chem/aostructure.h"
+#include "chem/ecp.h"
 #include "chem/elements.h"
 #include "core/format.h"
 #include "core/messages.h"
@@ -110,12 +111,13 @@ void RequireNames(const std::vector<TExportAtom>& atoms) {
 
 std::string UpName(const TExportAtom& a) { return UpperCase(Trim(a.Atom->Name)); }
 
-// Atom i repeats atom j (one block per element).
+// Atom i repeats atom j (one block per element).  By element, not by charge: an atom with an
+// effective core potential carries its valence charge, which is another element's nuclear charge
+// (Cl with a 10-electron core has 7, as N), and comparing charges would give it that element's block.
 bool SameElement(const TAtom& a, const TAtom& b) {
-  if (a.Charge != -1 && b.Charge != -1) return a.Charge == b.Charge;
+  if (a.Charge != -1 && b.Charge != -1) return ElementNumberOfAtom(a) == ElementNumberOfAtom(b);
   return IsSameTrimmedText(a.Name, b.Name);
 }
-bool SameCharge(const TAtom& a, const TAtom& b) { return a.Charge == b.Charge; }
 
 bool Near(double a, double b) { return std::fabs(a - b) <= 1e-10 * std::max(1.0, std::max(std::fabs(a), std::fabs(b))); }
 
@@ -184,7 +186,7 @@ std::vector<std::string> PrintAsNWChem(const TBasis& basis, int QCSoftware) {
   TWarnings warnings;
   const auto atoms = Collect(basis, QCSoftware, warnings);
   RequireNames(atoms);
-  const auto first = FirstOfElement(atoms, SameCharge, warnings);
+  const auto first = FirstOfElement(atoms, SameElement, warnings);
   const bool cart = basis.ParentAtoms->GetListOfAOs()->IsCart();
   std::vector<std::string> out{std::string("BASIS \"ao basis\"") + (cart ? "" : " spherical")};
   for (size_t i = 0; i < atoms.size(); ++i) {

@@ -1,12 +1,14 @@
 #include "import/writers.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "basis/basis.h"
 #include "basis/basisexport.h"
 #include "chem/atoms.h"
 #include "chem/ecp.h"
 #include "core/format.h"
+#include "core/messages.h"
 #include "core/textutil.h"
 
 namespace zt {
@@ -34,6 +36,24 @@ bool WritesBasis(const TCalculationData& d) { return d.AOsOrdering != 0 && d.Bas
 
 bool IsClosedShell(const TCalculationData& d) { return d.nAlphaEl == d.nBetaEl; }
 
+// Gaussian reads the shells of a general basis as pure d and f functions unless the route says
+// otherwise, so a cartesian source would run as another basis: name what the basis holds.  It
+// has no such choice for g and higher shells (always pure), which is said rather than written
+// silently as another basis.
+std::string GaussianShellKeywords(const TBasis& basis) {
+  if (!basis.ParentAtoms) return {};
+  const std::unique_ptr<TAOs> aos = basis.ParentAtoms->GetListOfAOs();
+  if (!aos) return {};
+  std::string keywords;
+  if (aos->Is6d()) keywords += " 6D";
+  if (aos->Is10F()) keywords += " 10F";
+  if (aos->Is15G() || aos->IsCartH() || aos->IsCartI() || aos->IsCartJ() || aos->IsCartK())
+    ShowMessageBox("The basis has cartesian g or higher shells, which Gaussian always reads as pure functions: the "
+                   "input describes a basis with fewer functions than the calculation's.",
+                   kBasisExportCaption, TMessageKind::Warning);
+  return keywords;
+}
+
 }  // namespace
 
 int TCalculationData::Multiplicity() {
@@ -60,6 +80,7 @@ TLines TGaussianWriter::WriteInput(TCalculationData& d) const {
   else
     route += " " + d.Method;
   route += d.Basis ? "/Gen" : "/6-31G";
+  if (WritesBasis(d)) route += GaussianShellKeywords(*d.Basis);
   if (d.ECP) route += " Pseudo=read";
   route += " SCF(Maxcycle=200)";
   route += " gfinput Pop=Full";

@@ -7,6 +7,7 @@
 #include "basis/generalbasis.h"
 #include "chem/atoms.h"
 #include "chem/ecp.h"
+#include "chem/shells.h"
 #include "core/errors.h"
 #include "core/format.h"
 #include "core/progress.h"
@@ -108,15 +109,29 @@ std::string AtomsWithoutTheirPotentials(const TMoUnit& unit) {
   return names;
 }
 
+namespace {
+// A Molden file holds no potentials: its calculation never had them, whatever the atoms' charges.
+bool IsFromMoldenFile(const TMoUnit& unit) {
+  const int ordering = unit.GetAOsOrdering();
+  return ordering == kOrderMolden || ordering == kOrderCFourMolden || ordering == kOrderCFourMolden2 ||
+         IsSameTrimmedText(unit.SoftWareName, "DEFAULT");
+}
+}  // namespace
+
 std::string StructureExportRefusal(TStructureExport kind, const TMoUnit& unit) {
   // The exports that carry potentials refuse a calculation that has lost them: an all-electron
   // input over a valence basis would describe another molecule.
   if (kind != TStructureExport::Gaussian && kind != TStructureExport::NWChem && kind != TStructureExport::Gamess)
     return {};
+  // Where the potentials went decides the advice: a Molden file never held them, a document does
+  // not keep them.
+  const bool molden = IsFromMoldenFile(unit);
   const std::string missing = AtomsWithoutTheirPotentials(unit);
   if (!missing.empty())
-    return "The calculation was read with effective core potentials on " + missing +
-           ", which it no longer has (a document does not keep them); open the original output to export it.";
+    return molden ? "The calculation has effective core potentials on " + missing +
+                        ", which a Molden file does not hold; export it from the output of the program that ran it."
+                  : "The calculation was read with effective core potentials on " + missing +
+                        ", which it no longer has (a document does not keep them); open the original output to export it.";
   // Without that sign on the atoms: a molecule short of so many electrons is no ion anyone
   // computes, but one whose cores went into potentials the calculation does not hold.
   const TAtoms* atoms = unit.LstOfAtoms();
@@ -127,8 +142,9 @@ std::string StructureExportRefusal(TStructureExport kind, const TMoUnit& unit) {
   const int charge = MolecularCharge(*atoms, nullptr, electrons);
   if (charge < kImplausibleCharge) return {};
   return "The calculation has " + IntToStr(electrons) + " electrons, " + IntToStr(charge) +
-         " fewer than its nuclear charges: its cores were replaced by effective core potentials, which it does not "
-         "hold (a document does not keep them); open the original output to export it.";
+         " fewer than its nuclear charges: its cores were replaced by effective core potentials, " +
+         (molden ? "which a Molden file does not hold; export it from the output of the program that ran it."
+                 : "which it does not hold (a document does not keep them); open the original output to export it.");
 }
 
 void FillCalculationData(TMoUnit& unit, TCalculationData& data) {

@@ -271,6 +271,14 @@ TEST(StructureExportsPrograms, LostPotentialsAreSaidNotWrittenAsAllElectron) {
     }
   }
   EXPECT_NO_THROW(Export(TStructureExport::Qchem, *u));
+  // The same atoms as a Molden file of ORCA gives them: the file never held the potentials, and
+  // the advice to open "the original output" would point at the file already open.
+  const std::string program = u->SoftWareName;
+  u->SoftWareName = "ORCA";
+  EXPECT_EQ(StructureExportRefusal(TStructureExport::Gaussian, *u),
+            "The calculation has effective core potentials on Mo1, Cl3, Cl4, Cl5, Cl6, which a Molden file does not hold; "
+            "export it from the output of the program that ran it.");
+  u->SoftWareName = program;
   // With full nuclear charges on every atom the electron count tells: 52 electrons for 118.
   for (int i = 0; i < u->LstOfAtoms()->Count(); ++i)
     u->LstOfAtoms()->Get(i)->Charge = ElementNumberOfAtom(*u->LstOfAtoms()->Get(i));

@@ -20,6 +20,7 @@ struct HandShell {
   int atom;
   int L;
   std::vector<std::array<double, 2>> prims;
+  int pure = -1;  // 1 pure, 0 cartesian, -1 as the basis says
 };
 struct HandBasis {
   std::unique_ptr<TAtoms> atoms;
@@ -42,7 +43,7 @@ inline HandBasis MakeHandBasis(std::initializer_list<std::tuple<const char*, int
     auto aos = std::make_unique<TAOs>(true);
     for (const auto& s : shellList) {
       if (s.atom != a) continue;
-      const std::vector<int> codes = GetShellAOCodes(s.L, pure, ordering, true).value();
+      const std::vector<int> codes = GetShellAOCodes(s.L, s.pure < 0 ? pure : s.pure == 1, ordering, true).value();
       for (int code : codes) {
         auto term = std::make_unique<TContractedGaussFunctionTerm>(hb.atoms.get());
         for (const auto& p : s.prims) term->Add(p[0], p[1] * GetGaussNorm(s.L, p[0]) * GetRelativeAONorm(code), atom);

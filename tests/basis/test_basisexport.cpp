@@ -272,18 +272,53 @@ TEST(BasisExport, OneBlockPerElementAndItsKeys) {
   EXPECT_EQ(std::count(g.begin(), g.end(), "****"), 2);
   EXPECT_EQ(g[0], "H  0");
   EXPECT_EQ(g[4], "HE  0");
-  // NWChem compares charges only: three atoms of charge −1 are one block.
+  // NWChem groups the same way: He is not H because both charges are unknown (it would get no
+  // basis at all, its tag having no lines).
   ClearLastMessage();
   const Lines nw = PrintAsNWChem(*hb.basis, kOrderGaussian);
-  EXPECT_EQ(std::count_if(nw.begin(), nw.end(), [](const std::string& l) { return l.rfind("#BASIS SET for", 0) == 0; }), 1);
-  // He's basis differs from H's: the text cannot hold it, and the export says so.
-  EXPECT_NE(LastMessageText().find("atom 3 (He)"), std::string::npos) << LastMessageText();
+  EXPECT_EQ(std::count_if(nw.begin(), nw.end(), [](const std::string& l) { return l.rfind("#BASIS SET for", 0) == 0; }), 2);
+  EXPECT_EQ(LastMessageText(), "");
 
   // Known equal charges are one element whatever the names.
   auto hb2 = test::MakeHandBasis({{"O", 8, 0, 0, 0}, {"O1", 8, 0, 0, 2}}, {{0, 0, {{0.5, 1.0}}}, {1, 0, {{0.5, 1.0}}}});
   EXPECT_EQ(PrintAsGaussian(*hb2.basis, kOrderGaussian), (Lines{"O  0", "S  1 1.00",
                                                                 "       0.500000000000000000       1.000000000000000000",
                                                                 "****"}));
+}
+
+// An atom with a potential carries its valence charge, which is the nuclear charge of a lighter
+// element (S with a 10-electron core has 6, as C).  Every text that writes one block per element
+// must still give each element its own block, and no atom a block of another element.
+TEST(BasisExport, AtomsWithPotentialsAreNotTakenForTheElementOfTheirValenceCharge) {
+  struct Case {
+    const char* heavy;
+    int valence;  // the heavy atom's charge after its core went into the potential
+    const char* light;
+    int z;
+  };
+  const Case cases[] = {{"S", 6, "C", 6}, {"Cl", 7, "N", 7}, {"P", 5, "B", 5}, {"Mo", 14, "Si", 14}, {"I", 7, "N", 7}};
+  using Export = Lines (*)(const TBasis&, int);
+  const std::pair<const char*, Export> exports[] = {
+      {"Gaussian", &PrintAsGaussian}, {"Q-Chem", &PrintAsQchem}, {"NWChem", &PrintAsNWChem}, {"LaTeX", &PrintAsLatex}};
+  for (const Case& c : cases) {
+    // The light atom first: the export meets its charge before the heavy atom's.
+    auto hb = test::MakeHandBasis({{c.light, c.z, 0, 0, 0}, {c.heavy, c.valence, 0, 0, 2.5}, {c.heavy, c.valence, 0, 0, -2.5}},
+                                  {{0, 0, {{0.5, 1.0}}}, {1, 0, {{0.25, 1.0}}}, {2, 0, {{0.25, 1.0}}}});
+    for (const auto& [name, writer] : exports) {
+      ClearLastMessage();
+      const Lines t = writer(*hb.basis, kOrderGaussian);
+      const std::string where = std::string(c.heavy) + "+" + c.light + " in " + name;
+      EXPECT_EQ(LastMessageText(), "") << where;
+      // The heavy atom's exponent is written once (one block for its two atoms), the light one's once.
+      int heavy = 0, light = 0;
+      for (const auto& l : t) {
+        heavy += l.find("0.250000000") != std::string::npos;
+        light += l.find("0.500000000") != std::string::npos;
+      }
+      EXPECT_EQ(heavy, 1) << where;
+      EXPECT_EQ(light, 1) << where;
+    }
+  }
 }
 
 TEST(BasisExport, LaterAtomOfAnElementWithAnotherBasisIsReported) {

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "../basis/basis_test_util.h"
+#include "../basis/hand_basis_util.h"
 #include "basis/basisexport.h"
 #include "chem/atoms.h"
 #include "chem/ecp.h"
 #include "chem/shells.h"
 #include "core/linereader.h"
+#include "core/messages.h"
 #include "core/textutil.h"
 #include "import/writers.h"
 #include "import_test_util.h"
@@ -58,7 +60,8 @@ TEST(Writers, GaussianClosedShell) {
   TWater w;
   TCalculationData d = w.Data();
   const Lines in = TGaussianWriter().WriteInput(d);
-  EXPECT_EQ(in[0], "#P RHF/Gen SCF(Maxcycle=200) gfinput Pop=Full IOp(3/60=-1) ");
+  // Water's 6-31G* is cartesian here: Gaussian must be told, or it runs pure d functions.
+  EXPECT_EQ(in[0], "#P RHF/Gen 6D SCF(Maxcycle=200) gfinput Pop=Full IOp(3/60=-1) ");
   EXPECT_EQ(Slice(in, 1, 4), (Lines{"", "Zentoralis generated input", "", "0 1"}));
   EXPECT_EQ(in[5], " O      0.0000000000        0.0000000000        0.1058354422");
   EXPECT_EQ(in[6], " H      0.0000000000        0.7567234115       -0.4762594897");
@@ -73,7 +76,7 @@ TEST(Writers, OpenShellAndMultiplicity) {
   TWater w;
   TCalculationData d = w.Data(6, 5);
   Lines g = TGaussianWriter().WriteInput(d);
-  EXPECT_EQ(g[0], "#P UHF/Gen SCF(Maxcycle=200) gfinput Pop=Full IOp(3/60=-1) ");
+  EXPECT_EQ(g[0], "#P UHF/Gen 6D SCF(Maxcycle=200) gfinput Pop=Full IOp(3/60=-1) ");
   EXPECT_EQ(g[4], "0 2");
   const Lines nw = TNWChemWiter().WriteInput(d);
   const auto scf = std::find(nw.begin(), nw.end(), "scf");
@@ -111,9 +114,9 @@ TEST(Writers, RouteVariants) {
       {"no basis", false, false, kOrderGaussian, "", "#P RHF/6-31G SCF(Maxcycle=200) gfinput Pop=Full ", false},
       {"ordering 0", true, false, 0, "", "#P RHF/Gen SCF(Maxcycle=200) gfinput Pop=Full IOp(3/60=-1) ", false},
       {"ecp", true, true, kOrderGaussian, "",
-       "#P RHF/Gen Pseudo=read SCF(Maxcycle=200) gfinput Pop=Full IOp(3/60=-1) ", true},
+       "#P RHF/Gen 6D Pseudo=read SCF(Maxcycle=200) gfinput Pop=Full IOp(3/60=-1) ", true},
       {"method", true, false, kOrderGaussian, "B3LYP",
-       "#P B3LYP/Gen SCF(Maxcycle=200) gfinput Pop=Full IOp(3/60=-1) ", true},
+       "#P B3LYP/Gen 6D SCF(Maxcycle=200) gfinput Pop=Full IOp(3/60=-1) ", true},
   };
   TECP ecp;
   TRLPseudoPetential* p = new TRLPseudoPetential(8, 2);
@@ -142,6 +145,63 @@ TEST(Writers, RouteVariants) {
     EXPECT_EQ(Slice(in, 10 + basis.size(), pot.size()), pot);
     EXPECT_EQ(in[10 + basis.size() + pot.size()], "");
   }
+}
+
+// Gaussian reads a general basis as pure d and f unless told otherwise: the route names what the
+// source holds, per angular momentum, and says nothing for a pure one (Gaussian's default).
+TEST(Writers, GaussianRouteNamesCartesianShells) {
+  struct Case {
+    const char* name;
+    int dPure, fPure;  // 1 pure, 0 cartesian
+    const char* keywords;
+  };
+  const Case cases[] = {{"pure d and f", 1, 1, ""},
+                        {"cartesian d and f", 0, 0, " 6D 10F"},
+                        {"cartesian d, pure f", 0, 1, " 6D"},
+                        {"pure d, cartesian f", 1, 0, " 10F"}};
+  for (const Case& c : cases) {
+    auto hb = test::MakeHandBasis({{"Fe", 26, 0, 0, 0}, {"O", 8, 0, 0, 3.0}},
+                                  {{0, 0, {{5.0, 1.0}}, 1}, {0, 2, {{1.5, 1.0}}, c.dPure}, {0, 3, {{0.8, 1.0}}, c.fPure},
+                                   {1, 0, {{3.0, 1.0}}, 1}, {1, 2, {{1.2, 1.0}}, c.dPure}});
+    TCalculationData d;
+    d.nAlphaEl = d.nBetaEl = 17;
+    d.Atoms = hb.atoms.get();
+    d.Basis = hb.basis.get();
+    d.AOsOrdering = kOrderGaussian;
+    EXPECT_EQ(TGaussianWriter().WriteInput(d)[0],
+              std::string("#P RHF/Gen") + c.keywords + " SCF(Maxcycle=200) gfinput Pop=Full IOp(3/60=-1) ")
+        << c.name;
+  }
+  // Gaussian has no cartesian g shells: the input is written, and the user told it is another basis.
+  auto hb = test::MakeHandBasis({{"Fe", 26, 0, 0, 0}}, {{0, 4, {{1.0, 1.0}}, 0}});
+  TCalculationData d;
+  d.nAlphaEl = d.nBetaEl = 13;
+  d.Atoms = hb.atoms.get();
+  d.Basis = hb.basis.get();
+  d.AOsOrdering = kOrderGaussian;
+  ClearLastMessage();
+  EXPECT_EQ(TGaussianWriter().WriteInput(d)[0], "#P RHF/Gen SCF(Maxcycle=200) gfinput Pop=Full IOp(3/60=-1) ");
+  EXPECT_NE(LastMessageText().find("cartesian g"), std::string::npos) << LastMessageText();
+}
+
+// [MoNCl4]- with LANL2DZ: Mo and Cl carry valence charges 14 and 7, the latter N's nuclear charge.
+// Each element keeps its own basis block in the Gaussian and NWChem inputs, and N its own.
+TEST(Writers, InputsWriteOneBasisBlockPerElementWithPotentials) {
+  auto hb = test::MakeHandBasis({{"Mo", 14, 0, 0, 0}, {"N", 7, 0, 0, 3.2}, {"Cl", 7, 4.5, 0, 0}, {"Cl", 7, -4.5, 0, 0}},
+                                {{0, 0, {{0.9, 1.0}}}, {1, 0, {{0.7, 1.0}}}, {2, 0, {{0.3, 1.0}}}, {3, 0, {{0.3, 1.0}}}});
+  TCalculationData d;
+  d.nAlphaEl = d.nBetaEl = 21;
+  d.Atoms = hb.atoms.get();
+  d.Basis = hb.basis.get();
+  d.AOsOrdering = kOrderGaussian;
+  ClearLastMessage();
+  const Lines g = TGaussianWriter().WriteInput(d);
+  EXPECT_EQ(LastMessageText(), "");
+  for (const char* head : {"MO  0", "N  0", "CL  0"}) EXPECT_EQ(std::count(g.begin(), g.end(), head), 1) << head;
+  const Lines nw = TNWChemWiter().WriteInput(d);
+  EXPECT_EQ(LastMessageText(), "");
+  for (const char* head : {"#BASIS SET for MO", "#BASIS SET for N", "#BASIS SET for CL"})
+    EXPECT_EQ(std::count(nw.begin(), nw.end(), head), 1) << head;
 }
 
 TEST(Writers, AtomLines) {
