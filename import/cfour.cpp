@@ -19,6 +19,7 @@
 #include "orbitals/amplitudes.h"
 #include "orbitals/calculation.h"
 #include "orbitals/densitymatrix.h"
+#include "orbitals/puresets.h"
 
 namespace zt {
 
@@ -557,6 +558,17 @@ TLoadResult ReadCFOURFile(TMoUnit& unit, const std::string& fileName, IProgressB
     if (betaOwned) betaOwned->ParentOrbitalsSet = nullptr;
   }
   if (deviation > tolerance) ShowMessageBox(OrthonormalityWarning(deviation), "Warning", TMessageKind::Warning);
+  // Orbitals that hold a lower-L part of a cartesian shell (in the order just settled) are one
+  // per cartesian function.
+  bool cartesianOrbitals = false;
+  if (!basisPtr->IsPure) {
+    auto probe = NewObj<TMOsSet>(alphaOwned.get(), betaOwned ? betaOwned.get() : alphaOwned.get(), uhf, &atoms,
+                                 std::string(), kind.GetAOsOrdering());
+    cartesianOrbitals = !IsActuallyPure(*probe);
+    probe->ReleaseLists();
+    alphaOwned->ParentOrbitalsSet = nullptr;
+    if (betaOwned) betaOwned->ParentOrbitalsSet = nullptr;
+  }
 
   TMOList& mo = *unit.MoList();
   unit.IsUHF = uhf;
@@ -565,9 +577,10 @@ TLoadResult ReadCFOURFile(TMoUnit& unit, const std::string& fileName, IProgressB
   mo.NumberOfBasisFunctions = basisPtr->Size();
   unit.AtomsGroups()->SetListOfAllAtoms(&atoms);
   // The file states no counts, and a listing cut at an orbital's end looks whole.  CFOUR lists
-  // one orbital per function of the spherical or of the cartesian set, so at least as many as
-  // the spherical set has (a file with fewer is loaded with a warning naming both numbers).
-  unit.ListingFacts.ExpectedOrbitals = molden::IndependentFunctions(*basisPtr);
+  // one orbital per function of the spherical or of the cartesian set: of the cartesian one when
+  // the orbitals mix in the lower-L parts of cartesian shells, else at least as many as the
+  // spherical set has (a file with fewer is loaded with a warning naming both numbers).
+  unit.ListingFacts.ExpectedOrbitals = cartesianOrbitals ? basisPtr->Size() : molden::IndependentFunctions(*basisPtr);
   unit.ListingFacts.EndLine = unit.LineNum;
 
   // The EOM-CCSD states of the main output, when it is there and can be read.

@@ -6,6 +6,7 @@
 #include "basis/basis.h"
 #include "core/format.h"
 #include "orbitals/calculation.h"
+#include "orbitals/completeness.h"
 #include "orbitals/orbital.h"
 
 namespace zt {
@@ -13,6 +14,57 @@ namespace zt {
 namespace {
 
 std::string Electrons(double n) { return IntToStr(static_cast<int>(std::nearbyint(n))); }
+
+// The file's number of orbital i of the list (its position from 1 in an unnumbered list).
+int OrbitalNumber(const TCustomOrbitals* orbs, int i) {
+  const int id = orbs->Get(i)->OrbitalID;
+  return id > 0 ? id : i + 1;
+}
+
+// The orbitals of the list that have coefficients, from its start: a program that prints fewer
+// coefficients than energies prints them for the lowest orbitals.
+int CoefficientRun(const TCustomOrbitals* orbs) {
+  int n = 0;
+  while (orbs && n < orbs->Count() && orbs->Get(n)->Size() > 0) ++n;
+  return n;
+}
+
+// Orbitals left without coefficients where the file has them: "" when none.  A program that
+// prints coefficients for only some orbitals prints them for the lowest ones, every occupied one
+// among them (Q-Chem: the occupied ones and five more of each spin); a group of orbitals whose
+// coefficients were lost breaks one of these.
+std::string CoefficientGap(const TMoUnit& unit, const TCustomOrbitals* alpha, const TCustomOrbitals* beta) {
+  const int runA = CoefficientRun(alpha), runB = CoefficientRun(beta);
+  if (runA == 0 && runB == 0) return {};  // energies only
+  const TMOList& mo = *unit.MoList();
+  // Below a window printed on purpose, the occupied orbitals are not in the list.
+  const bool window = unit.ListingFacts.WindowOnPurpose;
+  const int belowA = window ? LowestOrbitalNumber(alpha) - 1 : 0;
+  const int belowB = window ? LowestOrbitalNumber(beta) - 1 : 0;
+  struct TSpin {
+    const TCustomOrbitals* orbs;
+    int run;
+    int occupied;
+    const char* name;
+  };
+  const int occupiedA = unit.IsUHF ? mo.NumberOfAlphaOccOrbitals
+                                   : std::max(mo.NumberOfAlphaOccOrbitals, mo.NumberOfBetaOccOrbitals);
+  const TSpin spins[2] = {{alpha, runA, occupiedA - belowA, unit.IsUHF ? " of the alpha set" : ""},
+                          {beta, runB, mo.NumberOfBetaOccOrbitals - belowB, " of the beta set"}};
+  for (const TSpin& s : spins) {
+    if (!s.orbs || s.orbs->Count() == 0) continue;  // (a beta set never printed)
+    for (int i = s.run; i < s.orbs->Count(); ++i)
+      if (s.orbs->Get(i)->Size() > 0)
+        return "orbital " + IntToStr(OrbitalNumber(s.orbs, s.run)) + std::string(s.name) +
+               " has no coefficients, but orbital " + IntToStr(OrbitalNumber(s.orbs, i)) + " after it has.";
+    const int occupied = std::min(s.occupied, s.orbs->Count());
+    if (s.run < occupied)
+      return "orbital " + IntToStr(OrbitalNumber(s.orbs, s.run)) + std::string(s.name) +
+             " has no coefficients, though it is occupied (" + IntToStr(s.run) + " of " +
+             IntToStr(s.orbs->Count()) + " orbitals have them).";
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -44,10 +96,11 @@ std::string FindIncompleteLoad(const TMoUnit& unit) {
     for (int i = 0; i < orbs->Count(); ++i) {
       const TCustomOrbital* o = orbs->Get(i);
       if (o->Size() == nbf || o->Size() == 0) continue;
-      return where + ": orbital " + IntToStr(o->OrbitalID > 0 ? o->OrbitalID : i + 1) + " has " +
-             IntToStr(o->Size()) + " coefficients, the basis " + IntToStr(nbf) + " functions.";
+      return where + ": orbital " + IntToStr(OrbitalNumber(orbs, i)) + " has " + IntToStr(o->Size()) +
+             " coefficients, the basis " + IntToStr(nbf) + " functions.";
     }
   }
+  if (std::string gap = CoefficientGap(unit, alpha, beta); !gap.empty()) return where + ": " + gap;
 
   // The orbitals the listing announces.
   const int lowA = LowestOrbitalNumber(alpha), lowB = LowestOrbitalNumber(beta);
@@ -111,9 +164,17 @@ std::string FindLoadDoubt(const TMoUnit& unit) {
         IntToStr(mo->FAlphaOrbitals->Count()) + " were read: the file may have been cut (the listing ended in line " +
         IntToStr(facts.EndLine > 0 ? facts.EndLine : unit.LineNum) + ").");
   const int electrons = mo->NumberOfAlphaOccOrbitals + mo->NumberOfBetaOccOrbitals;
-  if (facts.ExpectedElectrons >= 0 && electrons != facts.ExpectedElectrons)
-    add("The occupations hold " + IntToStr(electrons) + " electrons, the nuclear charges of the atoms " +
-        IntToStr(facts.ExpectedElectrons) + " (an ion, or orbitals missing).");
+  if (facts.ExpectedElectrons >= 0 && electrons != facts.ExpectedElectrons) {
+    if (facts.OneSpinOccupations)
+      add("The file lists " + IntToStr(mo->FAlphaOrbitals ? mo->FAlphaOrbitals->Count() : 0) +
+          " orbitals of one spin, whose occupations hold " + IntToStr(electrons) +
+          " electrons, the nuclear charges of the atoms " + IntToStr(facts.ExpectedElectrons) +
+          ": the orbitals of the other spin may have been cut (the listing ended in line " +
+          IntToStr(facts.EndLine > 0 ? facts.EndLine : unit.LineNum) + ").");
+    else
+      add("The occupations hold " + IntToStr(electrons) + " electrons, the nuclear charges of the atoms " +
+          IntToStr(facts.ExpectedElectrons) + " (an ion, or orbitals missing).");
+  }
   return text;
 }
 

@@ -5,7 +5,9 @@
 //     window printed on purpose count as occupied);
 //   * each spin holds as many orbitals as the listing announces, unless the program prints a
 //     window on purpose (the set is then partial and keeps the file's numbers);
-//   * every orbital has one coefficient per basis function (or no orbital has any);
+//   * every orbital has one coefficient per basis function, or none: a listing that prints
+//     coefficients for fewer orbitals than energies prints them for the lowest ones, all the
+//     occupied ones among them;
 //   * a listing the file cut short is a cut file, whatever the counts.
 // A mismatch raises EIncompleteLoad, whose text names the line where the listing ended and both
 // numbers; the dispatch shows it under "Cannot read file '...'".

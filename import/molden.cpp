@@ -165,6 +165,25 @@ double RoundingUnit(std::string_view s) {
   return 0.5 * std::pow(10.0, std::clamp(exponent - decimals, -300, 300));
 }
 
+// The significant digits of a number as printed (the mantissa's digits after its leading zeros).
+int SignificantDigits(std::string_view s) {
+  const size_t e = s.find_first_of("eEdD");
+  if (e != std::string_view::npos) s = s.substr(0, e);
+  int digits = 0;
+  for (char c : s)
+    if (c >= '0' && c <= '9' && (digits > 0 || c != '0')) ++digits;
+  return digits;
+}
+
+// The last number of a file printed as fully as the one before it, by its decimals (writers of
+// fixed decimals) or by its significant digits (writers of a fixed precision): a number cut short
+// has fewer of both.
+bool PrintedAsFully(std::string_view last, std::string_view before) {
+  if (RoundingUnit(last) <= RoundingUnit(before)) return true;
+  const int digits = SignificantDigits(before);
+  return digits > 0 && SignificantDigits(last) >= digits;
+}
+
 }  // namespace
 
 std::unique_ptr<TBasis> ReadGTO(const TMoldenText& t, TAtoms& atoms, int& lineNum, bool pure, bool intermediateNorm,
@@ -309,6 +328,7 @@ double ReadMOSection(const TMoldenText& t, TCustomOrbitalsSet& set, int n, const
     lineNum = title;
     int k = title + 1;
     int alphaCount = 0, betaCount = 0;
+    int firstBeta = 0;  // the line of the first beta orbital
     bool endedWithFile = true;  // the listing ran to the end of the file (blank lines aside)
     int lastCoefficientLine = 0;
     std::string_view lastValue, valueBefore;  // the last two coefficients as printed
@@ -403,6 +423,7 @@ double ReadMOSection(const TMoldenText& t, TCustomOrbitalsSet& set, int n, const
       mostOccupied = std::max(mostOccupied, orb->OccupationNum);
       firstOrbital = false;
       set.AddOrb(std::move(orb), spin);
+      if (spin == kSpinBeta && betaCount == 0) firstBeta = first;
       ++(spin == kSpinBeta ? betaCount : alphaCount);
     }
 
@@ -420,6 +441,12 @@ double ReadMOSection(const TMoldenText& t, TCustomOrbitalsSet& set, int n, const
     if (betaCount > 0 && betaCount < alphaCount)
       stoppedShort("the [MO] section lists " + IntToStr(alphaCount) + " alpha orbitals, but its beta listing ends here after " +
                    IntToStr(betaCount));
+    // ... and the alpha ones first, so alpha orbitals were lost before the beta ones began.
+    if (betaCount > alphaCount) {
+      lineNum = firstBeta;
+      Fail(firstBeta, "the [MO] section lists " + IntToStr(betaCount) + " beta orbitals, but only " +
+                          IntToStr(alphaCount) + " alpha orbitals before them");
+    }
     // An unrestricted listing cut before its beta orbitals looks like a restricted one, but
     // singly occupied orbitals show it (a one-electron system lists one orbital per function).
     if (endedWithFile && options.RestrictedWritesTwo && betaCount == 0 && alphaCount < n && saysAlpha &&
@@ -427,15 +454,15 @@ double ReadMOSection(const TMoldenText& t, TCustomOrbitalsSet& set, int n, const
       lineNum = count;
       throw EFileEnded();
     }
-    // Programs end every line they write: a last line without its line end is where a copy or a
-    // killed job cut the file, unless it is the whole last coefficient line of a whole listing
-    // (one orbital per function, the number printed as fully as the one before it; a file
-    // edited by hand may have lost its last line end).  A title without orbitals is the
-    // loader's to judge.
+    // A last line without its line end is where a copy or a killed job cut the file, unless it
+    // is the whole last coefficient line of an orbital (the number printed as fully as the one
+    // before it, by decimals or by significant digits): files copied or edited by hand often
+    // lose their last line end.  Such a file
+    // is judged by its counts like any other that ends after an orbital.  A title without
+    // orbitals is the loader's to judge.
     if (endedWithFile && alphaCount + betaCount > 0 && !t.LastLineEnded()) {
-      const int lastSpinCount = betaCount > 0 ? betaCount : alphaCount;
-      const bool whole = lastCoefficientLine == count && lastSpinCount >= n &&
-                         !(n > 1 && RoundingUnit(lastValue) > RoundingUnit(valueBefore));
+      const bool whole =
+          lastCoefficientLine == count && (n <= 1 || PrintedAsFully(lastValue, valueBefore));
       if (!whole) {
         lineNum = count;
         throw EFileEnded();

@@ -163,8 +163,9 @@ int IndependentFunctions(const TBasis& basis);
 // has one "index coefficient" line per function.  Blank lines end the section; after them only
 // the title of another section ("[...]") may follow.  A listing that shows it stopped short is
 // refused: fewer beta orbitals than alpha ones (EFileEnded with lineNum on the file's last line
-// when the listing ran to the end of the file, EMoldenReadError otherwise); up to the end of the
-// file, a last line without its line end that is not the whole last coefficient of n orbitals,
+// when the listing ran to the end of the file, EMoldenReadError otherwise); fewer alpha orbitals
+// than beta ones (EMoldenReadError naming the first beta orbital); up to the end of the file, a
+// last line without its line end that is not the whole last coefficient line of an orbital,
 // or (options.RestrictedWritesTwo) fewer than n alpha orbitals holding 1 at most and no beta
 // ones (EFileEnded).  Sets IsUHF, the initial orbital names, HasEnergy and the name from the
 // text's file name.  Answers half the last printed digit of the coarsest coefficient of the

@@ -36,6 +36,27 @@ void ReportSpectrumError(int lineNum) {
                  "Error", TMessageKind::Error);
 }
 
+// Every occupation is 0 or 1, and more than one is 1 (a one-electron system lists one).
+bool HoldsOneSpinOccupations(const TCustomOrbitals& orbs) {
+  int ones = 0;
+  for (int i = 0; i < orbs.Count(); ++i) {
+    const double occ = orbs.Get(i)->OccupationNum;
+    if (occ != 0 && occ != 1) return false;
+    ones += occ == 1;
+  }
+  return ones > 1;
+}
+
+// The sum of the atoms' nuclear charges; -1 when one is unknown.
+int NuclearCharge(const TAtoms& atoms) {
+  int sum = 0;
+  for (int i = 0; i < atoms.Count(); ++i) {
+    if (atoms.Get(i)->Charge < 0) return -1;
+    sum += atoms.Get(i)->Charge;
+  }
+  return sum;
+}
+
 // A new list of TMO holding copies of the orbitals of `source` (nullptr for nullptr).
 std::unique_ptr<TCustomOrbitals> CopyList(const TCustomOrbitals* source) {
   if (!source) return nullptr;
@@ -305,6 +326,14 @@ TLoadResult LoadMoldenFile(TMoUnit& unit, const std::string& fileName, TWriter w
   // orbital per basis function is what to expect (the electrons are no guide: ions are common).
   unit.ListingFacts.ExpectedOrbitals = basisPtr->Size();
   unit.ListingFacts.EndLine = unit.LineNum;
+  // These writers give a doubly occupied orbital 2: one set of several singly occupied orbitals
+  // and no doubly occupied one is the alpha half of an unrestricted listing, unless it holds the
+  // electrons of the atoms (a high-spin atom).  Whether the beta half was cut the file cannot
+  // tell.
+  if (!uhf && HoldsOneSpinOccupations(*mo.FAlphaOrbitals)) {
+    unit.ListingFacts.OneSpinOccupations = true;
+    unit.ListingFacts.ExpectedElectrons = NuclearCharge(*unit.LstOfAtoms());
+  }
 
   if (writer == TWriter::ORCA) ReadORCASpectra(unit, fileName, alphaCount, betaCount);
   return TLoadResult::Ok();

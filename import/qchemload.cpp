@@ -291,10 +291,28 @@ void ReadCoefficientPass(TOutFile& q, int nbf, TCustomOrbitals& list, std::vecto
       if (f < nbf && ContainsCI(q.S(), "eigenvalues:"))
         throw EQchemReadError(q.LineNum(), "the numbers of the orbitals from " + IntToStr(f + 1) +
                                                " on were expected before this line");
+      // ... or damaged, when eigenvalues follow it.  (The line after a listing that ends here is
+      // only looked at: the next pass searches from it.)
+      if (f < nbf && !IsEmptyStr(q.S())) {
+        const int at = q.LineNum();
+        if (q.TryNext() && ContainsCI(q.S(), "eigenvalues:"))
+          throw EQchemReadError(at, "the numbers of the orbitals from " + IntToStr(f + 1) + " on cannot be read");
+      }
       break;
     }
     const int cols = TokenCount(q.S());
-    if (cols < 1) break;
+    if (cols < 1) {
+      if (f < nbf && q.Eof()) throw EFileEnded();  // cut where the next group would begin
+      break;
+    }
+    // The numbers of the group's orbitals follow those before: a damaged one would not show in
+    // the count alone.
+    for (int k = 0; k < cols; ++k) {
+      int number = 0;
+      if (!TryStrToInt(GetToken(q.S(), k + 1), number) || number != f + k + 1)
+        throw EQchemReadError(q.LineNum(), "the numbers of the orbitals " + IntToStr(f + 1) + " to " +
+                                               IntToStr(f + cols) + " were expected in this line");
+    }
     if (f + cols > nbf)
       throw EQchemReadError(q.LineNum(), "the listing holds more orbitals (" + IntToStr(f + cols) +
                                              ") than basis functions (" + IntToStr(nbf) + ")");

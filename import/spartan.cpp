@@ -52,6 +52,19 @@ bool FindBasisSize(TOutFile& q, int& nbf) {
   return true;
 }
 
+// The line of the first "Beta Molecular Orbital Coefficients" title; 0 when there is none.
+int BetaListingLine(const std::string& fileName) {
+  int lineNum = 0;
+  TOutFile q(fileName, lineNum);
+  if (!q.MayContain("beta")) return 0;
+  q.Rewind();
+  while (q.Find("Molecular Orbital Coefficients")) {
+    if (ContainsCI(q.S(), "beta")) return lineNum;
+    if (!q.TryNext()) break;
+  }
+  return 0;
+}
+
 double Coordinate(TOutFile& q, std::string_view field) {
   double v = 0;
   if (!TryNumber(field, v)) Fail(q.LineNum(), "a coordinate cannot be read");
@@ -65,14 +78,29 @@ struct TPass {
 };
 
 // One spin: blocks headed by "MO:" lines until nbf orbitals, the end of the file, or a "MO:" line
-// that holds more than orbital numbers.
+// that holds more than orbital numbers.  The numbers of a block follow those before it: a block
+// whose header was lost would otherwise lend its orbitals to the block before, or the beta
+// orbitals theirs to the alpha set.
 void ReadPass(TOutFile& q, int nbf, TPass& pass) {
   int p = 0;
   for (;;) {
     if (!q.Find("MO:")) break;
     const std::string_view numbers = ColFrom(q.S(), 18);
-    if (!DigitsAndBlanksOnly(numbers)) break;
+    if (!DigitsAndBlanksOnly(numbers)) {
+      // A block's energies follow its numbers: those numbers were damaged.
+      const int at = q.LineNum();
+      if (p < nbf && q.TryNext() && ContainsCI(q.S(), "Eigenvalues")) {
+        q.LineNum() = at;
+        Fail(at, "the numbers of the orbitals from " + IntToStr(p + 1) + " on cannot be read");
+      }
+      break;
+    }
     const int w = TokenCount(numbers);
+    for (int k = 0; k < w; ++k) {
+      int number = 0;
+      if (!TryInt(GetToken(numbers, k + 1), number) || number != p + k + 1)
+        Fail(q.LineNum(), "the orbitals " + IntToStr(p + 1) + " to " + IntToStr(p + w) + " were expected in this line");
+    }
     if (w > 0) {
       if (static_cast<int64_t>(w) * nbf * 11 > q.FileSize())
         Fail(q.LineNum(), IntToStr(w) + " orbitals of " + IntToStr(nbf) + " coefficients: the file is too short");
@@ -196,6 +224,13 @@ std::unique_ptr<TMOsSet> TSpartanReader::ReadMOs(const std::string& fileName, TA
   set->AOsOrdering = 7;
   set->SetHasEnergy(true);
   set->IsUHF = q.Find("Molecular Orbital Coefficients") && ContainsCI(q.S(), "alpha");
+  // A beta listing belongs after one headed "Alpha": without that title (lost or damaged) the
+  // orbitals of both spins would load as one restricted set.
+  if (!set->IsUHF)
+    if (const int beta = BetaListingLine(fileName); beta > 0) {
+      q.LineNum() = beta;
+      Fail(beta, "beta orbital coefficients without a listing headed \"Alpha\" before them");
+    }
   const int passes = set->IsUHF ? 2 : 1;
   TPass pass[2];
   for (int i = 0; i < passes; ++i) {
@@ -238,7 +273,7 @@ std::unique_ptr<TMOsSet> TSpartanReader::ReadMOs(const std::string& fileName, TA
   return set;
 }
 
-void TSpartanReader::ReadMOsAdd(const std::string& fileName, TMOsSet& set) {
+void TSpartanReader::ReadMOsAdd(const std::string& fileName, TMOsSet& set, int* alpha, int* beta) {
   int lineNum = 0;
   TOutFile q(fileName, lineNum);
   q.Rewind();
@@ -257,6 +292,8 @@ void TSpartanReader::ReadMOsAdd(const std::string& fileName, TMOsSet& set) {
   const int nA = count(there), nB = count(and_);
   CheckCounts(nA, nB, set, "'" + fileName + "', line " + IntToStr(lineNum));
   set.SetOccs(nA, nB);
+  if (alpha) *alpha = nA;
+  if (beta) *beta = nB;
 }
 
 // ---- basis ------------------------------------------------------------------------------------
@@ -358,14 +395,14 @@ int VoutputBasisSize(const std::string& voutput) {
   return 0;
 }
 
-void ReadVoutputCounts(const std::string& voutput, TMOsSet& set) {
+void ReadVoutputCounts(const std::string& voutput, TMOsSet& set, TListingFacts& facts) {
   try {
     // A verbose output of another calculation must not lend its counts or states.
     if (const int n = VoutputBasisSize(voutput); n != 0 && n != set.GetNumberOfBasisFunctions())
       throw ESpartanReadError("'" + voutput + "' is not the verbose output of this calculation: it has " +
                               IntToStr(n) + " basis functions, the output " +
                               IntToStr(set.GetNumberOfBasisFunctions()));
-    TSpartanReader::ReadMOsAdd(voutput, set);
+    TSpartanReader::ReadMOsAdd(voutput, set, &facts.StatedAlphaElectrons, &facts.StatedBetaElectrons);
   } catch (const ESpartanReadError&) {
     throw;
   } catch (const std::exception& e) {
@@ -400,14 +437,14 @@ TLoadResult ReadSpartanFile(TMoUnit& unit, const std::string& fileName, IProgres
     std::unique_ptr<TBasis> basis;
     bool countsRead = false;
     if (!foundV.empty() && !foundA.empty()) {
-      ReadVoutputCounts(voutput, *set);
+      ReadVoutputCounts(voutput, *set, unit.ListingFacts);
       countsRead = true;
       basis = ReadArchive(archive, atoms, nbf);
     } else if (ISpartanQuestion* question = GetSpartanQuestion();
                question && question->Show(voutput, archive) == kModalOk) {
       if (question->LoadVoutput()) {
         voutput = question->VoutputFileName();
-        ReadVoutputCounts(voutput, *set);
+        ReadVoutputCounts(voutput, *set, unit.ListingFacts);
         countsRead = true;
       }
       if (question->LoadArchive()) basis = ReadArchive(question->ArchiveFileName(), atoms, nbf);
@@ -444,13 +481,17 @@ TLoadResult ReadSpartanFile(TMoUnit& unit, const std::string& fileName, IProgres
       mo.SetAlphaOrbitals(std::move(alphaOwned));
       mo.SetBetaOrbitals(std::move(betaOwned));
     } else {
-      const int half = RoundedSum(*alpha) / 2;
-      mo.NumberOfAlphaOccOrbitals = half;
-      mo.NumberOfBetaOccOrbitals = half;
-      mo.TotalNumberOfElectrons = 2 * half;
+      // An odd count (a restricted open shell, counts of the verbose output) keeps its odd
+      // electron as an alpha one.
+      const int electrons = RoundedSum(*alpha);
+      mo.NumberOfAlphaOccOrbitals = electrons - electrons / 2;
+      mo.NumberOfBetaOccOrbitals = electrons / 2;
+      mo.TotalNumberOfElectrons = electrons;
       mo.SetAlphaOrbitals(std::move(alphaOwned));
     }
     mo.NumberOfBasisFunctions = nbf;
+    // Spartan lists one orbital per basis function: fewer is said once with both numbers.
+    unit.ListingFacts.ExpectedOrbitals = nbf;
     mo.SetKindActiveOrb(uhf ? 1 : 0);
 
     // The excited states of the verbose output.

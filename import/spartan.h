@@ -52,8 +52,9 @@ class TSpartanReader : public TQCReader {
   std::unique_ptr<TMOsSet> ReadMOs(const std::string& fileName, TAtoms& atoms, TBasis* basis,
                                    int& lineNum) const override;
   // Occupations from the line "There are <nA> alpha and <nB> beta electrons" of a verbose
-  // output; nothing changes when the file has no such line.
-  static void ReadMOsAdd(const std::string& fileName, TMOsSet& set);
+  // output; nothing changes when the file has no such line.  *alpha and *beta (when given) get
+  // the counts read.
+  static void ReadMOsAdd(const std::string& fileName, TMOsSet& set, int* alpha = nullptr, int* beta = nullptr);
 };
 
 const TSpartanReader& SpartanReader();

@@ -45,6 +45,10 @@ struct TListingFacts {
   // dependencies, ions), so it is said once as a warning with both numbers and the data is kept.
   int ExpectedOrbitals = -1;
   int ExpectedElectrons = -1;
+  // The listing holds one set whose occupations are those of one spin (1 at most, where the
+  // writer writes 2 for a doubly occupied orbital): the alpha half of an unrestricted listing
+  // whose beta half may be missing.  Said with the electrons held and ExpectedElectrons.
+  bool OneSpinOccupations = false;
 };
 
 // The lowest orbital number (OrbitalID) of the list; 1 when the list is empty or unnumbered.

@@ -18,7 +18,9 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -262,6 +264,103 @@ inline std::string MutateInsideRegion(const std::string& src, size_t begin, size
   return s;
 }
 
+namespace detail {
+// The lines of a text as [begin, end) byte ranges, each with its line end.
+inline std::vector<std::pair<size_t, size_t>> LineRanges(const std::string& s) {
+  std::vector<std::pair<size_t, size_t>> lines;
+  for (size_t b = 0; b < s.size();) {
+    const size_t lf = s.find('\n', b);
+    const size_t e = lf == std::string::npos ? s.size() : lf + 1;
+    lines.emplace_back(b, e);
+    b = e;
+  }
+  return lines;
+}
+
+inline bool HasMarker(std::string_view line, const std::vector<std::string>& markers) {
+  for (const std::string& m : markers)
+    if (line.find(m) != std::string_view::npos) return true;
+  return false;
+}
+
+// The whole numbers of a line of orbital numbers ("   31   32   33", or "MO:   6   7" after a
+// marker ending in ':'): their [begin, end) byte ranges within the line; empty when the line
+// holds other text or fewer than two numbers.
+inline std::vector<std::pair<size_t, size_t>> OrbitalNumberFields(std::string_view line) {
+  size_t from = 0;
+  const size_t colon = line.find(':');
+  if (colon != std::string_view::npos) from = colon + 1;
+  std::vector<std::pair<size_t, size_t>> fields;
+  for (size_t i = from; i < line.size();) {
+    const char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      ++i;
+      continue;
+    }
+    if (c < '0' || c > '9') return {};
+    const size_t b = i;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+    fields.emplace_back(b, i);
+  }
+  if (fields.size() < 2) fields.clear();
+  return fields;
+}
+}  // namespace detail
+
+// One fault in the frame of an orbital listing, where the numbers of the rest stay right: a number
+// of a line of orbital numbers replaced (by letters, asterisks, a sign, another number), a header
+// line deleted (one holding one of `headers`: "MO:", a table's title, an orbital's "Sym="), or a
+// whole block deleted, from one block's first line to the next one's (blocks open with a header
+// line, or with a line of orbital numbers when `headers` is empty; the last block ends at a blank
+// line).  The text is unchanged when it has no line of the kind drawn.
+inline std::string MutateListingFrame(const std::string& src, const std::vector<std::string>& headers,
+                                      std::mt19937_64& rng) {
+  const auto lines = detail::LineRanges(src);
+  const auto text = [&](size_t i) {
+    return std::string_view(src).substr(lines[i].first, lines[i].second - lines[i].first);
+  };
+  std::vector<size_t> numberLines, headerLines;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!detail::OrbitalNumberFields(text(i)).empty()) numberLines.push_back(i);
+    if (!headers.empty() && detail::HasMarker(text(i), headers)) headerLines.push_back(i);
+  }
+  const std::vector<size_t>& starts = headers.empty() ? numberLines : headerLines;
+  std::string s = src;
+  switch (rng() % 3) {
+    case 0: {  // a number of a line of orbital numbers replaced
+      if (numberLines.empty()) break;
+      const size_t i = numberLines[rng() % numberLines.size()];
+      const auto fields = detail::OrbitalNumberFields(text(i));
+      const auto [b, e] = fields[rng() % fields.size()];
+      static const char* const junk[] = {"3l", "**", "-7", "0", "9999", "1O"};
+      s.replace(lines[i].first + b, e - b, junk[rng() % 6]);
+      break;
+    }
+    case 1: {  // a header line deleted
+      if (headerLines.empty()) break;
+      const size_t i = headerLines[rng() % headerLines.size()];
+      s.erase(lines[i].first, lines[i].second - lines[i].first);
+      break;
+    }
+    default: {  // a whole block deleted
+      if (starts.empty()) break;
+      const size_t k = rng() % starts.size();
+      size_t end = k + 1 < starts.size() ? starts[k + 1] : lines.size();
+      if (k + 1 == starts.size())
+        for (size_t i = starts[k] + 1; i < lines.size(); ++i)
+          if (text(i).find_first_not_of(" \t\r\n") == std::string_view::npos) {
+            end = i;
+            break;
+          }
+      const size_t b = lines[starts[k]].first;
+      const size_t e = end < lines.size() ? lines[end].first : src.size();
+      s.erase(b, e - b);
+      break;
+    }
+  }
+  return s;
+}
+
 // Every load of a run starts from the same seed of the program's random generator (colours of new
 // spectra and the like), so two loads of the same data give the same calculation.  A test calls it
 // before loading the undamaged file it judges the mutants against.
@@ -412,11 +511,27 @@ inline std::string LoadedCalculationFault(const zt::TMoUnit& u, const std::strin
     if (zt::LowestOrbitalNumber(list) > 1 && !partial) return name + " starts above orbital 1 without saying so";
     // fewer orbitals, said once as a warning with both numbers, is the rule where a program's
     // short listing keeps what was read
-    if (wanted[spin] && list->Count() != wanted[spin]->Count() && !partial && zt::FindLoadDoubt(u).empty())
+    const bool warned = !zt::FindLoadDoubt(u).empty();
+    if (wanted[spin] && list->Count() != wanted[spin]->Count() && !partial && !warned)
       return name + " holds " + std::to_string(list->Count()) + " orbitals, the undamaged file " +
              std::to_string(wanted[spin]->Count()) + ", without a warning";
+    // orbitals that lost their coefficients (a file left without any listing of coefficients,
+    // as some outputs are printed, is not judged here)
+    const auto withCoefficients = [](const TCustomOrbitals* l) {
+      int n = 0;
+      for (int i = 0; l && i < l->Count(); ++i) n += l->Get(i)->Size() > 0;
+      return n;
+    };
+    const bool anyCoefficients = withCoefficients(lists[0]) + withCoefficients(lists[1]) > 0;
+    if (wanted[spin] && list->Count() == wanted[spin]->Count() && anyCoefficients &&
+        withCoefficients(list) < withCoefficients(wanted[spin]) && !warned)
+      return name + ": " + std::to_string(withCoefficients(list)) + " orbitals have coefficients, in the undamaged file " +
+             std::to_string(withCoefficients(wanted[spin]));
   }
-  if (undamaged && u.IsUHF != undamaged->IsUHF) return "restricted and unrestricted swapped";
+  // a file that cannot tell whether its beta orbitals were cut says so once
+  if (undamaged && u.IsUHF != undamaged->IsUHF &&
+      (u.IsUHF || zt::FindLoadDoubt(u).find("orbitals of the other spin may have been cut") == std::string::npos))
+    return "restricted and unrestricted swapped";
   const int stated = StatedElectronsInText(text, fileType);
   if (stated >= 0) {
     const int belowA = zt::LowestOrbitalNumber(mo.FAlphaOrbitals) - 1;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/textutil.h"
 #include "gaussian_test_util.h"
@@ -89,6 +90,76 @@ TEST(CompletenessMutants, DamageInsideOrbitalTablesIsRefusedOrLoadsWhatTheFileSt
     std::unique_ptr<TMoUnit> twin = unit->ReleaseOwnedTwin();
     TMoUnit::ClearAndFree(std::move(unit), std::move(twin));
     (void)loaded;
+  }
+}
+
+// Damage to the frame of an orbital table, where the numbers of the rest stay right: a line of
+// orbital numbers with a number replaced, a header line deleted, a whole block deleted.  Such a
+// table used to load with orbitals short of their coefficients, or short of orbitals, without a
+// word.  Each mutant either ends with a message or loads what the undamaged file holds (fewer
+// orbitals only with the warning that names both numbers).
+TEST(CompletenessMutants, DamagedFramesOfOrbitalTablesAreRefusedOrSaid) {
+  if (!zt_test::FixturesPresent()) GTEST_SKIP() << "no fixtures";
+  struct TCase {
+    const char* file;
+    int code;
+    const char* begin;  // the table runs from this text to `end` (or the end of the file)
+    const char* end;
+    std::vector<std::string> headers;  // blocks open with these; with none, with their orbital numbers
+    int mutants;
+  };
+  const TCase cases[] = {
+      {"qchem/dvb_sp_un.out", 7, "ALPHA MOLECULAR ORBITAL COEFFICIENTS", "Ground-State Mulliken", {}, 12},
+      {"qchem/dvb_sp.out", 7, "MOLECULAR ORBITAL COEFFICIENTS", "Ground-State Mulliken", {}, 8},
+      {"gaussian/dvb_un_sp.log", 2, "Alpha Molecular Orbital Coefficients", "Alpha Density Matrix:", {}, 8},
+      {"nwchem/dvb_sp_ks.out", 9, "Final Molecular Orbital Analysis", "center of mass", {"Vector"}, 8},
+      {"molden/cfour/h2o_ccpvdz_cfour.molden", 8, "[MO]", "\x01", {"Sym="}, 12},
+      {"molden/cfour/h_donly_cart_cfour.molden", 8, "[MO]", "\x01", {"Sym="}, 12},
+      {"molden/orca/h2o.molden.input", 13, "[MO]", "\x01", {"Sym="}, 10},
+  };
+  zt_test::TTempDir dir("zt_completeness_frames");
+  zt_mutation::TWatchdog dog(std::chrono::seconds(30));
+  zt_mutation::TSilentMessages quiet;
+  uint64_t seed = zt_mutation::HuntSeed(69);
+  for (const TCase& c : cases) {
+    const std::string text = zt_mutation::ReadBytes(std::string(ZT_FIXTURES_DIR) + "/" + c.file);
+    ASSERT_FALSE(text.empty()) << c.file;
+    const size_t begin = text.find(c.begin);
+    ASSERT_NE(begin, std::string::npos) << c.file;
+    const size_t endAt = text.find(c.end, begin);
+    const size_t end = endAt == std::string::npos ? text.size() : endAt;
+    const std::string path = dir.path() + "/m" + std::strrchr(c.file, '.');
+    const auto load = [&](const std::string& t, std::unique_ptr<TMoUnit>& unit) {
+      dir.Write("m" + std::string(std::strrchr(c.file, '.')), t);
+      unit = TMoUnit::CreateEmpty();
+      zt_mutation::ResetLoadRandomness();
+      return ReadFile(*unit, path, nullptr, c.code);
+    };
+    const auto release = [](std::unique_ptr<TMoUnit>& unit) {
+      std::unique_ptr<TMoUnit> twin = unit->ReleaseOwnedTwin();
+      TMoUnit::ClearAndFree(std::move(unit), std::move(twin));
+    };
+    std::unique_ptr<TMoUnit> undamaged;
+    ASSERT_TRUE(load(text, undamaged)) << c.file;
+    std::mt19937_64 rng(seed++);
+    zt_mutation::RunMutants(
+        dog, c.file, text, c.mutants * zt_mutation::HuntScale(), rng,
+        [&](const std::string& t, std::mt19937_64& r) {
+          return t.substr(0, begin) + zt_mutation::MutateListingFrame(t.substr(begin, end - begin), c.headers, r) +
+                 t.substr(end);
+        },
+        [&](const std::string& m, const std::string&) -> std::string {
+          std::unique_ptr<TMoUnit> unit;
+          std::string fault;
+          if (load(m, unit)) fault = zt_mutation::LoadedCalculationFault(*unit, m, c.code, undamaged.get());
+          release(unit);
+          return fault;
+        },
+        [&](int i, const std::string& m) {
+          return zt_mutation::KeepMutant(
+              (std::filesystem::temp_directory_path() / ("zt_completeness_frame_" + std::to_string(i))).string(), m);
+        });
+    release(undamaged);
   }
 }
 

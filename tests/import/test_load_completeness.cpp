@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gaussian_test_util.h"
@@ -188,6 +190,149 @@ TEST(LoadCompleteness, AMoldenFileCutBetweenOrbitalsIsLoadedWithOneWarning) {
   const auto whole = Load(Fixture("molden/molpro/nh3_molpro2012.molden"), 12);
   ASSERT_TRUE(whole->ok);
   EXPECT_TRUE(whole->warnings.empty()) << whole->warnings[0];
+}
+
+// Orbitals left without coefficients where the file prints them: the check sees them whichever
+// reader lost them.  Q-Chem's print_orbitals lists coefficients for the occupied orbitals and five
+// more of each spin (40 alpha and 39 beta of 60 in dvb_sp_un.out: 35 alpha and 34 beta electrons).
+TEST(LoadCompleteness, OrbitalsLeftWithoutCoefficients) {
+  if (!zt_test::FixturesPresent()) GTEST_SKIP() << "no fixtures";
+  struct TCase {
+    const char* what;
+    bool beta;
+    int from, to;  // the orbitals (1-based, inclusive) that lose their coefficients
+    std::string said;
+  };
+  const std::vector<TCase> cases = {
+      {"an alpha group from the highest occupied orbital on", false, 35, 40,
+       "orbital 35 of the alpha set has no coefficients, though it is occupied (34 of 60 orbitals have them)."},
+      {"a beta group from an occupied orbital on", true, 31, 40,
+       "orbital 31 of the beta set has no coefficients, though it is occupied (30 of 60 orbitals have them)."},
+      {"an alpha group inside the listing", false, 7, 12,
+       "orbital 7 of the alpha set has no coefficients, but orbital 13 after it has."},
+      {"the whole beta set", true, 1, 40,
+       "orbital 1 of the beta set has no coefficients, though it is occupied (0 of 60 orbitals have them)."},
+  };
+  const std::string file = Fixture("qchem/dvb_sp_un.out");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto load = Load(file, 7);
+    ASSERT_TRUE(load->ok);
+    TMoUnit& u = *load->unit;
+    ASSERT_EQ(FindIncompleteLoad(u), "");
+    TCustomOrbitals& orbs = *(c.beta ? u.MoList()->FBetaOrbitals : u.MoList()->FAlphaOrbitals);
+    for (int i = c.from; i <= c.to; ++i) orbs.Get(i - 1)->OccList.clear();
+    const std::string problem = FindIncompleteLoad(u);
+    EXPECT_NE(problem.find(c.said), std::string::npos) << problem;
+    EXPECT_EQ(problem.rfind("The orbital listing ended in line ", 0), 0u) << problem;
+  }
+}
+
+// Molden files state no counts.  What the listing itself shows is refused naming the line (alpha
+// orbitals lost before the beta ones); what it cannot tell is said once with both numbers: a
+// CFOUR listing of cartesian orbitals one short (14 is also the count of the spherical set), and
+// an ORCA unrestricted file cut right after its alpha set, which reads as a restricted set whose
+// occupations hold 3 of Li2+'s 5 electrons.
+TEST(LoadCompleteness, MoldenListingsShortOfOrbitals) {
+  if (!zt_test::FixturesPresent()) GTEST_SKIP() << "no fixtures";
+  // The lines of the orbital `k` (0-based) of a Molden file: from its "Sym=" line to the next
+  // orbital's, or to the blank line or end after the last.
+  const auto orbitalLines = [](const std::vector<std::string>& l, int k) {
+    std::vector<int> starts;
+    for (size_t i = 0; i < l.size(); ++i)
+      if (l[i].find("Sym=") != std::string::npos) starts.push_back(static_cast<int>(i));
+    const int b = starts[static_cast<size_t>(k)];
+    int e = k + 1 < static_cast<int>(starts.size()) ? starts[static_cast<size_t>(k) + 1] : static_cast<int>(l.size());
+    return std::pair<int, int>(b, e);
+  };
+  const auto deleteOrbital = [&](int k) {
+    return [=](std::vector<std::string> l) {
+      const auto [b, e] = orbitalLines(l, k);
+      l.erase(l.begin() + b, l.begin() + e);
+      return Join(l);
+    };
+  };
+  struct TCase {
+    const char* what;
+    const char* file;
+    int code;
+    std::function<std::string(std::vector<std::string>)> damage;
+    bool loads;
+    std::string said;  // the start of the one message
+  };
+  const std::vector<TCase> cases = {
+      {"a cartesian CFOUR listing without its last orbital", "molden/cfour/h2o_ccpvdz_cfour.molden", 8,
+       deleteOrbital(14), true, "The file lists 14 orbitals for 15 basis functions: the listing may have been cut"},
+      {"a cartesian CFOUR listing without an occupied orbital", "molden/cfour/h2o_ccpvdz_cfour.molden", 8,
+       deleteOrbital(2), true, "The file lists 14 orbitals for 15 basis functions: the listing may have been cut"},
+      {"an alpha orbital lost before the beta ones", "molden/cfour/h_donly_cart_cfour.molden", 8, deleteOrbital(0),
+       false,
+       "Error in line 62 or next\rLine 62: the [MO] section lists 6 beta orbitals, but only 5 alpha orbitals before "
+       "them."},
+      {"an ORCA unrestricted file cut after its alpha set", "molden/orca/li2.molden.input", 13,
+       [&](std::vector<std::string> l) {
+         l.resize(static_cast<size_t>(orbitalLines(l, 110).first));
+         return Join(l);
+       },
+       true,
+       "The file lists 110 orbitals of one spin, whose occupations hold 3 electrons, the nuclear charges of the "
+       "atoms 6: the orbitals of the other spin may have been cut (the listing ended in line 12651)."},
+  };
+  TTempDir dir("zt_completeness");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.Write("damaged.molden", c.damage(Lines(zt_mutation::ReadBytes(Fixture(c.file)))));
+    const auto load = Load(path, c.code);
+    EXPECT_EQ(load->ok, c.loads);
+    const std::vector<std::string>& said = c.loads ? load->warnings : load->errors;
+    ASSERT_EQ(load->errors.size() + load->warnings.size(), 1u);
+    ASSERT_EQ(said.size(), 1u);
+    const std::string text = c.loads ? said[0] : said[0].substr(said[0].find('\r') + 1);
+    EXPECT_EQ(text.rfind(c.said, 0), 0u) << text;
+  }
+}
+
+// Files copied or edited by hand often lose the line end of their last line: every Molden file
+// loads without it as it does with it (the same calculation, the same messages).
+TEST(LoadCompleteness, MoldenFilesWithoutTheirLastLineEnd) {
+  std::vector<std::pair<std::string, int>> files = {
+      {zt_test::ImportDataPath("molden/nwchem_water_cart.molden"), 12},
+      {zt_test::ImportDataPath("molden/nwchem_water_cation.molden"), 13},
+      {zt_test::ImportDataPath("orca/dvb_sto3g_orca.molden"), 13},
+  };
+  for (const char* psi4 : {"hf_ccpvqz_cart", "hf_ccpvqz_pure", "nh3_ccpvtz_cart", "nh3_ccpvtz_pure",
+                           "water_ccpvdz_cart", "water_ccpvdz_pure"})
+    files.emplace_back(zt_test::ImportDataPath(std::string("psi4/") + psi4 + ".molden"), 13);
+  if (zt_test::FixturesPresent()) {
+    const std::pair<const char*, int> fixtures[] = {
+        {"molden/cfour/h2o_ccpvdz_cfour.molden", 8},      {"molden/cfour/h_donly_cart_cfour.molden", 8},
+        {"molden/cfour/h_donly_sph_cfour.molden", 8},     {"molden/cfour/h_fonly_cart_cfour.molden", 8},
+        {"molden/cfour/h_fonly_sph_cfour.molden", 8},     {"molden/cfour/h_gonly_sph_cfour.molden", 8},
+        {"molden/molpro/nh3_molpro2012.molden", 12},      {"molden/orca/h2o.molden.input", 13},
+        {"molden/orca/li2.molden.input", 13},             {"molden/orca/nh3_orca.molden", 13},
+        {"molden/orca/orca_zn_cc_pvqz_pure.molden", 13},  {"molden/turbomole/neon_turbomole_def2-qzvp.molden", 14},
+        {"molden/turbomole/nh3_turbomole.molden", 14},
+    };
+    for (const auto& [file, code] : fixtures) files.emplace_back(Fixture(file), code);
+  }
+  TTempDir dir("zt_completeness");
+  for (const auto& [file, code] : files) {
+    SCOPED_TRACE(file);
+    std::string text = zt_mutation::ReadBytes(file);
+    ASSERT_FALSE(text.empty());
+    ASSERT_EQ(text.back(), '\n');
+    const std::string path = dir.Write("m.molden", text);
+    zt_mutation::ResetLoadRandomness();
+    const auto whole = Load(path, code);
+    ASSERT_TRUE(whole->ok) << (whole->errors.empty() ? "" : whole->errors[0]);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    dir.Write("m.molden", text);
+    zt_mutation::ResetLoadRandomness();
+    const auto cut = Load(path, code);
+    ASSERT_TRUE(cut->ok) << (cut->errors.empty() ? "" : cut->errors[0]);
+    EXPECT_EQ(cut->warnings, whole->warnings);
+    EXPECT_TRUE(zt_mutation::CalculationBytes(*cut->unit) == zt_mutation::CalculationBytes(*whole->unit));
+  }
 }
 
 // gaussian/dvb_eomccsd.log prints MOs 31-40 only (the default population print).

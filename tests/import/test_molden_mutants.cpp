@@ -151,4 +151,42 @@ TEST(MoldenMutants, EveryMutantLoadsOrGivesTheReadersError) {
   RecordProperty("mutants", count);
 }
 
+// The frame of the [MO] section damaged (an orbital's "Sym=" line deleted, a whole orbital
+// deleted): each load ends with a message or holds what the undamaged file holds, fewer orbitals
+// only with the warning that names both numbers.
+TEST(MoldenMutants, DamagedOrbitalFramesAreRefusedOrSaid) {
+  TMessageLog quiet;
+  TWatchdog watchdog(std::chrono::seconds(20));
+  TTempDir dir;
+  std::vector<std::pair<std::string, int>> sources = {{ImportDataPath("molden/nwchem_water_cation.molden"), 13},
+                                                      {ImportDataPath("molden/nwchem_water_cart.molden"), 12}};
+  if (FixturesPresent())
+    for (const auto& [file, code] :
+         std::vector<std::pair<const char*, int>>{{"molden/cfour/h2o_ccpvdz_cfour.molden", 8},
+                                                  {"molden/cfour/h_donly_cart_cfour.molden", 8},
+                                                  {"molden/cfour/h_fonly_sph_cfour.molden", 8},
+                                                  {"molden/orca/h2o.molden.input", 13},
+                                                  {"molden/turbomole/nh3_turbomole.molden", 14}})
+      sources.emplace_back(Fixture(file), code);
+  std::mt19937_64 rng(zt_mutation::HuntSeed(6969));
+  for (const auto& [path, code] : sources) {
+    const std::string original = ReadAll(path);
+    const size_t begin = original.find("[MO]");
+    ASSERT_NE(begin, std::string::npos) << path;
+    zt_mutation::ResetLoadRandomness();
+    TLoaded undamaged = Load(dir.Write("m.molden", original), code);
+    ASSERT_TRUE(undamaged.Ok) << path;
+    const TSource src{path, TKind::Molden, code, 0};
+    zt_mutation::RunMutants(
+        watchdog, path, original, 16 * zt_mutation::HuntScale(), rng,
+        [&](const std::string& t, std::mt19937_64& r) {
+          return t.substr(0, begin) + zt_mutation::MutateListingFrame(t.substr(begin), {"Sym="}, r);
+        },
+        [&](const std::string& m, const std::string&) { return ReadOnce(src, m, dir, &original, undamaged.Unit.get()); },
+        [&](int i, const std::string& m) {
+          return zt_mutation::KeepMutant(dir.path() + "/failed_frame_" + std::to_string(i), m);
+        });
+  }
+}
+
 }  // namespace

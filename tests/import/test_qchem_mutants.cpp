@@ -242,6 +242,54 @@ TEST(QchemBadInput, DamagedEnergyListing) {
   }
 }
 
+// A damaged line of orbital numbers in "MOLECULAR ORBITAL COEFFICIENTS" used to end the listing
+// where it stood: the orbitals after it kept their energies and lost their coefficients without
+// a word.  Each damaged copy is refused with the line of the numbers.
+TEST(QchemBadInput, DamagedOrbitalNumbersOfTheCoefficients) {
+  struct TCase {
+    const char* what;
+    std::string path;  // "" when the fixtures are absent
+    int line;          // the line of orbital numbers
+    std::string from, to;
+    std::string message;  // after "Cannot read file '...'\r"
+  };
+  const std::string dvbUn = FixturesPresent() ? QchemFixture("dvb_sp_un.out") : "";
+  const std::vector<TCase> cases = {
+      // water_rules.out: orbitals 1 to 6 (line 85), then 7 (line 94) of 7 basis functions
+      {"the last group's number made a letter", QchemData("water_rules.out"), 94, "7", "x",
+       "Error in line 94 or next\rthe numbers of the orbitals from 7 on cannot be read"},
+      {"a number made asterisks", QchemData("water_rules.out"), 85, "3", "**",
+       "Error in line 85 or next\rthe numbers of the orbitals from 1 on cannot be read"},
+      {"a number replaced by another", QchemData("water_rules.out"), 85, "6", "9",
+       "Error in line 85 or next\rthe numbers of the orbitals 1 to 6 were expected in this line"},
+      {"a number split in two", QchemData("water_rules.out"), 85, "5", "5 5",
+       "Error in line 85 or next\rthe numbers of the orbitals 1 to 7 were expected in this line"},
+      // dvb_sp_un.out prints 40 orbitals of each spin; the beta group 31 to 36 opens in line 3715
+      {"a beta group's number damaged", dvbUn, 3715, "33", "3x",
+       "Error in line 3715 or next\rthe numbers of the orbitals from 31 on cannot be read"},
+  };
+  TTempDir dir("zt_qchem_numbers");
+  for (const TCase& c : cases) {
+    if (c.path.empty()) continue;
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = ReadTextFileLines(c.path);
+    ASSERT_GE(static_cast<int>(lines.size()), c.line);
+    std::string& numbers = lines[static_cast<size_t>(c.line - 1)];
+    const size_t at = numbers.find(" " + c.from + " ") != std::string::npos ? numbers.find(" " + c.from + " ") + 1
+                                                                            : numbers.rfind(" " + c.from) + 1;
+    ASSERT_EQ(numbers.compare(at, c.from.size(), c.from), 0) << numbers;
+    numbers.replace(at, c.from.size(), c.to);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    const std::string path = dir.Write("damaged.out", text);
+    TMessages messages;
+    const auto r = LoadQchem(path);
+    EXPECT_FALSE(r->ok);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], "Cannot read file '" + path + "'\r" + c.message);
+  }
+}
+
 // Q-Chem drops linearly dependent functions and then lists fewer orbitals than the basis has: a
 // listing that ends as Q-Chem ends it loads what it lists, and the difference is said once.
 TEST(QchemBadInput, EnergyListingShorterThanTheBasis) {
@@ -354,6 +402,46 @@ TEST(QchemBadInput, SpartanMutants) {
       LoadOne(output, 10, what);
       if (::testing::Test::HasFailure()) FAIL() << what;
     }
+  }
+  EXPECT_TRUE(question.Calls.empty());
+}
+
+// The frame of the Spartan coefficient listings damaged (a "MO:" line's number replaced, a header
+// line or a title deleted, a whole block deleted), the companions intact: each load ends with a
+// message or holds what the undamaged output holds, fewer orbitals only with the warning that
+// names both numbers.
+TEST(QchemBadInput, SpartanListingFrameMutants) {
+  TWatchdog dog(std::chrono::seconds(20));
+  TScriptedSpartanQuestion question;
+  TSpartanQuestionScope scope(&question);
+  TTempDir dir("zt_spartan_frames");
+  dir.Write("archive", ReadAll(SpartanData("archive_pure")));
+  dir.Write("voutput", ReadAll(SpartanData("voutput")));
+  const std::vector<std::string> headers = {"MO:", "Molecular Orbital Coefficients"};
+  uint64_t seed = zt_mutation::HuntSeed(690);
+  for (const char* name : {"water_rhf.out", "water_uhf.out"}) {
+    const std::string text = ReadAll(SpartanData(name));
+    const size_t begin = text.rfind('\n', text.find("Molecular Orbital Coefficients")) + 1;
+    const size_t end = text.find(" Mulliken Population");
+    auto undamaged = LoadAs(dir.Write("water.out", text), 10);
+    ASSERT_TRUE(undamaged->ok) << name;
+    std::mt19937_64 rnd(seed++);
+    zt_mutation::RunMutants(
+        dog, name, text, 24 * zt_mutation::HuntScale(), rnd,
+        [&](const std::string& t, std::mt19937_64& r) {
+          return t.substr(0, begin) + zt_mutation::MutateListingFrame(t.substr(begin, end - begin), headers, r) +
+                 t.substr(end);
+        },
+        [&](const std::string& m, const std::string& what) {
+          TMessages messages;
+          auto calc = LoadAs(dir.Write("water.out", m), 10);
+          if (!calc->ok) return messages.texts.empty() ? what + ": refused without a message" : std::string();
+          return zt_mutation::LoadedCalculationFault(calc->U(), m, 10, undamaged->unit.get());
+        },
+        [&](int, const std::string& m) {
+          return zt_mutation::KeepMutant(
+              (std::filesystem::temp_directory_path() / "zt_spartan_failed_frame_mutant.out").string(), m);
+        });
   }
   EXPECT_TRUE(question.Calls.empty());
 }

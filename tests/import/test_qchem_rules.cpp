@@ -353,18 +353,17 @@ TEST(QchemRules, LineEnds) {
   }
 }
 
-// Atoms made from damaged rows keep no AOs once the basis is read: the AOs stay as many as the
-// basis functions.
+// A listing whose first line of orbital numbers is asterisks and whose rows lost one: it used to
+// load (the atoms made from the damaged rows, the orbitals without coefficients); the damaged
+// numbers are named now, and no calculation comes of it.
 TEST(QchemRules, DamagedListingRowsLeaveNoStrayAOs) {
   TMessages messages;
-  const auto r = LoadQchem(QchemData("mutant_listing_row_lost.out"));
-  ASSERT_TRUE(r->ok);
-  const TMoUnit& u = r->U();
-  ASSERT_EQ(u.Basis()->Size(), 7);
-  EXPECT_EQ(u.LstOfAtoms()->Count(), 4);
-  EXPECT_EQ(u.LstOfAtoms()->TotalAOCount(), 7);
-  EXPECT_EQ(u.LstOfAtoms()->Get(3)->AOs.Count(), 0);
-  EXPECT_LT(u.LstOfAtoms()->Get(3)->LastPosInOccLst, u.LstOfAtoms()->Get(3)->FirstPosInOccLst);
+  const std::string path = QchemData("mutant_listing_row_lost.out");
+  const auto r = LoadQchem(path);
+  EXPECT_FALSE(r->ok);
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_EQ(messages.texts[0], "Cannot read file '" + path +
+                                   "'\rError in line 86 or next\rthe numbers of the orbitals from 1 on cannot be read");
 }
 
 TEST(QchemRules, LoaderIsRegisteredAndFilesDetected) {

@@ -356,6 +356,59 @@ TEST(Spartan, FailuresGiveTheStandardMessage) {
   }
 }
 
+// Damage to the frame of the coefficient listing used to load a smaller or another calculation:
+// a lost block header let the next block's orbitals stand in (7 of 12 orbitals, or beta orbitals
+// in the alpha set), and a lost "Alpha" title a restricted set of the beta orbitals whose 8
+// electrons the verbose output's 5 + 4 contradict.  Each is refused naming the line; a listing
+// that ends after a whole block loads with a warning naming both numbers.
+TEST(Spartan, DamagedListingFrames) {
+  const std::string uhf = ReadAll(SpartanData("water_uhf.out"));
+  const std::string voutput = Replace(ReadAll(SpartanData("voutput")), "5 beta electrons", "4 beta electrons");
+  const auto without = [](std::string text, const std::string& line) { return Replace(text, line + "\n", ""); };
+  const std::string header1 = "              MO:          1          2          3          4          5";
+  const std::string header11 = "              MO:         11         12";
+  struct TBad {
+    std::string what, output, said;
+  };
+  const std::vector<TBad> cases = {
+      {"the first block's header lost", without(Rhf(), header1),
+       "Error in line 36 or next\rLine 36: the orbitals 1 to 5 were expected in this line"},
+      {"a header's number damaged", Replace(Rhf(), "MO:          6          7", "MO:          6          ?"),
+       "Error in line 37 or next\rLine 37: the numbers of the orbitals from 6 on cannot be read"},
+      {"the alpha set's last header lost", without(uhf, header11),
+       "Error in line 75 or next\rLine 75: the orbitals 11 to 15 were expected in this line"},
+      {"the alpha title lost", without(uhf, " Alpha Molecular Orbital Coefficients"),
+       "Error in line 73 or next\rLine 73: beta orbital coefficients without a listing headed \"Alpha\" before them"},
+      {"the alpha title damaged", Replace(uhf, " Alpha Molecular", " Alpxa Molecular"),
+       "Error in line 74 or next\rLine 74: beta orbital coefficients without a listing headed \"Alpha\" before them"},
+  };
+  TScriptedSpartanQuestion question;
+  TSpartanQuestionScope scope(&question);
+  for (const TBad& b : cases) {
+    SCOPED_TRACE(b.what);
+    TCase c(b.output, false, true);
+    c.dir.Write("voutput", voutput);
+    TMessages messages;
+    const auto r = LoadSpartan(c.output);
+    EXPECT_FALSE(r->ok);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], "Cannot read file '" + c.output + "'\r" + b.said);
+  }
+  // The last block deleted whole: the file cannot tell it from a shorter listing.
+  std::string text = Rhf();
+  const size_t from = text.find(header11), to = text.find(" Mulliken Population Analysis");
+  text.erase(from, to - from);
+  TCase c(text, true, true);
+  TMessages messages;
+  const auto r = LoadSpartan(c.output);
+  ASSERT_TRUE(r->ok);
+  EXPECT_EQ(r->U().MoList()->FAlphaOrbitals->Count(), 10);
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_EQ(messages.texts[0].rfind("The file lists 10 orbitals for 12 basis functions: the listing may have been cut", 0), 0u)
+      << messages.texts[0];
+  EXPECT_TRUE(question.Calls.empty());
+}
+
 TEST(Spartan, LoaderIsRegisteredAndFilesDetected) {
   RegisterSpartanLoader();
   EXPECT_NE(Loaders().Find(10), nullptr);
