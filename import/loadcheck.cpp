@@ -35,19 +35,8 @@ std::string FindIncompleteLoad(const TMoUnit& unit) {
     return text;
   }
 
-  // One coefficient per basis function, or none at all (outputs that print energies for more
-  // orbitals than coefficients, or none).
-  int nbf = mo->NumberOfBasisFunctions;
-  if (nbf <= 0 && unit.Basis()) nbf = unit.Basis()->Size();
-  for (TCustomOrbitals* orbs : {alpha, beta}) {
-    if (!orbs || nbf <= 0) continue;
-    for (int i = 0; i < orbs->Count(); ++i) {
-      const TCustomOrbital* o = orbs->Get(i);
-      if (o->Size() == nbf || o->Size() == 0) continue;
-      return where + ": orbital " + IntToStr(o->OrbitalID > 0 ? o->OrbitalID : i + 1) + " has " +
-             IntToStr(o->Size()) + " coefficients, the basis " + IntToStr(nbf) + " functions.";
-    }
-  }
+  // One coefficient per basis function, or none at all.
+  if (const std::string mismatch = FindCoefficientMismatch(unit); !mismatch.empty()) return where + ": " + mismatch;
 
   // The orbitals the listing announces.
   const int lowA = LowestOrbitalNumber(alpha), lowB = LowestOrbitalNumber(beta);
