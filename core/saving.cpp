@@ -249,7 +249,8 @@ void TSavingObjs::ReadParams(TMemoryStream& stream, TIOStream& sw) {
     auto block = sw.ReadChildBlock();  // a missing block ends the list
     auto item = CreateChild();
     if (!item) continue;  // a list that keeps no items of this kind skips the block
-    item->GetFromStreamAndFreeStream(std::move(block));
+    const bool whole = item->GetFromStreamWhole(*block);
+    ItemRead(*item, *block, whole);
     Add(item.release());
   }
 }

@@ -183,6 +183,10 @@ class TSavingObjs : public TSavingObj {
   std::vector<TSavingObj*> FItems;
   bool owns_;
   void CheckIndex(int i) const;
+  // Told of each stored item ReadParams has read (its block, and whether it was read whole).  A
+  // list whose items cannot be damaged alone overrides it; by default a failure inside an item
+  // keeps what was read and goes unnoticed.
+  virtual void ItemRead(const TSavingObj& item, const TMemoryStream& block, bool whole) {}
 };
 
 // Typed access on top of a list base.

@@ -88,18 +88,8 @@ std::string FindIncompleteLoad(const TMoUnit& unit) {
   }
 
   // One coefficient per basis function, or none at all (outputs that print energies for more
-  // orbitals than coefficients, or none).
-  int nbf = mo->NumberOfBasisFunctions;
-  if (nbf <= 0 && unit.Basis()) nbf = unit.Basis()->Size();
-  for (TCustomOrbitals* orbs : {alpha, beta}) {
-    if (!orbs || nbf <= 0) continue;
-    for (int i = 0; i < orbs->Count(); ++i) {
-      const TCustomOrbital* o = orbs->Get(i);
-      if (o->Size() == nbf || o->Size() == 0) continue;
-      return where + ": orbital " + IntToStr(OrbitalNumber(orbs, i)) + " has " + IntToStr(o->Size()) +
-             " coefficients, the basis " + IntToStr(nbf) + " functions.";
-    }
-  }
+  // orbitals than coefficients, or none); those with none may not stand among those with them.
+  if (const std::string mismatch = FindCoefficientMismatch(unit); !mismatch.empty()) return where + ": " + mismatch;
   if (std::string gap = CoefficientGap(unit, alpha, beta); !gap.empty()) return where + ": " + gap;
 
   // The orbitals the listing announces.

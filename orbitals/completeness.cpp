@@ -63,6 +63,24 @@ std::string OrbitalAnalysisProblem(const TMoUnit& unit, bool needBasis) {
   return {};
 }
 
+std::string FindCoefficientMismatch(const TMoUnit& unit) {
+  const TMOList* mo = unit.MoList();
+  if (!mo) return {};
+  int nbf = mo->NumberOfBasisFunctions;
+  if (nbf <= 0 && unit.Basis()) nbf = unit.Basis()->Size();
+  if (nbf <= 0) return {};
+  for (const TCustomOrbitals* orbs : {mo->FAlphaOrbitals, unit.IsUHF ? mo->FBetaOrbitals : nullptr}) {
+    if (!orbs) continue;
+    for (int i = 0; i < orbs->Count(); ++i) {
+      const TCustomOrbital* o = orbs->Get(i);
+      if (o->Size() == nbf || o->Size() == 0) continue;
+      return "orbital " + IntToStr(o->OrbitalID > 0 ? o->OrbitalID : i + 1) + " has " + IntToStr(o->Size()) +
+             " coefficients, the basis " + IntToStr(nbf) + " functions.";
+    }
+  }
+  return {};
+}
+
 std::string OrbitalAnalysisRefusal(const std::string& what, const std::string& problem) {
   return "Cannot compute " + what + ": " + problem + ".";
 }

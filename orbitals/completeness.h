@@ -65,6 +65,13 @@ bool HasMissingOrbitals(const TCustomOrbitals* orbs);
 // from the basis or, without one, from the full coefficient matrix.
 std::string OrbitalAnalysisProblem(const TMoUnit& unit, bool needBasis = false);
 
+// The first orbital whose coefficients are not one per basis function, as "orbital 5 has 3
+// coefficients, the basis 24 functions."; "" when every orbital has one per function or none
+// (outputs that print energies for more orbitals than coefficients).  The basis size is the one
+// the orbital list states, else that of the basis set; without either nothing is compared.  Loads
+// of outputs and of documents hold their calculations to this.
+std::string FindCoefficientMismatch(const TMoUnit& unit);
+
 // "Cannot compute <what>: <problem>." for a message box; `what` names the analysis.
 std::string OrbitalAnalysisRefusal(const std::string& what, const std::string& problem);
 

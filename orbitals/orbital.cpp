@@ -310,6 +310,31 @@ int TCustomOrbitals::Add(TSavingObj* item) {
 
 int TCustomOrbitals::Size() const { return Count() == 0 ? 0 : Get(0)->Size(); }
 
+void TCustomOrbitals::ReadParams(TMemoryStream& stream, TIOStream& sw) {
+  FReadHead.clear();
+  FReadDamaged = false;
+  Base::ReadParams(stream, sw);
+  FReadHead.clear();
+  if (FReadDamaged) throw EReadError();
+}
+
+void TCustomOrbitals::ItemRead(const TSavingObj& item, const TMemoryStream& block, bool whole) {
+  constexpr int64_t kHead = 16;  // the version and the minimum compatible version
+  if (!whole || block.Size() < kHead) {
+    FReadDamaged = true;
+    return;
+  }
+  // An orbital of this very layout fills its block: bytes left over mean a stored count that
+  // is too small (a coefficient count of 0 then reads the coefficients as the occupation).
+  const bool sameLayout = std::fabs(item.ReadVers - item.Version()) <= 0.005;
+  if (sameLayout && block.Position() != block.Size()) FReadDamaged = true;
+  const std::vector<uint8_t> head(block.Memory(), block.Memory() + kHead);
+  if (FReadHead.empty())
+    FReadHead = head;
+  else if (head != FReadHead)
+    FReadDamaged = true;
+}
+
 TCustomOrbital* TCustomOrbitals::AddOrb(TCustomOrbital* orb) {
   Add(orb);
   orb->OrbitalID = Count();

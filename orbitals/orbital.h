@@ -254,7 +254,18 @@ class TCustomOrbitals : public TTypedSavingList<TCustomOrbital> {
   // Frees the cached matrices (they are otherwise kept for the list's life).
   void ClearCachedMatrices();
 
+  // The orbitals of a list are written at once by one class: one whose block cannot be read whole,
+  // or whose stored versions are not those of the first (so that it was read in another layout,
+  // or not at all), makes the read fail after the rest is read (EReadError; what was read stays).
+  void ReadParams(TMemoryStream& stream, TIOStream& sw) override;
+
+ protected:
+  void ItemRead(const TSavingObj& item, const TMemoryStream& block, bool whole) override;
+
  private:
+  // The stored versions of the first orbital read and whether the read met damage (while reading).
+  std::vector<uint8_t> FReadHead;
+  bool FReadDamaged = false;
   mutable std::unique_ptr<TQMatrix> FLCAOMatrix;
   mutable std::unique_ptr<TQMatrix> FInverseLCAOMatrix;
   mutable std::unique_ptr<TQMatrix> FLCAOMatrixDef;

@@ -7,6 +7,7 @@
 #include "core/energy.h"
 #include "core/messages.h"
 #include "orbitals/bands.h"
+#include "orbitals/completeness.h"
 #include "orbitals/levelbars.h"
 #include "orbitals/orbitalsets.h"
 #include "orbitals/spectra.h"
@@ -686,6 +687,11 @@ void TWorkMo::ReadParams(TMemoryStream& stream, TIOStream& sw) {
       damaged = true;
     }
   }
+
+  // A stored count or length that is wrong but still fits leaves orbitals with fewer coefficients
+  // than the basis has functions: the check every load of an output passes finds them.
+  for (int i = first; i < FListOfMoUnit->Count(); ++i)
+    if (!FindCoefficientMismatch(*FListOfMoUnit->Get(i)).empty()) damaged = true;
 
   FLoadWasDamaged = damaged;
   if (damaged) ShowMessageBox(kDamagedMessage, kAppTitle, TMessageKind::Warning);

@@ -2,21 +2,53 @@
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QSaveFile>
+#include <QImageWriter>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgGenerator>
 
+#include "core/atomicfile.h"
 #include "core/errors.h"
 
 namespace zt {
 namespace {
 
-[[noreturn]] void CannotCreate(const QString& fileName) {
-  throw EInOutError("Cannot create file \"" + fileName.toStdString() + "\"");
+[[noreturn]] void CannotCreate(const QString& fileName, const std::string& reason) {
+  throw EInOutError("Cannot create file \"" + fileName.toStdString() + "\": " + reason);
 }
+
+// A device over the program's one file writer: an encoder's bytes go straight into the new file,
+// which replaces the old one only when all of them were written.
+class TAtomicFileDevice : public QIODevice {
+ public:
+  explicit TAtomicFileDevice(const QString& fileName) : writer_(fileName.toStdString()) {
+    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  }
+  bool isSequential() const override { return true; }
+  void Commit() { writer_.Commit(); }
+  // The system's reason of a failed write; empty when none failed.
+  const std::string& Failure() const { return failure_; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    if (!failure_.empty()) return -1;
+    try {
+      writer_.Write(data, static_cast<size_t>(size));
+      return size;
+    } catch (const EFileWriteFailed& e) {
+      failure_ = e.Reason();
+      setErrorString(QString::fromStdString(failure_));
+      return -1;
+    }
+  }
+
+ private:
+  TAtomicFileWriter writer_;
+  std::string failure_;
+};
 
 }  // namespace
 
@@ -67,28 +99,23 @@ QByteArray RenderChartSvg(QSize size, const TChartExportPaint& paint, const QStr
 }
 
 void WriteFileSafely(const QString& fileName, const QByteArray& bytes) {
-  // Unbuffered: a buffered device flushes inside commit() and does not notice there when the
-  // system took only part of the bytes (a full disk, a size limit), so a cut file would replace
-  // the old one as if all were well.
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) CannotCreate(fileName);
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    CannotCreate(fileName);
+  try {
+    AtomicWriteFile(fileName.toStdString(), {TByteSpan{bytes.constData(), static_cast<size_t>(bytes.size())}});
+  } catch (const EFileWriteFailed& e) {
+    CannotCreate(fileName, e.Reason());
   }
-  if (!file.commit()) CannotCreate(fileName);
 }
 
 void WriteImageSafely(const QString& fileName, const QImage& image, const char* format) {
-  // Unbuffered, as above: every write goes to the system at once, and a short one fails the
-  // encoder's write and marks the file, so commit() refuses it.
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) CannotCreate(fileName);
-  if (!image.save(&file, format)) {
-    file.cancelWriting();
-    CannotCreate(fileName);
+  try {
+    TAtomicFileDevice file(fileName);
+    QImageWriter writer(&file, format);
+    if (!writer.write(image))
+      CannotCreate(fileName, !file.Failure().empty() ? file.Failure() : writer.errorString().toStdString());
+    file.Commit();
+  } catch (const EFileWriteFailed& e) {
+    CannotCreate(fileName, e.Reason());
   }
-  if (!file.commit()) CannotCreate(fileName);
 }
 
 void SaveChartImage(const QString& fileName, QSize size, int k, const TChartExportPaint& paint) {
@@ -97,19 +124,11 @@ void SaveChartImage(const QString& fileName, QSize size, int k, const TChartExpo
     image = QImage(1, 1, QImage::Format_RGB32);
     image.fill(Qt::white);
   }
-  // Bitmaps have no alpha channel worth keeping; the ground is white anyway.
+  // Bitmaps have no alpha channel worth keeping; the ground is white anyway.  A name without the
+  // bitmap extension is written as PNG.
   const bool bmp = fileName.endsWith(".bmp", Qt::CaseInsensitive);
   if (bmp) image = image.convertToFormat(QImage::Format_RGB32);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, bmp ? "BMP" : nullptr)) {
-    // a name without a known image extension is written as PNG
-    bytes.clear();
-    buffer.seek(0);
-    if (!image.save(&buffer, "PNG")) CannotCreate(fileName);
-  }
-  WriteFileSafely(fileName, bytes);
+  WriteImageSafely(fileName, image, bmp ? "BMP" : "PNG");
 }
 
 void SaveChartSvg(const QString& fileName, QSize size, const TChartExportPaint& paint) {

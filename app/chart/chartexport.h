@@ -23,15 +23,16 @@ QImage RenderChartImage(QSize size, int k, const TChartExportPaint& paint);
 // The SVG document of a picture of `size` chart pixels (width, height and view box in pixels).
 QByteArray RenderChartSvg(QSize size, const TChartExportPaint& paint, const QString& title = QString());
 
-// Writes the bytes to a temporary file beside `fileName` and renames it over the target only when
-// all of them were written; otherwise raises EInOutError "Cannot create file \"name\"" and the
-// previous file stays as it was.
+// Writes the bytes through the program's one file writer (core/atomicfile.h): the target is
+// replaced only when all of them were written; otherwise raises EInOutError "Cannot create file
+// \"name\": <the system's reason>" and the previous file stays as it was.
 void WriteFileSafely(const QString& fileName, const QByteArray& bytes);
 // The same for a picture in the given format (Qt's name, "BMP", "PNG", ...), encoded straight
-// into the temporary file: a large bitmap is not first made whole in memory beside the image.
+// into the new file: a large bitmap is not first made whole in memory beside the image.  A
+// picture that cannot be encoded gives the encoder's reason.
 void WriteImageSafely(const QString& fileName, const QImage& image, const char* format);
-// Writes a bitmap file; the format follows the file name's extension (".bmp", ".png", ...).
-// Raises EInOutError with "Cannot create file \"name\"" when it cannot be written.
+// Writes a bitmap file: BMP for a ".bmp" name, PNG for any other.  Raises EInOutError with
+// "Cannot create file \"name\": <reason>" when it cannot be written.
 void SaveChartImage(const QString& fileName, QSize size, int k, const TChartExportPaint& paint);
 void SaveChartSvg(const QString& fileName, QSize size, const TChartExportPaint& paint);
 // The clipboard gets the picture as an image (PNG) and as "image/svg+xml".

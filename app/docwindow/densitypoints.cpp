@@ -661,11 +661,13 @@ class TProfileTextWriter {
   // After Finish.
   std::string& Text() { return text_; }
   bool Written() const { return written_; }
+  // The system's reason when the text could not be written.
+  const std::string& Failure() const { return failure_; }
 
  private:
   void Run() {
-    // A profile that cannot be written is still shown; nothing is said.  The text is written
-    // once it is complete, whole or not at all.
+    // A profile that cannot be written is still shown; the status line says why.  The text is
+    // written once it is complete, whole or not at all.
     int64_t formatted = 0;
     for (;;) {
       int64_t until = 0;
@@ -680,17 +682,21 @@ class TProfileTextWriter {
                               values_[formatted].y());
     }
     bool written = false;
+    std::string failure;
     if (!fileName_.isEmpty()) {
       try {
         AtomicWriteFile(fileName_.toStdString(), text_);
         written = true;
-      } catch (const std::exception&) {
-        written = false;
+      } catch (const EFileWriteFailed& e) {
+        failure = e.Reason();
+      } catch (const std::exception& e) {
+        failure = e.what();
       }
     }
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       written_ = written;
+      failure_ = failure;
       done_ = true;
     }
     ready_.notify_all();
@@ -708,6 +714,7 @@ class TProfileTextWriter {
   bool closing_ = false;
   bool done_ = false;
   bool written_ = false;
+  std::string failure_;
 };
 
 TDensityPoints::~TDensityPoints() = default;
@@ -807,17 +814,18 @@ void TDensityPoints::EvaluateProfile(TDensJob& job) {
   lastProfileFile_ = writer.Written() ? fileName : QString();
   // The file is written as a side effect of every profile: the user is told where it went.
   const QString shown = QDir::toNativeSeparators(fileName);
-  w_.statusFile->setText(ProfileFileStatus(lastProfileFile_, fileName));
+  w_.statusFile->setText(ProfileFileStatus(lastProfileFile_, fileName, QString::fromStdString(writer.Failure())));
   w_.statusFile->setToolTip(lastProfileFile_.isEmpty() ? QString() : shown);
   w_.ProgressBar1->setVisible(false);
 }
 
-QString ProfileFileStatus(const QString& written, const QString& tried) {
+QString ProfileFileStatus(const QString& written, const QString& tried, const QString& reason) {
   if (!written.isEmpty())
     return QStringLiteral("Profile written to %1").arg(QDir::toNativeSeparators(written));
   if (tried.isEmpty())
     return QStringLiteral("The profile was not saved: no writable folder for %1").arg(QString::fromUtf8(kProfileFileName));
-  return QStringLiteral("The profile could not be written to %1").arg(QDir::toNativeSeparators(tried));
+  const QString text = QStringLiteral("The profile could not be written to %1").arg(QDir::toNativeSeparators(tried));
+  return reason.isEmpty() ? text : text + QStringLiteral(": ") + reason;
 }
 
 QString TDensityPoints::ProfileFileName() const {

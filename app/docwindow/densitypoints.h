@@ -83,8 +83,8 @@ class IDensityPointsHost {
 };
 
 // The status line after a profile: where its text went (`written`), or that it could not be
-// written to `tried` (empty: no folder could be written at all).
-QString ProfileFileStatus(const QString& written, const QString& tried);
+// written to `tried` (empty: no folder could be written at all) and the system's `reason`.
+QString ProfileFileStatus(const QString& written, const QString& tried, const QString& reason = QString());
 
 class TDensityPoints : public QObject {
   Q_OBJECT

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -1210,11 +1209,7 @@ void TfrToolDensity::ExportTo(const QString& fileName, int row) {
       const bool high = out.kind == TExportOutput::Kind::PanelHighResolution;
       const QImage image = (high && HighResolutionPicture ? HighResolutionPicture() : glPanel_->Picture(high ? 4 : 1))
                                .convertToFormat(QImage::Format_RGB32);
-      QByteArray bytes;
-      QBuffer buffer(&bytes);
-      buffer.open(QIODevice::WriteOnly);
-      if (!image.save(&buffer, out.Format.c_str())) throw EInOutError("Cannot create file \"" + name.toStdString() + "\"");
-      WriteFileSafely(name, bytes);
+      WriteImageSafely(name, image, out.Format.c_str());
       break;
     }
     case TExportOutput::Kind::None:

@@ -12,12 +12,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "app/bridge/dialogservice.h"
 #include "app/chart/chartfonts.h"
+#include "core/atomicfile.h"
 #include "document/document.h"
 #include "orbitals/calculation.h"
 #include "orbitals/workmo.h"
@@ -125,16 +125,14 @@ QString AskReportFileName(QWidget* parent) {
 }
 
 bool WriteReportFile(QWidget* parent, const QString& fileName, const std::string& bytes) {
-  QSaveFile file(fileName);
-  bool ok = file.open(QIODevice::WriteOnly);
-  if (ok) ok = file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
-  if (ok) ok = file.commit();
-  if (!ok) {
-    const QString cause = file.errorString();
-    file.cancelWriting();
-    Dialogs().Error(parent, QStringLiteral("Error"), QStringLiteral("Cannot write file \"%1\":\n%2").arg(fileName, cause));
+  try {
+    AtomicWriteFile(fileName.toStdString(), bytes);
+    return true;
+  } catch (const EFileWriteFailed& e) {
+    Dialogs().Error(parent, QStringLiteral("Error"),
+                    QStringLiteral("Cannot write file \"%1\":\n%2").arg(fileName, QString::fromStdString(e.Reason())));
+    return false;
   }
-  return ok;
 }
 
 }  // namespace zt

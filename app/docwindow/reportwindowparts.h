@@ -58,8 +58,8 @@ TMoUnit* ListReportCalculations(TDocument* document, QComboBox* combo, std::vect
 // before replacing a file).  Empty when the user cancelled.
 QString AskReportFileName(QWidget* parent);
 
-// Writes `bytes` to `fileName` through a QSaveFile; when that fails, the cause is shown in an
-// error box and false returned (an existing file stays as it was).
+// Writes `bytes` to `fileName` through the program's one file writer; when that fails, the
+// system's reason is shown in an error box and false returned (an existing file stays as it was).
 bool WriteReportFile(QWidget* parent, const QString& fileName, const std::string& bytes);
 
 }  // namespace zt

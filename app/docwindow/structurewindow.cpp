@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -22,6 +21,7 @@
 
 #include "app/bridge/dialogservice.h"
 #include "app/docwindow/smallwindows.h"
+#include "core/atomicfile.h"
 #include "app/docwindow/structureloads.h"
 #include "app/docwindow/structuremodel.h"
 #include "basis/basis.h"
@@ -107,28 +107,15 @@ void TfrStructureNewName::showEvent(QShowEvent* event) {
 // ---- writing an export ------------------------------------------------------------------------
 
 bool WriteExportFile(QWidget* parent, const QString& path, const std::string& bytes) {
-  QSaveFile file(path);
-  // Never write into the target directly: a failure must leave the old file as it was.
-  file.setDirectWriteFallback(false);
-  QString cause;
-  if (!file.open(QIODevice::WriteOnly)) {
-    cause = file.errorString();
-  } else if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-             !file.flush()) {
-    cause = file.errorString();
-    file.cancelWriting();
-  } else if (file.size() != static_cast<qint64>(bytes.size())) {
-    // A short write that the buffer did not report (a full disk, a file-size limit).
-    cause = file.error() != QFileDevice::NoError ? file.errorString()
-                                                 : QStringLiteral("the file could not be written in full");
-    file.cancelWriting();
-  } else if (!file.commit()) {
-    cause = file.errorString();
+  // Never into the target directly: a failure leaves the old file as it was.
+  try {
+    AtomicWriteFile(path.toStdString(), bytes);
+    return true;
+  } catch (const EFileWriteFailed& e) {
+    Dialogs().Error(parent, QStringLiteral("Error"),
+                    QStringLiteral("Cannot write file \"") + path + QStringLiteral("\": ") + QString::fromStdString(e.Reason()));
+    return false;
   }
-  if (cause.isNull()) return true;
-  Dialogs().Error(parent, QStringLiteral("Error"),
-                  QStringLiteral("Cannot write file \"") + path + QStringLiteral("\": ") + cause);
-  return false;
 }
 
 // ---- the window -------------------------------------------------------------------------------

@@ -72,9 +72,9 @@ class TfrStructureNewName : public QDialog {
   QPushButton* FCancel = nullptr;
 };
 
-// Writes `bytes` to `path` through a temporary file that replaces the target only when all was
-// written: a failure leaves no file, or the old one unchanged.  On failure shows the error box
-// naming the file and the cause (parent: the box's owner) and answers false.
+// Writes `bytes` to `path` through the program's one file writer, which replaces the target only
+// when all was written: a failure leaves no file, or the old one unchanged.  On failure shows the
+// error box naming the file and the system's reason (parent: the box's owner); answers false.
 bool WriteExportFile(QWidget* parent, const QString& path, const std::string& bytes);
 
 // The loads of the "Load" drop-down (see structureloads.h).

@@ -1,6 +1,5 @@
 #include "app/spectrum/spectrumexport.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -17,10 +16,6 @@
 namespace zt {
 
 namespace {
-
-[[noreturn]] void CannotCreate(const QString& fileName) {
-  throw EInOutError("Cannot create file \"" + fileName.toStdString() + "\"");
-}
 
 // Runs an export and shows its failure in the error box.
 template <class F>
@@ -84,21 +79,17 @@ void SaveSpectrumText(const QString& fileName, const std::vector<std::string>& l
 }
 
 void SaveSpectrumPicture(const QString& fileName, SpectrumPictureKind kind, QSize size, const TChartExportPaint& paint) {
-  QByteArray bytes;
   if (kind == SpectrumPictureKind::Svg) {
-    bytes = RenderChartSvg(size, paint);
-  } else {
-    QImage image = RenderChartImage(size, 1, paint);
-    if (image.isNull()) {
-      image = QImage(1, 1, QImage::Format_RGB32);
-      image.fill(Qt::white);
-    }
-    image = image.convertToFormat(QImage::Format_RGB32);  // opaque
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, kind == SpectrumPictureKind::Png ? "PNG" : "BMP")) CannotCreate(fileName);
+    WriteFileSafely(fileName, RenderChartSvg(size, paint));
+    return;
   }
-  WriteFileSafely(fileName, bytes);
+  QImage image = RenderChartImage(size, 1, paint);
+  if (image.isNull()) {
+    image = QImage(1, 1, QImage::Format_RGB32);
+    image.fill(Qt::white);
+  }
+  image = image.convertToFormat(QImage::Format_RGB32);  // opaque
+  WriteImageSafely(fileName, image, kind == SpectrumPictureKind::Png ? "PNG" : "BMP");
 }
 
 void CopySpectrumPicture(QSize size, const TChartExportPaint& paint, bool bitmapOnly) {

@@ -39,7 +39,7 @@ QString SpectrumPictureFileName(const QString& chosen, SpectrumPictureKind kind)
 QString SpectrumTextFileName(const QString& chosen);
 
 // Writes the lines, each ended by CR LF, as ASCII bytes (anything else becomes "?").  Raises
-// EInOutError "Cannot create file \"name\"" when the file cannot be written; the target is then
+// EInOutError "Cannot create file \"name\": <reason>" when the file cannot be written; the target is then
 // left as it was.
 void SaveSpectrumText(const QString& fileName, const std::vector<std::string>& lines);
 // Paints the picture (for export) into a PNG or bitmap of `size` (opaque, white ground) or an SVG

@@ -136,12 +136,14 @@ TEST_F(ExportFixture, FailedExportLeavesOlderFileIntact) {
     EXPECT_FALSE(ok);
   }
   EXPECT_EQ(boxes.count, 1);
-  EXPECT_EQ(boxes.last, "Cannot create file \"" + target.toStdString() + "\"");
+  // The system's reason follows the name.
+  EXPECT_EQ(boxes.last, "Cannot create file \"" + target.toStdString() + "\": " +
+                            (geteuid() != 0 ? "Permission denied" : "File too large"));
   EXPECT_EQ(ReadAll(target), QByteArray("older content\r\n"));
   EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"peaks.txt"});
   // a folder that does not exist
   EXPECT_FALSE(exports.ExportImageTo(Path("missing/picture"), SpectrumPictureKind::Bitmap));
-  EXPECT_EQ(boxes.last, "Cannot create file \"" + Path("missing/picture.bmp").toStdString() + "\"");
+  EXPECT_EQ(boxes.last, "Cannot create file \"" + Path("missing/picture.bmp").toStdString() + "\": No such file or directory");
 }
 
 // Pictures: an opaque bitmap of the chart's size and an SVG of the same size.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 
 #include "core/messages.h"
 #include "core/random.h"
@@ -646,6 +647,107 @@ TEST(DocumentFile, OrbitalsThatCannotBeReadMarkTheDocumentDamaged) {
   EXPECT_FALSE(back->doc->LoadWasDamaged());
   EXPECT_EQ(messages.count, 0);
   EXPECT_EQ(back->doc->WorkMo->ListOfMoUnit()->Get(0)->MoList()->Count(), 0);
+}
+
+// Stored counts that are wrong but still fit, in a document whose calculation holds coefficients
+// and a basis: the coefficient count of one orbital (fewer, or none), that orbital's stored
+// versions (an older layout without coefficients, or one too new to read), its byte count (the
+// list then meets its next orbital in the wrong place, or ends), and the basis size the list
+// states (2 147 483 647 among random ones).  Each loads what fits and the document is marked
+// damaged, said once; the orbitals as stored were all read, so no intact orbital is lost unmarked.
+TEST(DocumentFile, StoredCountsThatStillFitMarkTheDocumentDamaged) {
+  TTempDir dir;
+  const std::vector<uint8_t> base = Payload(ReadWholeFile(DataPath("imported_reference.orbs")));
+  std::unique_ptr<TDocSetup> intact;
+  {
+    TCountingMessages messages;
+    ASSERT_TRUE(LoadPayload(dir, base, intact));
+    ASSERT_FALSE(intact->doc->LoadWasDamaged());
+    ASSERT_EQ(messages.count, 0);
+  }
+  const TMoUnit& unit = *intact->doc->WorkMo->ListOfMoUnit()->Get(0);
+  const TMOList& mo = *unit.MoList();
+  const int orbitals = mo.Count();
+  const int nbf = mo.NumberOfBasisFunctions;
+  ASSERT_GT(orbitals, 1);
+  ASSERT_GT(nbf, 1);
+  ASSERT_EQ(mo.Get(0)->Size(), nbf);
+  // The stored MO list (found by its bytes): header, seven Int32 counts (the fifth the basis
+  // size), the orbital list as Int64 length + blob (header, Int32 count, then each orbital as
+  // Int64 length + blob ending in Int32 n, n coefficients and the occupation).
+  const std::vector<uint8_t> list = mo.GetInStream()->Bytes();
+  const auto at = std::search(base.begin(), base.end(), list.begin(), list.end());
+  ASSERT_NE(at, base.end());
+  const size_t blob = static_cast<size_t>(at - base.begin());
+  const size_t basisSize = blob + 16 + 4 * 4;
+  int32_t stored = 0;
+  std::memcpy(&stored, base.data() + basisSize, 4);
+  ASSERT_EQ(stored, nbf);
+  std::vector<size_t> orbitalAt;  // the Int64 length in front of each orbital
+  size_t p = blob + 16 + 7 * 4 + 8 + 16 + 4;
+  for (int i = 0; i < orbitals; ++i) {
+    orbitalAt.push_back(p);
+    int64_t n = 0;
+    std::memcpy(&n, base.data() + p, 8);
+    p += 8 + static_cast<size_t>(n);
+  }
+  const auto orbitalSize = [&](int i) {
+    int64_t n = 0;
+    std::memcpy(&n, base.data() + orbitalAt[i], 8);
+    return n;
+  };
+
+  enum TKind { Count, Version, MinVersion, ByteCount, BasisSize };
+  const char* names[] = {"coefficient count", "version", "minimum version", "byte count", "basis size"};
+  for (uint64_t seed = 1; seed <= 8; ++seed) {
+    std::mt19937_64 rng(seed);
+    for (TKind kind : {Count, Version, MinVersion, ByteCount, BasisSize}) {
+      const int i = static_cast<int>(rng() % orbitals);
+      std::vector<uint8_t> d = base;
+      const size_t head = orbitalAt[i] + 8;  // the orbital's two version doubles
+      const int64_t size = orbitalSize(i);
+      std::string what = std::string(names[kind]) + ", seed " + std::to_string(seed);
+      switch (kind) {
+        case Count: {
+          const int32_t fewer = static_cast<int32_t>(rng() % nbf);
+          std::memcpy(d.data() + head + size - 8 - 8 * nbf - 4, &fewer, 4);
+          what += ": orbital " + std::to_string(i + 1) + " states " + std::to_string(fewer);
+          break;
+        }
+        case Version: {
+          const double older = 1.0 + 0.1 * static_cast<double>(rng() % 4);  // 1.0 .. 1.3
+          PutDouble(d, static_cast<int64_t>(head), older);
+          what += ": orbital " + std::to_string(i + 1) + " of version " + std::to_string(older);
+          break;
+        }
+        case MinVersion:
+          PutDouble(d, static_cast<int64_t>(head + 8), 2.0 + static_cast<double>(rng() % 100));
+          what += ": orbital " + std::to_string(i + 1);
+          break;
+        case ByteCount: {
+          const int64_t shorter = static_cast<int64_t>(rng() % static_cast<uint64_t>(size));
+          std::memcpy(d.data() + orbitalAt[i], &shorter, 8);
+          what += ": orbital " + std::to_string(i + 1) + " of " + std::to_string(shorter) + " bytes";
+          break;
+        }
+        case BasisSize: {
+          int32_t wrong = seed == 1 ? 2147483647 : static_cast<int32_t>(1 + rng() % 1000);
+          if (wrong == nbf) ++wrong;
+          std::memcpy(d.data() + basisSize, &wrong, 4);
+          what += ": " + std::to_string(wrong);
+          break;
+        }
+      }
+      SCOPED_TRACE(what);
+      TCountingMessages messages;
+      std::unique_ptr<TDocSetup> back;
+      ASSERT_TRUE(LoadPayload(dir, d, back));
+      EXPECT_TRUE(back->doc->LoadWasDamaged());
+      EXPECT_EQ(messages.count, 1);
+      EXPECT_EQ(messages.last, TWorkMo::kDamagedMessage);
+      ASSERT_EQ(back->doc->WorkMo->ListOfMoUnit()->Count(), 1);
+    }
+  }
 }
 
 TEST(DocumentFile, DamageInsideAnObjectKeepsWhatWasReadAndSaysSoOnce) {

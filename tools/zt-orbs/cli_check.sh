@@ -48,4 +48,26 @@ if "$tool" info "$dir/bad.orbs" > /dev/null 2> "$dir/err"; then
   exit 1
 fi
 grep -qF "Cannot read file '$dir/bad.orbs'" "$dir/err"
+
+# A decompression bomb is refused with its reason: the size its data states.
+python3 - "$dir/bomb.orbs" <<'PY'
+import struct, sys, zlib
+open(sys.argv[1], "wb").write(b"Orbs" + zlib.compress(struct.pack("<q", 1 << 40) + struct.pack("<dd", 1.5, 1.4) + bytes(1 << 16), 9))
+PY
+if "$tool" info "$dir/bomb.orbs" > /dev/null 2> "$dir/err"; then
+  echo "a bomb was read"
+  exit 1
+fi
+grep -qF "Cannot read file '$dir/bomb.orbs'" "$dir/err"
+grep -qF "states 1099511627776 bytes" "$dir/err" || { cat "$dir/err"; exit 1; }
+
+# A full disk: the save fails with the system's reason, and the device stays a device.
+if [ -c /dev/full ]; then
+  if "$tool" resave "$dir/c.orbs" /dev/full 2> "$dir/err"; then
+    echo "a save to a full disk succeeded"
+    exit 1
+  fi
+  grep -qF "No space left on device" "$dir/err" || { cat "$dir/err"; exit 1; }
+  [ -c /dev/full ]
+fi
 echo "zt-orbs command-line check passed"

@@ -40,6 +40,12 @@ class TErrMessages : public IMessageHook {
 
 std::string CannotRead(const std::string& path) { return "Cannot read file '" + path + "'\n"; }
 
+// The same for a document, with the reason the load gives (a refused size or version) on the
+// next line, as the program shows it.
+std::string CannotReadDocument(const TDocument& doc, const std::string& path) {
+  return CannotRead(path) + (doc.LoadFailure.empty() ? std::string() : doc.LoadFailure + "\n");
+}
+
 bool Save(TDocument& doc, const std::string& path, std::string& err) {
   try {
     doc.SaveToOrbsFile(path);
@@ -148,7 +154,7 @@ int RunZtOrbs(const std::vector<std::string>& args, std::string& out, std::strin
   if (command == "resave" && args.size() == 3) {
     TDocument doc;
     if (!doc.LoadFromOrbsFile(args[1])) {
-      err += CannotRead(args[1]);
+      err += CannotReadDocument(doc, args[1]);
       return 1;
     }
     return Save(doc, args[2], err) ? 0 : 1;
@@ -157,7 +163,7 @@ int RunZtOrbs(const std::vector<std::string>& args, std::string& out, std::strin
   if (command == "info" && args.size() == 2) {
     TDocument doc;
     if (!doc.LoadFromOrbsFile(args[1])) {
-      err += CannotRead(args[1]);
+      err += CannotReadDocument(doc, args[1]);
       return 1;
     }
     std::vector<unsigned char> bytes;
