@@ -155,6 +155,23 @@ bool IsCoefficientRow(std::string_view l) {
   return last != std::string_view::npos && t.find('.', last) != std::string_view::npos;
 }
 
+// Every row of coefficients starts with the number of its basis function: a row repeated, lost,
+// swapped or replaced by other text is told by it.  (Fortran prints asterisks for a number wider
+// than its field; such a row cannot be told and is taken as it stands.)
+void CheckRowNumber(std::string_view s, int function, int lineNum) {
+  size_t b = 0;
+  while (b < s.size() && s[b] == ' ') ++b;
+  size_t e = b;
+  while (e < s.size() && s[e] >= '0' && s[e] <= '9') ++e;
+  int n = -1;
+  if (e > b && e - b <= 9) std::from_chars(s.data() + b, s.data() + e, n);
+  if (n == function) return;
+  if (e == b && b < s.size() && s[b] == '*') return;
+  throw EIncompleteLoad("Line " + std::to_string(lineNum) + " holds " +
+                        (n >= 0 ? "the row of basis function " + std::to_string(n) : std::string("no row of coefficients")) +
+                        " where the row of basis function " + std::to_string(function) + " belongs.");
+}
+
 int TVectorsReader::CountsAfterEquals(std::string_view what) const {
   int v;
   if (!TryIntAfter(s_, "=", v)) throw EGamessReadError("Cannot read " + std::string(what) + " in line " + std::to_string(lineNum_));
@@ -178,6 +195,7 @@ void TVectorsReader::ReadFirstBlockRows() {
   for (int j = 1; j <= nBF_; ++j) {
     ReadLn();
     const std::string_view s = s_;
+    CheckRowNumber(s, j, lineNum_);
     // index: leading blanks, then digits; q is the 1-based column just after them
     size_t i = 0;
     while (i < s.size() && s[i] == ' ') ++i;
@@ -233,6 +251,7 @@ void TVectorsReader::ReadFollowingBlockRows() {
   const int w = block_.w;
   for (int j = 0; j < nBF_; ++j) {
     ReadLn();
+    CheckRowNumber(s_, j + 1, lineNum_);
     block_.rows.resize(static_cast<size_t>(j + 1) * static_cast<size_t>(w));
     ReadRowCoefficients(Col(s_, 16, static_cast<int>(s_.size())), w,
                         block_.rows.data() + static_cast<size_t>(j) * static_cast<size_t>(w));
@@ -273,9 +292,18 @@ std::unique_ptr<TMOsSet> TVectorsReader::Read() {
                              std::to_string(lineNum_));
     nMO_ = nBF_;
     // 2. electrons and occupied orbitals
+    // The charge and multiplicity stand among the counts; the load holds the counts to them.
+    int charge = 0, chargeLine = 0, multiplicity = -1;
     auto findOrFail = [&](std::string_view text) {
       if (!FindLineIf(lineNum_, f_, s_, [&](const std::string& l) {
             NoteScfType(l);
+            int v;
+            if (ContainsCI(l, "CHARGE OF MOLECULE") && TryIntAfter(l, "=", v)) {
+              charge = v;
+              chargeLine = lineNum_;
+            } else if (ContainsCI(l, "SPIN MULTIPLICITY") && TryIntAfter(l, "=", v)) {
+              multiplicity = v;
+            }
             return ContainsCI(l, text);
           }))
         throw EMosNotFoundGemess(kMosNotFound);
@@ -320,6 +348,13 @@ std::unique_ptr<TMOsSet> TVectorsReader::Read() {
     if (facts_) {
       facts_->StatedElectrons = electrons;
       facts_->AnnouncedOrbitals = nMO_;
+      // (an ECP run counts the valence electrons, held to the atoms only when the potentials
+      // could be read: left out)
+      if (!ecpSeen) {
+        facts_->StatedCharge = charge;
+        facts_->StatedChargeLine = chargeLine;
+      }
+      if (multiplicity > 0) facts_->StatedMultiplicity = multiplicity;
     }
     inVectors = true;
     const int D = uhf ? 2 : 1;

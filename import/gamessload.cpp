@@ -1,6 +1,9 @@
 #include "import/gamessload.h"
 
 #include "core/format.h"
+#include "core/linereader.h"
+#include "import/gamesstext.h"
+#include "orbitals/completeness.h"
 #include "core/messages.h"
 #include "import/gamess.h"
 #include "import/loadercommon.h"
@@ -46,6 +49,27 @@ void LoadBasis(TMoUnit& unit, TTextFile& f, int coefficientCount) {
   }
   if (!basis) basis = std::make_unique<TBasis>(&atoms);
   unit.SetBasis(std::move(basis));
+}
+
+using namespace gamesstext;
+
+// A CIS or TDDFT run (its input or its parameters name the method).
+bool IsExcitedStatesRun(const std::string& fileName) {
+  return FileContainsText(fileName, "TDDFT") || FileContainsText(fileName, "CITYP =CIS") ||
+         FileContainsText(fileName, "CITYP=CIS");
+}
+
+// The number of states the run asks for, from its first "NSTATE" line ("NSTATE=10" in the input,
+// "NSTATE =        5" in the parameters); -1 when there is none or it cannot be read.
+int AnnouncedStates(const std::string& fileName) {
+  std::string line;
+  if (FirstLineContaining(fileName, "NSTATE", line) != TFileScan::Found) return -1;
+  const size_t at = FindCI(line, "NSTATE");
+  if (at == std::string::npos) return -1;
+  std::string_view rest = TrimSV(std::string_view(line).substr(at + 6));
+  if (rest.empty() || rest.front() != '=') return -1;
+  int n = -1;
+  return TryParseInt(FirstToken(TrimSV(rest.substr(1))), n) && n > 0 ? n : -1;
 }
 
 }  // namespace
@@ -96,17 +120,31 @@ TLoadResult ReadGamessFile(TMoUnit& unit, const std::string& fileName, IProgress
     // the energy stays as it was
   }
 
+  TListingFacts& facts = unit.ListingFacts;
   try {
     auto spectrum = gamess::ReadCISSpectrum(f, uhf, lineNum);
+    // The states a CIS or TDDFT run asks for, to tell a listing that lost some.
+    const int announced = spectrum || IsExcitedStatesRun(fileName) ? AnnouncedStates(fileName) : -1;
+    if (announced > 0) {
+      facts.AnnouncedStates = announced;
+      facts.ReadStates = spectrum ? spectrum->ExcitedStates()->Count() : 0;
+      facts.StatesEndLine = lineNum;
+    }
     if (spectrum) {
       CheckAmplitudeOrbitals(*spectrum, alphaCount, betaCount);
       spectrum->RefEnergy = unit.MolEnergy * kEVPerHartree;
       unit.WorkExS()->CalculatedSpectrs->Add(spectrum.release());
     }
   } catch (const std::exception&) {
+    facts.ReadStates = -1;  // said here; the warning of the load does not count them again
     ShowMessageBox(std::string("Error reading spectrum.") + kCR + "Check line #" + IntToStr(lineNum) + " or next.",
                    "Error", TMessageKind::Error);
   }
+  // Every run ends with the program's closing line; a file without it was cut after its orbitals.
+  NoteMissingEnd(fileName, "EXECUTION OF GAMESS BEGUN", "EXECUTION OF GAMESS TERMINATED NORMALLY",
+                 "EXECUTION OF GAMESS TERMINATED NORMALLY", facts);
+  NoteMissingEnd(fileName, "EXECUTION OF FIREFLY BEGUN", "EXECUTION OF FIREFLY TERMINATED NORMALLY",
+                 "EXECUTION OF FIREFLY TERMINATED NORMALLY", facts);
   return TLoadResult::Ok();
 }
 

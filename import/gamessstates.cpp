@@ -65,6 +65,16 @@ struct TStatesReader {
   // Amplitude lines run up to a blank line (or the end of the file).
   bool AtListEnd() const { return IsEmptyStr(s); }
 
+  // The states of a listing are numbered from 1 on (a listing of the other spin starts again at
+  // 1): a number out of turn is a state whose header was lost or damaged.
+  int lastNumber = 0;
+  void CheckNumber(int n) {
+    if (n != lastNumber + 1 && n != 1)
+      throw EGamessReadError("Excited state " + std::to_string(lastNumber + 1) + " was expected in line " +
+                             std::to_string(lineNum));
+    lastNumber = n;
+  }
+
   static int IntField(std::string_view v) {
     int n;
     if (!TryParseInt(v, n)) throw EConvertError("'" + std::string(TrimSV(v)) + "' is not a valid integer value");
@@ -98,6 +108,7 @@ std::unique_ptr<TCISCalculatedSpectr> TStatesReader::Layout1() {
     auto state = NewObj<TCISExcitedState>();
     state->SetSpinSymm(spin);
     state->Number = StateNumberAfter("STATE #");
+    CheckNumber(state->Number);
     state->SetEnergy(EnergyBeforeEV());
     ReadLn();
     state->OscillForce = AfterEquals();
@@ -151,6 +162,7 @@ std::unique_ptr<TCISCalculatedSpectr> TStatesReader::Layout2() {
     state->ExAmplitudesVectors()->Add(1);
     state->SetSpinSymm(spin);
     state->Number = StateNumberAfter("STATE #");
+    CheckNumber(state->Number);
     state->SetEnergy(EnergyBeforeEV());
     ReadLn();
     state->OscillForce = AfterEquals();
@@ -194,6 +206,7 @@ std::unique_ptr<TCISCalculatedSpectr> TStatesReader::Layout3() {
     auto state = NewObj<TCISExcitedState>();
     state->ExAmplitudesVectors()->Add(1);
     state->Number = StateNumberAfter("EXCITED STATE ");
+    CheckNumber(state->Number);
     const size_t sp = FindCI(s, "S =");
     state->SetSpinSymm(TrimSV(Col(s, static_cast<int>(sp) + 4, 4)) == "0.0" ? "Singlet" : "Triplet");
     if (const size_t p = FindCI(s, "SPACE SYM ="); p != std::string_view::npos)
@@ -218,6 +231,9 @@ std::unique_ptr<TCISCalculatedSpectr> TStatesReader::Layout3() {
       return ContainsCI(l, "EXCITED STATE ") || ContainsCI(l, "EXCITATION ENERGIES");
     });
   }
+  // The states take their energies from the summary: states without it have none.
+  if (!kept.empty() && !ContainsCI(s, "EXCITATION ENERGIES"))
+    throw EGamessReadError("The summary of the excitation energies was expected in line " + std::to_string(lineNum));
   if (ContainsCI(s, "EXCITATION ENERGIES")) {
     ReadLn();
     const bool pcColumns = ContainsCI(s, "OSC. STR.");
@@ -244,6 +260,9 @@ std::unique_ptr<TCISCalculatedSpectr> TStatesReader::Layout3() {
         kept[next++]->OscillForce = AfterEquals();
         if (!FindNext(marker)) break;
       }
+      if (next < kept.size())
+        throw EGamessReadError("The transitions of " + std::to_string(next) + " of " + std::to_string(kept.size()) +
+                               " excited states were found; line " + std::to_string(lineNum) + " ends them");
     }
   }
   return spectr;

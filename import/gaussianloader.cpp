@@ -4,6 +4,8 @@
 
 #include "core/format.h"
 #include "core/messages.h"
+#include "core/linereader.h"
+#include "import/gamesstext.h"
 #include "import/gaussian.h"
 #include "import/gaussianinternal.h"
 #include "import/loadercommon.h"
@@ -59,6 +61,26 @@ void AddSpectrum(TMoUnit& unit, int lineNumForMessage, int nbf, TRead read) {
   } catch (const std::exception&) {
     ShowSpectrumError(lineNumForMessage);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The charge and multiplicity of the input section ("Charge =  0 Multiplicity = 1", the whole
+// system's line first), which the electron counts are held to.  Left out for runs with core
+// potentials, whose counts are of the valence electrons.
+void NoteStatedChargeAndMultiplicity(const std::string& fileName, TListingFacts& facts) {
+  if (FileContainsText(fileName, "Pseudopotential")) return;
+  std::string line;
+  const int at = FirstLineWithBoth(fileName, "Charge =", "Multiplicity =", line, 100000);
+  if (at <= 0) return;
+  int charge = 0, multiplicity = 0;
+  if (!gamesstext::TryIntAfter(line, "Charge =", charge) || !gamesstext::TryIntAfter(line, "Multiplicity =", multiplicity))
+    return;
+  facts.StatedCharge = charge;
+  facts.StatedChargeLine = at;
+  if (multiplicity > 0) facts.StatedMultiplicity = multiplicity;
 }
 
 }  // namespace
@@ -130,6 +152,7 @@ TLoadResult ReadGaussianFile(TMoUnit& unit, const std::string& fileName, IProgre
   if (beta) beta->ParentOrbitalsSet = nullptr;
 
   unit.MolEnergy = scfEnergy;
+  NoteStatedChargeAndMultiplicity(fileName, unit.ListingFacts);
 
   AddSpectrum(unit, lineNum, nbf, [&]() { return ReadCISSpectrumEx(fileName, lineNum, &facts); });
   // The EOM reader counts lines of its own: its message names the line the CIS reader left.

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "basis/basis.h"
+#include "chem/atoms.h"
 #include "core/format.h"
 #include "orbitals/calculation.h"
 #include "orbitals/completeness.h"
@@ -131,6 +132,26 @@ std::string FindIncompleteLoad(const TMoUnit& unit) {
   if (!betaAbsent && differs(total, facts.StatedElectrons))
     return where + ": its occupied orbitals hold " + Electrons(total) + " electrons, the output states " +
            IntToStr(facts.StatedElectrons) + orbitals + ".";
+
+  // The counts against the molecule: a count line damaged into another number agrees with the
+  // occupations made from it, but not with the atoms and the stated charge and multiplicity.
+  // (The atoms' charges are the valence charges where core potentials replace electrons.)
+  const TAtoms* atoms = unit.LstOfAtoms();
+  if (facts.StatedChargeLine > 0 && !betaAbsent && atoms && atoms->Count() > 0) {
+    long long nuclear = 0;
+    for (int i = 0; i < atoms->Count(); ++i) nuclear += atoms->Get(i)->Charge;
+    const long long expected = nuclear - facts.StatedCharge;
+    if (std::fabs(total - static_cast<double>(expected)) > 0.5)
+      return where + ": its occupied orbitals hold " + Electrons(total) + " electrons, but the nuclear charges of the atoms (" +
+             std::to_string(nuclear) + ") and the charge " + IntToStr(facts.StatedCharge) + " stated in line " +
+             IntToStr(facts.StatedChargeLine) + " give " + std::to_string(expected) + ".";
+  }
+  if (facts.StatedMultiplicity > 0 && !betaAbsent) {
+    const int unpaired = static_cast<int>(std::nearbyint(std::fabs(na - nb)));
+    if (unpaired + 1 != facts.StatedMultiplicity)
+      return where + ": its occupied orbitals hold " + Electrons(na) + " alpha and " + Electrons(nb) +
+             " beta electrons, but the output states the spin multiplicity " + IntToStr(facts.StatedMultiplicity) + ".";
+  }
   return {};
 }
 
@@ -166,6 +187,26 @@ std::string FindLoadDoubt(const TMoUnit& unit) {
           IntToStr(facts.ExpectedElectrons) + " (an ion, or orbitals missing).");
   }
   return text;
+}
+
+std::string FindResultsDoubt(const TMoUnit& unit) {
+  const TListingFacts& facts = unit.ListingFacts;
+  // "3 excited states were read" / "3 of the 10 excited states the run asks for were read"
+  const auto states = [&facts]() {
+    std::string text = IntToStr(facts.ReadStates);
+    if (facts.AnnouncedStates >= 0) text += " of the " + IntToStr(facts.AnnouncedStates);
+    text += facts.AnnouncedStates >= 0 ? " excited states the run asks for" : " excited states";
+    return text + (facts.ReadStates == 1 ? " was read" : " were read");
+  };
+  if (!facts.MissingEnd.empty()) {
+    std::string text = "The file ends in line " + IntToStr(facts.FileLines) + " without the line \"" +
+                       facts.MissingEnd + "\" that ends every run: it has been cut";
+    if (facts.ReadStates > 0 || (facts.ReadStates == 0 && facts.AnnouncedStates > 0)) text += ", and " + states();
+    return text + ".";
+  }
+  if (facts.AnnouncedStates > 0 && facts.ReadStates >= 0 && facts.ReadStates < facts.AnnouncedStates)
+    return "The listing of excited states ended in line " + IntToStr(facts.StatesEndLine) + ": " + states() + ".";
+  return {};
 }
 
 void CheckLoadComplete(const TMoUnit& unit) {

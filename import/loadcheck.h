@@ -29,6 +29,11 @@ class EIncompleteLoad : public Exception {
 // Raises EIncompleteLoad when the loaded calculation differs from what its file states.
 void CheckLoadComplete(const TMoUnit& unit);
 
+// What the load says of the results after the orbitals (a file cut after its orbital listing,
+// fewer excited states than the run asks for), with the line and both numbers; "" when nothing.
+// The dispatch shows it once, with FindLoadDoubt, and keeps the calculation.
+std::string FindResultsDoubt(const TMoUnit& unit);
+
 // The same check, answering the problem ("" when the load is complete); for tests that check
 // loads themselves.
 std::string FindIncompleteLoad(const TMoUnit& unit);

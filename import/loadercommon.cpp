@@ -3,11 +3,35 @@
 #include <cstring>
 
 #include "core/format.h"
+#include "core/linereader.h"
+#include "core/textutil.h"
+#include "orbitals/completeness.h"
 #include "orbitals/amplitudes.h"
 #include "orbitals/orbital.h"
 #include "orbitals/spectra.h"
 
 namespace zt {
+
+void NoteMissingEnd(const std::string& fileName, std::string_view begun, std::string_view closing,
+                    const std::string& shown, TListingFacts& facts) {
+  if (!FileContainsText(fileName, begun) || FileContainsText(fileName, closing)) return;
+  // The line count only for a file that was cut: one more pass over it.
+  TTextFile f(fileName);
+  std::string line;
+  int lines = 0;
+  while (f.GetLine(line)) ++lines;
+  facts.MissingEnd = shown;
+  facts.FileLines = lines;
+}
+
+int FirstLineWithBoth(const std::string& fileName, std::string_view a, std::string_view b, std::string& line,
+                      int maxLines) {
+  TTextFile f(fileName);
+  for (int n = 1; n <= maxLines && f.GetLine(line); ++n)
+    if (ContainsText(line, a) && ContainsText(line, b)) return n;
+  line.clear();
+  return 0;
+}
 
 int RoundedOccupationSum(const TCustomOrbitals* orbs) {
   if (!orbs) return 0;

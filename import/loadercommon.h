@@ -6,6 +6,7 @@
 #include <memory>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/errors.h"
@@ -15,6 +16,19 @@ namespace zt {
 class TCalculatedSpectr;
 class TCustomOrbitals;
 class TMOList;
+struct TListingFacts;
+
+// A run whose output starts with `begun` always ends with a line holding `closing`: a file that
+// has the first and lacks the second was cut.  Notes the line `closing` stands for (`shown`) and
+// the line the file ends in into `facts` (MissingEnd, FileLines); nothing for a complete file,
+// or for a file that does not start as a run's output (hand-made excerpts).
+void NoteMissingEnd(const std::string& fileName, std::string_view begun, std::string_view closing,
+                    const std::string& shown, TListingFacts& facts);
+
+// The first line of the file holding both `a` and `b` (letter case ignored), among its first
+// `maxLines` lines: its number (0 when none) and its text in `line`.
+int FirstLineWithBoth(const std::string& fileName, std::string_view a, std::string_view b, std::string& line,
+                      int maxLines);
 
 // The sum of the occupation numbers of the list, rounded (0 for no list).
 int RoundedOccupationSum(const TCustomOrbitals* orbs);

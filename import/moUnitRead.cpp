@@ -23,8 +23,12 @@ TReadFileSteps MoUnitReadFileSteps(TMoUnit& unit) {
     // Every loader ends here: a calculation that differs from what its file states is no load.
     CheckLoadComplete(unit);
     // What the file does not state but lets one expect is said once; the data is kept.
-    if (const std::string doubt = FindLoadDoubt(unit); !doubt.empty())
-      ShowMessageBox(doubt, "Warning", TMessageKind::Warning);
+    {
+      std::string doubt = FindLoadDoubt(unit);
+      if (const std::string results = FindResultsDoubt(unit); !results.empty())
+        doubt += (doubt.empty() ? "" : kMessageLineBreak) + results;
+      if (!doubt.empty()) ShowMessageBox(doubt, "Warning", TMessageKind::Warning);
+    }
     if (unit.IsUHF) {
       unit.SetKindActiveOrb(1);
       unit.MakeBetaTwin();

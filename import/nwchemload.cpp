@@ -1,5 +1,7 @@
 #include "import/nwchemload.h"
 
+#include <cmath>
+
 #include "core/format.h"
 #include "core/messages.h"
 #include "import/gamesstext.h"
@@ -49,6 +51,24 @@ void StateCounts(const TNWChemText& t, int vectors, int vectorsEnd, TListingFact
       facts.StatedBetaElectrons = closed;
     }
   }
+  // The charge of the molecule: the DFT module's "Charge           :     0", the SCF module's
+  // "charge          =   0.00"; and the DFT module's multiplicity.
+  // (left out where core potentials make the counts valence counts)
+  for (const std::string_view key : {std::string_view("Charge           :"), std::string_view("charge          =")}) {
+    if (t.Contains("ecp basis")) break;
+    const int line = t.FindLast(key, vectors);
+    if (line <= 0) continue;
+    const std::string_view s = t.Line(line);
+    double charge = 0;
+    if (gamesstext::TryParseNumber(s.substr(s.find(key) + key.size()), charge) && std::fabs(charge) < 1e6 &&
+        charge == std::nearbyint(charge)) {
+      facts.StatedCharge = static_cast<int>(charge);
+      facts.StatedChargeLine = line;
+    }
+    break;
+  }
+  const int multiplicity = StatedCount(t, "Spin multiplicity", vectors);
+  if (multiplicity > 0) facts.StatedMultiplicity = multiplicity;
 }
 
 }  // namespace

@@ -189,10 +189,15 @@ int AmplitudeOrbital(std::string_view part, int nAlpha, int nBeta, int lineNum) 
 }
 
 // The states after the line where the method was named (current).
+// The states are numbered from 1 on and their listing ends with a rule: a header damaged or lost
+// is told by the number of the next one, or by a line that is neither a header nor the rule.
 void ReadStates(TOutFile& q, TCISCalculatedSpectr& spectrum, int nAlpha, int nBeta) {
-  if (!q.Find("Excited state   1")) return;
+  // where a lost header may stand: after the method's line, or after the state before
+  int lostFrom = q.LineNum();
+  if (!q.FindAll("Excited state", "excitation energy", "=")) return;
   bool first = true;
-  while (ContainsCI(q.S(), "Excited state")) {
+  int expected = 1;
+  for (;; ++expected) {
     auto owned = NewObj<TCISExcitedState>();
     TCISExcitedState& state = *owned;
     const std::string head = q.S();
@@ -204,6 +209,10 @@ void ReadStates(TOutFile& q, TCISCalculatedSpectr& spectrum, int nAlpha, int nBe
         std::string_view n = t[0];
         if (!n.empty() && n.back() == ':') n.remove_suffix(1);
         if (TryInt(n, number)) state.Number = number;
+      }
+      if (number != expected) {
+        q.LineNum() = lostFrom;
+        throw EQchemReadError(lostFrom, "the header of excited state " + IntToStr(expected) + " was expected here");
       }
     }
     double energy = 0;
@@ -261,7 +270,13 @@ void ReadStates(TOutFile& q, TCISCalculatedSpectr& spectrum, int nAlpha, int nBe
     if (state.ExAmplitudesVectors()->Count() == 0) state.ExAmplitudesVectors()->Add(1);
     spectrum.ExcitedStates()->Add(owned.release());
     first = false;
+    lostFrom = q.LineNum() + 1;
     if (!q.TryNext()) break;
+    if (ContainsCI(q.S(), "Excited state")) continue;
+    const std::string_view rest = TrimSV(q.S());
+    if (rest.substr(0, 3) == "---") break;  // the rule under the listing
+    throw EQchemReadError(q.LineNum(), "the header of excited state " + IntToStr(expected + 1) +
+                                           " or the end of the listing was expected here");
   }
 }
 

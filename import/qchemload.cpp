@@ -11,6 +11,7 @@
 #include "core/textutil.h"
 #include "import/filetype.h"
 #include "import/gaussian.h"
+#include "import/loadercommon.h"
 #include "import/qchem.h"
 #include "import/qchemtext.h"
 #include "orbitals/calculation.h"
@@ -546,6 +547,7 @@ void ReadQchemSpectrum(TMoUnit& unit, const std::string& fileName, IProgressBar*
     std::unique_ptr<TCISCalculatedSpectr> spectrum = TQchemReader::ReadCISSpectrum(
         fileName, unit.LineNum, progrBar, mo.NumberOfAlphaOccOrbitals, mo.NumberOfBetaOccOrbitals);
     if (!spectrum) return;
+    unit.ListingFacts.ReadStates = spectrum->ExcitedStates()->Count();
     CheckAmplitudeOrbitals(*spectrum, mo.NumberOfBasisFunctions);
     unit.WorkExS()->CalculatedSpectrs->Add(spectrum.release());
   } catch (const std::exception&) {
@@ -582,6 +584,9 @@ TLoadResult ReadQchemFile(TMoUnit& unit, const std::string& fileName, IProgressB
     ShowMessageBox(e.what(), "Warning", TMessageKind::Warning);
   }
   ReadQchemSpectrum(unit, fileName, progrBar);
+  // Every run ends with the program's farewell; a file without it was cut after its orbitals.
+  NoteMissingEnd(fileName, "Welcome to Q-Chem", "Thank you very much for using Q-Chem",
+                 "Thank you very much for using Q-Chem.  Have a nice day.", unit.ListingFacts);
 
   unit.AtomsGroups()->SetListOfAllAtoms(unit.LstOfAtoms());
   unit.SetKindActiveOrb(r.uhf ? 1 : 0);

@@ -49,6 +49,22 @@ struct TListingFacts {
   // writer writes 2 for a doubly occupied orbital): the alpha half of an unrestricted listing
   // whose beta half may be missing.  Said with the electrons held and ExpectedElectrons.
   bool OneSpinOccupations = false;
+  // The charge and spin multiplicity the output states, and the line of the charge (0 when it
+  // states none; multiplicity -1 unknown): the electrons of the occupations must be the atoms'
+  // nuclear charges less the charge, their unpaired ones the multiplicity less one.
+  int StatedCharge = 0;
+  int StatedChargeLine = 0;
+  int StatedMultiplicity = -1;
+  // A run's output ends with a line its program always writes (GAMESS's "EXECUTION OF GAMESS
+  // TERMINATED NORMALLY"); MissingEnd is that line when the file lacks it, and FileLines the
+  // line the file then ends in.  What was read before the cut is kept and the cut said once.
+  std::string MissingEnd;
+  int FileLines = 0;
+  // Excited states the run asks for (-1 unknown) and those read (-1 none looked for), and the
+  // line where their listing ended.
+  int AnnouncedStates = -1;
+  int ReadStates = -1;
+  int StatesEndLine = 0;
 };
 
 // The lowest orbital number (OrbitalID) of the list; 1 when the list is empty or unnumbered.

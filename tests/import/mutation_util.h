@@ -31,6 +31,7 @@
 #include "import/moUnitRead.h"
 #include "orbitals/calculation.h"
 #include "orbitals/completeness.h"
+#include "orbitals/spectra.h"
 
 namespace zt_mutation {
 
@@ -86,12 +87,20 @@ class TWatchdog {
   std::thread thread_;
 };
 
-// Message boxes go nowhere while it lives.
+// The texts of the message boxes shown since the last clear (by TSilentMessages).
+inline std::vector<std::string>& ShownMessages() {
+  static std::vector<std::string> texts;
+  return texts;
+}
+
+// Message boxes go nowhere while it lives; their texts are kept in ShownMessages.
 class TSilentMessages : public zt::IMessageHook {
  public:
   TSilentMessages() { prev_ = zt::SetMessageHook(this); }
   ~TSilentMessages() override { zt::SetMessageHook(prev_); }
-  void ShowMessageBox(const std::string&, const std::string&, zt::TMessageKind) override {}
+  void ShowMessageBox(const std::string& text, const std::string&, zt::TMessageKind) override {
+    ShownMessages().push_back(text);
+  }
 
  private:
   zt::IMessageHook* prev_ = nullptr;
@@ -359,6 +368,101 @@ inline std::string MutateListingFrame(const std::string& src, const std::vector<
     }
   }
   return s;
+}
+
+// A mutant whose damage lies in one line holding `marker` (one of them, at random): the line
+// deleted, a digit in it made a letter, a number in it replaced by one of `numbers`, or the file
+// cut just before or just after it.  Unchanged when no line holds the marker.
+inline std::string MutateLineWith(const std::string& src, const std::string& marker, std::mt19937_64& rng,
+                                  const std::vector<std::string>& numbers = {"0", "1", "40", "99999999"}) {
+  std::vector<size_t> hits;
+  for (size_t at = src.find(marker); at != std::string::npos; at = src.find(marker, at + 1)) hits.push_back(at);
+  if (hits.empty()) return src;
+  std::string s = src;
+  size_t b, e;
+  detail::LineAround(s, hits[rng() % hits.size()], b, e);
+  const auto digitIn = [&]() {
+    std::vector<size_t> d;
+    for (size_t i = b; i < e; ++i)
+      if (s[i] >= '0' && s[i] <= '9') d.push_back(i);
+    return d.empty() ? std::string::npos : d[rng() % d.size()];
+  };
+  switch (rng() % 5) {
+    case 0:  // deleted
+      s.erase(b, e - b);
+      break;
+    case 1: {  // a digit made a letter
+      const size_t d = digitIn();
+      if (d != std::string::npos) s[d] = "xOlS"[rng() % 4];
+      break;
+    }
+    case 2: {  // a number replaced
+      size_t d = digitIn();
+      if (d == std::string::npos) break;
+      while (d > b && s[d - 1] >= '0' && s[d - 1] <= '9') --d;
+      size_t end = d;
+      while (end < e && s[end] >= '0' && s[end] <= '9') ++end;
+      s.replace(d, end - d, numbers[rng() % numbers.size()]);
+      break;
+    }
+    case 3:  // cut before the line
+      s.resize(b);
+      break;
+    default:  // cut after the line
+      s.resize(e);
+      break;
+  }
+  return s;
+}
+
+// A mutant of a table's rows [begin, end): two neighbouring lines swapped, a line repeated, or a
+// line replaced by text of the same length.
+inline std::string MutateRows(const std::string& src, size_t begin, size_t end, std::mt19937_64& rng) {
+  std::string s = src;
+  end = std::min(end, s.size());
+  if (begin >= end) return s;
+  size_t b, e;
+  detail::LineAround(s, begin + static_cast<size_t>(rng() % (end - begin)), b, e);
+  switch (rng() % 3) {
+    case 0: {  // swapped with the next line
+      if (e >= s.size()) break;
+      size_t b2, e2;
+      detail::LineAround(s, e, b2, e2);
+      const std::string first = s.substr(b, e - b), second = s.substr(b2, e2 - b2);
+      s.replace(b, e2 - b, second + first);
+      break;
+    }
+    case 1:  // repeated
+      s.insert(b, s.substr(b, e - b));
+      break;
+    default:  // junk of the same length
+      for (size_t i = b; i + 1 < e; ++i) s[i] = "#aZ 9.-"[rng() % 7];
+      break;
+  }
+  return s;
+}
+
+// The number of excited states of all spectra of a calculation.
+inline int StateCount(const zt::TMoUnit& u) {
+  int n = 0;
+  for (int i = 0; i < u.WorkExS()->CalculatedSpectrs->Count(); ++i)
+    n += u.WorkExS()->CalculatedSpectrs->Get(i)->ExcitedStates()->Count();
+  return n;
+}
+
+// A load that holds other excited states than the undamaged file's without a message that says
+// so (a spectrum refused, a cut file, fewer states than the run asks for): "" or what is wrong.
+inline std::string StatesFault(const zt::TMoUnit* loaded, const zt::TMoUnit& undamaged,
+                               const std::vector<std::string>& messages) {
+  if (!loaded) return {};
+  const int got = StateCount(*loaded), want = StateCount(undamaged);
+  if (got == want) return {};
+  for (const std::string& m : messages)
+    if (m.find("spectrum") != std::string::npos || m.find("excited states") != std::string::npos ||
+        m.find("has been cut") != std::string::npos)
+      return {};
+  return "loaded " + std::to_string(got) + " excited states, the undamaged file " + std::to_string(want) +
+         ", without a word";
 }
 
 // Every load of a run starts from the same seed of the program's random generator (colours of new
@@ -636,6 +740,7 @@ inline std::string JudgeMutant(const std::string& original, const std::string& m
 struct TProgramLoad {
   std::unique_ptr<zt::TMoUnit> Unit, Twin;  // Unit: nullptr when the load ended with a message
   std::string Escaped;                      // what escaped the load, "" when nothing
+  std::vector<std::string> Messages;        // the warnings of the load (under TSilentMessages)
   TProgramLoad() = default;
   TProgramLoad(const TProgramLoad&) = delete;
   TProgramLoad& operator=(const TProgramLoad&) = delete;
@@ -647,6 +752,7 @@ struct TProgramLoad {
 template <class Loader>
 std::unique_ptr<TProgramLoad> LoadAsTheProgramDoes(const std::string& path, Loader&& loader) {
   auto r = std::make_unique<TProgramLoad>();
+  ShownMessages().clear();
   r->Escaped = ReadersErrorOr([&] {
     auto unit = zt::TMoUnit::CreateEmpty();
     unit->FileName = path;
@@ -655,6 +761,7 @@ std::unique_ptr<TProgramLoad> LoadAsTheProgramDoes(const std::string& path, Load
     r->Twin = unit->ReleaseOwnedTwin();
     r->Unit = std::move(unit);
   });
+  r->Messages = ShownMessages();
   return r;
 }
 

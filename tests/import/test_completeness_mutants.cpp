@@ -163,4 +163,68 @@ TEST(CompletenessMutants, DamagedFramesOfOrbitalTablesAreRefusedOrSaid) {
   }
 }
 
+// A count line of the electrons (or the charge and multiplicity beside it) damaged into another
+// number: the occupations made from it would agree with it, so each such load is held to the
+// atoms, the stated charge and multiplicity and the occupied listing.  Refused, or the electrons
+// of the undamaged file.
+TEST(CompletenessMutants, DamagedElectronCountsAreRefusedOrChangeNothing) {
+  if (!zt_test::FixturesPresent()) GTEST_SKIP() << "no fixtures";
+  struct TCase {
+    const char* file;
+    int code;
+    const char* marker;  // the count line
+  };
+  const TCase cases[] = {
+      {"nwchem/dvb_sp_hf.out", 9, "closed shells"},
+      {"nwchem/C_bigbasis_spherical.out", 9, "closed shells"},
+      {"nwchem/dvb_sp_ks.out", 9, "No. of electrons"},
+      {"nwchem/dvb_un_sp_ks.out", 9, "Alpha electrons"},
+      {"nwchem/dvb_un_sp_ks.out", 9, "Spin multiplicity:"},
+      {"gamess/dvb_sp.out", 1, "NUMBER OF OCCUPIED ORBITALS"},
+      {"gamess/C_bigbasis.out", 1, "NUMBER OF ELECTRONS"},
+      {"gaussian/dvb_sp.out", 2, "alpha electrons"},
+      {"qchem/dvb_sp.out", 7, "alpha and"},
+  };
+  zt_test::TTempDir dir("zt_completeness_counts");
+  zt_mutation::TWatchdog dog(std::chrono::seconds(30));
+  zt_mutation::TSilentMessages quiet;
+  uint64_t seed = zt_mutation::HuntSeed(0xe1ec);
+  const auto electrons = [](const TMoUnit& u) {
+    return u.MoList()->NumberOfAlphaOccOrbitals + u.MoList()->NumberOfBetaOccOrbitals;
+  };
+  for (const TCase& c : cases) {
+    const std::string source = std::string(ZT_FIXTURES_DIR) + "/" + c.file;
+    const std::string text = zt_mutation::ReadBytes(source);
+    auto reference = TMoUnit::CreateEmpty();
+    ASSERT_TRUE(ReadFile(*reference, source, nullptr, c.code)) << c.file;
+    const int want = electrons(*reference);
+    std::unique_ptr<TMoUnit> referenceTwin = reference->ReleaseOwnedTwin();
+    TMoUnit::ClearAndFree(std::move(reference), std::move(referenceTwin));
+    std::mt19937_64 rng(seed++);
+    zt_mutation::RunMutants(
+        dog, std::string(c.file) + " (" + c.marker + ")", text, 8 * zt_mutation::HuntScale(), rng,
+        [&](const std::string& t, std::mt19937_64& r) {
+          // the number replaced: a count line deleted or cut is another kind of damage
+          std::string m;
+          do m = zt_mutation::MutateLineWith(t, c.marker, r, {"0", "1", "2", "40", "80", "7"});
+          while (m.size() + 10 < t.size());
+          return m;
+        },
+        [&](const std::string& m, const std::string&) -> std::string {
+          const std::string path = dir.Write("m" + std::string(std::strrchr(c.file, '.')), m);
+          auto unit = TMoUnit::CreateEmpty();
+          std::string fault;
+          if (ReadFile(*unit, path, nullptr, c.code) && electrons(*unit) != want)
+            fault = "loaded " + std::to_string(electrons(*unit)) + " electrons, the undamaged file " + std::to_string(want);
+          std::unique_ptr<TMoUnit> twin = unit->ReleaseOwnedTwin();
+          TMoUnit::ClearAndFree(std::move(unit), std::move(twin));
+          return fault;
+        },
+        [&](int i, const std::string& m) {
+          return zt_mutation::KeepMutant(
+              (std::filesystem::temp_directory_path() / ("zt_completeness_counts_failed_" + std::to_string(i))).string(), m);
+        });
+  }
+}
+
 }  // namespace

@@ -16,11 +16,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/linereader.h"
@@ -193,6 +195,78 @@ TEST_P(GamessMutantRun, EveryMutantLoadsOrGivesTheReadersMessage) {
       dog, std::string(c.name) + " (unused lines)", text, 8, tailRng,
       [&](const std::string& t, std::mt19937_64& r) { return zt_mutation::MutateWithin(t, unused.Begin, unused.End, r); },
       load, keep);
+}
+
+// The damage that used to load a smaller calculation without a word: outputs of CIS and TDDFT
+// runs cut anywhere after their orbitals or with a state's header damaged, count lines of the
+// electrons, charge and multiplicity damaged, and rows of the eigenvectors repeated, swapped or
+// replaced.  Each mutant is refused, or loads what the undamaged file holds, or says what it
+// lost (a spectrum refused, a cut file, fewer states than the run asks for).
+TEST(GamessMutants, StatesCountsAndRowsDamaged) {
+  if (!FixturesPresent()) GTEST_SKIP() << "no fixtures at " << ZT_FIXTURES_DIR;
+  TSilentMessages silent;
+  TWatchdog dog(std::chrono::seconds(30));
+  TTempDir dir("zt_gamess_states");
+  struct TKind {
+    const char* what;
+    std::function<std::string(const std::string&, std::mt19937_64&)> mutate;
+    bool rows = false;  // damage in the eigenvectors: refused or the calculation as it was
+  };
+  const auto cutAfterOrbitals = [](const std::string& t, std::mt19937_64& r) {
+    const size_t from = t.find("END OF ", t.find("EIGENVECTORS"));  // the end of the orbital listing
+    const size_t at = from + static_cast<size_t>(r() % (t.size() - from));
+    return t.substr(0, at);
+  };
+  const auto inLine = [](const char* marker) {
+    return [marker](const std::string& t, std::mt19937_64& r) { return zt_mutation::MutateLineWith(t, marker, r); };
+  };
+  const auto rows = [](const std::string& t, std::mt19937_64& r) {
+    const size_t b = t.find("EIGENVECTORS"), e = t.find("END OF ", b);
+    return zt_mutation::MutateRows(t, b, e, r);
+  };
+  const std::vector<TKind> kinds = {
+      {"cut after the orbitals", cutAfterOrbitals},
+      {"a state header", inLine("STATE #")},
+      {"a state header", inLine("EXCITED STATE ")},
+      {"a count line", inLine("NUMBER OF OCCUPIED ORBITALS")},
+      {"a count line", inLine("NUMBER OF ELECTRONS")},
+      {"a count line", inLine("CHARGE OF MOLECULE")},
+      {"a count line", inLine("SPIN MULTIPLICITY")},
+      {"eigenvector rows", rows, true},
+  };
+  for (const char* name : {"dvb_td.out", "firefly_dvb_td.out", "water_cis_saps.out", "dvb_un_sp.out"}) {
+    const std::string text = ReadAll(GamessFixture(name));
+    const std::string path = dir.Write("mutant.out", text);
+    zt_mutation::ResetLoadRandomness();
+    const auto undamaged = LoadCalculation(TReaderKind::Output, path);
+    ASSERT_TRUE(undamaged->Unit) << name;
+    const int electrons = undamaged->Unit->MoList()->NumberOfAlphaOccOrbitals + undamaged->Unit->MoList()->NumberOfBetaOccOrbitals;
+    const std::string bytes = zt_mutation::CalculationBytes(*undamaged->Unit);
+    std::mt19937_64 rng(zt_mutation::HuntSeed(0x57a7e5ULL) + std::hash<std::string>{}(name) % 1000);
+    for (const TKind& kind : kinds) {
+      for (int i = 0; i < 12 * zt_mutation::HuntScale(); ++i) {
+        const std::string mutant = kind.mutate(text, rng);
+        const std::string what = std::string(name) + ", " + kind.what + ", mutant " + std::to_string(i);
+        dog.Start(what);
+        zt_mutation::ResetLoadRandomness();
+        const auto l = LoadCalculation(TReaderKind::Output, dir.Write("mutant.out", mutant));
+        dog.Done();
+        ASSERT_EQ(l->Escaped, "") << what;
+        if (!l->Unit) continue;
+        std::string fault = zt_mutation::StatesFault(l->Unit.get(), *undamaged->Unit, l->Messages);
+        const TMOList& mo = *l->Unit->MoList();
+        if (fault.empty() && mo.NumberOfAlphaOccOrbitals + mo.NumberOfBetaOccOrbitals != electrons)
+          fault = "loaded " + std::to_string(mo.NumberOfAlphaOccOrbitals + mo.NumberOfBetaOccOrbitals) +
+                  " electrons, the undamaged file " + std::to_string(electrons);
+        if (fault.empty() && kind.rows && zt_mutation::CalculationBytes(*l->Unit) != bytes)
+          fault = "loaded other coefficients than the undamaged file";
+        if (!fault.empty())
+          ADD_FAILURE() << what << ": " << fault << " (kept as "
+                        << zt_mutation::KeepMutant(std::string("/tmp/zt_gamess_states_failed_") + std::to_string(i), mutant)
+                        << ")";
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GamessMutantRun, ::testing::ValuesIn(kCases), [](const auto& info) {

@@ -378,6 +378,50 @@ TEST(QchemBadInput, SeededMutants) {
   }
 }
 
+// Outputs of CIS and TDDFT runs with a state's header damaged or lost, or cut anywhere after
+// the first state: each is refused, loads the states of the undamaged file, or says what it
+// lost (a spectrum refused, a cut file).
+TEST(QchemBadInput, StateHeadersDamagedAndFilesCut) {
+  TTempDir dir("zt_qchem_states");
+  TWatchdog dog(std::chrono::seconds(20));
+  std::vector<std::string> paths = {QchemData("water_rules.out"), QchemData("rohf.out")};
+  if (FixturesPresent()) {
+    paths.push_back(QchemFixture("dvb_td.out"));
+    paths.push_back(QchemFixture("water_cis.out"));
+  }
+  uint64_t seed = zt_mutation::HuntSeed(0x5747e5ULL);
+  for (const std::string& path : paths) {
+    const std::string text = ReadAll(path);
+    const auto undamaged = LoadAs(dir.Write("mutant.out", text), 7);
+    ASSERT_TRUE(undamaged->ok) << path;
+    ASSERT_GT(zt_mutation::StateCount(undamaged->U()), 0) << path;
+    std::mt19937_64 rng(seed++);
+    for (int i = 0; i < 24 * zt_mutation::HuntScale(); ++i) {
+      std::string mutant;
+      if (i % 3 == 2) {  // cut after the first state
+        const size_t from = text.find("Excited state");
+        mutant = text.substr(0, from + static_cast<size_t>(rng() % (text.size() - from)));
+      } else {
+        mutant = zt_mutation::MutateLineWith(text, "Excited state", rng, {"0", "1", "3", "99"});
+      }
+      const std::string what = path + " mutant " + std::to_string(i);
+      dog.Tick(what);
+      TMessages messages;
+      const auto l = LoadAs(dir.Write("mutant.out", mutant), 7);
+      if (!l->ok) {
+        EXPECT_FALSE(messages.texts.empty()) << what << ": refused without a message";
+        continue;
+      }
+      const std::string fault = zt_mutation::StatesFault(l->unit.get(), undamaged->U(), messages.texts);
+      if (!fault.empty())
+        ADD_FAILURE() << what << ": " << fault << " (kept as "
+                      << zt_mutation::KeepMutant((std::filesystem::temp_directory_path() / "zt_qchem_states_failed.out").string(),
+                                                 mutant)
+                      << ")";
+    }
+  }
+}
+
 // Spartan: the output, the archive and the voutput mutated one at a time, the other two intact;
 // both companions present, so no question is asked.
 TEST(QchemBadInput, SpartanMutants) {
