@@ -490,10 +490,21 @@ int RunZtDump(const std::vector<std::string>& args, std::string& out, std::strin
 
   int fileType = forcedType;
   if (!haveType) {
+    // Without --molden-writer the question is put to a selector that declines it, so that a Molden
+    // file whose writer the file does not name is told from a file of no known type.
+    TScriptedMoldenSelector decline;
+    decline.Result = kModalCancel;
+    bool declined = false;
     try {
-      fileType = GetFileType(fileName);
+      fileType = GetFileType(fileName, moldenWriter >= 0 ? static_cast<IMoldenSelector*>(&selector) : &decline, declined);
     } catch (const std::exception& e) {
       err += std::string(e.what()) + "\n";
+      return 1;
+    }
+    if (fileType == kFileTypeUnknown && declined && moldenWriter < 0) {
+      err += "Cannot read file '" + fileName +
+             "'\nThe file is a Molden file that does not name the program that wrote it: give the writer with "
+             "--molden-writer N (0 Molpro, 1 Turbomole, 2 ORCA, 3 CFOUR)\n";
       return 1;
     }
     if (fileType == kFileTypeUnknown) {

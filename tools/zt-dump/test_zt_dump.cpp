@@ -408,8 +408,8 @@ TEST(ZtDumpProgram, AFileItCannotReadGivesTheMessageAndStatus1) {
       {"missing file", missing, {}, ""},
       {"unknown content", unknown, {}, "Cannot read file '" + unknown + "'\nThe file type is not recognised\n"},
       {"a GAMESS output without orbitals", gamess, {}, "Cannot read file '" + gamess + "'"},
-      // no --molden-writer: the question counts as closed and the file stays unknown
-      {"undecided Molden file", molden, {}, "Cannot read file '" + molden + "'\nThe file type is not recognised\n"},
+      // no --molden-writer: the type is known, its writer is not, and the message names the option
+      {"undecided Molden file", molden, {}, "Cannot read file '" + molden + "'\nThe file is a Molden file that does not name the program that wrote it: give the writer with --molden-writer N (0 Molpro, 1 Turbomole, 2 ORCA, 3 CFOUR)\n"},
       {"document code", unknown, {"--type", "3"}, "Cannot read file '" + unknown + "'\nFiles of type 3"},
   };
   for (const auto& c : cases) {
