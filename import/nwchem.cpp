@@ -1037,7 +1037,7 @@ std::unique_ptr<TMOsSet> TNWChemReader::ReadMOs(const std::string& fileName, TAt
 }
 
 std::unique_ptr<TMOsSet> TNWChemReader::ReadMOs(const TNWChemText& t, TAtoms& atoms, TBasis* basis, int& lineNum,
-                                                int vectorsLine, int* vectorsEnd) {
+                                                int vectorsLine, int* vectorsEnd, int* listedVectors) {
   const int vec = vectorsLine >= 0 ? vectorsLine : FindVectorsLine(t);
   if (vec == 0) {
     lineNum = t.LineCount();
@@ -1133,6 +1133,7 @@ std::unique_ptr<TMOsSet> TNWChemReader::ReadMOs(const TNWChemText& t, TAtoms& at
   }
 
   if (vectorsEnd) *vectorsEnd = (uhf ? colsB : colsA).nextLine - 1;
+  if (listedVectors) *listedVectors = static_cast<int>(std::max(colsA.orbitals.size(), colsB.orbitals.size()));
 
   // 4. orbitals
   set->IsUHF = uhf;

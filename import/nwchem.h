@@ -23,7 +23,8 @@
 //     module lists none without print "final evals"), from the "Vector n Occ=... E=..." lines of
 //     the last "Final ... Molecular Orbital Analysis"; symmetry labels come from that analysis.
 //     Orbitals for which neither prints an energy are not loaded (NWChem's SCF module lists only
-//     the first virtual orbitals of an unrestricted result in both).
+//     the first virtual orbitals of an unrestricted result in both); the loader says so once,
+//     with both numbers, and the set counts as partial.
 //     Coefficients stay in NWChem's AO order (AO-ordering code 9), rescaled to the program's
 //     normalisation: cartesian functions x^a y^b z^c times sqrt((2a-1)!!(2b-1)!!(2c-1)!!/(2L-1)!!),
 //     pure functions of positive odd m times -1;
@@ -150,10 +151,12 @@ class TNWChemReader {
   // a warning box.
   static std::unique_ptr<TMOsSet> ReadMOs(const std::string& fileName, TAtoms& atoms, TBasis* basis, int& lineNum);
   // `vectorsLine`: the line of "Final MO vectors" when the caller has found it (-1: found here);
-  // `vectorsEnd`, when given, receives the last line of the vectors.  The rows of large sets are
-  // read by up to four threads (the result does not depend on their number).
+  // `vectorsEnd`, when given, receives the last line of the vectors, and `listedVectors` the
+  // number of vectors per spin they list (the set may hold fewer: those with an energy).  The rows
+  // of large sets are read by up to four threads (the result does not depend on their number).
   static std::unique_ptr<TMOsSet> ReadMOs(const TNWChemText& t, TAtoms& atoms, TBasis* basis, int& lineNum,
-                                          int vectorsLine = -1, int* vectorsEnd = nullptr);
+                                          int vectorsLine = -1, int* vectorsEnd = nullptr,
+                                          int* listedVectors = nullptr);
   // The line of the last "Final MO vectors" (0: none).
   static int FindVectorsLine(const TNWChemText& t);
 

@@ -62,7 +62,7 @@ TLoadResult ReadNWChemFile(TMoUnit& unit, const std::string& fileName, IProgress
 
   const int vectors = TNWChemReader::FindVectorsLine(t);
   TBasis* basisPtr = nullptr;
-  int vectorsEnd = 0;
+  int vectorsEnd = 0, listedVectors = 0;
   std::unique_ptr<TMOsSet> set;
   try {
     if (!TNWChemReader::ReadAtoms(t, atoms, lineNum, vectors) || atoms.Count() == 0)
@@ -72,7 +72,7 @@ TLoadResult ReadNWChemFile(TMoUnit& unit, const std::string& fileName, IProgress
       return TLoadResult::Failure("No basis set listing (Basis \"ao basis\") was found: the orbitals cannot be placed.");
     basisPtr = basis.get();
     unit.SetBasis(std::move(basis));
-    set = TNWChemReader::ReadMOs(t, atoms, basisPtr, lineNum, vectors, &vectorsEnd);
+    set = TNWChemReader::ReadMOs(t, atoms, basisPtr, lineNum, vectors, &vectorsEnd, &listedVectors);
   } catch (const ENWChemReadError& e) {
     // The reader names what it found in the line the message gives and what it expected there.
     return TLoadResult::Failure(e.what());
@@ -118,6 +118,13 @@ TLoadResult ReadNWChemFile(TMoUnit& unit, const std::string& fileName, IProgress
   mo.NumberOfBasisFunctions = basisPtr->Size();
   unit.AtomsGroups()->SetListOfAllAtoms(&atoms);
   StateCounts(t, vectors, vectorsEnd, unit.ListingFacts);
+  // The vectors whose energies the output does not give are not loaded (NWChem's SCF module lists
+  // the occupied and the first ten virtual orbitals of an unrestricted result, in the eigenvalues
+  // and in the analysis alike): the file's numbers are kept, and the load says so once.
+  unit.ListingFacts.AnnouncedOrbitals = listedVectors;
+  unit.ListingFacts.LeftOutReason =
+      "the output gives the energies of only these (the occupied and the first virtual orbitals), and the vectors "
+      "without an energy were left out";
 
   try {
     auto spectrum = TNWChemReader::ReadEOMSpectrum(t, lineNum);

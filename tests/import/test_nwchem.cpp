@@ -22,9 +22,11 @@
 #include "import/gamesstext.h"
 #include "import/nwchem.h"
 #include "import/nwchemload.h"
+#include "import/moUnitRead.h"
 #include "import/readfile.h"
 #include "import_test_util.h"
 #include "orbitals/calculation.h"
+#include "orbitals/completeness.h"
 #include "orbitals/spectra.h"
 
 namespace {
@@ -1117,6 +1119,49 @@ TEST_F(NWChemEdges, DamagedAnalysisAndVectorLinesAreRefusedWithTheirLine) {
     EXPECT_NE(r->messages[0].find(c.message), std::string::npos) << c.what << ": " << r->messages[0];
     EXPECT_NE(r->messages[0].find("Error in line " + std::to_string(c.line + 1) + " or next"), std::string::npos)
         << c.what << ": " << r->messages[0];
+  }
+}
+
+// ==== loads as the program makes them ======================================================================
+
+// Loaded as the program loads (the dispatch and its finish step, where the atoms take their
+// valence charges and the load is checked), messages kept.
+std::unique_ptr<TLoaded> LoadAsTheProgram(const std::string& path) {
+  RegisterNWChemLoader();
+  TMessages messages;
+  auto r = std::make_unique<TLoaded>();
+  r->unit = TMoUnit::CreateEmpty();
+  r->ok = ReadFile(*r->unit, path, nullptr, TNWChemReader::GetFileType());
+  r->beta = r->unit->ReleaseOwnedTwin();
+  r->messages = messages.texts;
+  return r;
+}
+
+// ==== vectors without energies ============================================================================
+
+// NWChem's SCF module prints the energies of the occupied and the first ten virtual orbitals of an
+// unrestricted result only, in the eigenvalues and the analysis alike, but every vector: the load
+// keeps those with an energy under the file's numbers, counts as partial, and says so once.
+TEST(NWChemUnrestricted, VectorsWithoutEnergiesAreLeftOutAndSaidOnce) {
+  const auto r = LoadAsTheProgram(Data("h2co_uhf_cation.out"));
+  ASSERT_TRUE(r->ok) << (r->messages.empty() ? "" : r->messages[0]);
+  ASSERT_EQ(r->Alpha()->Count(), 18);
+  ASSERT_EQ(r->unit->MoList()->FBetaOrbitals->Count(), 18);
+  EXPECT_EQ(LowestOrbitalNumber(r->Alpha()), 1);
+  EXPECT_TRUE(IsPartialList(*r->unit, r->Alpha()));
+  EXPECT_TRUE(IsPartialList(*r->unit, r->unit->MoList()->FBetaOrbitals));
+  ASSERT_EQ(r->messages.size(), 1u);
+  EXPECT_EQ(r->messages[0].rfind("The file lists 22 orbitals per spin, 18 alpha and 18 beta were loaded: the output gives "
+                                 "the energies of only these",
+                                 0),
+            0u)
+      << r->messages[0];
+  // every vector with its energy: nothing to say
+  for (const char* file : {"h2co_rhf_car.out", "h2co_uks_cation.out", "h2co_rohf_cation.out"}) {
+    const auto full = LoadAsTheProgram(Data(file));
+    ASSERT_TRUE(full->ok) << file;
+    EXPECT_TRUE(full->messages.empty()) << file << ": " << full->messages[0];
+    EXPECT_FALSE(IsPartialList(*full->unit, full->Alpha())) << file;
   }
 }
 

@@ -475,6 +475,28 @@ double NumberAfter(const std::string& json, const std::string& key, size_t from 
   return v;
 }
 
+// NWChem's unrestricted SCF output lists 22 vectors per spin but the energies of only 18: the
+// dump marks both sets partial and says once, on standard error, how many were loaded and why.
+TEST(ZtDumpProgram, NWChemPartialSets) {
+  TTempDir dir;
+  const std::string data = std::string(ZT_TEST_DATA_DIR) + "/import/nwchem/";
+  const TRun r = RunProgram(dir, {data + "h2co_uhf_cation.out"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "Warning: The file lists 22 orbitals per spin, 18 alpha and 18 beta were loaded: the output gives the "
+            "energies of only these (the occupied and the first virtual orbitals), and the vectors without an energy "
+            "were left out.\n");
+  size_t partial = 0;
+  for (size_t p = 0; (p = r.out.find("\"partial\": true", p)) != std::string::npos; ++p) ++partial;
+  EXPECT_EQ(partial, 2u) << r.out;
+  EXPECT_NE(r.out.find("\"count\": 18,"), std::string::npos);
+
+  const TRun full = RunProgram(dir, {data + "h2co_rhf_car.out"});
+  ASSERT_EQ(full.status, 0) << full.err;
+  EXPECT_EQ(full.err, "");
+  EXPECT_EQ(full.out.find("\"partial\": true"), std::string::npos);
+}
+
 // Populations of GAMESS's divinylbenzene against the numbers GAMESS printed.
 TEST(ZtDumpProgram, PopulationsOfARealOutput) {
   const std::string path = std::string(ZT_FIXTURES_DIR) + "/gamess/dvb_sp.out";
