@@ -72,6 +72,7 @@ std::unique_ptr<TNWChemText> TNWChemText::FromFile(const std::string& fileName) 
     t->size_ = t->own_.size();
   }
   ::close(fd);
+  t->MaskStrayControlBytes();
   t->BuildLineTable();
   return t;
 }
@@ -81,12 +82,51 @@ std::unique_ptr<TNWChemText> TNWChemText::FromString(std::string text) {
   t->own_ = std::move(text);
   t->data_ = t->own_.data();
   t->size_ = t->own_.size();
+  t->MaskStrayControlBytes();
   t->BuildLineTable();
   return t;
 }
 
 TNWChemText::~TNWChemText() {
   if (map_) ::munmap(map_, mapLen_);
+}
+
+namespace {
+bool IsStrayControlByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+}
+}  // namespace
+
+void TNWChemText::MaskStrayControlBytes() {
+  // Branch-free over the whole text: the usual output has none, and is then left as mapped.
+  unsigned any = 0;
+  for (size_t i = 0; i < size_; ++i) any |= IsStrayControlByte(data_[i]) ? 1u : 0u;
+  if (!any) return;
+  if (map_) {
+    own_.assign(data_, size_);
+    ::munmap(map_, mapLen_);
+    map_ = nullptr;
+    mapLen_ = 0;
+  }
+  for (size_t i = 0; i < own_.size(); ++i)
+    if (IsStrayControlByte(own_[i])) {
+      own_[i] = '?';
+      masked_.push_back(i);
+    }
+  data_ = own_.data();
+  size_ = own_.size();
+}
+
+bool TNWChemText::IsDamaged(int line) const { return FirstDamaged(line, line) != 0; }
+
+int TNWChemText::FirstDamaged(int from, int to) const {
+  if (masked_.empty() || from < 1 || to < from) return 0;
+  if (to > LineCount()) to = LineCount();
+  if (from > to) return 0;
+  const size_t b = starts_[static_cast<size_t>(from - 1)], e = ends_[static_cast<size_t>(to - 1)];
+  const auto it = std::lower_bound(masked_.begin(), masked_.end(), b);
+  return it != masked_.end() && *it < e ? LineOfOffset(*it) : 0;
 }
 
 void TNWChemText::BuildLineTable() {
@@ -324,6 +364,12 @@ std::string ElementOfTag(std::string_view tag) {
   return std::string(tag.substr(0, n));
 }
 
+// A line of from..to that held a control byte is damage wherever the reader takes text from it.
+void RequireText(const TNWChemText& t, int from, int to, int& lineNum) {
+  if (const int bad = t.FirstDamaged(from, to))
+    Fail(lineNum, bad, "The line holds a byte that is no text (a NUL or another control byte)");
+}
+
 // ---- atoms ----------------------------------------------------------------------------------
 
 // One row of the geometry table: the printed columns, or the tokens when the columns do not
@@ -407,7 +453,8 @@ struct TEigenList {
 // What the orbital analysis prints for one orbital.
 struct TAnalysisItem {
   bool present = false;
-  double energy = 0;  // hartree
+  bool readable = true;  // false: printed as asterisks
+  double energy = 0;     // hartree
   std::string symmetry;
   int line = 0;  // where the analysis prints the orbital
 };
@@ -427,6 +474,7 @@ void ReadEigenList(const TNWChemText& t, int title, int limit, int n, TEigenList
   for (; k <= limit; ++k) {
     const std::string_view s = t.Line(k);
     if (IsBlank(s)) break;
+    RequireText(t, k, k, lineNum);
     int index = 0;
     if (!TryParseInt(Col(s, 1, 5), index) && !TryParseInt(Token(s, 0), index)) break;
     lineNum = k;
@@ -458,6 +506,7 @@ int ReadAnalysis(const TNWChemText& t, int title, int limit, int n, std::vector<
     if (c0 >= '0' && c0 <= '9') continue;  // coefficient lines
     if (StartsWithCI(tr, "Vector")) {
       lineNum = k;
+      RequireText(t, k, k, lineNum);
       int num = 0;
       if (!TryParseInt(Token(tr, 1), num)) Fail(lineNum, k, "An orbital number cannot be read");
       if (num < 1 || num > n) Fail(lineNum, k, "Orbital " + IntToStr(num) + " of only " + IntToStr(n) + " basis functions");
@@ -468,10 +517,17 @@ int ReadAnalysis(const TNWChemText& t, int title, int limit, int n, std::vector<
       TAnalysisItem item;
       item.line = k;
       double e = 0;
+      // Every orbital of the analysis prints its energy: one that cannot be read is a damaged
+      // line (taking the orbital as unprinted would load the orbitals before it alone).  A field
+      // of asterisks is NWChem's overflow, repaired and named as the eigenvalues' are.
       const std::string_view ev = ValueAfter(tr, "E=");
+      item.present = true;
       if (TryParseNumber(ev, e)) {
-        item.present = true;
         item.energy = e;
+      } else if (IsOverflowField(ev)) {
+        item.readable = false;
+      } else {
+        Fail(lineNum, k, "The energy of orbital " + IntToStr(num) + " cannot be read ('" + std::string(ev) + "')");
       }
       item.symmetry = std::string(ValueAfter(tr, "Symmetry="));
       if (static_cast<int>(items.size()) < num) items.resize(static_cast<size_t>(num));
@@ -787,7 +843,7 @@ TEnergySource EnergyOf(const TEigenList& eig, const std::vector<TAnalysisItem>& 
   }
   if (i < an.size() && an[i].present) {
     e = an[i].energy;
-    return TEnergySource::Analysis;
+    return an[i].readable ? TEnergySource::Analysis : TEnergySource::Unreadable;
   }
   if (eig.present && i < eig.values.size()) return TEnergySource::Unreadable;
   return TEnergySource::None;
@@ -902,6 +958,7 @@ bool TNWChemReader::ReadAtoms(const TNWChemText& t, TAtoms& atoms, int& lineNum,
     int index = 0;
     std::string tag;
     double charge = 0, xyz[3];
+    RequireText(t, k, k, lineNum);
     if (!ParseAtomRow(s, index, tag, charge, xyz)) Fail(lineNum, k, "The geometry line cannot be read");
     if (index != count + 1) Fail(lineNum, k, "Atom " + IntToStr(index) + " where " + IntToStr(count + 1) + " was expected");
     if (std::fabs(charge) > 1000) Fail(lineNum, k, "The charge of atom " + IntToStr(index) + " cannot be used");
@@ -980,6 +1037,7 @@ std::unique_ptr<TBasis> TNWChemReader::ReadBasis(const TNWChemText& t, TAtoms& a
     elements.push_back(std::move(el));
   }
 
+  RequireText(t, title, k, lineNum);
   // How much the listing expands to over the atoms, before anything is made.
   int64_t functions = 0, primitives = 0;
   std::vector<const TRawElement*> ofAtom(static_cast<size_t>(atoms.Count()), nullptr);
@@ -1013,7 +1071,7 @@ double TNWChemReader::GetScfEnergy(const std::string& fileName) {
   return GetScfEnergy(*t);
 }
 
-double TNWChemReader::GetScfEnergy(const TNWChemText& t) {
+double TNWChemReader::GetScfEnergy(const TNWChemText& t, int* energyLine) {
   // "Total SCF energy =", "Total DFT energy =": one word between "Total" and "energy".
   int found = 0;
   for (int k : t.FindAll(" energy =")) {
@@ -1025,6 +1083,7 @@ double TNWChemReader::GetScfEnergy(const TNWChemText& t) {
     if (word.empty() || word.find(' ') != std::string_view::npos) continue;
     found = k;
   }
+  if (energyLine) *energyLine = found;
   if (found == 0) return 0;
   const std::string_view s = t.Line(found);
   return ParseNumber(FirstToken(s.substr(s.find(" energy =") + 9)));
@@ -1060,6 +1119,7 @@ std::unique_ptr<TMOsSet> TNWChemReader::ReadMOs(const TNWChemText& t, TAtoms& at
     lineNum = cl;
     throw EFileEnded();
   }
+  RequireText(t, cl, cl + 1, lineNum);
   const std::string_view next = t.Line(cl + 1);
   if (FindCI(next, "beta") != std::string_view::npos) {
     if (!CountOnLine(next, v) || v < 0) Fail(lineNum, cl + 1, "The electron count cannot be read");

@@ -22,6 +22,8 @@
 //     orbitals that list leaves out (NWChem lists only some of the virtual ones, and the DFT
 //     module lists none without print "final evals"), from the "Vector n Occ=... E=..." lines of
 //     the last "Final ... Molecular Orbital Analysis"; symmetry labels come from that analysis.
+//     An energy of the analysis that cannot be read is refused with its line (asterisks, NWChem's
+//     overflow, are repaired and named as in the eigenvalue list).
 //     Orbitals for which neither prints an energy are not loaded (NWChem's SCF module lists only
 //     the first virtual orbitals of an unrestricted result in both); the loader says so once,
 //     with both numbers, and the set counts as partial.
@@ -67,6 +69,11 @@ class ENWChemReadError : public EErrorReading {
 
 // The text of an output held in memory with a table of its lines.  LF, CR LF and a lone CR end
 // a line; a last line without a line end counts.  Lines are numbered from 1.
+//
+// NWChem writes no control bytes but tabs and line ends; any other (a NUL where the file was
+// damaged) reads as '?'.  The trimming of fields takes control bytes for blanks, so "-0.578" with
+// a NUL after it would read as -0.578; as '?' it is no number, no keyword and no blank line, and
+// the line is refused, with its number, where it is read.
 class TNWChemText {
  public:
   // Reads the whole file; EInOutError when it cannot be opened.
@@ -91,6 +98,10 @@ class TNWChemText {
   // Some line contains `pattern`.
   bool Contains(std::string_view pattern) const { return FindFrom(1, pattern) != 0; }
 
+  // Line n held such a byte (it reads as '?'); the first such line in from..to (0: none).
+  bool IsDamaged(int line) const;
+  int FirstDamaged(int from, int to) const;
+
   // Lines from..to are known to hold only numbers (the rows of the vectors, once read): the
   // finders pass over them.  A second call replaces the first; to < from clears it.
   void SetNumericLines(int from, int to);
@@ -102,6 +113,7 @@ class TNWChemText {
   void Search(std::string_view pattern, size_t b, size_t e, F hit) const;
 
   TNWChemText() = default;
+  void MaskStrayControlBytes();
   void BuildLineTable();
   int LineOfOffset(size_t offset) const;
 
@@ -115,6 +127,7 @@ class TNWChemText {
   std::vector<size_t> starts_;  // offset of the first byte of each line
   std::vector<size_t> ends_;    // offset one past its last byte (the line end excluded)
   size_t skipFrom_ = 0, skipTo_ = 0;  // bytes of the numeric lines
+  std::vector<size_t> masked_;        // offsets of the control bytes read as '?', rising
 };
 
 // AO type code of an orbital-analysis label of NWChem ("s", "px", "dxy", "fxyz", "d -2",
@@ -163,7 +176,8 @@ class TNWChemReader {
   // The number after "=" on the last "Total <method> energy =" line, hartree; 0 when there is
   // none.  EConvertError when that number cannot be read.
   static double GetScfEnergy(const std::string& fileName);
-  static double GetScfEnergy(const TNWChemText& t);
+  // `energyLine`, when given, receives the line the number is read from (0: none).
+  static double GetScfEnergy(const TNWChemText& t, int* energyLine = nullptr);
 
   // TDDFT roots as a new spectrum (amplitude norm 1); nullptr without "TDDFT Information" or
   // when no root holds an amplitude.

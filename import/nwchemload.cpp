@@ -81,10 +81,14 @@ TLoadResult ReadNWChemFile(TMoUnit& unit, const std::string& fileName, IProgress
   // spectra need not read them again.
   t.SetNumericLines(vectors + 1, vectorsEnd);
 
+  int energyLine = 0;
   try {
-    unit.MolEnergy = TNWChemReader::GetScfEnergy(t);
+    unit.MolEnergy = TNWChemReader::GetScfEnergy(t, &energyLine);
   } catch (const std::exception&) {
-    // the energy stays as it was
+    // The energy stays as it was; a damaged line is said once, the orbitals are sound.
+    ShowMessageBox("The energy of the calculation in line " + IntToStr(energyLine) +
+                       " cannot be read; the calculation is loaded without it.",
+                   "Warning", TMessageKind::Warning);
   }
 
   // The set's lists become the calculation's.

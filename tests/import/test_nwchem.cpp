@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -1119,6 +1120,80 @@ TEST_F(NWChemEdges, DamagedAnalysisAndVectorLinesAreRefusedWithTheirLine) {
     EXPECT_NE(r->messages[0].find(c.message), std::string::npos) << c.what << ": " << r->messages[0];
     EXPECT_NE(r->messages[0].find("Error in line " + std::to_string(c.line + 1) + " or next"), std::string::npos)
         << c.what << ": " << r->messages[0];
+  }
+}
+
+// The energy of an orbital of the analysis that cannot be read used to leave the orbital out as
+// if the output printed no more: the last analysed orbital was lost without a word.  It names its
+// line now; a field of asterisks (NWChem's overflow) is repaired and named as the eigenvalues' are.
+TEST_F(NWChemEdges, DamagedEnergyOfTheLastAnalysedOrbital) {
+  // the eigenvalues of orbitals 6 to 22 left out: the analysis gives their energies
+  std::string text = ReadAll(Data("h2co_tddft.out"));
+  const size_t six = text.find("\n    6   -0.4468\n");
+  const size_t after = text.find("\n   22    1.6032\n");
+  ASSERT_NE(six, std::string::npos);
+  ASSERT_NE(after, std::string::npos);
+  text.erase(six + 1, after + std::string("\n   22    1.6032").size() - six);
+  const std::string last = " Vector   22  Occ=0.000000D+00  E= 1.603210D+00";
+  const size_t at = text.find(last);
+  ASSERT_NE(at, std::string::npos);
+  const int line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) + 1;
+  for (const char* damaged : {"NaN", "1.1x", "1.603210D+0x"}) {
+    SCOPED_TRACE(damaged);
+    std::string t = text;
+    t.replace(at + last.size() - 12, 12, std::string(damaged) + std::string(12 - std::strlen(damaged), ' '));
+    const auto r = LoadText(t);
+    EXPECT_FALSE(r->ok);
+    ASSERT_EQ(r->messages.size(), 1u);
+    EXPECT_NE(r->messages[0].find("The energy of orbital 22 cannot be read"), std::string::npos) << r->messages[0];
+    EXPECT_NE(r->messages[0].find("Error in line " + std::to_string(line) + " or next"), std::string::npos)
+        << r->messages[0];
+  }
+  std::string t = text;
+  t.replace(at + last.size() - 13, 13, "**********   ");
+  const auto r = LoadText(t);
+  ASSERT_TRUE(r->ok) << (r->messages.empty() ? "" : r->messages[0]);
+  ASSERT_EQ(r->Alpha()->Count(), 22);
+  EXPECT_DOUBLE_EQ(r->Alpha()->Get(21)->Energy, r->Alpha()->Get(20)->Energy);  // the highest energy read
+  ASSERT_EQ(r->messages.size(), 1u);
+  EXPECT_EQ(r->messages[0], "Energies of the following orbitals were not correctly read:\n22 from alpha MOs and \n from beta MOs");
+}
+
+// A NUL (or another control byte) where NWChem writes text: trimming took it for a blank, so a
+// number it cut short ("-0.578" of "-0.5783") loaded as if printed so.  Wherever the reader takes
+// text from the line, the load is refused with the line; elsewhere it changes nothing.
+TEST_F(NWChemEdges, ControlBytesInsideLinesAreRefusedWhereTheLineIsRead) {
+  const std::string nul(1, '\0');
+  struct TCase {
+    const char* what;
+    std::string from, to;
+    int line;  // 0: the load goes on as without the byte
+  };
+  const TCase cases[] = {
+      {"eigenvalue", "    1   -0.5783\n", "    1   -0.578" + nul + "\n", 35},
+      {"coefficient", "   2       0.54893    -1.21146\n", "   2       0.54893    -1.2114" + nul + "\n", 47},
+      {"coordinate", "0.00000000    -0.37000000\n", "0.00000000    -0.3700000\x01\n", 11},
+      {"exponent", "  1 S  6.23913730E-01  0.535328\n", "  1 S  6.23913730E-01  0.53532" + nul + "\n", 20},
+      {"electron count", "  closed shells   =     1\n", "  closed shells   =     1" + nul + "\n", 25},
+      {"atom tag", "    1 H      ", "    1 H" + nul + "     ", 10},
+      {"a line no part of the calculation", "             Final eigenvalues\n", "             Final eigenvalues" + nul + "\n", 0},
+      {"a blank line of the header", " \n                             Geometry", nul + "\n                             Geometry", 0},
+  };
+  const auto plain = LoadText(kH2Output);
+  ASSERT_TRUE(plain->ok);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto r = LoadText(Replace(kH2Output, c.from, c.to));
+    if (c.line == 0) {
+      ASSERT_TRUE(r->ok) << (r->messages.empty() ? "" : r->messages[0]);
+      EXPECT_EQ(r->Alpha()->Get(0)->Energy, plain->Alpha()->Get(0)->Energy);
+      EXPECT_EQ(r->Alpha()->Get(1)->OccList, plain->Alpha()->Get(1)->OccList);
+      continue;
+    }
+    EXPECT_FALSE(r->ok);
+    ASSERT_EQ(r->messages.size(), 1u);
+    EXPECT_NE(r->messages[0].find("Error in line " + std::to_string(c.line) + " or next"), std::string::npos)
+        << r->messages[0];
   }
 }
 
