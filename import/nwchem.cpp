@@ -20,6 +20,8 @@
 
 #include "basis/shellbasis.h"
 #include "chem/aocodes.h"
+#include "chem/ecp.h"
+#include "chem/elements.h"
 #include "core/format.h"
 #include "core/linereader.h"
 #include "core/messages.h"
@@ -351,6 +353,7 @@ namespace {
 constexpr const char* kVectorsTitle = "Final MO vectors";
 constexpr const char* kCoordinatesTitle = "Output coordinates in";
 constexpr const char* kBasisTitle = "Basis \"ao basis\" ->";
+constexpr const char* kEcpTitle = "\"ecp basis\" ->";
 // Far above any basis an NWChem run can use; a listing that expands beyond is not an output.
 constexpr int64_t kMaxBasisFunctions = 200000;
 constexpr int64_t kMaxPrimitives = 20000000;
@@ -1066,6 +1069,165 @@ std::unique_ptr<TBasis> TNWChemReader::ReadBasis(const TNWChemText& t, TAtoms& a
   return basis;
 }
 
+// ---- effective core potentials ----------------------------------------------------------------
+
+namespace {
+
+// One channel of a potential as printed: the local part ("U L") or a projection ("U-d").
+struct TRawChannel {
+  int shell = 0;     // NWChem's number of the channel
+  int L = -1;        // the projection's angular momentum; -1 for the local part
+  std::vector<std::array<double, 3>> terms;  // r-power, exponent, coefficient
+};
+
+struct TRawPotential {
+  std::string tag;
+  int core = 0;
+  int line = 0;  // the "Replaces" line
+  std::vector<TRawChannel> channels;
+};
+
+// One term line: "  1 U L       Both         0.00        1.071570      -0.074762" or
+// "  2 U-s       Both  ...": channel number, channel name, the part of the potential (scalar, or
+// both), r-power, exponent, coefficient.  False for any other text.
+bool ParseEcpTerm(std::string_view s, int& shell, int& L, double term[3]) {
+  const int n = TokenCount(s);
+  if (n != 6 && n != 7) return false;
+  if (!TryParseInt(Token(s, 0), shell) || shell < 1) return false;
+  const std::string_view name = Token(s, 1);
+  std::string_view part;
+  if (n == 7) {  // "U L": the local part
+    if (!SameText(name, "U") || !SameText(Token(s, 2), "L")) return false;
+    L = -1;
+    part = Token(s, 3);
+  } else {  // "U-s", "U-p", ...
+    if (name.size() != 3 || (name[0] != 'U' && name[0] != 'u') || name[1] != '-') return false;
+    L = ShellLetterToL(name.substr(2));
+    if (L < 0 || L > 6) return false;
+    part = Token(s, 2);
+  }
+  // The spin-orbit part of a potential is not kept; a line of it is no scalar term.
+  if (!SameText(part, "Both") && !SameText(part, "Scalar")) return false;
+  for (int i = 0; i < 3; ++i)
+    if (!TryParseNumber(Token(s, n - 3 + i), term[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<TECP> TNWChemReader::ReadPseudoPotentials(const std::string& fileName, const TAtoms& atoms,
+                                                          int& lineNum) {
+  const auto t = TNWChemText::FromFile(fileName);
+  return ReadPseudoPotentials(*t, atoms, lineNum);
+}
+
+std::unique_ptr<TECP> TNWChemReader::ReadPseudoPotentials(const TNWChemText& t, const TAtoms& atoms, int& lineNum,
+                                                          int beforeLine) {
+  if (beforeLine < 0) beforeLine = FindVectorsLine(t);
+  int title = beforeLine > 0 ? t.FindLast(kEcpTitle, beforeLine) : 0;
+  if (title == 0) title = t.FindFrom(1, kEcpTitle);
+  if (title == 0) return nullptr;
+  lineNum = title;
+  const int last = t.LineCount();
+  const auto skip = [&](int k, auto&& passOver) {
+    while (k <= last && passOver(t.Line(k))) ++k;
+    if (k > last) {
+      lineNum = last;
+      throw EFileEnded();
+    }
+    return k;
+  };
+  std::vector<TRawPotential> raw;
+  // the rule under the title, then per tag: "I (Iodine) Replaces 46 electrons", a rule, the
+  // column names and their rule, the terms with a blank line after each channel
+  int k = skip(title + 1, [](std::string_view s) { return IsBlank(s) || IsRule(s); });
+  for (;;) {
+    const std::string_view s = t.Line(k);
+    lineNum = k;
+    const size_t at = FindCI(s, "Replaces");
+    if (at == std::string_view::npos || FindCI(s, "electrons") == std::string_view::npos) {
+      // The listing has ended, unless the line is a term whose tag line was lost.
+      int shell = 0, L = 0;
+      double term[3];
+      if (raw.empty() || ParseEcpTerm(s, shell, L, term))
+        Fail(lineNum, k, "The line naming the element of an effective core potential was expected here");
+      break;
+    }
+    TRawPotential p;
+    p.tag = std::string(FirstToken(s));
+    p.line = k;
+    if (!TryIntAfterMarker(s, "Replaces", p.core) || p.core < 0 || p.core > 200)
+      Fail(lineNum, k, "The core electrons of the effective core potential cannot be read");
+    k = skip(k + 1, [](std::string_view l) { return IsBlank(l) || IsRule(l) || FindCI(l, "Channel") != std::string_view::npos; });
+    for (;;) {
+      const std::string_view l = t.Line(k);
+      lineNum = k;
+      int shell = 0, L = 0;
+      double term[3];
+      if (!ParseEcpTerm(l, shell, L, term)) {
+        const std::string_view first = TrimSV(l);
+        if (!first.empty() && first[0] >= '0' && first[0] <= '9')
+          Fail(lineNum, k, "The term of the effective core potential cannot be read");
+        break;  // the next tag, or the end of the listing
+      }
+      if (term[0] != std::nearbyint(term[0]) || std::fabs(term[0]) > 10 || !(term[1] > 0))
+        Fail(lineNum, k, "The term of the effective core potential cannot be used");
+      if (p.channels.empty() || p.channels.back().shell != shell) {
+        // channels are numbered from 1 up, each once, the local part at most once
+        const int expected = p.channels.empty() ? 1 : p.channels.back().shell + 1;
+        bool twice = false;
+        for (const auto& c : p.channels) twice = twice || c.L == L;
+        if (shell != expected || twice)
+          Fail(lineNum, k, "Channel " + IntToStr(shell) + " of the effective core potential where " + IntToStr(expected) +
+                               " was expected");
+        p.channels.push_back({shell, L, {}});
+      } else if (p.channels.back().L != L) {
+        Fail(lineNum, k, "A term of another channel inside channel " + IntToStr(shell));
+      }
+      p.channels.back().terms.push_back({term[0], term[1], term[2]});
+      k = skip(k + 1, [](std::string_view b) { return IsBlank(b); });
+    }
+    if (p.channels.empty()) Fail(lineNum, p.line, "The effective core potential has no terms");
+    raw.push_back(std::move(p));
+  }
+  RequireText(t, title, k, lineNum);
+
+  // One potential per atom in atom order (the form the other readers give); the local part first.
+  auto ecp = std::make_unique<TECP>();
+  for (int i = 0; i < atoms.Count(); ++i) {
+    const TAtom& a = *atoms.Get(i);
+    const TRawPotential* of = nullptr;
+    for (const char* pass : {"tag", "symbol", "name"})
+      for (const auto& p : raw)
+        if (!of && SameText(p.tag, pass[0] == 't' ? a.Name1 : pass[0] == 's' ? ElementOfTag(a.Name1) : a.Name)) of = &p;
+    const int z = std::max(ElementNumberOfAtom(a), 0);
+    if (of && of->core > z) Fail(lineNum, of->line, "The potential replaces more electrons than atom " + IntToStr(i + 1) + " has");
+    auto potential = std::make_unique<TRLPseudoPetential>(z, of ? of->core : 0);
+    if (of) {
+      potential->ElementCustomName = of->tag;
+      int maxL = -1;
+      const TRawChannel* local = nullptr;
+      for (const auto& c : of->channels) {
+        maxL = std::max(maxL, c.L);
+        if (c.L < 0) local = &c;
+      }
+      TRLItem* block = potential->AddBlock(maxL + 1, true);
+      if (local) {
+        for (const auto& term : local->terms) block->AddTerm(static_cast<int>(term[0]), term[1], term[2]);
+      } else {
+        block->AddTerm(2, 1.0, 0.0);  // the zero local part NWChem does not print
+      }
+      for (const auto& c : of->channels) {
+        if (c.L < 0) continue;
+        block = potential->AddBlock(c.L, false);
+        for (const auto& term : c.terms) block->AddTerm(static_cast<int>(term[0]), term[1], term[2]);
+      }
+    }
+    ecp->RLPseudoPetentials->Add(potential.release());
+  }
+  return ecp;
+}
+
 double TNWChemReader::GetScfEnergy(const std::string& fileName) {
   const auto t = TNWChemText::FromFile(fileName);
   return GetScfEnergy(*t);
@@ -1247,6 +1409,10 @@ std::unique_ptr<TMOsSet> TNWChemReaderKind::ReadMOs(const std::string& fileName,
 }
 double TNWChemReaderKind::GetScfEnergy(const std::string& fileName) const {
   return TNWChemReader::GetScfEnergy(fileName);
+}
+std::unique_ptr<TECP> TNWChemReaderKind::ReadPseudoPetential(const std::string& fileName, TAtoms& atoms) const {
+  int lineNum = 0;
+  return TNWChemReader::ReadPseudoPotentials(fileName, atoms, lineNum);
 }
 std::unique_ptr<TCISCalculatedSpectr> TNWChemReaderKind::ReadCISSpectrum(const std::string& fileName,
                                                                          int& lineNum) const {

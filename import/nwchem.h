@@ -30,6 +30,12 @@
 //     Coefficients stay in NWChem's AO order (AO-ordering code 9), rescaled to the program's
 //     normalisation: cartesian functions x^a y^b z^c times sqrt((2a-1)!!(2b-1)!!(2c-1)!!/(2L-1)!!),
 //     pure functions of positive odd m times -1;
+//   * effective core potentials: the last 'ECP "ecp basis" ->' listing printed before the
+//     orbitals, per tag the core electrons ("I (Iodine) Replaces 46 electrons") and the terms of
+//     each channel ("U L" the local part, "U-s", "U-p", ... the projections); matched to atoms as
+//     the basis is.  NWChem leaves out a local part whose coefficients are all zero (the Stuttgart
+//     potentials): such a potential gets one term of coefficient 0, as the library holds it, so
+//     that it can be written back.  The import gives the atoms their valence charges;
 //   * electron counts: "closed shells" / "open shells" (SCF) or "Alpha electrons" / "Beta
 //     electrons" (DFT), the last ones printed before the orbitals; a value after "=" wins over
 //     one after ":";
@@ -48,6 +54,7 @@
 
 #include "basis/basis.h"
 #include "chem/atoms.h"
+#include "chem/ecp.h"
 #include "core/errors.h"
 #include "core/units.h"
 #include "import/qcreader.h"
@@ -173,6 +180,16 @@ class TNWChemReader {
   // The line of the last "Final MO vectors" (0: none).
   static int FindVectorsLine(const TNWChemText& t);
 
+  // The effective core potentials as a new TECP over `atoms` (whose charges are the elements'):
+  // one potential per atom in atom order, with no core and no blocks for an atom without one;
+  // nullptr when the output prints none.  ENWChemReadError naming the line for a listing that
+  // cannot be read (a count of core electrons the element does not have, a term that is no
+  // number, a channel that is not NWChem's, a shell outside its element).  `beforeLine` as for
+  // ReadBasis.
+  static std::unique_ptr<TECP> ReadPseudoPotentials(const std::string& fileName, const TAtoms& atoms, int& lineNum);
+  static std::unique_ptr<TECP> ReadPseudoPotentials(const TNWChemText& t, const TAtoms& atoms, int& lineNum,
+                                                    int beforeLine = -1);
+
   // The number after "=" on the last "Total <method> energy =" line, hartree; 0 when there is
   // none.  EConvertError when that number cannot be read.
   static double GetScfEnergy(const std::string& fileName);
@@ -200,6 +217,7 @@ class TNWChemReaderKind : public TQCReader {
   std::unique_ptr<TMOsSet> ReadMOs(const std::string& fileName, TAtoms& atoms, TBasis* basis,
                                    int& lineNum) const override;
   double GetScfEnergy(const std::string& fileName) const override;
+  std::unique_ptr<TECP> ReadPseudoPetential(const std::string& fileName, TAtoms& atoms) const override;
   std::unique_ptr<TCISCalculatedSpectr> ReadCISSpectrum(const std::string& fileName, int& lineNum) const override;
   std::unique_ptr<TEOMCalculatedSpectr> ReadEOMSpectrum(const std::string& fileName) const override;
 };

@@ -72,6 +72,10 @@ TLoadResult ReadNWChemFile(TMoUnit& unit, const std::string& fileName, IProgress
       return TLoadResult::Failure("No basis set listing (Basis \"ao basis\") was found: the orbitals cannot be placed.");
     basisPtr = basis.get();
     unit.SetBasis(std::move(basis));
+    // The potentials go with the calculation (exports write them; the atoms take their valence
+    // charges when the load finishes).  A listing that cannot be read ends the load: without it
+    // every charge of the calculation would be wrong by the cores.
+    unit.SetECP(TNWChemReader::ReadPseudoPotentials(t, atoms, lineNum, vectors));
     set = TNWChemReader::ReadMOs(t, atoms, basisPtr, lineNum, vectors, &vectorsEnd, &listedVectors);
   } catch (const ENWChemReadError& e) {
     // The reader names what it found in the line the message gives and what it expected there.

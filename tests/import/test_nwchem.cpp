@@ -17,9 +17,12 @@
 
 #include "basis/overlap.h"
 #include "chem/aocodes.h"
+#include "chem/ecp.h"
+#include "chem/elements.h"
 #include "core/errors.h"
 #include "core/linereader.h"
 #include "core/messages.h"
+#include "core/textutil.h"
 #include "import/gamesstext.h"
 #include "import/nwchem.h"
 #include "import/nwchemload.h"
@@ -28,6 +31,7 @@
 #include "import_test_util.h"
 #include "orbitals/calculation.h"
 #include "orbitals/completeness.h"
+#include "orbitals/populations.h"
 #include "orbitals/spectra.h"
 
 namespace {
@@ -1210,6 +1214,172 @@ std::unique_ptr<TLoaded> LoadAsTheProgram(const std::string& path) {
   r->beta = r->unit->ReleaseOwnedTwin();
   r->messages = messages.texts;
   return r;
+}
+
+// ==== effective core potentials ===========================================================================
+
+// NWChem runs with potentials of its library (tools/run_nwchem_refs.sh): LANL2DZ on I (46 core
+// electrons) and the Stuttgart RSC 1997 potential on Ag (28).  The atoms carry their valence
+// charges, and the Mulliken charges, Mayer bond orders, electron count and molecular charge of
+// the loaded orbitals are those NWChem's property module prints (refs.txt).
+TEST(NWChemEcp, ChargesAndBondOrdersAreThoseNWChemPrints) {
+  const auto& refs = TRefs::Get();
+  for (const char* file : {"ch3i_ecp.out", "agh_ecp.out"}) {
+    SCOPED_TRACE(file);
+    const auto r = LoadAsTheProgram(Data(file));
+    ASSERT_TRUE(r->ok) << (r->messages.empty() ? "" : r->messages[0]);
+    EXPECT_TRUE(r->messages.empty()) << r->messages[0];
+    const TAtoms& atoms = *r->unit->LstOfAtoms();
+    const auto core = refs.Numbers(file, "ecp_core");
+    const auto element = refs.Numbers(file, "ecp_charge");
+    ASSERT_EQ(atoms.Count(), static_cast<int>(core.size()));
+    int nuclear = 0;
+    for (int a = 0; a < atoms.Count(); ++a) {
+      const size_t i = static_cast<size_t>(a);
+      EXPECT_EQ(atoms.Get(a)->Charge, element[i] - core[i]) << "atom " << a + 1;
+      EXPECT_EQ(ElementNumberOfAtom(*atoms.Get(a)), element[i]) << "atom " << a + 1;
+      nuclear += atoms.Get(a)->Charge;
+    }
+    const TMOList& mo = *r->unit->MoList();
+    EXPECT_EQ(mo.TotalNumberOfElectrons, 2 * refs.Number(file, "closed_shells"));
+    EXPECT_EQ(nuclear - mo.TotalNumberOfElectrons, 0);  // "charge = 0.00"
+    EXPECT_DOUBLE_EQ(r->unit->MolEnergy, refs.Number(file, "printed_scf_energy"));
+
+    const auto report = MakeAtomPopulationReport(*r->unit);
+    ASSERT_NE(report, nullptr);
+    const auto printed = refs.Numbers(file, "mulliken");
+    ASSERT_EQ(report->Charges.size(), printed.size());
+    double sum = 0;
+    for (size_t a = 0; a < printed.size(); ++a) {
+      // the vectors carry five decimals, the populations five
+      EXPECT_NEAR(report->Charges[a], printed[a], 2e-4) << "atom " << a + 1;
+      sum += report->Charges[a];
+    }
+    EXPECT_NEAR(sum, 0.0, 1e-4);
+    const auto bonds = refs.Numbers(file, "bond_indices");
+    ASSERT_EQ(bonds.size() % 3, 0u);
+    for (size_t b = 0; b < bonds.size(); b += 3) {
+      const int i = static_cast<int>(bonds[b]) - 1, j = static_cast<int>(bonds[b + 1]) - 1;
+      EXPECT_NEAR((*report->BondOrders)(i, j), bonds[b + 2], 5e-4) << "bond " << i + 1 << "-" << j + 1;
+    }
+  }
+}
+
+// The potentials as the listing prints them, one per atom in atom order, written back in NWChem's
+// and Gaussian's input form: the local part first (for the Stuttgart potential, whose local part
+// is zero and not printed, the library's one term of coefficient 0), then the projections.
+TEST(NWChemEcp, PotentialsAreReadAsPrintedAndWrittenBack) {
+  struct TTerm {
+    int power;
+    double exponent, coefficient;
+  };
+  struct TBlock {
+    int shellType;
+    bool local;
+    int terms;
+    TTerm first, last;
+  };
+  struct TCase {
+    const char* file;
+    int atom;  // 0-based, the one with a potential
+    int core;
+    std::vector<TBlock> blocks;
+    const char* gaussianHead;
+  };
+  const TCase cases[] = {
+      {"ch3i_ecp.out", 1, 46,
+       {{3, true, 5, {0, 1.071570, -0.074762}, {2, 0.858981, -1.697959}},
+        {0, false, 5, {0, 127.920267, 2.938004}, {2, 1.942009, 37.654771}},
+        {1, false, 5, {0, 13.003530, 2.222263}, {2, 1.585179, 25.754764}},
+        {2, false, 5, {0, 40.427811, 7.052436}, {2, 0.937724, 9.363066}}},
+       "I-ECP     3     46"},
+      {"agh_ecp.out", 0, 28,
+       {{4, true, 1, {2, 1.0, 0.0}, {2, 1.0, 0.0}},
+        {0, false, 2, {2, 13.130000, 255.139365}, {2, 6.510000, 36.866122}},
+        {1, false, 2, {2, 11.740000, 182.181869}, {2, 6.200000, 30.357751}},
+        {2, false, 2, {2, 10.210000, 73.719261}, {2, 4.380000, 12.502117}},
+        {3, false, 2, {2, 14.220000, -33.689920}, {2, 7.110000, -5.531120}}},
+       "Ag-ECP     4     28"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto r = LoadAsTheProgram(Data(c.file));
+    ASSERT_TRUE(r->ok);
+    ASSERT_NE(r->unit->ECP(), nullptr);
+    const TAtoms& atoms = *r->unit->LstOfAtoms();
+    const TRLPseudoPetentials& list = *r->unit->ECP()->RLPseudoPetentials;
+    ASSERT_EQ(list.Count(), atoms.Count());
+    for (int a = 0; a < atoms.Count(); ++a) {
+      const TRLPseudoPetential& p = *list.Get(a);
+      EXPECT_EQ(p.ElementZ, ElementNumberOfAtom(*atoms.Get(a)));
+      if (a != c.atom) {
+        EXPECT_EQ(p.NumberOfCoreElectrons, 0);
+        EXPECT_EQ(p.RLItems->Count(), 0);
+        continue;
+      }
+      EXPECT_EQ(p.NumberOfCoreElectrons, c.core);
+      ASSERT_EQ(p.RLItems->Count(), static_cast<int>(c.blocks.size()));
+      for (int b = 0; b < p.RLItems->Count(); ++b) {
+        SCOPED_TRACE(b);
+        const TRLItem& got = *p.RLItems->Get(b);
+        const TBlock& want = c.blocks[static_cast<size_t>(b)];
+        EXPECT_EQ(got.ShellType, want.shellType);
+        EXPECT_EQ(got.IsLocal, want.local);
+        ASSERT_EQ(got.PseudoItems->Count(), want.terms);
+        for (const auto& [term, ref] : {std::pair{got.PseudoItems->Get(0), want.first},
+                                        std::pair{got.PseudoItems->Get(want.terms - 1), want.last}}) {
+          EXPECT_EQ(term->RPowerAREP, ref.power);
+          EXPECT_DOUBLE_EQ(term->ExpAREP, ref.exponent);
+          EXPECT_DOUBLE_EQ(term->CoefAREP, ref.coefficient);
+        }
+      }
+    }
+    const std::vector<std::string> gaussian = list.PrintAsGaussian();
+    EXPECT_NE(std::find(gaussian.begin(), gaussian.end(), c.gaussianHead), gaussian.end());
+    const std::vector<std::string> nwchem = list.PrintAsNWChem(atoms);
+    const std::string tag = Trim(atoms.Get(c.atom)->Name);
+    EXPECT_NE(std::find(nwchem.begin(), nwchem.end(), "  " + tag + " nelec " + std::to_string(c.core)), nwchem.end());
+    EXPECT_NE(std::find(nwchem.begin(), nwchem.end(), "  " + tag + " ul"), nwchem.end());
+  }
+}
+
+// A damaged listing of the potentials ends the load with its line: without it, every charge of
+// the calculation would be off by the cores.
+TEST(NWChemEcp, DamagedListingsAreRefusedWithTheirLine) {
+  const std::string text = ReadAll(Data("ch3i_ecp.out"));
+  const auto lineOf = [&](const std::string& t, const std::string& what) {
+    const size_t at = t.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    if (at == std::string::npos) return 0;
+    return static_cast<int>(std::count(t.begin(), t.begin() + static_cast<long>(at), '\n')) + 1;
+  };
+  struct TCase {
+    const char* what;
+    std::string from, to;
+    std::string message;
+  };
+  const TCase cases[] = {
+      {"core count that is no number", "Replaces    46 electrons", "Replaces    4x electrons", "core electrons"},
+      {"more core electrons than the element has", "Replaces    46 electrons", "Replaces    99 electrons", "more electrons"},
+      {"term that is no number", "44.193603     -30.081122", "44.193603     -30.0x1122", "cannot be read"},
+      {"exponent that is not positive", "  2 U-s       Both         0.00      127.920267",
+       "  2 U-s       Both         0.00     -127.920267", "cannot be used"},
+      {"channel out of order", "  3 U-p       Both         0.00       13.003530", "  5 U-p       Both         0.00       13.003530",
+       "Channel 5"},
+      {"line naming the element lost", "  I (Iodine) Replaces    46 electrons\n", "", "naming the element"},
+  };
+  TTempDir dir("zt_nwchem_ecp");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string damaged = Replace(text, c.from, c.to);
+    const int line = lineOf(damaged, c.to.empty() ? std::string("             Channel    R-exponent") : c.to);
+    const auto r = LoadAsTheProgram(dir.Write("ch3i.out", damaged));
+    EXPECT_FALSE(r->ok);
+    ASSERT_EQ(r->messages.size(), 1u);
+    EXPECT_NE(r->messages[0].find(c.message), std::string::npos) << r->messages[0];
+    EXPECT_NE(r->messages[0].find("Error in line " + std::to_string(line) + " or next"), std::string::npos)
+        << r->messages[0];
+  }
 }
 
 // ==== vectors without energies ============================================================================

@@ -143,7 +143,7 @@ TEST(NWChemMutants, DamagedValuesAreRefusedOrSaid) {
   TWatchdog watchdog(std::chrono::seconds(10));
   const std::string data = zt_test::ImportDataPath("nwchem");
   std::vector<std::string> sources;
-  for (const char* n : {"h2co_rhf_car.out", "h2co_uhf_cation.out", "h2co_uks_cation.out"})
+  for (const char* n : {"h2co_rhf_car.out", "h2co_uhf_cation.out", "h2co_uks_cation.out", "ch3i_ecp.out"})
     sources.push_back(data + "/" + n);
   if (zt_test::FixturesPresent())
     for (const char* n : {"dvb_sp_hf.out", "dvb_un_sp_ks.out"}) sources.push_back(std::string(ZT_FIXTURES_DIR) + "/nwchem/" + n);

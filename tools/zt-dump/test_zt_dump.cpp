@@ -477,7 +477,9 @@ double NumberAfter(const std::string& json, const std::string& key, size_t from 
 
 // NWChem's unrestricted SCF output lists 22 vectors per spin but the energies of only 18: the
 // dump marks both sets partial and says once, on standard error, how many were loaded and why.
-TEST(ZtDumpProgram, NWChemPartialSets) {
+// Its output with an effective core potential on I gives the charges NWChem prints (+0.08838 for
+// I, from 7 valence electrons, not 53).
+TEST(ZtDumpProgram, NWChemPartialSetsAndPotentials) {
   TTempDir dir;
   const std::string data = std::string(ZT_TEST_DATA_DIR) + "/import/nwchem/";
   const TRun r = RunProgram(dir, {data + "h2co_uhf_cation.out"});
@@ -495,6 +497,15 @@ TEST(ZtDumpProgram, NWChemPartialSets) {
   ASSERT_EQ(full.status, 0) << full.err;
   EXPECT_EQ(full.err, "");
   EXPECT_EQ(full.out.find("\"partial\": true"), std::string::npos);
+
+  const TRun ecp = RunProgram(dir, {"--populations", data + "ch3i_ecp.out"});
+  ASSERT_EQ(ecp.status, 0) << ecp.err;
+  const size_t pop = ecp.out.find("\"populations\": {");
+  ASSERT_NE(pop, std::string::npos);
+  const size_t charges = ecp.out.find("\"charges\"", pop);
+  ASSERT_NE(charges, std::string::npos);
+  EXPECT_NEAR(NumberAfter(ecp.out, "\"charges\"", pop), -0.81096, 2e-4);  // C
+  EXPECT_NEAR(NumberAfter(ecp.out, ",", charges), 0.08838, 2e-4);          // I
 }
 
 // Populations of GAMESS's divinylbenzene against the numbers GAMESS printed.
