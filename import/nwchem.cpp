@@ -433,14 +433,14 @@ bool ParseShellRow(std::string_view s, int& shellNo, std::string& letter, double
   return true;
 }
 
-const TRawElement* FindElement(const std::vector<TRawElement>& elements, const TAtom& atom) {
-  for (const auto& el : elements)
-    if (SameText(el.name, atom.Name1)) return &el;
+// The entry of a listing per tag (basis shells, potentials) that belongs to an atom: the one of
+// its full tag, else of the element part of the tag, else of its name; nullptr when none.
+template <class T>
+const T* FindOfTag(const std::vector<T>& entries, const TAtom& atom) {
   const std::string symbol = ElementOfTag(atom.Name1);
-  for (const auto& el : elements)
-    if (SameText(el.name, symbol)) return &el;
-  for (const auto& el : elements)
-    if (SameText(el.name, atom.Name)) return &el;
+  for (const std::string* name : {&atom.Name1, &symbol, &atom.Name})
+    for (const auto& e : entries)
+      if (SameText(e.name, *name)) return &e;
   return nullptr;
 }
 
@@ -1045,7 +1045,7 @@ std::unique_ptr<TBasis> TNWChemReader::ReadBasis(const TNWChemText& t, TAtoms& a
   int64_t functions = 0, primitives = 0;
   std::vector<const TRawElement*> ofAtom(static_cast<size_t>(atoms.Count()), nullptr);
   for (int i = 0; i < atoms.Count(); ++i) {
-    const TRawElement* el = FindElement(elements, *atoms.Get(i));
+    const TRawElement* el = FindOfTag(elements, *atoms.Get(i));
     ofAtom[static_cast<size_t>(i)] = el;
     if (!el) continue;
     for (const auto& sh : el->shells) {
@@ -1081,7 +1081,7 @@ struct TRawChannel {
 };
 
 struct TRawPotential {
-  std::string tag;
+  std::string name;  // the tag
   int core = 0;
   int line = 0;  // the "Replaces" line
   std::vector<TRawChannel> channels;
@@ -1154,7 +1154,7 @@ std::unique_ptr<TECP> TNWChemReader::ReadPseudoPotentials(const TNWChemText& t, 
       break;
     }
     TRawPotential p;
-    p.tag = std::string(FirstToken(s));
+    p.name = std::string(FirstToken(s));
     p.line = k;
     if (!TryIntAfterMarker(s, "Replaces", p.core) || p.core < 0 || p.core > 200)
       Fail(lineNum, k, "The core electrons of the effective core potential cannot be read");
@@ -1196,15 +1196,12 @@ std::unique_ptr<TECP> TNWChemReader::ReadPseudoPotentials(const TNWChemText& t, 
   auto ecp = std::make_unique<TECP>();
   for (int i = 0; i < atoms.Count(); ++i) {
     const TAtom& a = *atoms.Get(i);
-    const TRawPotential* of = nullptr;
-    for (const char* pass : {"tag", "symbol", "name"})
-      for (const auto& p : raw)
-        if (!of && SameText(p.tag, pass[0] == 't' ? a.Name1 : pass[0] == 's' ? ElementOfTag(a.Name1) : a.Name)) of = &p;
+    const TRawPotential* of = FindOfTag(raw, a);
     const int z = std::max(ElementNumberOfAtom(a), 0);
     if (of && of->core > z) Fail(lineNum, of->line, "The potential replaces more electrons than atom " + IntToStr(i + 1) + " has");
     auto potential = std::make_unique<TRLPseudoPetential>(z, of ? of->core : 0);
     if (of) {
-      potential->ElementCustomName = of->tag;
+      potential->ElementCustomName = of->name;
       int maxL = -1;
       const TRawChannel* local = nullptr;
       for (const auto& c : of->channels) {
