@@ -102,7 +102,8 @@ std::string FindIncompleteLoad(const TMoUnit& unit) {
                                            std::tuple{beta, betaCount, " beta"}}) {
       if (!orbs || (orbs == beta && betaCount == 0)) continue;  // a beta set never printed
       const bool window = facts.WindowOnPurpose && count < facts.AnnouncedOrbitals;
-      const bool keptShort = facts.KeepsShortListing && count < facts.AnnouncedOrbitals;  // warned below
+      const bool keptShort = (facts.KeepsShortListing || !facts.LeftOutReason.empty()) &&
+                             count < facts.AnnouncedOrbitals;  // warned below
       if (count != facts.AnnouncedOrbitals && !window && !keptShort)
         return where + " after " + IntToStr(count) + " of the " + IntToStr(facts.AnnouncedOrbitals) + std::string(name) +
                " orbitals it announces.";
@@ -174,6 +175,15 @@ std::string FindLoadDoubt(const TMoUnit& unit) {
     add("The listing announces " + IntToStr(facts.AnnouncedOrbitals) + " orbitals, " +
         IntToStr(mo->FAlphaOrbitals->Count()) + " were read: the file may have been cut (the listing ended in line " +
         IntToStr(facts.EndLine > 0 ? facts.EndLine : unit.LineNum) + ").");
+  if (!facts.LeftOutReason.empty() && facts.AnnouncedOrbitals > 0) {
+    const TCustomOrbitals* alpha = mo->FAlphaOrbitals;
+    const TCustomOrbitals* beta = unit.IsUHF ? mo->FBetaOrbitals : nullptr;
+    const int a = alpha ? alpha->Count() : 0, b = beta ? beta->Count() : 0;
+    if (a < facts.AnnouncedOrbitals || (beta && b < facts.AnnouncedOrbitals))
+      add("The file lists " + IntToStr(facts.AnnouncedOrbitals) + (beta ? " orbitals per spin, " : " orbitals, ") +
+          (beta ? IntToStr(a) + " alpha and " + IntToStr(b) + " beta were loaded: " : IntToStr(a) + " were loaded: ") +
+          facts.LeftOutReason + ".");
+  }
   const int electrons = mo->NumberOfAlphaOccOrbitals + mo->NumberOfBetaOccOrbitals;
   if (facts.ExpectedElectrons >= 0 && electrons != facts.ExpectedElectrons) {
     if (facts.OneSpinOccupations)

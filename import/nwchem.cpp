@@ -20,6 +20,8 @@
 
 #include "basis/shellbasis.h"
 #include "chem/aocodes.h"
+#include "chem/ecp.h"
+#include "chem/elements.h"
 #include "core/format.h"
 #include "core/linereader.h"
 #include "core/messages.h"
@@ -72,6 +74,7 @@ std::unique_ptr<TNWChemText> TNWChemText::FromFile(const std::string& fileName) 
     t->size_ = t->own_.size();
   }
   ::close(fd);
+  t->MaskStrayControlBytes();
   t->BuildLineTable();
   return t;
 }
@@ -81,12 +84,51 @@ std::unique_ptr<TNWChemText> TNWChemText::FromString(std::string text) {
   t->own_ = std::move(text);
   t->data_ = t->own_.data();
   t->size_ = t->own_.size();
+  t->MaskStrayControlBytes();
   t->BuildLineTable();
   return t;
 }
 
 TNWChemText::~TNWChemText() {
   if (map_) ::munmap(map_, mapLen_);
+}
+
+namespace {
+bool IsStrayControlByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+}
+}  // namespace
+
+void TNWChemText::MaskStrayControlBytes() {
+  // Branch-free over the whole text: the usual output has none, and is then left as mapped.
+  unsigned any = 0;
+  for (size_t i = 0; i < size_; ++i) any |= IsStrayControlByte(data_[i]) ? 1u : 0u;
+  if (!any) return;
+  if (map_) {
+    own_.assign(data_, size_);
+    ::munmap(map_, mapLen_);
+    map_ = nullptr;
+    mapLen_ = 0;
+  }
+  for (size_t i = 0; i < own_.size(); ++i)
+    if (IsStrayControlByte(own_[i])) {
+      own_[i] = '?';
+      masked_.push_back(i);
+    }
+  data_ = own_.data();
+  size_ = own_.size();
+}
+
+bool TNWChemText::IsDamaged(int line) const { return FirstDamaged(line, line) != 0; }
+
+int TNWChemText::FirstDamaged(int from, int to) const {
+  if (masked_.empty() || from < 1 || to < from) return 0;
+  if (to > LineCount()) to = LineCount();
+  if (from > to) return 0;
+  const size_t b = starts_[static_cast<size_t>(from - 1)], e = ends_[static_cast<size_t>(to - 1)];
+  const auto it = std::lower_bound(masked_.begin(), masked_.end(), b);
+  return it != masked_.end() && *it < e ? LineOfOffset(*it) : 0;
 }
 
 void TNWChemText::BuildLineTable() {
@@ -311,6 +353,7 @@ namespace {
 constexpr const char* kVectorsTitle = "Final MO vectors";
 constexpr const char* kCoordinatesTitle = "Output coordinates in";
 constexpr const char* kBasisTitle = "Basis \"ao basis\" ->";
+constexpr const char* kEcpTitle = "\"ecp basis\" ->";
 // Far above any basis an NWChem run can use; a listing that expands beyond is not an output.
 constexpr int64_t kMaxBasisFunctions = 200000;
 constexpr int64_t kMaxPrimitives = 20000000;
@@ -322,6 +365,12 @@ std::string ElementOfTag(std::string_view tag) {
   while (n < tag.size() && n < 2 && ((tag[n] >= 'A' && tag[n] <= 'Z') || (tag[n] >= 'a' && tag[n] <= 'z'))) ++n;
   if (n == 0) return std::string(tag.substr(0, std::min<size_t>(2, tag.size())));
   return std::string(tag.substr(0, n));
+}
+
+// A line of from..to that held a control byte is damage wherever the reader takes text from it.
+void RequireText(const TNWChemText& t, int from, int to, int& lineNum) {
+  if (const int bad = t.FirstDamaged(from, to))
+    Fail(lineNum, bad, "The line holds a byte that is no text (a NUL or another control byte)");
 }
 
 // ---- atoms ----------------------------------------------------------------------------------
@@ -384,14 +433,14 @@ bool ParseShellRow(std::string_view s, int& shellNo, std::string& letter, double
   return true;
 }
 
-const TRawElement* FindElement(const std::vector<TRawElement>& elements, const TAtom& atom) {
-  for (const auto& el : elements)
-    if (SameText(el.name, atom.Name1)) return &el;
+// The entry of a listing per tag (basis shells, potentials) that belongs to an atom: the one of
+// its full tag, else of the element part of the tag, else of its name; nullptr when none.
+template <class T>
+const T* FindOfTag(const std::vector<T>& entries, const TAtom& atom) {
   const std::string symbol = ElementOfTag(atom.Name1);
-  for (const auto& el : elements)
-    if (SameText(el.name, symbol)) return &el;
-  for (const auto& el : elements)
-    if (SameText(el.name, atom.Name)) return &el;
+  for (const std::string* name : {&atom.Name1, &symbol, &atom.Name})
+    for (const auto& e : entries)
+      if (SameText(e.name, *name)) return &e;
   return nullptr;
 }
 
@@ -407,7 +456,8 @@ struct TEigenList {
 // What the orbital analysis prints for one orbital.
 struct TAnalysisItem {
   bool present = false;
-  double energy = 0;  // hartree
+  bool readable = true;  // false: printed as asterisks
+  double energy = 0;     // hartree
   std::string symmetry;
   int line = 0;  // where the analysis prints the orbital
 };
@@ -427,6 +477,7 @@ void ReadEigenList(const TNWChemText& t, int title, int limit, int n, TEigenList
   for (; k <= limit; ++k) {
     const std::string_view s = t.Line(k);
     if (IsBlank(s)) break;
+    RequireText(t, k, k, lineNum);
     int index = 0;
     if (!TryParseInt(Col(s, 1, 5), index) && !TryParseInt(Token(s, 0), index)) break;
     lineNum = k;
@@ -458,6 +509,7 @@ int ReadAnalysis(const TNWChemText& t, int title, int limit, int n, std::vector<
     if (c0 >= '0' && c0 <= '9') continue;  // coefficient lines
     if (StartsWithCI(tr, "Vector")) {
       lineNum = k;
+      RequireText(t, k, k, lineNum);
       int num = 0;
       if (!TryParseInt(Token(tr, 1), num)) Fail(lineNum, k, "An orbital number cannot be read");
       if (num < 1 || num > n) Fail(lineNum, k, "Orbital " + IntToStr(num) + " of only " + IntToStr(n) + " basis functions");
@@ -468,10 +520,17 @@ int ReadAnalysis(const TNWChemText& t, int title, int limit, int n, std::vector<
       TAnalysisItem item;
       item.line = k;
       double e = 0;
+      // Every orbital of the analysis prints its energy: one that cannot be read is a damaged
+      // line (taking the orbital as unprinted would load the orbitals before it alone).  A field
+      // of asterisks is NWChem's overflow, repaired and named as the eigenvalues' are.
       const std::string_view ev = ValueAfter(tr, "E=");
+      item.present = true;
       if (TryParseNumber(ev, e)) {
-        item.present = true;
         item.energy = e;
+      } else if (IsOverflowField(ev)) {
+        item.readable = false;
+      } else {
+        Fail(lineNum, k, "The energy of orbital " + IntToStr(num) + " cannot be read ('" + std::string(ev) + "')");
       }
       item.symmetry = std::string(ValueAfter(tr, "Symmetry="));
       if (static_cast<int>(items.size()) < num) items.resize(static_cast<size_t>(num));
@@ -787,7 +846,7 @@ TEnergySource EnergyOf(const TEigenList& eig, const std::vector<TAnalysisItem>& 
   }
   if (i < an.size() && an[i].present) {
     e = an[i].energy;
-    return TEnergySource::Analysis;
+    return an[i].readable ? TEnergySource::Analysis : TEnergySource::Unreadable;
   }
   if (eig.present && i < eig.values.size()) return TEnergySource::Unreadable;
   return TEnergySource::None;
@@ -902,6 +961,7 @@ bool TNWChemReader::ReadAtoms(const TNWChemText& t, TAtoms& atoms, int& lineNum,
     int index = 0;
     std::string tag;
     double charge = 0, xyz[3];
+    RequireText(t, k, k, lineNum);
     if (!ParseAtomRow(s, index, tag, charge, xyz)) Fail(lineNum, k, "The geometry line cannot be read");
     if (index != count + 1) Fail(lineNum, k, "Atom " + IntToStr(index) + " where " + IntToStr(count + 1) + " was expected");
     if (std::fabs(charge) > 1000) Fail(lineNum, k, "The charge of atom " + IntToStr(index) + " cannot be used");
@@ -980,11 +1040,12 @@ std::unique_ptr<TBasis> TNWChemReader::ReadBasis(const TNWChemText& t, TAtoms& a
     elements.push_back(std::move(el));
   }
 
+  RequireText(t, title, k, lineNum);
   // How much the listing expands to over the atoms, before anything is made.
   int64_t functions = 0, primitives = 0;
   std::vector<const TRawElement*> ofAtom(static_cast<size_t>(atoms.Count()), nullptr);
   for (int i = 0; i < atoms.Count(); ++i) {
-    const TRawElement* el = FindElement(elements, *atoms.Get(i));
+    const TRawElement* el = FindOfTag(elements, *atoms.Get(i));
     ofAtom[static_cast<size_t>(i)] = el;
     if (!el) continue;
     for (const auto& sh : el->shells) {
@@ -1008,12 +1069,168 @@ std::unique_ptr<TBasis> TNWChemReader::ReadBasis(const TNWChemText& t, TAtoms& a
   return basis;
 }
 
+// ---- effective core potentials ----------------------------------------------------------------
+
+namespace {
+
+// One channel of a potential as printed: the local part ("U L") or a projection ("U-d").
+struct TRawChannel {
+  int shell = 0;     // NWChem's number of the channel
+  int L = -1;        // the projection's angular momentum; -1 for the local part
+  std::vector<std::array<double, 3>> terms;  // r-power, exponent, coefficient
+};
+
+struct TRawPotential {
+  std::string name;  // the tag
+  int core = 0;
+  int line = 0;  // the "Replaces" line
+  std::vector<TRawChannel> channels;
+};
+
+// One term line: "  1 U L       Both         0.00        1.071570      -0.074762" or
+// "  2 U-s       Both  ...": channel number, channel name, the part of the potential (scalar, or
+// both), r-power, exponent, coefficient.  False for any other text.
+bool ParseEcpTerm(std::string_view s, int& shell, int& L, double term[3]) {
+  const int n = TokenCount(s);
+  if (n != 6 && n != 7) return false;
+  if (!TryParseInt(Token(s, 0), shell) || shell < 1) return false;
+  const std::string_view name = Token(s, 1);
+  std::string_view part;
+  if (n == 7) {  // "U L": the local part
+    if (!SameText(name, "U") || !SameText(Token(s, 2), "L")) return false;
+    L = -1;
+    part = Token(s, 3);
+  } else {  // "U-s", "U-p", ...
+    if (name.size() != 3 || (name[0] != 'U' && name[0] != 'u') || name[1] != '-') return false;
+    L = ShellLetterToL(name.substr(2));
+    if (L < 0 || L > 6) return false;
+    part = Token(s, 2);
+  }
+  // The spin-orbit part of a potential is not kept; a line of it is no scalar term.
+  if (!SameText(part, "Both") && !SameText(part, "Scalar")) return false;
+  for (int i = 0; i < 3; ++i)
+    if (!TryParseNumber(Token(s, n - 3 + i), term[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<TECP> TNWChemReader::ReadPseudoPotentials(const std::string& fileName, const TAtoms& atoms,
+                                                          int& lineNum) {
+  const auto t = TNWChemText::FromFile(fileName);
+  return ReadPseudoPotentials(*t, atoms, lineNum);
+}
+
+std::unique_ptr<TECP> TNWChemReader::ReadPseudoPotentials(const TNWChemText& t, const TAtoms& atoms, int& lineNum,
+                                                          int beforeLine) {
+  if (beforeLine < 0) beforeLine = FindVectorsLine(t);
+  int title = beforeLine > 0 ? t.FindLast(kEcpTitle, beforeLine) : 0;
+  if (title == 0) title = t.FindFrom(1, kEcpTitle);
+  if (title == 0) return nullptr;
+  lineNum = title;
+  const int last = t.LineCount();
+  const auto skip = [&](int k, auto&& passOver) {
+    while (k <= last && passOver(t.Line(k))) ++k;
+    if (k > last) {
+      lineNum = last;
+      throw EFileEnded();
+    }
+    return k;
+  };
+  std::vector<TRawPotential> raw;
+  // the rule under the title, then per tag: "I (Iodine) Replaces 46 electrons", a rule, the
+  // column names and their rule, the terms with a blank line after each channel
+  int k = skip(title + 1, [](std::string_view s) { return IsBlank(s) || IsRule(s); });
+  for (;;) {
+    const std::string_view s = t.Line(k);
+    lineNum = k;
+    const size_t at = FindCI(s, "Replaces");
+    if (at == std::string_view::npos || FindCI(s, "electrons") == std::string_view::npos) {
+      // The listing has ended, unless the line is a term whose tag line was lost.
+      int shell = 0, L = 0;
+      double term[3];
+      if (raw.empty() || ParseEcpTerm(s, shell, L, term))
+        Fail(lineNum, k, "The line naming the element of an effective core potential was expected here");
+      break;
+    }
+    TRawPotential p;
+    p.name = std::string(FirstToken(s));
+    p.line = k;
+    if (!TryIntAfterMarker(s, "Replaces", p.core) || p.core < 0 || p.core > 200)
+      Fail(lineNum, k, "The core electrons of the effective core potential cannot be read");
+    k = skip(k + 1, [](std::string_view l) { return IsBlank(l) || IsRule(l) || FindCI(l, "Channel") != std::string_view::npos; });
+    for (;;) {
+      const std::string_view l = t.Line(k);
+      lineNum = k;
+      int shell = 0, L = 0;
+      double term[3];
+      if (!ParseEcpTerm(l, shell, L, term)) {
+        const std::string_view first = TrimSV(l);
+        if (!first.empty() && first[0] >= '0' && first[0] <= '9')
+          Fail(lineNum, k, "The term of the effective core potential cannot be read");
+        break;  // the next tag, or the end of the listing
+      }
+      if (term[0] != std::nearbyint(term[0]) || std::fabs(term[0]) > 10 || !(term[1] > 0))
+        Fail(lineNum, k, "The term of the effective core potential cannot be used");
+      if (p.channels.empty() || p.channels.back().shell != shell) {
+        // channels are numbered from 1 up, each once, the local part at most once
+        const int expected = p.channels.empty() ? 1 : p.channels.back().shell + 1;
+        bool twice = false;
+        for (const auto& c : p.channels) twice = twice || c.L == L;
+        if (shell != expected || twice)
+          Fail(lineNum, k, "Channel " + IntToStr(shell) + " of the effective core potential where " + IntToStr(expected) +
+                               " was expected");
+        p.channels.push_back({shell, L, {}});
+      } else if (p.channels.back().L != L) {
+        Fail(lineNum, k, "A term of another channel inside channel " + IntToStr(shell));
+      }
+      p.channels.back().terms.push_back({term[0], term[1], term[2]});
+      k = skip(k + 1, [](std::string_view b) { return IsBlank(b); });
+    }
+    if (p.channels.empty()) Fail(lineNum, p.line, "The effective core potential has no terms");
+    raw.push_back(std::move(p));
+  }
+  RequireText(t, title, k, lineNum);
+
+  // One potential per atom in atom order (the form the other readers give); the local part first.
+  auto ecp = std::make_unique<TECP>();
+  for (int i = 0; i < atoms.Count(); ++i) {
+    const TAtom& a = *atoms.Get(i);
+    const TRawPotential* of = FindOfTag(raw, a);
+    const int z = std::max(ElementNumberOfAtom(a), 0);
+    if (of && of->core > z) Fail(lineNum, of->line, "The potential replaces more electrons than atom " + IntToStr(i + 1) + " has");
+    auto potential = std::make_unique<TRLPseudoPetential>(z, of ? of->core : 0);
+    if (of) {
+      potential->ElementCustomName = of->name;
+      int maxL = -1;
+      const TRawChannel* local = nullptr;
+      for (const auto& c : of->channels) {
+        maxL = std::max(maxL, c.L);
+        if (c.L < 0) local = &c;
+      }
+      TRLItem* block = potential->AddBlock(maxL + 1, true);
+      if (local) {
+        for (const auto& term : local->terms) block->AddTerm(static_cast<int>(term[0]), term[1], term[2]);
+      } else {
+        block->AddTerm(2, 1.0, 0.0);  // the zero local part NWChem does not print
+      }
+      for (const auto& c : of->channels) {
+        if (c.L < 0) continue;
+        block = potential->AddBlock(c.L, false);
+        for (const auto& term : c.terms) block->AddTerm(static_cast<int>(term[0]), term[1], term[2]);
+      }
+    }
+    ecp->RLPseudoPetentials->Add(potential.release());
+  }
+  return ecp;
+}
+
 double TNWChemReader::GetScfEnergy(const std::string& fileName) {
   const auto t = TNWChemText::FromFile(fileName);
   return GetScfEnergy(*t);
 }
 
-double TNWChemReader::GetScfEnergy(const TNWChemText& t) {
+double TNWChemReader::GetScfEnergy(const TNWChemText& t, int* energyLine) {
   // "Total SCF energy =", "Total DFT energy =": one word between "Total" and "energy".
   int found = 0;
   for (int k : t.FindAll(" energy =")) {
@@ -1025,6 +1242,7 @@ double TNWChemReader::GetScfEnergy(const TNWChemText& t) {
     if (word.empty() || word.find(' ') != std::string_view::npos) continue;
     found = k;
   }
+  if (energyLine) *energyLine = found;
   if (found == 0) return 0;
   const std::string_view s = t.Line(found);
   return ParseNumber(FirstToken(s.substr(s.find(" energy =") + 9)));
@@ -1037,7 +1255,7 @@ std::unique_ptr<TMOsSet> TNWChemReader::ReadMOs(const std::string& fileName, TAt
 }
 
 std::unique_ptr<TMOsSet> TNWChemReader::ReadMOs(const TNWChemText& t, TAtoms& atoms, TBasis* basis, int& lineNum,
-                                                int vectorsLine, int* vectorsEnd) {
+                                                int vectorsLine, int* vectorsEnd, int* listedVectors) {
   const int vec = vectorsLine >= 0 ? vectorsLine : FindVectorsLine(t);
   if (vec == 0) {
     lineNum = t.LineCount();
@@ -1060,6 +1278,7 @@ std::unique_ptr<TMOsSet> TNWChemReader::ReadMOs(const TNWChemText& t, TAtoms& at
     lineNum = cl;
     throw EFileEnded();
   }
+  RequireText(t, cl, cl + 1, lineNum);
   const std::string_view next = t.Line(cl + 1);
   if (FindCI(next, "beta") != std::string_view::npos) {
     if (!CountOnLine(next, v) || v < 0) Fail(lineNum, cl + 1, "The electron count cannot be read");
@@ -1133,6 +1352,7 @@ std::unique_ptr<TMOsSet> TNWChemReader::ReadMOs(const TNWChemText& t, TAtoms& at
   }
 
   if (vectorsEnd) *vectorsEnd = (uhf ? colsB : colsA).nextLine - 1;
+  if (listedVectors) *listedVectors = static_cast<int>(std::max(colsA.orbitals.size(), colsB.orbitals.size()));
 
   // 4. orbitals
   set->IsUHF = uhf;
@@ -1186,6 +1406,10 @@ std::unique_ptr<TMOsSet> TNWChemReaderKind::ReadMOs(const std::string& fileName,
 }
 double TNWChemReaderKind::GetScfEnergy(const std::string& fileName) const {
   return TNWChemReader::GetScfEnergy(fileName);
+}
+std::unique_ptr<TECP> TNWChemReaderKind::ReadPseudoPetential(const std::string& fileName, TAtoms& atoms) const {
+  int lineNum = 0;
+  return TNWChemReader::ReadPseudoPotentials(fileName, atoms, lineNum);
 }
 std::unique_ptr<TCISCalculatedSpectr> TNWChemReaderKind::ReadCISSpectrum(const std::string& fileName,
                                                                          int& lineNum) const {

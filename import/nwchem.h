@@ -22,11 +22,20 @@
 //     orbitals that list leaves out (NWChem lists only some of the virtual ones, and the DFT
 //     module lists none without print "final evals"), from the "Vector n Occ=... E=..." lines of
 //     the last "Final ... Molecular Orbital Analysis"; symmetry labels come from that analysis.
+//     An energy of the analysis that cannot be read is refused with its line (asterisks, NWChem's
+//     overflow, are repaired and named as in the eigenvalue list).
 //     Orbitals for which neither prints an energy are not loaded (NWChem's SCF module lists only
-//     the first virtual orbitals of an unrestricted result in both).
+//     the first virtual orbitals of an unrestricted result in both); the loader says so once,
+//     with both numbers, and the set counts as partial.
 //     Coefficients stay in NWChem's AO order (AO-ordering code 9), rescaled to the program's
 //     normalisation: cartesian functions x^a y^b z^c times sqrt((2a-1)!!(2b-1)!!(2c-1)!!/(2L-1)!!),
 //     pure functions of positive odd m times -1;
+//   * effective core potentials: the last 'ECP "ecp basis" ->' listing printed before the
+//     orbitals, per tag the core electrons ("I (Iodine) Replaces 46 electrons") and the terms of
+//     each channel ("U L" the local part, "U-s", "U-p", ... the projections); matched to atoms as
+//     the basis is.  NWChem leaves out a local part whose coefficients are all zero (the Stuttgart
+//     potentials): such a potential gets one term of coefficient 0, as the library holds it, so
+//     that it can be written back.  The import gives the atoms their valence charges;
 //   * electron counts: "closed shells" / "open shells" (SCF) or "Alpha electrons" / "Beta
 //     electrons" (DFT), the last ones printed before the orbitals; a value after "=" wins over
 //     one after ":";
@@ -45,6 +54,7 @@
 
 #include "basis/basis.h"
 #include "chem/atoms.h"
+#include "chem/ecp.h"
 #include "core/errors.h"
 #include "core/units.h"
 #include "import/qcreader.h"
@@ -66,6 +76,11 @@ class ENWChemReadError : public EErrorReading {
 
 // The text of an output held in memory with a table of its lines.  LF, CR LF and a lone CR end
 // a line; a last line without a line end counts.  Lines are numbered from 1.
+//
+// NWChem writes no control bytes but tabs and line ends; any other (a NUL where the file was
+// damaged) reads as '?'.  The trimming of fields takes control bytes for blanks, so "-0.578" with
+// a NUL after it would read as -0.578; as '?' it is no number, no keyword and no blank line, and
+// the line is refused, with its number, where it is read.
 class TNWChemText {
  public:
   // Reads the whole file; EInOutError when it cannot be opened.
@@ -90,6 +105,10 @@ class TNWChemText {
   // Some line contains `pattern`.
   bool Contains(std::string_view pattern) const { return FindFrom(1, pattern) != 0; }
 
+  // Line n held such a byte (it reads as '?'); the first such line in from..to (0: none).
+  bool IsDamaged(int line) const;
+  int FirstDamaged(int from, int to) const;
+
   // Lines from..to are known to hold only numbers (the rows of the vectors, once read): the
   // finders pass over them.  A second call replaces the first; to < from clears it.
   void SetNumericLines(int from, int to);
@@ -101,6 +120,7 @@ class TNWChemText {
   void Search(std::string_view pattern, size_t b, size_t e, F hit) const;
 
   TNWChemText() = default;
+  void MaskStrayControlBytes();
   void BuildLineTable();
   int LineOfOffset(size_t offset) const;
 
@@ -114,6 +134,7 @@ class TNWChemText {
   std::vector<size_t> starts_;  // offset of the first byte of each line
   std::vector<size_t> ends_;    // offset one past its last byte (the line end excluded)
   size_t skipFrom_ = 0, skipTo_ = 0;  // bytes of the numeric lines
+  std::vector<size_t> masked_;        // offsets of the control bytes read as '?', rising
 };
 
 // AO type code of an orbital-analysis label of NWChem ("s", "px", "dxy", "fxyz", "d -2",
@@ -150,17 +171,30 @@ class TNWChemReader {
   // a warning box.
   static std::unique_ptr<TMOsSet> ReadMOs(const std::string& fileName, TAtoms& atoms, TBasis* basis, int& lineNum);
   // `vectorsLine`: the line of "Final MO vectors" when the caller has found it (-1: found here);
-  // `vectorsEnd`, when given, receives the last line of the vectors.  The rows of large sets are
-  // read by up to four threads (the result does not depend on their number).
+  // `vectorsEnd`, when given, receives the last line of the vectors, and `listedVectors` the
+  // number of vectors per spin they list (the set may hold fewer: those with an energy).  The rows
+  // of large sets are read by up to four threads (the result does not depend on their number).
   static std::unique_ptr<TMOsSet> ReadMOs(const TNWChemText& t, TAtoms& atoms, TBasis* basis, int& lineNum,
-                                          int vectorsLine = -1, int* vectorsEnd = nullptr);
+                                          int vectorsLine = -1, int* vectorsEnd = nullptr,
+                                          int* listedVectors = nullptr);
   // The line of the last "Final MO vectors" (0: none).
   static int FindVectorsLine(const TNWChemText& t);
+
+  // The effective core potentials as a new TECP over `atoms` (whose charges are the elements'):
+  // one potential per atom in atom order, with no core and no blocks for an atom without one;
+  // nullptr when the output prints none.  ENWChemReadError naming the line for a listing that
+  // cannot be read (a count of core electrons the element does not have, a term that is no
+  // number, a channel that is not NWChem's, a shell outside its element).  `beforeLine` as for
+  // ReadBasis.
+  static std::unique_ptr<TECP> ReadPseudoPotentials(const std::string& fileName, const TAtoms& atoms, int& lineNum);
+  static std::unique_ptr<TECP> ReadPseudoPotentials(const TNWChemText& t, const TAtoms& atoms, int& lineNum,
+                                                    int beforeLine = -1);
 
   // The number after "=" on the last "Total <method> energy =" line, hartree; 0 when there is
   // none.  EConvertError when that number cannot be read.
   static double GetScfEnergy(const std::string& fileName);
-  static double GetScfEnergy(const TNWChemText& t);
+  // `energyLine`, when given, receives the line the number is read from (0: none).
+  static double GetScfEnergy(const TNWChemText& t, int* energyLine = nullptr);
 
   // TDDFT roots as a new spectrum (amplitude norm 1); nullptr without "TDDFT Information" or
   // when no root holds an amplitude.
@@ -183,6 +217,7 @@ class TNWChemReaderKind : public TQCReader {
   std::unique_ptr<TMOsSet> ReadMOs(const std::string& fileName, TAtoms& atoms, TBasis* basis,
                                    int& lineNum) const override;
   double GetScfEnergy(const std::string& fileName) const override;
+  std::unique_ptr<TECP> ReadPseudoPetential(const std::string& fileName, TAtoms& atoms) const override;
   std::unique_ptr<TCISCalculatedSpectr> ReadCISSpectrum(const std::string& fileName, int& lineNum) const override;
   std::unique_ptr<TEOMCalculatedSpectr> ReadEOMSpectrum(const std::string& fileName) const override;
 };

@@ -82,7 +82,7 @@ TLoadResult ReadNWChemFile(TMoUnit& unit, const std::string& fileName, IProgress
 
   const int vectors = TNWChemReader::FindVectorsLine(t);
   TBasis* basisPtr = nullptr;
-  int vectorsEnd = 0;
+  int vectorsEnd = 0, listedVectors = 0;
   std::unique_ptr<TMOsSet> set;
   try {
     if (!TNWChemReader::ReadAtoms(t, atoms, lineNum, vectors) || atoms.Count() == 0)
@@ -92,7 +92,11 @@ TLoadResult ReadNWChemFile(TMoUnit& unit, const std::string& fileName, IProgress
       return TLoadResult::Failure("No basis set listing (Basis \"ao basis\") was found: the orbitals cannot be placed.");
     basisPtr = basis.get();
     unit.SetBasis(std::move(basis));
-    set = TNWChemReader::ReadMOs(t, atoms, basisPtr, lineNum, vectors, &vectorsEnd);
+    // The potentials go with the calculation (exports write them; the atoms take their valence
+    // charges when the load finishes).  A listing that cannot be read ends the load: without it
+    // every charge of the calculation would be wrong by the cores.
+    unit.SetECP(TNWChemReader::ReadPseudoPotentials(t, atoms, lineNum, vectors));
+    set = TNWChemReader::ReadMOs(t, atoms, basisPtr, lineNum, vectors, &vectorsEnd, &listedVectors);
   } catch (const ENWChemReadError& e) {
     // The reader names what it found in the line the message gives and what it expected there.
     return TLoadResult::Failure(e.what());
@@ -101,10 +105,14 @@ TLoadResult ReadNWChemFile(TMoUnit& unit, const std::string& fileName, IProgress
   // spectra need not read them again.
   t.SetNumericLines(vectors + 1, vectorsEnd);
 
+  int energyLine = 0;
   try {
-    unit.MolEnergy = TNWChemReader::GetScfEnergy(t);
+    unit.MolEnergy = TNWChemReader::GetScfEnergy(t, &energyLine);
   } catch (const std::exception&) {
-    // the energy stays as it was
+    // The energy stays as it was; a damaged line is said once, the orbitals are sound.
+    ShowMessageBox("The energy of the calculation in line " + IntToStr(energyLine) +
+                       " cannot be read; the calculation is loaded without it.",
+                   "Warning", TMessageKind::Warning);
   }
 
   // The set's lists become the calculation's.
@@ -138,6 +146,13 @@ TLoadResult ReadNWChemFile(TMoUnit& unit, const std::string& fileName, IProgress
   mo.NumberOfBasisFunctions = basisPtr->Size();
   unit.AtomsGroups()->SetListOfAllAtoms(&atoms);
   StateCounts(t, vectors, vectorsEnd, unit.ListingFacts);
+  // The vectors whose energies the output does not give are not loaded (NWChem's SCF module lists
+  // the occupied and the first ten virtual orbitals of an unrestricted result, in the eigenvalues
+  // and in the analysis alike): the file's numbers are kept, and the load says so once.
+  unit.ListingFacts.AnnouncedOrbitals = listedVectors;
+  unit.ListingFacts.LeftOutReason =
+      "the output gives the energies of only these (the occupied and the first virtual orbitals), and the vectors "
+      "without an energy were left out";
 
   try {
     auto spectrum = TNWChemReader::ReadEOMSpectrum(t, lineNum);

@@ -31,6 +31,12 @@ bool HasMissingOrbitals(const TCustomOrbitals* orbs) {
   return highest > orbs->Count();
 }
 
+bool IsPartialList(const TMoUnit& unit, const TCustomOrbitals* orbs) {
+  if (HasMissingOrbitals(orbs)) return true;
+  const int announced = unit.ListingFacts.AnnouncedOrbitals;
+  return orbs && orbs->Count() > 0 && announced > 0 && orbs->Count() < announced;
+}
+
 namespace {
 
 bool HasCoefficients(const TCustomOrbitals* orbs) {

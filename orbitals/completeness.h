@@ -65,6 +65,10 @@ struct TListingFacts {
   int AnnouncedStates = -1;
   int ReadStates = -1;
   int StatesEndLine = 0;
+  // Why a load keeps fewer orbitals per spin than the AnnouncedOrbitals the file lists (NWChem's
+  // vectors of which the output gives the energies of only the first): the set is partial, which
+  // is said once as a warning with both numbers and this reason.  Empty when nothing is left out.
+  std::string LeftOutReason;
 };
 
 // The lowest orbital number (OrbitalID) of the list; 1 when the list is empty or unnumbered.
@@ -73,6 +77,10 @@ int LowestOrbitalNumber(const TCustomOrbitals* orbs);
 // orbitals missing at its start or inside (a listing that stops above the occupied orbitals is
 // not partial in this sense).
 bool HasMissingOrbitals(const TCustomOrbitals* orbs);
+// The list of the calculation holds fewer orbitals than its file lists: orbitals missing below its
+// highest number, or fewer than the listing announces (a load that left some out on purpose, or a
+// short listing kept with a warning).
+bool IsPartialList(const TMoUnit& unit, const TCustomOrbitals* orbs);
 
 // Why the populations, bond orders, valences, composition reports and densities of the
 // calculation cannot be computed; empty when they can.  "this calculation has no MO

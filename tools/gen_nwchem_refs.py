@@ -8,7 +8,8 @@ Writes tests/data/import/nwchem/refs.txt from two independent sources:
   eV with cclib's own factor; "nan" where cclib has none), the last SCF energy, and the
   coefficients as NWChem prints them (a few whole orbitals, plus sums over all of them);
 * the numbers the outputs print themselves, read here with regular expressions, for what cclib
-  1.6 does not read: the TDDFT roots (energy, spin, symmetry, oscillator strength, number of
+  1.6 does not read: the outputs with effective core potentials (core electrons, the property
+  module's gross populations and bond indices, closed shells, energy), the TDDFT roots (energy, spin, symmetry, oscillator strength, number of
   amplitude lines) and the TCE EOM-CCSD states (irrep, energy, oscillator strength, transition
   moments, number of singles and doubles lines).
 
@@ -51,7 +52,10 @@ def fmt(v, digits=8):
 
 def cclib_section(path):
     out = []
-    d = cclib.io.ccread(path)
+    try:
+        d = cclib.io.ccread(path)
+    except Exception:  # cclib 1.6 stops at a basis summary whose description has a blank ("lanl2dz ecp")
+        d = None
     if d is None:
         return out
     out.append(("natom", [str(d.natom)]))
@@ -177,6 +181,44 @@ def eom_section(lines):
     return rows
 
 
+def ecp_section(lines):
+    """Outputs with effective core potentials (cclib 1.6 does not read them): per tag the core
+    electrons NWChem's ECP listing prints ("I (Iodine) Replaces    46 electrons"), per atom the
+    element's charge of the geometry table, the gross populations of the property module
+    ("Total gross population on atoms", five decimals) and with them the Mulliken charges (valence
+    charge less population), the large bond indices, the closed shells and the SCF energy."""
+    if not any("Replaces" in l and "electrons" in l for l in lines):
+        return []
+    core = {}
+    for l in lines:
+        m = re.match(r"\s+(\S+) \(\w+\) Replaces\s+(\d+) electrons", l)
+        if m:
+            core[m.group(1)] = int(m.group(2))
+    start = next(i for i, l in enumerate(lines) if "gross population on atoms" in l)
+    tags, charges, pops = [], [], []
+    for l in lines[start + 2:]:
+        t = l.split()
+        if len(t) != 4:
+            break
+        tags.append(t[1])
+        charges.append(float(t[2]))
+        pops.append(t[3])
+    cores = [core.get(tag, 0) for tag in tags]
+    mulliken = [f"{z - c - float(p):.5f}" for z, c, p in zip(charges, cores, pops)]
+    bonds = []
+    start = next(i for i, l in enumerate(lines) if "Large bond indices" in l)
+    for l in lines[start + 2:]:
+        m = re.match(r"\s+(\d+)\s+\S+\s*-\s*(\d+)\s+\S+\s+(-?\d+\.\d+)", l)
+        if not m:
+            break
+        bonds += [m.group(1), m.group(2), m.group(3)]
+    closed = next(int(l.split("=")[1]) for l in lines if "closed shells" in l)
+    energy = [l.split("=")[1].strip() for l in lines if "Total SCF energy" in l][-1]
+    return [("ecp_core", [str(c) for c in cores]), ("ecp_charge", [f"{z:.0f}" for z in charges]),
+            ("gross_population", pops), ("mulliken", mulliken), ("bond_indices", bonds),
+            ("closed_shells", [str(closed)]), ("printed_scf_energy", [energy])]
+
+
 def main():
     files = sorted(glob.glob(os.path.join(FIXTURES, "*.out"))) + sorted(glob.glob(os.path.join(DATA, "*.out")))
     with open(os.path.join(DATA, "refs.txt"), "w") as f:
@@ -185,7 +227,7 @@ def main():
         for path in files:
             with open(path, errors="replace") as g:
                 lines = g.read().splitlines()
-            rows = cclib_section(path) + tddft_section(lines) + eom_section(lines)
+            rows = cclib_section(path) + tddft_section(lines) + eom_section(lines) + ecp_section(lines)
             f.write("[%s]\n" % os.path.basename(path))
             for key, values in rows:
                 f.write(key + " " + " ".join(values) + "\n")

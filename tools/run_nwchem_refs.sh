@@ -2,14 +2,19 @@
 # Makes the NWChem outputs the NWChem reader is tested and measured on.
 #
 # Runs Debian's NWChem 7 (package "nwchem", binary "nwchem") serially on the small inputs written
-# below (formaldehyde and water; runs of seconds) and copies each output, without NWChem's scratch
-# files, to tests/data/import/nwchem/.  The inputs are written there too, so every committed
+# below (formaldehyde, water, and iodomethane and silver hydride with effective core potentials from
+# NWChem's own library; runs of seconds) and copies each output, without NWChem's scratch files, to
+# tests/data/import/nwchem/.  The inputs are written there too, so every committed
 # output can be remade.  With --bench DIR it also makes the large output of the load benchmark
 # (a linear alkane, STO-3G, over 1000 basis functions, every final vector printed) in DIR; that
 # file is not committed (it is tens of megabytes).
 #
-#   tools/run_nwchem_refs.sh               # the small outputs
-#   tools/run_nwchem_refs.sh --bench /tmp  # the benchmark output as well
+#   tools/run_nwchem_refs.sh                    # the small outputs
+#   tools/run_nwchem_refs.sh ch3i_ecp agh_ecp   # only the outputs named
+#   tools/run_nwchem_refs.sh --bench /tmp       # the benchmark output as well
+#
+# The potentials' outputs also run NWChem's property module ("mulliken"), whose gross populations
+# (five decimals) and bond indices are the references of the charges with potentials.
 #
 # After a run, tools/gen_nwchem_refs.py writes the cclib numbers for the outputs.
 set -euo pipefail
@@ -17,7 +22,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 data="$here/tests/data/import/nwchem"
 bench=""
-if [[ "${1:-}" == "--bench" ]]; then bench="${2:?folder}"; fi
+only=()
+if [[ "${1:-}" == "--bench" ]]; then bench="${2:?folder}"; else only=("$@"); fi
 mkdir -p "$data"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -90,6 +96,26 @@ write_inputs() {
       echo "tce"; echo "  ccsd"; echo "  nroots $roots"; echo "  dipole"; echo "end"
       echo "task tce energy"; } > "$data/water_eom_$sym.nw"
   done
+  # Effective core potentials from NWChem's library: LANL2DZ on I (46 core electrons) with 6-31G*
+  # on C and H, and the Stuttgart RSC 1997 potential on Ag (28); RHF, every vector and its analysis
+  # printed, then the Mulliken populations and bond indices of the property module.
+  { echo "start ch3i_ecp"; echo "title \"iodomethane RHF, LANL2DZ ECP on I, 6-31G* on C and H\""
+    echo "geometry units angstrom"
+    echo "  C   0.000000   0.000000  -1.817000"; echo "  I   0.000000   0.000000   0.322000"
+    echo "  H   0.000000   1.028000  -2.170000"; echo "  H   0.890274  -0.514000  -2.170000"
+    echo "  H  -0.890274  -0.514000  -2.170000"; echo "end"
+    echo "basis spherical"; echo "  C library 6-31g*"; echo "  H library 6-31g*"; echo "  I library lanl2dz_ecp"; echo "end"
+    echo "ecp"; echo "  I library lanl2dz_ecp"; echo "end"
+    echo "scf"; echo "  rhf"; echo "  singlet"; echo "  print \"final vectors\" \"final vectors analysis\""; echo "end"
+    echo "property"; echo "  mulliken"; echo "end"
+    echo "task scf property"; } > "$data/ch3i_ecp.nw"
+  { echo "start agh_ecp"; echo "title \"silver hydride RHF, Stuttgart RSC 1997 ECP on Ag, 6-31G* on H\""
+    echo "geometry units angstrom"; echo "  Ag  0.000000   0.000000   0.000000"; echo "  H   0.000000   0.000000   1.618000"; echo "end"
+    echo "basis spherical"; echo "  Ag library \"stuttgart rsc 1997 ecp\""; echo "  H library 6-31g*"; echo "end"
+    echo "ecp"; echo "  Ag library \"stuttgart rsc 1997 ecp\""; echo "end"
+    echo "scf"; echo "  rhf"; echo "  singlet"; echo "  print \"final vectors\" \"final vectors analysis\""; echo "end"
+    echo "property"; echo "  mulliken"; echo "end"
+    echo "task scf property"; } > "$data/agh_ecp.nw"
 }
 
 run() {  # $1: input base name, $2: output folder
@@ -104,8 +130,10 @@ run() {  # $1: input base name, $2: output folder
 
 if [[ -z "$bench" ]]; then
 write_inputs
-for name in h2co_rhf_sph h2co_rhf_car h2co_b3lyp_sph h2co_b3lyp_car h2co_uks_cation h2co_uhf_cation \
-            h2co_rohf_cation h2co_tddft h2co_uks_tddft water_eom_c2v water_eom_c1; do
+names=(h2co_rhf_sph h2co_rhf_car h2co_b3lyp_sph h2co_b3lyp_car h2co_uks_cation h2co_uhf_cation
+       h2co_rohf_cation h2co_tddft h2co_uks_tddft water_eom_c2v water_eom_c1 ch3i_ecp agh_ecp)
+if (( ${#only[@]} )); then names=("${only[@]}"); fi
+for name in "${names[@]}"; do
   run "$name" "$data"
 done
 fi

@@ -98,9 +98,11 @@ class TSilentMessages : public zt::IMessageHook {
  public:
   TSilentMessages() { prev_ = zt::SetMessageHook(this); }
   ~TSilentMessages() override { zt::SetMessageHook(prev_); }
-  void ShowMessageBox(const std::string& text, const std::string&, zt::TMessageKind) override {
+  void ShowMessageBox(const std::string& text, const std::string&, zt::TMessageKind kind) override {
     ShownMessages().push_back(text);
+    if (kind == zt::TMessageKind::Warning) ++Warnings;
   }
+  int Warnings = 0;
 
  private:
   zt::IMessageHook* prev_ = nullptr;
@@ -442,6 +444,27 @@ inline std::string MutateRows(const std::string& src, size_t begin, size_t end, 
   return s;
 }
 
+// The value after one occurrence of `marker` (the last one with half the draws, else any) made
+// unreadable: "NaN", a field of asterisks, or the value with a letter at its end.  The damage
+// a broken copy leaves in a printed energy ("E= 1.1x").
+inline std::string DamageValueAfter(const std::string& src, const std::string& marker, std::mt19937_64& rng) {
+  std::vector<size_t> at;
+  for (size_t p = src.find(marker); p != std::string::npos; p = src.find(marker, p + 1)) at.push_back(p);
+  if (at.empty()) return src;
+  const size_t p = (rng() % 2 ? at.back() : at[static_cast<size_t>(rng() % at.size())]) + marker.size();
+  size_t b = p;
+  while (b < src.size() && src[b] == ' ') ++b;
+  size_t e = b;
+  while (e < src.size() && src[e] != ' ' && src[e] != '\n' && src[e] != '\r') ++e;
+  std::string s = src;
+  switch (rng() % 3) {
+    case 0: s.replace(b, e - b, "NaN"); break;
+    case 1: s.replace(p, e - p, "**********"); break;
+    default: if (e > b) s[e - 1] = 'x'; break;
+  }
+  return s;
+}
+
 // The number of excited states of all spectra of a calculation.
 inline int StateCount(const zt::TMoUnit& u) {
   int n = 0;
@@ -463,6 +486,20 @@ inline std::string StatesFault(const zt::TMoUnit* loaded, const zt::TMoUnit& und
       return {};
   return "loaded " + std::to_string(got) + " excited states, the undamaged file " + std::to_string(want) +
          ", without a word";
+}
+
+// A control byte (a NUL with half the draws) in place of the last digit of a number that starts in
+// the bytes [begin, end): what trimming used to take for a blank, cutting the number short.
+inline std::string ControlByteInNumber(const std::string& src, size_t begin, size_t end, std::mt19937_64& rng) {
+  end = std::min(end, src.size());
+  if (begin >= end) return src;
+  size_t p = src.find_first_of("0123456789", begin + static_cast<size_t>(rng() % (end - begin)));
+  if (p == std::string::npos || p >= end) return src;
+  while (p + 1 < src.size() && src[p + 1] >= '0' && src[p + 1] <= '9') ++p;
+  std::string s = src;
+  const char bytes[] = {'\0', '\x01', '\x07', '\x0b', '\x0c', '\x1a', '\x1f'};
+  s[p] = rng() % 2 ? '\0' : bytes[rng() % sizeof bytes];
+  return s;
 }
 
 // Every load of a run starts from the same seed of the program's random generator (colours of new
@@ -730,6 +767,19 @@ inline std::string JudgeMutant(const std::string& original, const std::string& m
              std::to_string(at) + " of " + std::to_string(want.size()) + ")";
     }
   }
+  return {};
+}
+
+// The judgement of a mutant whose damage lies in a value the reader loads: refused, or loaded as
+// the undamaged calculation, or loaded with a warning (`warned`); never a different calculation
+// without a word.  "" or what is wrong.
+inline std::string JudgeValueMutant(const std::string& mutant, int fileType, const zt::TMoUnit* loaded,
+                                    const zt::TMoUnit* undamaged, bool warned) {
+  if (!loaded || !undamaged) return {};
+  const std::string fault = LoadedCalculationFault(*loaded, mutant, fileType, undamaged);
+  if (!fault.empty()) return "loaded, but " + fault;
+  if (!warned && CalculationBytes(*loaded) != CalculationBytes(*undamaged))
+    return "loaded a calculation other than the undamaged one without a word";
   return {};
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -16,15 +17,21 @@
 
 #include "basis/overlap.h"
 #include "chem/aocodes.h"
+#include "chem/ecp.h"
+#include "chem/elements.h"
 #include "core/errors.h"
 #include "core/linereader.h"
 #include "core/messages.h"
+#include "core/textutil.h"
 #include "import/gamesstext.h"
 #include "import/nwchem.h"
 #include "import/nwchemload.h"
+#include "import/moUnitRead.h"
 #include "import/readfile.h"
 #include "import_test_util.h"
 #include "orbitals/calculation.h"
+#include "orbitals/completeness.h"
+#include "orbitals/populations.h"
 #include "orbitals/spectra.h"
 
 namespace {
@@ -1117,6 +1124,289 @@ TEST_F(NWChemEdges, DamagedAnalysisAndVectorLinesAreRefusedWithTheirLine) {
     EXPECT_NE(r->messages[0].find(c.message), std::string::npos) << c.what << ": " << r->messages[0];
     EXPECT_NE(r->messages[0].find("Error in line " + std::to_string(c.line + 1) + " or next"), std::string::npos)
         << c.what << ": " << r->messages[0];
+  }
+}
+
+// The energy of an orbital of the analysis that cannot be read used to leave the orbital out as
+// if the output printed no more: the last analysed orbital was lost without a word.  It names its
+// line now; a field of asterisks (NWChem's overflow) is repaired and named as the eigenvalues' are.
+TEST_F(NWChemEdges, DamagedEnergyOfTheLastAnalysedOrbital) {
+  // the eigenvalues of orbitals 6 to 22 left out: the analysis gives their energies
+  std::string text = ReadAll(Data("h2co_tddft.out"));
+  const size_t six = text.find("\n    6   -0.4468\n");
+  const size_t after = text.find("\n   22    1.6032\n");
+  ASSERT_NE(six, std::string::npos);
+  ASSERT_NE(after, std::string::npos);
+  text.erase(six + 1, after + std::string("\n   22    1.6032").size() - six);
+  const std::string last = " Vector   22  Occ=0.000000D+00  E= 1.603210D+00";
+  const size_t at = text.find(last);
+  ASSERT_NE(at, std::string::npos);
+  const int line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) + 1;
+  for (const char* damaged : {"NaN", "1.1x", "1.603210D+0x"}) {
+    SCOPED_TRACE(damaged);
+    std::string t = text;
+    t.replace(at + last.size() - 12, 12, std::string(damaged) + std::string(12 - std::strlen(damaged), ' '));
+    const auto r = LoadText(t);
+    EXPECT_FALSE(r->ok);
+    ASSERT_EQ(r->messages.size(), 1u);
+    EXPECT_NE(r->messages[0].find("The energy of orbital 22 cannot be read"), std::string::npos) << r->messages[0];
+    EXPECT_NE(r->messages[0].find("Error in line " + std::to_string(line) + " or next"), std::string::npos)
+        << r->messages[0];
+  }
+  std::string t = text;
+  t.replace(at + last.size() - 13, 13, "**********   ");
+  const auto r = LoadText(t);
+  ASSERT_TRUE(r->ok) << (r->messages.empty() ? "" : r->messages[0]);
+  ASSERT_EQ(r->Alpha()->Count(), 22);
+  EXPECT_DOUBLE_EQ(r->Alpha()->Get(21)->Energy, r->Alpha()->Get(20)->Energy);  // the highest energy read
+  ASSERT_EQ(r->messages.size(), 1u);
+  EXPECT_EQ(r->messages[0], "Energies of the following orbitals were not correctly read:\n22 from alpha MOs and \n from beta MOs");
+}
+
+// A NUL (or another control byte) where NWChem writes text: trimming took it for a blank, so a
+// number it cut short ("-0.578" of "-0.5783") loaded as if printed so.  Wherever the reader takes
+// text from the line, the load is refused with the line; elsewhere it changes nothing.
+TEST_F(NWChemEdges, ControlBytesInsideLinesAreRefusedWhereTheLineIsRead) {
+  const std::string nul(1, '\0');
+  struct TCase {
+    const char* what;
+    std::string from, to;
+    int line;  // 0: the load goes on as without the byte
+  };
+  const TCase cases[] = {
+      {"eigenvalue", "    1   -0.5783\n", "    1   -0.578" + nul + "\n", 35},
+      {"coefficient", "   2       0.54893    -1.21146\n", "   2       0.54893    -1.2114" + nul + "\n", 47},
+      {"coordinate", "0.00000000    -0.37000000\n", "0.00000000    -0.3700000\x01\n", 11},
+      {"exponent", "  1 S  6.23913730E-01  0.535328\n", "  1 S  6.23913730E-01  0.53532" + nul + "\n", 20},
+      {"electron count", "  closed shells   =     1\n", "  closed shells   =     1" + nul + "\n", 25},
+      {"atom tag", "    1 H      ", "    1 H" + nul + "     ", 10},
+      {"a line no part of the calculation", "             Final eigenvalues\n", "             Final eigenvalues" + nul + "\n", 0},
+      {"a blank line of the header", " \n                             Geometry", nul + "\n                             Geometry", 0},
+  };
+  const auto plain = LoadText(kH2Output);
+  ASSERT_TRUE(plain->ok);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto r = LoadText(Replace(kH2Output, c.from, c.to));
+    if (c.line == 0) {
+      ASSERT_TRUE(r->ok) << (r->messages.empty() ? "" : r->messages[0]);
+      EXPECT_EQ(r->Alpha()->Get(0)->Energy, plain->Alpha()->Get(0)->Energy);
+      EXPECT_EQ(r->Alpha()->Get(1)->OccList, plain->Alpha()->Get(1)->OccList);
+      continue;
+    }
+    EXPECT_FALSE(r->ok);
+    ASSERT_EQ(r->messages.size(), 1u);
+    EXPECT_NE(r->messages[0].find("Error in line " + std::to_string(c.line) + " or next"), std::string::npos)
+        << r->messages[0];
+  }
+}
+
+// ==== loads as the program makes them ======================================================================
+
+// Loaded as the program loads (the dispatch and its finish step, where the atoms take their
+// valence charges and the load is checked), messages kept.
+std::unique_ptr<TLoaded> LoadAsTheProgram(const std::string& path) {
+  RegisterNWChemLoader();
+  TMessages messages;
+  auto r = std::make_unique<TLoaded>();
+  r->unit = TMoUnit::CreateEmpty();
+  r->ok = ReadFile(*r->unit, path, nullptr, TNWChemReader::GetFileType());
+  r->beta = r->unit->ReleaseOwnedTwin();
+  r->messages = messages.texts;
+  return r;
+}
+
+// ==== effective core potentials ===========================================================================
+
+// NWChem runs with potentials of its library (tools/run_nwchem_refs.sh): LANL2DZ on I (46 core
+// electrons) and the Stuttgart RSC 1997 potential on Ag (28).  The atoms carry their valence
+// charges, and the Mulliken charges, Mayer bond orders, electron count and molecular charge of
+// the loaded orbitals are those NWChem's property module prints (refs.txt).
+TEST(NWChemEcp, ChargesAndBondOrdersAreThoseNWChemPrints) {
+  const auto& refs = TRefs::Get();
+  for (const char* file : {"ch3i_ecp.out", "agh_ecp.out"}) {
+    SCOPED_TRACE(file);
+    const auto r = LoadAsTheProgram(Data(file));
+    ASSERT_TRUE(r->ok) << (r->messages.empty() ? "" : r->messages[0]);
+    EXPECT_TRUE(r->messages.empty()) << r->messages[0];
+    const TAtoms& atoms = *r->unit->LstOfAtoms();
+    const auto core = refs.Numbers(file, "ecp_core");
+    const auto element = refs.Numbers(file, "ecp_charge");
+    ASSERT_EQ(atoms.Count(), static_cast<int>(core.size()));
+    int nuclear = 0;
+    for (int a = 0; a < atoms.Count(); ++a) {
+      const size_t i = static_cast<size_t>(a);
+      EXPECT_EQ(atoms.Get(a)->Charge, element[i] - core[i]) << "atom " << a + 1;
+      EXPECT_EQ(ElementNumberOfAtom(*atoms.Get(a)), element[i]) << "atom " << a + 1;
+      nuclear += atoms.Get(a)->Charge;
+    }
+    const TMOList& mo = *r->unit->MoList();
+    EXPECT_EQ(mo.TotalNumberOfElectrons, 2 * refs.Number(file, "closed_shells"));
+    EXPECT_EQ(nuclear - mo.TotalNumberOfElectrons, 0);  // "charge = 0.00"
+    EXPECT_DOUBLE_EQ(r->unit->MolEnergy, refs.Number(file, "printed_scf_energy"));
+
+    const auto report = MakeAtomPopulationReport(*r->unit);
+    ASSERT_NE(report, nullptr);
+    const auto printed = refs.Numbers(file, "mulliken");
+    ASSERT_EQ(report->Charges.size(), printed.size());
+    double sum = 0;
+    for (size_t a = 0; a < printed.size(); ++a) {
+      // the vectors carry five decimals, the populations five
+      EXPECT_NEAR(report->Charges[a], printed[a], 2e-4) << "atom " << a + 1;
+      sum += report->Charges[a];
+    }
+    EXPECT_NEAR(sum, 0.0, 1e-4);
+    const auto bonds = refs.Numbers(file, "bond_indices");
+    ASSERT_EQ(bonds.size() % 3, 0u);
+    for (size_t b = 0; b < bonds.size(); b += 3) {
+      const int i = static_cast<int>(bonds[b]) - 1, j = static_cast<int>(bonds[b + 1]) - 1;
+      EXPECT_NEAR((*report->BondOrders)(i, j), bonds[b + 2], 5e-4) << "bond " << i + 1 << "-" << j + 1;
+    }
+  }
+}
+
+// The potentials as the listing prints them, one per atom in atom order, written back in NWChem's
+// and Gaussian's input form: the local part first (for the Stuttgart potential, whose local part
+// is zero and not printed, the library's one term of coefficient 0), then the projections.
+TEST(NWChemEcp, PotentialsAreReadAsPrintedAndWrittenBack) {
+  struct TTerm {
+    int power;
+    double exponent, coefficient;
+  };
+  struct TBlock {
+    int shellType;
+    bool local;
+    int terms;
+    TTerm first, last;
+  };
+  struct TCase {
+    const char* file;
+    int atom;  // 0-based, the one with a potential
+    int core;
+    std::vector<TBlock> blocks;
+    const char* gaussianHead;
+  };
+  const TCase cases[] = {
+      {"ch3i_ecp.out", 1, 46,
+       {{3, true, 5, {0, 1.071570, -0.074762}, {2, 0.858981, -1.697959}},
+        {0, false, 5, {0, 127.920267, 2.938004}, {2, 1.942009, 37.654771}},
+        {1, false, 5, {0, 13.003530, 2.222263}, {2, 1.585179, 25.754764}},
+        {2, false, 5, {0, 40.427811, 7.052436}, {2, 0.937724, 9.363066}}},
+       "I-ECP     3     46"},
+      {"agh_ecp.out", 0, 28,
+       {{4, true, 1, {2, 1.0, 0.0}, {2, 1.0, 0.0}},
+        {0, false, 2, {2, 13.130000, 255.139365}, {2, 6.510000, 36.866122}},
+        {1, false, 2, {2, 11.740000, 182.181869}, {2, 6.200000, 30.357751}},
+        {2, false, 2, {2, 10.210000, 73.719261}, {2, 4.380000, 12.502117}},
+        {3, false, 2, {2, 14.220000, -33.689920}, {2, 7.110000, -5.531120}}},
+       "Ag-ECP     4     28"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto r = LoadAsTheProgram(Data(c.file));
+    ASSERT_TRUE(r->ok);
+    ASSERT_NE(r->unit->ECP(), nullptr);
+    const TAtoms& atoms = *r->unit->LstOfAtoms();
+    const TRLPseudoPetentials& list = *r->unit->ECP()->RLPseudoPetentials;
+    ASSERT_EQ(list.Count(), atoms.Count());
+    for (int a = 0; a < atoms.Count(); ++a) {
+      const TRLPseudoPetential& p = *list.Get(a);
+      EXPECT_EQ(p.ElementZ, ElementNumberOfAtom(*atoms.Get(a)));
+      if (a != c.atom) {
+        EXPECT_EQ(p.NumberOfCoreElectrons, 0);
+        EXPECT_EQ(p.RLItems->Count(), 0);
+        continue;
+      }
+      EXPECT_EQ(p.NumberOfCoreElectrons, c.core);
+      ASSERT_EQ(p.RLItems->Count(), static_cast<int>(c.blocks.size()));
+      for (int b = 0; b < p.RLItems->Count(); ++b) {
+        SCOPED_TRACE(b);
+        const TRLItem& got = *p.RLItems->Get(b);
+        const TBlock& want = c.blocks[static_cast<size_t>(b)];
+        EXPECT_EQ(got.ShellType, want.shellType);
+        EXPECT_EQ(got.IsLocal, want.local);
+        ASSERT_EQ(got.PseudoItems->Count(), want.terms);
+        for (const auto& [term, ref] : {std::pair{got.PseudoItems->Get(0), want.first},
+                                        std::pair{got.PseudoItems->Get(want.terms - 1), want.last}}) {
+          EXPECT_EQ(term->RPowerAREP, ref.power);
+          EXPECT_DOUBLE_EQ(term->ExpAREP, ref.exponent);
+          EXPECT_DOUBLE_EQ(term->CoefAREP, ref.coefficient);
+        }
+      }
+    }
+    const std::vector<std::string> gaussian = list.PrintAsGaussian();
+    EXPECT_NE(std::find(gaussian.begin(), gaussian.end(), c.gaussianHead), gaussian.end());
+    const std::vector<std::string> nwchem = list.PrintAsNWChem(atoms);
+    const std::string tag = Trim(atoms.Get(c.atom)->Name);
+    EXPECT_NE(std::find(nwchem.begin(), nwchem.end(), "  " + tag + " nelec " + std::to_string(c.core)), nwchem.end());
+    EXPECT_NE(std::find(nwchem.begin(), nwchem.end(), "  " + tag + " ul"), nwchem.end());
+  }
+}
+
+// A damaged listing of the potentials ends the load with its line: without it, every charge of
+// the calculation would be off by the cores.
+TEST(NWChemEcp, DamagedListingsAreRefusedWithTheirLine) {
+  const std::string text = ReadAll(Data("ch3i_ecp.out"));
+  const auto lineOf = [&](const std::string& t, const std::string& what) {
+    const size_t at = t.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    if (at == std::string::npos) return 0;
+    return static_cast<int>(std::count(t.begin(), t.begin() + static_cast<long>(at), '\n')) + 1;
+  };
+  struct TCase {
+    const char* what;
+    std::string from, to;
+    std::string message;
+  };
+  const TCase cases[] = {
+      {"core count that is no number", "Replaces    46 electrons", "Replaces    4x electrons", "core electrons"},
+      {"more core electrons than the element has", "Replaces    46 electrons", "Replaces    99 electrons", "more electrons"},
+      {"term that is no number", "44.193603     -30.081122", "44.193603     -30.0x1122", "cannot be read"},
+      {"exponent that is not positive", "  2 U-s       Both         0.00      127.920267",
+       "  2 U-s       Both         0.00     -127.920267", "cannot be used"},
+      {"channel out of order", "  3 U-p       Both         0.00       13.003530", "  5 U-p       Both         0.00       13.003530",
+       "Channel 5"},
+      {"line naming the element lost", "  I (Iodine) Replaces    46 electrons\n", "", "naming the element"},
+  };
+  TTempDir dir("zt_nwchem_ecp");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string damaged = Replace(text, c.from, c.to);
+    const int line = lineOf(damaged, c.to.empty() ? std::string("             Channel    R-exponent") : c.to);
+    const auto r = LoadAsTheProgram(dir.Write("ch3i.out", damaged));
+    EXPECT_FALSE(r->ok);
+    ASSERT_EQ(r->messages.size(), 1u);
+    EXPECT_NE(r->messages[0].find(c.message), std::string::npos) << r->messages[0];
+    EXPECT_NE(r->messages[0].find("Error in line " + std::to_string(line) + " or next"), std::string::npos)
+        << r->messages[0];
+  }
+}
+
+// ==== vectors without energies ============================================================================
+
+// NWChem's SCF module prints the energies of the occupied and the first ten virtual orbitals of an
+// unrestricted result only, in the eigenvalues and the analysis alike, but every vector: the load
+// keeps those with an energy under the file's numbers, counts as partial, and says so once.
+TEST(NWChemUnrestricted, VectorsWithoutEnergiesAreLeftOutAndSaidOnce) {
+  const auto r = LoadAsTheProgram(Data("h2co_uhf_cation.out"));
+  ASSERT_TRUE(r->ok) << (r->messages.empty() ? "" : r->messages[0]);
+  ASSERT_EQ(r->Alpha()->Count(), 18);
+  ASSERT_EQ(r->unit->MoList()->FBetaOrbitals->Count(), 18);
+  EXPECT_EQ(LowestOrbitalNumber(r->Alpha()), 1);
+  EXPECT_TRUE(IsPartialList(*r->unit, r->Alpha()));
+  EXPECT_TRUE(IsPartialList(*r->unit, r->unit->MoList()->FBetaOrbitals));
+  ASSERT_EQ(r->messages.size(), 1u);
+  EXPECT_EQ(r->messages[0].rfind("The file lists 22 orbitals per spin, 18 alpha and 18 beta were loaded: the output gives "
+                                 "the energies of only these",
+                                 0),
+            0u)
+      << r->messages[0];
+  // every vector with its energy: nothing to say
+  for (const char* file : {"h2co_rhf_car.out", "h2co_uks_cation.out", "h2co_rohf_cation.out"}) {
+    const auto full = LoadAsTheProgram(Data(file));
+    ASSERT_TRUE(full->ok) << file;
+    EXPECT_TRUE(full->messages.empty()) << file << ": " << full->messages[0];
+    EXPECT_FALSE(IsPartialList(*full->unit, full->Alpha())) << file;
   }
 }
 

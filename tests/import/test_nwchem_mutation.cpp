@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,27 @@ std::string LoadOnce(const std::string& path, const std::string* original = null
   const auto l = zt_mutation::LoadAsTheProgramDoes(path, &ReadNWChemFile);
   if (!l->Escaped.empty() || !original) return l->Escaped;
   return zt_mutation::JudgeMutant(*original, *mutant, TNWChemReader::GetFileType(), l->Unit.get(), undamaged);
+}
+
+// The byte offset where the last set of vectors ends: the first line after "Final MO vectors" that
+// is text (the vectors are numbers, rules, blank lines and the "global array" line); the size of
+// the text when it has no vectors.
+size_t EndOfVectors(const std::string& text) {
+  size_t p = text.rfind("Final MO vectors");
+  if (p == std::string::npos) return text.size();
+  p = text.find('\n', p);
+  while (p != std::string::npos && p + 1 < text.size()) {
+    const size_t b = p + 1;
+    size_t e = text.find('\n', b);
+    if (e == std::string::npos) e = text.size();
+    const std::string line = text.substr(b, e - b);
+    const size_t first = line.find_first_not_of(" -\r");
+    if (first != std::string::npos && std::isalpha(static_cast<unsigned char>(line[first])) &&
+        line.find("global array") == std::string::npos)
+      return b;
+    p = e;
+  }
+  return text.size();
 }
 
 TEST(NWChemMutants, EveryMutantLoadsOrGivesTheReadersError) {
@@ -107,6 +129,57 @@ TEST(NWChemMutants, EveryMutantLoadsOrGivesTheReadersError) {
         load, keep);
   }
   EXPECT_GE(loaded, 250);
+}
+
+// Damage in a value the reader loads: the energy an orbital's analysis prints ("E= NaN",
+// asterisks, "1.1x"; the last analysed orbital with half the draws), and a control byte in place of
+// the last digit of a number up to the end of the vectors.  Each mutant is refused with the
+// reader's message, loads as the undamaged file, or loads with a warning; none loads another
+// calculation without a word (the analysis energy of the last orbital used to leave it out, a NUL
+// to cut the number before it short).
+TEST(NWChemMutants, DamagedValuesAreRefusedOrSaid) {
+  namespace fs = std::filesystem;
+  TSilentMessages silent;
+  TWatchdog watchdog(std::chrono::seconds(10));
+  const std::string data = zt_test::ImportDataPath("nwchem");
+  std::vector<std::string> sources;
+  for (const char* n : {"h2co_rhf_car.out", "h2co_uhf_cation.out", "h2co_uks_cation.out", "ch3i_ecp.out"})
+    sources.push_back(data + "/" + n);
+  if (zt_test::FixturesPresent())
+    for (const char* n : {"dvb_sp_hf.out", "dvb_un_sp_ks.out"}) sources.push_back(std::string(ZT_FIXTURES_DIR) + "/nwchem/" + n);
+
+  zt_test::TTempDir dir("zt_nwchem_value_mutants");
+  std::mt19937_64 rng(zt_mutation::HuntSeed(20240711ULL));
+  const int scale = zt_mutation::HuntScale();
+  int loaded = 0;
+  for (const std::string& path : sources) {
+    const std::string src = zt_mutation::ReadBytes(path);
+    ASSERT_FALSE(src.empty()) << path;
+    zt_mutation::ResetLoadRandomness();
+    const auto undamaged = zt_mutation::LoadAsTheProgramDoes(dir.Write("mutant.out", src), &ReadNWChemFile);
+    ASSERT_EQ(undamaged->Escaped, "") << path;
+    ASSERT_NE(undamaged->Unit, nullptr) << path;
+    const auto load = [&](const std::string& m, const std::string&) {
+      silent.Warnings = 0;
+      const auto l = zt_mutation::LoadAsTheProgramDoes(dir.Write("mutant.out", m), &ReadNWChemFile);
+      if (!l->Escaped.empty()) return l->Escaped;
+      return zt_mutation::JudgeValueMutant(m, TNWChemReader::GetFileType(), l->Unit.get(), undamaged->Unit.get(),
+                                           silent.Warnings > 0);
+    };
+    const auto keep = [&](int i, const std::string& m) {
+      return zt_mutation::KeepMutant(
+          (fs::temp_directory_path() / ("zt_nwchem_value_failed_" + std::to_string(loaded + i) + ".out")).string(), m);
+    };
+    loaded += zt_mutation::RunMutants(
+        watchdog, path + " (analysis energies)", src, 8 * scale, rng,
+        [](const std::string& t, std::mt19937_64& r) { return zt_mutation::DamageValueAfter(t, "E=", r); }, load, keep);
+    const size_t end = EndOfVectors(src);
+    loaded += zt_mutation::RunMutants(
+        watchdog, path + " (control bytes)", src, 12 * scale, rng,
+        [end](const std::string& t, std::mt19937_64& r) { return zt_mutation::ControlByteInNumber(t, 0, end, r); }, load,
+        keep);
+  }
+  EXPECT_GE(loaded, 80);
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ class TJson {
   std::vector<TLevel> levels_;
 };
 
-void WriteOrbitals(TJson& j, const char* spin, const TCustomOrbitals* list, const TDumpOptions& options) {
+void WriteOrbitals(TJson& j, const TMoUnit& unit, const char* spin, const TCustomOrbitals* list,
+                   const TDumpOptions& options) {
   j.BeginObject();
   j.Str("spin", spin);
   const int n = list ? list->Count() : 0;
@@ -182,7 +183,8 @@ void WriteOrbitals(TJson& j, const char* spin, const TCustomOrbitals* list, cons
   for (int i = 0; i < n; ++i)
     if (list->Get(i)->IsOccupied()) homo = std::max(homo, number(i));
   j.Int("homo", homo);
-  j.Bool("partial", HasMissingOrbitals(list));
+  // fewer orbitals than the file lists, below the highest number or above it
+  j.Bool("partial", IsPartialList(unit, list));
   if (options.Coefficients) {
     j.BeginArray("coefficients");
     for (int i = 0; i < n; ++i) {
@@ -337,11 +339,11 @@ std::string CalculationToJson(const TMoUnit& unit, const TMoUnit* beta, int file
   j.BeginArray("orbitals");
   if (moList) {
     if (unit.IsUHF) {
-      WriteOrbitals(j, "alpha", moList->FAlphaOrbitals, options);
+      WriteOrbitals(j, unit, "alpha", moList->FAlphaOrbitals, options);
       const TCustomOrbitals* b = beta && beta->MoList() ? beta->MoList()->ActiveOrbitals() : moList->FBetaOrbitals;
-      WriteOrbitals(j, "beta", b, options);
+      WriteOrbitals(j, unit, "beta", b, options);
     } else {
-      WriteOrbitals(j, "restricted", moList->ActiveOrbitals(), options);
+      WriteOrbitals(j, unit, "restricted", moList->ActiveOrbitals(), options);
     }
   }
   j.EndArray();
@@ -490,10 +492,21 @@ int RunZtDump(const std::vector<std::string>& args, std::string& out, std::strin
 
   int fileType = forcedType;
   if (!haveType) {
+    // Without --molden-writer the question is put to a selector that declines it, so that a Molden
+    // file whose writer the file does not name is told from a file of no known type.
+    TScriptedMoldenSelector decline;
+    decline.Result = kModalCancel;
+    bool declined = false;
     try {
-      fileType = GetFileType(fileName);
+      fileType = GetFileType(fileName, moldenWriter >= 0 ? static_cast<IMoldenSelector*>(&selector) : &decline, declined);
     } catch (const std::exception& e) {
       err += std::string(e.what()) + "\n";
+      return 1;
+    }
+    if (fileType == kFileTypeUnknown && declined && moldenWriter < 0) {
+      err += "Cannot read file '" + fileName +
+             "'\nThe file is a Molden file that does not name the program that wrote it: give the writer with "
+             "--molden-writer N (0 Molpro, 1 Turbomole, 2 ORCA, 3 CFOUR)\n";
       return 1;
     }
     if (fileType == kFileTypeUnknown) {

@@ -408,8 +408,8 @@ TEST(ZtDumpProgram, AFileItCannotReadGivesTheMessageAndStatus1) {
       {"missing file", missing, {}, ""},
       {"unknown content", unknown, {}, "Cannot read file '" + unknown + "'\nThe file type is not recognised\n"},
       {"a GAMESS output without orbitals", gamess, {}, "Cannot read file '" + gamess + "'"},
-      // no --molden-writer: the question counts as closed and the file stays unknown
-      {"undecided Molden file", molden, {}, "Cannot read file '" + molden + "'\nThe file type is not recognised\n"},
+      // no --molden-writer: the type is known, its writer is not, and the message names the option
+      {"undecided Molden file", molden, {}, "Cannot read file '" + molden + "'\nThe file is a Molden file that does not name the program that wrote it: give the writer with --molden-writer N (0 Molpro, 1 Turbomole, 2 ORCA, 3 CFOUR)\n"},
       {"document code", unknown, {"--type", "3"}, "Cannot read file '" + unknown + "'\nFiles of type 3"},
   };
   for (const auto& c : cases) {
@@ -473,6 +473,39 @@ double NumberAfter(const std::string& json, const std::string& key, size_t from 
   double v = std::numeric_limits<double>::quiet_NaN();
   std::from_chars(json.data() + q, json.data() + json.size(), v);
   return v;
+}
+
+// NWChem's unrestricted SCF output lists 22 vectors per spin but the energies of only 18: the
+// dump marks both sets partial and says once, on standard error, how many were loaded and why.
+// Its output with an effective core potential on I gives the charges NWChem prints (+0.08838 for
+// I, from 7 valence electrons, not 53).
+TEST(ZtDumpProgram, NWChemPartialSetsAndPotentials) {
+  TTempDir dir;
+  const std::string data = std::string(ZT_TEST_DATA_DIR) + "/import/nwchem/";
+  const TRun r = RunProgram(dir, {data + "h2co_uhf_cation.out"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "Warning: The file lists 22 orbitals per spin, 18 alpha and 18 beta were loaded: the output gives the "
+            "energies of only these (the occupied and the first virtual orbitals), and the vectors without an energy "
+            "were left out.\n");
+  size_t partial = 0;
+  for (size_t p = 0; (p = r.out.find("\"partial\": true", p)) != std::string::npos; ++p) ++partial;
+  EXPECT_EQ(partial, 2u) << r.out;
+  EXPECT_NE(r.out.find("\"count\": 18,"), std::string::npos);
+
+  const TRun full = RunProgram(dir, {data + "h2co_rhf_car.out"});
+  ASSERT_EQ(full.status, 0) << full.err;
+  EXPECT_EQ(full.err, "");
+  EXPECT_EQ(full.out.find("\"partial\": true"), std::string::npos);
+
+  const TRun ecp = RunProgram(dir, {"--populations", data + "ch3i_ecp.out"});
+  ASSERT_EQ(ecp.status, 0) << ecp.err;
+  const size_t pop = ecp.out.find("\"populations\": {");
+  ASSERT_NE(pop, std::string::npos);
+  const size_t charges = ecp.out.find("\"charges\"", pop);
+  ASSERT_NE(charges, std::string::npos);
+  EXPECT_NEAR(NumberAfter(ecp.out, "\"charges\"", pop), -0.81096, 2e-4);  // C
+  EXPECT_NEAR(NumberAfter(ecp.out, ",", charges), 0.08838, 2e-4);          // I
 }
 
 // Populations of GAMESS's divinylbenzene against the numbers GAMESS printed.
