@@ -91,12 +91,13 @@ TfrToolAOPopulationsInEachMO::TfrToolAOPopulationsInEachMO(QWidget* parent)
   FGroupByBox = new QGroupBox(QStringLiteral("Group by:"), this);
   FGroupByBox->setObjectName(QStringLiteral("rbGroupBy"));
   FGroupGroup = new QButtonGroup(this);
-  auto* groupLay = new QVBoxLayout(FGroupByBox);
+  // Two columns, as tall as "Contribution type" beside it.
+  auto* groupLay = new QGridLayout(FGroupByBox);
   const std::vector<std::string>& captions = compositionGroupingCaptions();
   for (int i = 0; i < 5; ++i) {
     FGroup[i] = new QRadioButton(Q(captions[static_cast<size_t>(i)]), FGroupByBox);
     FGroupGroup->addButton(FGroup[i], i);
-    groupLay->addWidget(FGroup[i]);
+    groupLay->addWidget(FGroup[i], i % 3, i / 3);
   }
   FGroup[0]->setChecked(true);
   FGroupByBox->setEnabled(false);
@@ -191,11 +192,15 @@ TfrToolAOPopulationsInEachMO::TfrToolAOPopulationsInEachMO(QWidget* parent)
   typeRow->addWidget(FGroupByBox);
   left->addLayout(typeRow);
   left->addLayout(fragRow);
-  left->addWidget(filterBox);
-  left->addWidget(orbBox);
+  // The two filters side by side: one above the other, the column was taller than a screen of
+  // 800 pixels, and "Save..." and "Close" fell below it.
+  auto* filterRow = new QHBoxLayout;
+  filterRow->addWidget(filterBox, 0, Qt::AlignTop);
+  filterRow->addWidget(orbBox, 0, Qt::AlignTop);
+  left->addLayout(filterRow);
   left->addLayout(buttons);
   LayOutReportWindow(this, left, outBox, FStatusBar, kHelpContext);
-  resize(980, 640);
+  resize(1060, 640);
 
   SetDefaultFilters();
   UpdateCutControls();

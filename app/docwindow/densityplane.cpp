@@ -308,9 +308,16 @@ TDensityPlane::TDensityPlane(TfrToolDensity& window) : QObject(&window), w_(wind
   if (!clock.isValid()) clock.start();
   MonotonicMs = [] { return static_cast<int64_t>(clock.elapsed()); };
   w_.AddModeEvaluation(TDrawingMode::TwoD_Mode, [this](TDensJob& job) { EvaluatePlane(job); });
-  // The overlay's controls start as the map expects them: the structure shown, the distance
-  // filter from 1 to 100 at 100 (all atoms); a change of either repaints the map.
+  // The overlay's controls start as the map expects them: the structure shown, the isolines
+  // filled, the distance filter from 1 to 100 at 100 (all atoms); a change of any repaints the
+  // map.
   if (w_.cbShowAtoms) w_.cbShowAtoms->setChecked(true);
+  if (w_.cbFillIsolines) {
+    w_.cbFillIsolines->setChecked(true);
+    connect(w_.cbFillIsolines, &QCheckBox::toggled, this, [this] {
+      if (w_.Chart()) w_.Chart()->update();
+    });
+  }
   if (w_.tbDistToPlane) {
     w_.tbDistToPlane->setRange(1, 100);
     w_.tbDistToPlane->setValue(100);

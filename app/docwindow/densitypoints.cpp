@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -208,13 +209,17 @@ void TDensityPoints::BuildPage() {
   connect(actDel, &QAction::triggered, this, [this] { Del(); });
   connect(actSave, &QAction::triggered, this, [this] { SaveXyz(); });
   connect(actCopy, &QAction::triggered, this, [this] { CopyXyz(); });
-  bar->addSeparator();
-  bar->addWidget(new QLabel(QStringLiteral("X,Y,Z units:"), bar));
+  // The unit list stands beside the bar, not on it: a narrow page hides the bar's last items,
+  // and its overflow menu lists commands, never a list.
+  auto* barRow = new QHBoxLayout;
+  barRow->setContentsMargins(0, 0, 0, 0);
+  barRow->addWidget(bar, 1);
+  barRow->addWidget(new QLabel(QStringLiteral("X,Y,Z units:"), page));
   w_.cbXYZUnits->setItemText(0, QStringLiteral("Angs."));
-  w_.cbXYZUnits->setParent(bar);
-  bar->addWidget(w_.cbXYZUnits);
+  w_.cbXYZUnits->setParent(page);
+  barRow->addWidget(w_.cbXYZUnits);
   w_.cbXYZUnits->show();
-  layout->addWidget(bar);
+  layout->addLayout(barRow);
   lCoordinates = new QLabel(QStringLiteral("Coordinates (in Angstroms):"), page);
   layout->addWidget(lCoordinates);
 
@@ -532,6 +537,9 @@ bool TDensityPoints::LoadXyzFile(const QString& fileName) {
   }
   ClearPoints();
   PutPoints(1, read.Points);
+  // The values of the points read, as after a paste: a column left empty until some other
+  // change would look like points where the job has no value.
+  UpdateCustomPoints();
   if (!read.Skipped.empty())
     Dialogs().Information(w_.Window, QStringLiteral("Load *.xyz"),
                           QStringLiteral("%1 point(s) read from \"%2\".\nSkipped lines that hold no point: %3.")

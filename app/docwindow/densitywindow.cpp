@@ -358,11 +358,13 @@ void TfrToolDensity::BuildControls() {
   lp->addWidget(cbAutomaticPlane, 6, 0, 1, 3);
   cbCustomSteps = new QCheckBox(QStringLiteral("Custom step:"), linePlanePanel);
   seSteps = new QDoubleSpinBox(linePlanePanel);
+  // The two fields take the width of a coordinate and its atom list: a third of the panel cuts
+  // off the unit ("0.50 angs").
   lp->addWidget(cbCustomSteps, 7, 0, 1, 2);
-  lp->addWidget(seSteps, 7, 2);
+  lp->addWidget(seSteps, 7, 2, 1, 2);
   lp->addWidget(new QLabel(QStringLiteral("Extra space:"), linePlanePanel), 8, 0, 1, 2);
   seAdditionalSpace = new QDoubleSpinBox(linePlanePanel);
-  lp->addWidget(seAdditionalSpace, 8, 2);
+  lp->addWidget(seAdditionalSpace, 8, 2, 1, 2);
   leftLayout->addWidget(linePlanePanel);
   gridPanel = new QWidget(left);
   auto* gp = new QFormLayout(gridPanel);

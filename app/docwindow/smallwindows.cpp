@@ -143,7 +143,14 @@ TfrProperties::TfrProperties(QWidget* mainWindow, QWidget* parent) : QDialog(par
     edit->setFrame(false);
     edit->setObjectName(QString::fromLatin1(FieldLabel(static_cast<Field>(f))));
     FFields[static_cast<size_t>(f)] = edit;
-    form->addRow(QString::fromLatin1(FieldLabel(static_cast<Field>(f))), edit);
+    const QString label = QString::fromLatin1(FieldLabel(static_cast<Field>(f)));
+    if (f == OriginalFileName || f == LargestCoefficient) {
+      // Long texts: beside their labels they would be cut off, so they take the row below.
+      form->addRow(new QLabel(label, this));
+      form->addRow(edit);
+    } else {
+      form->addRow(label, edit);
+    }
   }
   box->addLayout(form);
   box->addWidget(new QLabel(QStringLiteral("Number of MOs by symmetry:"), this));

@@ -24,6 +24,7 @@
 #include "core/atomicfile.h"
 #include "app/docwindow/structureloads.h"
 #include "app/docwindow/structuremodel.h"
+#include "app/toolwnd/toolbarmenus.h"
 #include "basis/basis.h"
 #include "document/document.h"
 #include "import/writers.h"
@@ -159,28 +160,23 @@ TfrStructure::TfrStructure(QWidget* mainFrame, QWidget* parent) : TfrTToolWnd(ma
   AddAction(QStringLiteral("Delete"), QStringLiteral("Delete"), [this] { DeleteExecute(); })
       ->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
 
-  FBas = new QToolButton(FToolBar);
-  FBas->setText(QStringLiteral("Bas"));
-  FBas->setToolTip(QStringLiteral("Export basis"));
-  FBas->setPopupMode(QToolButton::InstantPopup);
-  auto* menu = new QMenu(FBas);
+  // The drop-downs are actions with menus, not widgets: a narrow window lists them, with their
+  // commands, in the bar's overflow menu.
+  auto* menu = new QMenu(QStringLiteral("Bas"), this);
+  menu->menuAction()->setToolTip(QStringLiteral("Export basis"));
   for (int k = 0; k < kStructureExportCount; ++k) {
     const auto kind = static_cast<TStructureExport>(k);
     QAction* a = menu->addAction(QString::fromLatin1(StructureExportCaption(kind)));
     connect(a, &QAction::triggered, this, [this, kind] { ExportExecute(kind); });
     FActions.push_back(a);
   }
-  FBas->setMenu(menu);
-  FToolBar->addWidget(FBas);
+  FBas = AddMenuButton(*FToolBar, *menu);
   AddAction(QStringLiteral("a-b"), QStringLiteral("Generate spin natural orbitals"),
             [this] { SpinNaturalOrbitalsExecute(); });
 
   // Data read from another file into the selected calculation.
-  FLoad = new QToolButton(FToolBar);
-  FLoad->setText(QStringLiteral("Load"));
-  FLoad->setToolTip(QStringLiteral("Load into the calculation"));
-  FLoad->setPopupMode(QToolButton::InstantPopup);
-  auto* loads = new QMenu(FLoad);
+  auto* loads = new QMenu(QStringLiteral("Load"), this);
+  loads->menuAction()->setToolTip(QStringLiteral("Load into the calculation"));
   const std::pair<const char*, TStructureLoad> loadCommands[] = {
       {kLoadNaturalOrbitalsCaption, TStructureLoad::GaussianNaturalOrbitals},
       {kLoadCfourEomCaption, TStructureLoad::CfourEomSpectrum},
@@ -190,8 +186,8 @@ TfrStructure::TfrStructure(QWidget* mainFrame, QWidget* parent) : TfrTToolWnd(ma
     connect(a, &QAction::triggered, this, [this, kind = kind] { LoadExecute(kind); });
     FActions.push_back(a);
   }
-  FLoad->setMenu(loads);
-  FToolBar->addWidget(FLoad);
+  FLoad = AddMenuButton(*FToolBar, *loads);
+  KeepPopupsByButton(*FToolBar);
 
   connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateActions(); });
   connect(FModel, &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
@@ -301,11 +297,11 @@ void TfrStructure::UpdateActions() {
   Action(QStringLiteral("Up"))->setEnabled(up);
   for (int k = 0; k < kStructureExportCount; ++k)
     Action(QString::fromLatin1(StructureExportCaption(static_cast<TStructureExport>(k))))->setEnabled(exports);
-  FBas->setEnabled(exports);
+  FBas->defaultAction()->setEnabled(exports);
   Action(QStringLiteral("a-b"))->setEnabled(true);
   for (const char* caption : {kLoadNaturalOrbitalsCaption, kLoadCfourEomCaption, kLoadNboCaption})
     Action(QString::fromLatin1(caption))->setEnabled(unit != nullptr);
-  FLoad->setEnabled(unit != nullptr);
+  FLoad->defaultAction()->setEnabled(unit != nullptr);
 }
 
 void TfrStructure::UpdateToolWinds(bool structureChanged) {
@@ -520,7 +516,10 @@ void TfrStructure::LoadExecute(TStructureLoad kind) {
     }
     if (!result.Refusal.empty())
       Dialogs().Error(this, QStringLiteral("Error"), QString::fromStdString(result.Refusal));
-    if (result.Added) UpdateToolWinds(true);
+    if (!result.Added) return;
+    UpdateToolWinds(true);
+    // The tree does not list spectra: the spectrum window shows what was added.
+    if (kind == TStructureLoad::CfourEomSpectrum && OnShowSpectrum && FDocument) OnShowSpectrum(FDocument);
   });
 }
 

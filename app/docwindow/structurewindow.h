@@ -127,6 +127,8 @@ class TfrStructure : public TfrTToolWnd {
   TfrStructureNewName* RenameDialog();
   // The main window's UpdateToolWinds.
   std::function<void(TDocument*, bool)> OnUpdateToolWinds;
+  // Shows the spectrum window on the document (after a spectrum was loaded into it).
+  std::function<void(TDocument*)> OnShowSpectrum;
 
   // ---- parts (tests)
   QTreeView* Tree() const { return FTree; }

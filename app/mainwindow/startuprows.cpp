@@ -390,6 +390,9 @@ void FillBuiltWindowRows(std::vector<StartupRow>& rows) {
     w->hide();
     w->SetSummaryWindow(SummaryDialog().data());
     w->OnUpdateToolWinds = [&m](TDocument* d, bool structureChanged) { m.UpdateToolWinds(d, structureChanged); };
+    w->OnShowSpectrum = [&m](TDocument* d) {
+      if (IToolWindow* spectrum = m.ToolWindow(ToolWindowId::Spectrum)) spectrum->ShowFor(d);
+    };
     RegisterAdapter(s, ToolWindowId::Structure, std::make_unique<StructureAdapter>(w));
   };
   Row(rows, 16).Factory = [](StartupSession& s) {

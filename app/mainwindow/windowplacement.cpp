@@ -24,6 +24,10 @@ namespace {
 
 // Set on a tool window once it has had its first place: later shows keep where the user put it.
 constexpr const char* kPlacedProperty = "zt_placed";
+// Set on a tool window that the placement moved to make room for its grown size: it floats over
+// the documents for a while (the MO composition window's 3D page) and is no dock, until the user
+// takes it by its caption.
+constexpr const char* kFloatedProperty = "zt_floated";
 
 bool IsPlacedKind(const QWidget& w) {
   if (!w.isWindow()) return false;
@@ -83,20 +87,51 @@ int Overlaps(const QRect& frame, const std::vector<QRect>& others) {
   return n;
 }
 
+// How much of the other windows `frame` covers (pixels).
+long long CoveredArea(const QRect& frame, const std::vector<QRect>& others) {
+  long long covered = 0;
+  for (const QRect& o : others) {
+    const QRect both = frame.intersected(o);
+    if (!both.isEmpty()) covered += static_cast<long long>(both.width()) * both.height();
+  }
+  return covered;
+}
+
 // A tool window's first place: where it is when that covers no other tool window, else beside one
 // it covers (to its right, then to its left) where that stays on the screen and covers none.
+// When every place beside covers one or leaves the screen (a screen full of tools), the place
+// beside cut at the screen's edge (down to three quarters of the width, not below the window's
+// minimum) or moved onto the screen that covers least of them, if that is less than where it is.
 QRect BesideOtherTools(const QWidget& w, const QRect& frame, const QRect& area) {
   const std::vector<QRect> others = OtherTools(w);
   if (Overlaps(frame, others) == 0) return frame;
+  std::vector<QRect> beside;
   for (const QRect& o : others) {
     if (!frame.intersects(o)) continue;
     QRect right = frame, left = frame;
     right.moveLeft(o.right() + 1);
     left.moveRight(o.left() - 1);
-    for (const QRect& candidate : {right, left})
+    for (const QRect& candidate : {right, left}) {
       if (area.contains(candidate) && Overlaps(candidate, others) == 0) return candidate;
+      beside.push_back(candidate);
+    }
   }
-  return frame;
+  QRect best = frame;
+  long long least = CoveredArea(frame, others);
+  const int narrowest = std::max(frame.width() * 3 / 4, w.minimumWidth() + frame.width() - w.width());
+  for (const QRect& candidate : beside) {
+    const QRect cut = candidate.intersected(QRect(area.left(), candidate.top(), area.width(), candidate.height()));
+    const QRect moved = TWindowPlacement::FitInside(candidate, area);
+    for (const QRect& place : {cut, moved}) {
+      if (!area.contains(place) || place.width() < narrowest || place.height() != frame.height()) continue;
+      const long long covered = CoveredArea(place, others);
+      if (covered < least) {
+        least = covered;
+        best = place;
+      }
+    }
+  }
+  return best;
 }
 
 }  // namespace
@@ -135,8 +170,11 @@ void TWindowPlacement::Place(QWidget& w) {
     const QRect bars = BarsBand();
     if (!bars.isEmpty() && frame.intersects(bars)) frame.moveTop(bars.bottom() + 1);
     frame = FitInside(frame, area);
-    // The main window arranges the tools it opens with itself; later ones go beside them.
-    if (settled_) frame = BesideOtherTools(w, frame, area);
+    const auto* tool = qobject_cast<const TfrTToolWnd*>(&w);
+    if (tool && tool->DocksAtRight())
+      frame = FitInside(DockAtRight(w, frame), area);
+    else if (settled_)  // the main window arranges the tools it opens with itself; later ones go beside them
+      frame = BesideOtherTools(w, frame, area);
     w.setProperty(kPlacedProperty, true);
   }
   if (IsDialog(w) && main_ && main_->isVisible() && main_->menuWidget()) {
@@ -252,10 +290,31 @@ void TWindowPlacement::UpdateDockMargins() {
   std::vector<QRect> tools;
   if (main_->isVisible() && !main_->isMinimized())
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && IsToolWindow(*w)) tools.push_back(FrameOf(*w));
+      if (w->isVisible() && IsToolWindow(*w) && !w->property(kFloatedProperty).toBool()) tools.push_back(FrameOf(*w));
   const QRect inside = area->rect();
   const QMargins margins = DockMargins(QRect(area->mapToGlobal(inside.topLeft()), inside.size()), tools);
   if (margins != area->ViewportMargins()) area->SetViewportMargins(margins);
+}
+
+QRect TWindowPlacement::DockAtRight(const QWidget& window, const QRect& frame) const {
+  if (!main_ || !main_->isVisible() || !main_->centralWidget()) return frame;
+  const QWidget* central = main_->centralWidget();
+  const QRect area(central->mapToGlobal(QPoint(0, 0)), central->size());
+  std::vector<QRect> tools;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != &window && w->isVisible() && IsToolWindow(*w) && !w->property(kFloatedProperty).toBool())
+      tools.push_back(FrameOf(*w));
+  const QMargins docks = DockMargins(area, tools);
+  // The room between the docks, of which the documents keep what DockMargins leaves them.
+  const int right = area.right() - docks.right();
+  const int room = area.width() - docks.left() - docks.right();
+  const int documents = area.width() - area.width() * 2 / 3;
+  const int margins = frame.width() - window.width();
+  const int width = std::max(std::min(frame.width(), room - documents), window.minimumWidth() + margins);
+  QRect r(frame.topLeft(), QSize(width, frame.height()));
+  r.moveRight(right);
+  r.moveTop(area.top());
+  return r;
 }
 
 void TWindowPlacement::ScheduleDockMargins() {
@@ -268,7 +327,10 @@ void TWindowPlacement::Regrown(QWidget& w) {
   const QRect area = AvailableArea(w);
   QRect frame = FitInside(FrameOf(w), area);
   frame = BesideOtherTools(w, frame, area);
-  if (frame != FrameOf(w)) SetFrame(w, frame);
+  if (frame == FrameOf(w)) return;
+  SetFrame(w, frame);
+  w.setProperty(kFloatedProperty, true);
+  ScheduleDockMargins();
 }
 
 bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
@@ -277,6 +339,13 @@ bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
   // A window sized by its grip is the user's to size.
   if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) && qobject_cast<QSizeGrip*>(watched))
     userSizing_ = type == QEvent::MouseButtonPress ? static_cast<QWidget*>(watched)->window() : nullptr;
+  // A tool window taken by its caption is the user's to place: it docks again where it is put.
+  if (type == QEvent::MouseButtonPress)
+    if (auto* tool = qobject_cast<TfrTToolWnd*>(static_cast<QWidget*>(watched)->window());
+        tool && watched == tool->CaptionBar() && tool->property(kFloatedProperty).toBool()) {
+      tool->setProperty(kFloatedProperty, QVariant());
+      ScheduleDockMargins();
+    }
   if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize) {
     auto* w = static_cast<QWidget*>(watched);
     const bool tool = IsToolWindow(*w);

@@ -6,9 +6,13 @@
 //   stay on top), and is raised and activated;
 // - a tool window that would cover the main window's menu bar or toolbars the first time it
 //   appears moves below them, and beside the tool windows already open when it would cover
-//   one; afterwards it keeps wherever the user puts it (on the screen);
+//   one; a tool window that docks (TfrTToolWnd::DocksAtRight: the spectrum window) goes
+//   instead into the dock at the right of the document area, narrowed where the documents would
+//   keep less than their third; afterwards it keeps wherever the user puts it (on the screen);
 // - a tool window that grows (its content asks for more room, not the user by its grip) and then leaves the screen or
-//   covers another tool window is put back inside the screen, beside the one it would cover;
+//   covers another tool window is put back inside the screen, beside the one it would cover (on a
+//   screen full of tools: where it covers least of them); moved so, it floats over the documents
+//   and is no dock until the user takes it by its caption;
 // - the tool windows standing against the left or right side of the document area are its
 //   docks: the area's viewport keeps clear of them, so a maximised document window is not drawn
 //   beneath them;
@@ -67,6 +71,11 @@ class TWindowPlacement : public QObject {
   static QMargins DockMargins(const QRect& area, const std::vector<QRect>& tools);
   // Sets the document area's viewport margins from the tool windows shown now.
   void UpdateDockMargins();
+  // Where a window that docks at the right stands first (global frame): its right edge against
+  // the tool windows docked at the right of the document area (or the area's side), its top at
+  // the area's top, its width cut so that the documents keep a third of the area, but not below
+  // the window's minimum.  `frame` unchanged without a visible main window.
+  QRect DockAtRight(const QWidget& window, const QRect& frame) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

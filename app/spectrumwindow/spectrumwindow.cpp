@@ -49,6 +49,7 @@
 #include "app/spectrumwindow/spectrumdialogs.h"
 #include "app/spectrumwindow/statelist.h"
 #include "app/toolwnd/colorbutton.h"
+#include "app/toolwnd/toolbarmenus.h"
 #include "core/codepage.h"
 #include "core/energy.h"
 #include "orbitals/calculation.h"
@@ -117,6 +118,9 @@ TfrToolSpectr::TfrToolSpectr(TChildAppHooks* hooks, ToolState* tools, QWidget* m
 
   // Sizes: at least 208 x 241; the "Advanced" page starts at a client area of 791 x 455.
   SetDesignSize(208, 241);
+  // A chart of this size would stand over the documents' energy axes: it docks beside the
+  // tool windows at the right of the document area.
+  SetDocksAtRight(true);
   UpdatingSize = true;
   resize(791, 455 + CaptionHeight());
   if (layout()) layout()->activate();
@@ -281,6 +285,7 @@ void TfrToolSpectr::BuildLayout() {
   tbl->setSpacing(1);
   auto* treeBar = new QToolBar(treeBox);
   treeBar->setIconSize(QSize(16, 16));
+  KeepPopupsByButton(*treeBar);
   FColor = new ColorButton(treeBar);
   FColor->setToolTip("Set spectrum color");
   treeBar->addWidget(FColor);
@@ -395,6 +400,7 @@ void TfrToolSpectr::BuildLayout() {
   dl->setSpacing(0);
   auto* chartBar = new QToolBar(diagram);
   chartBar->setObjectName("DiagramToolBar");
+  KeepPopupsByButton(*chartBar);
   dl->addWidget(chartBar);
   FScrollBox = new QScrollArea(diagram);
   FScrollBox->setBackgroundRole(QPalette::Dark);

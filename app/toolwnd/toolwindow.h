@@ -79,6 +79,11 @@ class TfrTToolWnd : public QWidget {
   void SetRollUpEnabled(bool enabled) { rollUpEnabled_ = enabled; }
   bool RollUpEnabled() const { return rollUpEnabled_; }
   void SetSizeGripVisible(bool visible);
+  // A window that docks: the first time it is shown it stands at the right of the main window's
+  // document area, beside the tool windows docked there, no wider than leaves the documents
+  // their room (a large window that would otherwise stand over the documents).
+  void SetDocksAtRight(bool docks) { docksAtRight_ = docks; }
+  bool DocksAtRight() const { return docksAtRight_; }
 
   // The window this one snaps to; nullptr: the one given to SetMainFrame.
   void SetSnapFrame(QWidget* mainFrame) { mainFrame_ = mainFrame; }
@@ -120,6 +125,7 @@ class TfrTToolWnd : public QWidget {
   bool rollUpEnabled_ = true;
   bool captionButtonsVisible_ = true;
   bool sizeGripVisible_ = true;
+  bool docksAtRight_ = false;
 };
 
 }  // namespace zt

@@ -26,6 +26,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/analysis/compositionreport.h"
@@ -220,6 +221,33 @@ TEST(CompositionWindow, DefaultsAndFirstReport) {
   w.cbCutByEnergy()->click();
   EXPECT_TRUE(w.eMinEnergy()->isEnabled());
   EXPECT_NE(Memo(w).find("   Min MO energy (eV)  = -100.000"), std::string::npos);
+  w.close();
+}
+
+// The window fits a screen of 1280 x 800 with the frame a window manager puts around it (about
+// 30 pixels of title bar and border): "Save...", "Close" and the status line stay on the screen.
+// Stacked one above the other, its controls asked for 840 pixels.
+TEST(CompositionWindow, FitsAScreenOf1280By800) {
+  TDoc d;
+  d.Add(HandBuilt("CH"));
+  TfrToolAOPopulationsInEachMO w;
+  w.ADocument = &d.doc;
+  Show(w);
+  const QSize least = w.minimumSizeHint();
+  EXPECT_LE(least.height(), 800 - 40) << least.width() << "x" << least.height();
+  EXPECT_LE(least.width(), 1280 - 20) << least.width() << "x" << least.height();
+  EXPECT_LE(w.minimumHeight(), 800 - 40);
+  // At that height every control is inside the window, none drawn over another.
+  w.resize(std::max(least.width(), 1000), 800 - 40);
+  QApplication::processEvents();
+  for (QWidget* c : {static_cast<QWidget*>(w.btnSave()), static_cast<QWidget*>(w.btn1()),
+                     static_cast<QWidget*>(w.StatusText()), static_cast<QWidget*>(w.eMaxEnergy()),
+                     static_cast<QWidget*>(w.eCutThreshold())}) {
+    const QRect r(c->mapTo(&w, QPoint(0, 0)), c->size());
+    EXPECT_TRUE(w.rect().contains(r)) << c->objectName().toStdString();
+    EXPECT_GE(c->height(), c->minimumSizeHint().height()) << c->objectName().toStdString();
+  }
+  w.grab().save(QString::fromStdString(std::string(ZT_TEST_OUTPUT_DIR) + "/composition_report_760.png"));
   w.close();
 }
 

@@ -513,15 +513,17 @@ TEST(DensityPointsTable, PasteCopySaveLoad) {
   EXPECT_EQ(saved.count('\n'), 4);  // header, empty line, two points
   h.pts->SetCell(5, 1, "9");
   ScriptedDialogService dialogs;
-  ASSERT_TRUE(h.pts->LoadXyzFile(file));
+  dialogs.PushOpenAnswer(QStringList{file});
+  h.pts->actLoad->trigger();  // "Load *.xyz", the file chosen in its dialog
+  EXPECT_EQ(dialogs.PendingAnswers(), 0u);
   EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
   EXPECT_EQ(h.pts->RowCount(), 11);
   EXPECT_EQ(h.pts->Cell(1, 3).toDouble(), 0.0);
   EXPECT_EQ(h.pts->Cell(2, 3).toDouble(), 1.0);
   EXPECT_TRUE(h.pts->Cell(3, 1).isEmpty());
   EXPECT_TRUE(h.pts->Cell(5, 1).isEmpty());
-  EXPECT_TRUE(h.pts->Cell(1, 4).isEmpty());  // the load does not recompute
-  h.pts->UpdateCustomPoints();
+  // The values come with the points (a column left empty read as points without a value).
+  EXPECT_FALSE(h.pts->Cell(1, 4).isEmpty());
   EXPECT_EQ(h.pts->Cell(2, 4), value2);
 
   // A standard XYZ file with a line that is no atom: the points from row 1, the line named.

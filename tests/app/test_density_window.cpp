@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -42,6 +43,7 @@
 #include "app/docwindow/numberfield.h"
 #include "app/toolwnd/balloontip.h"
 #include "app/toolwnd/colorbutton.h"
+#include "app/toolwnd/toolbarmenus.h"
 #include "core/errors.h"
 #include "core/progress.h"
 #include "density3d/densjob.h"
@@ -392,6 +394,55 @@ TEST(DensityWindow, NumberFieldsShowTheWholeNumberOrItsStart) {
   const QString cut = ElidedNumber(a->fontMetrics(), "290.3198341897", a->fontMetrics().horizontalAdvance("290.31"));
   EXPECT_TRUE(cut.startsWith("290.")) << cut.toStdString();
   EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
+}
+
+// The plane's controls as a new window shows them: "Fill Isolines" checked, and the two number
+// fields of the construction panel wide enough for their text with its unit ("0.50 angs").
+TEST(DensityWindow, PlaneControlsStartFilledAndShowTheirText) {
+  NEED_FIXTURE("gamess/water_mp2.out");
+  WindowHarness h;
+  ASSERT_TRUE(h.Open());
+  h.Mode(TDrawingMode::TwoD_Mode);
+  h.w->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(h.w->cbFillIsolines->isChecked());
+  EXPECT_TRUE(h.w->cbShowBehindAtoms->isEnabled());
+  EXPECT_EQ(h.w->seAdditionalSpace->text(), "0.50 angs");
+  for (QDoubleSpinBox* field : {h.w->seAdditionalSpace, h.w->seSteps}) {
+    auto* edit = field->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    // The edit's text margins (2 pixels at each side) and the text.
+    EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 4)
+        << edit->text().toStdString() << " in " << edit->width();
+  }
+  h.w->grab().save(QString::fromStdString(zt_test::OutputDirPath() + "/density_window_plane_controls.png"));
+}
+
+// Every command of the window's bars can be reached at the window's size on every tab: shown, or
+// listed in the bar's overflow menu.  The points page's unit list was on its bar, which a window
+// of 1100 pixels cuts short, and an overflow menu lists no list.
+TEST(DensityWindow, EveryBarCommandIsReachableOnEveryTab) {
+  NEED_FIXTURE("gamess/water_mp2.out");
+  WindowHarness h;
+  ASSERT_TRUE(h.Open());
+  h.w->show();
+  for (QTabWidget* tabs : {h.w->pcObject, h.w->pcOutput}) {
+    for (int i = 0; i < tabs->count(); ++i) {
+      tabs->setCurrentIndex(i);
+      QApplication::processEvents();
+      for (QToolBar* bar : h.w->findChildren<QToolBar*>()) {
+        if (!bar->isVisible()) continue;
+        for (QAction* a : UnreachableActions(*bar))
+          ADD_FAILURE() << tabs->tabText(i).toStdString() << ": \"" << a->text().toStdString()
+                        << "\" (a " << (bar->widgetForAction(a) ? bar->widgetForAction(a)->metaObject()->className() : "command")
+                        << ") cannot be reached at " << h.w->width() << "x" << h.w->height();
+      }
+    }
+  }
+  h.Mode(TDrawingMode::NullD_Mode);
+  QApplication::processEvents();
+  EXPECT_TRUE(h.w->cbXYZUnits->isVisible());
+  EXPECT_TRUE(h.w->rect().contains(QRect(h.w->cbXYZUnits->mapTo(h.w.get(), QPoint(0, 0)), h.w->cbXYZUnits->size())));
 }
 
 TEST(DensityWindow, TwoAtomsPresetBOnTheSecondAtom) {

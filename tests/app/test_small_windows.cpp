@@ -120,7 +120,19 @@ TEST(SmallWindows, SummaryOfDvb) {
     EXPECT_EQ(box[i + 1].indexOf(occupied[i], 4), 28) << box[i + 1].toStdString();
   }
   summary.resize(TfrProperties::kWidth, TfrProperties::kHeight);
+  // Every value shows whole at the dialog's size; the largest coefficient ("-1.005 - MO #60,
+  // AO #52") was cut off beside its long label.
+  summary.show();
+  QApplication::processEvents();
+  for (int f = 0; f < TfrProperties::FieldCount; ++f) {
+    const auto field = static_cast<TfrProperties::Field>(f);
+    auto* edit = summary.findChild<QLineEdit*>(QString::fromLatin1(TfrProperties::FieldLabel(field)));
+    ASSERT_NE(edit, nullptr) << f;
+    EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 4)
+        << TfrProperties::FieldLabel(field) << " " << edit->text().toStdString() << " in " << edit->width();
+  }
   summary.grab().save(Pictures() + "/small_summary_dvb.png");
+  summary.hide();
 }
 
 TEST(SmallWindows, SummaryChoosesItsEntry) {

@@ -37,6 +37,7 @@
 #include "orbitals/orbitalsets.h"
 #include "orbitals/spectra.h"
 #include "dialog_player.h"
+#include "hand_made_calculation.h"
 #include "structure_window_test_util.h"
 
 using namespace zt;
@@ -79,7 +80,7 @@ struct Window {
     EXPECT_NE(a, nullptr) << caption;
     if (!a) return {};
     EXPECT_TRUE(a->isEnabled());
-    EXPECT_TRUE(w->LoadButton()->menu()->actions().contains(a));
+    EXPECT_TRUE(w->LoadButton()->defaultAction()->menu()->actions().contains(a));
     QString shownCaption;
     const QString message = TriggerWithFile(a, file, &shownCaption);
     EXPECT_FALSE(shownCaption.isEmpty()) << "no file dialog was shown";
@@ -91,43 +92,12 @@ struct Window {
 int SetCount(TMoUnit* u) { return u->AlphaMoUnit()->CustomOrbitalsSets()->Count(); }
 int SpectrumCount(TMoUnit* u) { return u->AlphaMoUnit()->WorkExS()->CalculatedSpectrs->Count(); }
 
-// A calculation over `atoms` (symbol, bohr) with n orbitals of n coefficients, `occupied` doubly
-// occupied: the part of a calculation these loads need.
 TMoUnit* AddCalculation(DocHarness& h, const std::vector<std::pair<std::string, std::array<double, 3>>>& atoms, int n,
                         int occupied, const std::string& program) {
-  auto u = TMoUnit::CreateEmpty();
-  for (const auto& [symbol, xyz] : atoms) {
-    auto a = std::make_unique<TAtom>(xyz[0], xyz[1], xyz[2], symbol);
-    a->Charge = GetAtomsData().GetAtomData(symbol).Number;
-    u->LstOfAtoms()->Add(std::move(a));
-  }
-  u->LstOfAtoms()->SetSelfAsParentToAtoms();
-  auto mos = std::make_unique<TMOs>();
-  for (int k = 0; k < n; ++k) {
-    auto mo = std::make_unique<TMO>(n);
-    mo->Energy = -20 + k;
-    mo->SetOrbitalID(k + 1);
-    mos->AddOrb(std::move(mo));
-  }
-  u->MoList()->SetAlphaOrbitals(std::move(mos));
-  u->MoList()->NumberOfAlphaOccOrbitals = occupied;
-  u->MoList()->NumberOfBetaOccOrbitals = occupied;
-  u->MoList()->NumberOfBasisFunctions = n;
-  u->SoftWareName = program;
-  u->SetKindActiveOrb(0);
-  u->BuildAfterKindSet();
-  TMoUnit* raw = h.doc->AddCalculation(std::move(u));
-  h.doc->ApplyOptions();
-  return raw;
+  return AddHandMadeCalculation(*h.doc, atoms, n, occupied, program);
 }
 
-// Water as the CFOUR output used it (bohr), cc-pVDZ: 24 functions, 5 occupied orbitals.
-TMoUnit* CfourWater(DocHarness& h) {
-  return AddCalculation(h,
-                        {{"O", {0.0, 0.0, 0.12600419}}, {"H", {0.0, -1.49411068, -0.99988896}},
-                         {"H", {0.0, 1.49411068, -0.99988896}}},
-                        24, 5, "CFOUR");
-}
+TMoUnit* CfourWater(DocHarness& h) { return AddCfourWater(*h.doc); }
 
 // The molecule of the NBO files: the atoms of FILE.31 (element, ångström) and the number of
 // functions of its shells.
