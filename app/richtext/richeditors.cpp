@@ -275,6 +275,9 @@ void TRichEditControl::AdjustEditorSize() {
       target->SetPicture(std::make_unique<TRichTextPicture>(QPicture(), client));
       if (!target->GrowsDown()) FRichEdit->move(FRichEdit->x(), target->ScreenBottom() - client.height());
       UpdatePosition();
+      // A title or foot that grows or shrinks moves the plot (its margins follow the text): the
+      // chart is drawn anew around the editor rather than left under it.
+      if (FKeepingControl) FKeepingControl->update();
     }
   }
   FAdjusting = false;
