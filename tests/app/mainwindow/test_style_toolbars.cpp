@@ -941,10 +941,13 @@ TEST(StyleToolbarsApp, EveryFormatCommandInEveryEditor) {
 
 namespace {
 
-// What a click on another window does first: the window manager makes it the active one.
+// What a click on another window does first: the window manager makes it the active one (the
+// application's active window, not only one that counts as active beside its owner).
 void Activate(QWidget* w) {
   w->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  QApplication::setActiveWindow(w);
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), w);
 }
 
 // The keyboard as the user has it: keys go to the focus widget.
