@@ -71,18 +71,21 @@ bool TDiagramController::Inside(int x, int y) const {
   return x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom;
 }
 
+// A hidden text has no band: nothing there would open its editor.
 bool TDiagramController::InTitleBand(int y) const {
   const auto& t = doc_->Title;
-  if (!t) return false;
+  if (!t || !t->GetVisible()) return false;
   const int top = t->Top();
   return y >= top && y <= top + t->Height() && t->Height() > 0;
 }
 
 bool TDiagramController::InFootBand(int y) const {
   const auto& t = doc_->Foot;
-  if (!t) return false;
+  if (!t || !t->GetVisible() || t->Height() <= 0) return false;
+  // The foot sits right under the plot; the margin below it down to the chart's edge is its place
+  // too (an empty foot is one line high, and the strip under the axis is where the user looks).
   const int top = t->Top();
-  return y >= top && y <= top + t->Height() && t->Height() > 0;
+  return y >= top && y <= std::max(top + t->Height(), Geometry().ClientHeight - 1);
 }
 
 TPoint TDiagramController::Clamp(int x, int y) const {

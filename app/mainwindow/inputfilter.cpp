@@ -49,6 +49,13 @@ bool AppInputFilter::ForwardShortcut(QWidget* target, QEvent* event) {
   const int k = key->key();
   if (k == Qt::Key_unknown || k == Qt::Key_Shift || k == Qt::Key_Control || k == Qt::Key_Alt || k == Qt::Key_Meta)
     return false;
+  // A key the focused control takes for itself (Ctrl+B in a rich-text editor, Ctrl+Z in a line
+  // edit) is its own, as it is in the main window: ask it the way Qt's shortcut map does.
+  QKeyEvent probe(QEvent::ShortcutOverride, k, key->modifiers(), key->text(), key->isAutoRepeat(),
+                  static_cast<ushort>(key->count()));
+  probe.ignore();
+  QApplication::sendEvent(target, &probe);
+  if (probe.isAccepted()) return false;
   const QKeySequence seq(key->keyCombination());
   for (QAction* a : main_->actions()) {
     if (!a->isEnabled()) continue;

@@ -793,6 +793,11 @@ TfrChild* TfrMain::CreateChildForm(const QString& caption) {
   const QSize wanted = child->size();
   QMdiSubWindow* sub = mdi_->addSubWindow(child);
   sub->setAttribute(Qt::WA_DeleteOnClose, true);
+  // The frame's own menu carries the platform's close keys (Ctrl+W, Ctrl+F4), which are the main
+  // window's "Zoom" and "Close": with two owners Qt runs neither.  The commands keep the keys.
+  for (QAction* a : sub->actions()) a->setShortcuts({});
+  if (QMenu* frameMenu = sub->systemMenu())
+    for (QAction* a : frameMenu->actions()) a->setShortcuts({});
   sub->setWindowTitle(caption);
   sub->installEventFilter(this);
   connect(child, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
@@ -378,6 +379,12 @@ TStyleToolbars::TStyleToolbars(IStyleToolbarsHost& host, QToolBar* format, QTool
   if (format) BuildFormat(format);
   if (connector) BuildConnector(connector);
   if (electron) BuildElectron(electron);
+  // The Format commands give the keyboard back to the editor the user was writing in.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!now) return;
+    for (ITextFormatEditor* e : host_.TextEditors())
+      if (e && e->EditorWidget() == now) lastEditor_ = now;
+  });
   timer_ = new QTimer(this);
   timer_->setInterval(100);
   connect(timer_, &QTimer::timeout, this, [this] { UpdateEnabling(); });
@@ -581,11 +588,30 @@ void TStyleToolbars::ForEditors(bool visibleOnly, const std::function<void(IText
     bool& flag;
     ~Clear() { flag = false; }
   } clear{ApplyingFormat};
+  bool reached = false;
   for (ITextFormatEditor* e : host_.TextEditors()) {
     if (!e) continue;
     if (visibleOnly && !e->Visible()) continue;
     f(*e);
+    reached = reached || e->Visible();
   }
+  if (reached) ReturnFocusToEditor();
+}
+
+void TStyleToolbars::ReturnFocusToEditor() {
+  // After the toolbar's own controls have done with the click (a list or palette closes first,
+  // and gives the focus back to its box).
+  QTimer::singleShot(0, this, [this] {
+    QWidget* target = nullptr;
+    for (ITextFormatEditor* e : host_.TextEditors()) {
+      if (!e || !e->Visible() || !e->EditorWidget()) continue;
+      if (!target || e->EditorWidget() == lastEditor_) target = e->EditorWidget();
+    }
+    if (!target) return;
+    // The spectrum window's editors are in a window of their own.
+    if (QWidget* window = target->window(); window && !window->isActiveWindow()) window->activateWindow();
+    target->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 void TStyleToolbars::FontNameAccepted() {

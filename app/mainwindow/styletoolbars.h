@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QSize>
 #include <QToolButton>
 
@@ -51,6 +52,8 @@ class ITextFormatEditor {
   virtual void SetFontAlignment(TAlignment alignment) = 0;
   virtual void SetCharFormat(TCharacterFormat format) = 0;
   virtual void SetFontColor(TColor color) = 0;
+  // The control the user types into (nullptr: none).
+  virtual QWidget* EditorWidget() const { return nullptr; }
 };
 
 // A rich-text editor of the charts seen as a format target (nullptr: an editor that is never open).
@@ -64,6 +67,7 @@ class TRichEditFormatEditor : public ITextFormatEditor {
   void SetFontAlignment(TAlignment alignment) override;
   void SetCharFormat(TCharacterFormat format) override;
   void SetFontColor(TColor color) override;
+  QWidget* EditorWidget() const override { return Control ? Control->Editor() : nullptr; }
 
   TRichEditControl* Control;
 };
@@ -204,8 +208,10 @@ class TStyleToolbars : public QObject {
   void FontPaletteChanged();
   void ConnectorPaletteChanged();
   void ElectronPaletteChanged(bool alpha);
-  // Runs the text command on every editor (visibleOnly: only on the open ones).
+  // Runs the text command on every editor (visibleOnly: only on the open ones), then hands the
+  // keyboard back to the open editor the user wrote in last.
   void ForEditors(bool visibleOnly, const std::function<void(ITextFormatEditor&)>& f);
+  void ReturnFocusToEditor();
   // The toolbar's format into a connector; a list that selects nothing leaves its field alone.
   void WriteFormat(TMoConnector& connector) const;
   // The selection the connector toolbar acts on (nullptr without an active document).
@@ -225,6 +231,7 @@ class TStyleToolbars : public QObject {
   ColorButton* lineColor_ = nullptr;
   TDrawnPicker* electronStyle_ = nullptr;
   ColorButton *alphaColor_ = nullptr, *betaColor_ = nullptr;
+  QPointer<QWidget> lastEditor_;  // the editor that had the keyboard last
   std::vector<QWidget*> formatWidgets_;
   std::vector<QAction*> formatActions_;
   QTimer* timer_ = nullptr;

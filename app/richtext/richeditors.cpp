@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -275,6 +276,9 @@ void TRichEditControl::AdjustEditorSize() {
       target->SetPicture(std::make_unique<TRichTextPicture>(QPicture(), client));
       if (!target->GrowsDown()) FRichEdit->move(FRichEdit->x(), target->ScreenBottom() - client.height());
       UpdatePosition();
+      // A title or foot that grows or shrinks moves the plot (its margins follow the text): the
+      // chart is drawn anew around the editor rather than left under it.
+      if (FKeepingControl) FKeepingControl->update();
     }
   }
   FAdjusting = false;
@@ -393,6 +397,12 @@ void TMoMarkEditControl::PrintRTFToMoMarkMetaFile(IRichTextTarget& mark) {
 TTextEditControl::TTextEditControl(QWidget* chart, TFontParamsCallBack callBack)
     : TRichEditControl(chart, std::move(callBack)) {
   FRichEdit->clear();
+  // The editor lies across the whole chart: the chart shows through it (an axis title longer
+  // than the plot reaches into the title's rows), as it does through the text's picture.
+  QPalette p = FRichEdit->palette();
+  p.setColor(QPalette::Base, Qt::transparent);
+  FRichEdit->setPalette(p);
+  FRichEdit->viewport()->setAutoFillBackground(false);
 }
 
 QSize TTextEditControl::ClientSizeFor(QSize content) const {

@@ -432,10 +432,18 @@ void TNtoPage::UpdateNTOs() {
     }
     pList_->show();
     btnCalcNTOs_->hide();
-    list_->clear();
+    QStringList lines;
     for (int i : NtoListedPairs(*ntos->NTOPairs)) {
       const TNTOPair* p = ntos->NTOPairs->Get(i);
-      list_->addItem(QString::fromStdString(NtoPairLine(p->Amplitude, p->Text)));
+      lines << QString::fromStdString(NtoPairLine(p->Amplitude, p->Text));
+    }
+    // A click on a pair refreshes the page while the pressed line is still under the mouse: the
+    // same lines stay the same items, or the second click of a double click would find none.
+    bool same = list_->count() == lines.size();
+    for (int i = 0; same && i < lines.size(); ++i) same = list_->item(i)->text() == lines[i];
+    if (!same) {
+      list_->clear();
+      list_->addItems(lines);
     }
     list_->setCurrentRow(previous >= 0 && previous < list_->count() ? previous : (list_->count() > 0 ? 0 : -1));
     FitListWidth();

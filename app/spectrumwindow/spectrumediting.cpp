@@ -71,7 +71,9 @@ int TfrToolSpectr::TitleBand(int y) const {
   const TDocumentSpectrChartText* t = Document->TitleSpectr.get();
   const TDocumentSpectrChartText* f = Document->FootSpectr.get();
   if (t && t->GetVisible() && y >= t->Top() && y < t->Top() + t->Height()) return 1;
-  if (f && f->GetVisible() && y >= f->Top() && y < f->Top() + f->Height()) return 2;
+  // The foot's band reaches down to the chart's edge: the margin under the text is its place too.
+  if (f && f->GetVisible() && f->Height() > 0 && y >= f->Top() && y < std::max(f->Top() + f->Height(), FChart->height()))
+    return 2;
   return 0;
 }
 

@@ -1230,9 +1230,12 @@ void TfrToolSpectr::hideEvent(QHideEvent* event) {
 
 void TfrToolSpectr::changeEvent(QEvent* event) {
   TfrTToolWnd::changeEvent(event);
+  // Leaving the window ends a mark being written, but not while the user turns to the main
+  // window, whose Format toolbar formats the text being written here; a title or foot edit
+  // lasts until it is closed.
   if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
-    StopAddingSpectrMark();
-    StopEditSpectrChartText();
+    QWidget* active = QApplication::activeWindow();
+    if (!active || active != TfrTToolWnd::MainFrame()) StopAddingSpectrMark();
   }
 }
 

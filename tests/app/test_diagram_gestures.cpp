@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 
 #include <filesystem>
+#include <vector>
 
 #include "app/docwindow/frchild.h"
 #include "app/docwindow/setmotext.h"
@@ -298,6 +299,48 @@ TEST(DiagramGestures, TitleBandHintMenuAndEditing) {
   QTest::mouseClick(t.Chart(), Qt::LeftButton, Qt::NoModifier, t.Mid(35) + QPoint(0, -40));
   EXPECT_EQ(t.w->TextEditControl()->EditingChartText(), nullptr);
   EXPECT_EQ(t.Steps(), 1);
+}
+
+// The foot sits under the plot, one line high when it is empty; every row from its top down to the
+// chart's edge is its band: wherever the hint offers the foot, a double click opens its editor.
+// A hidden foot has no band.
+TEST(DiagramGestures, FootBandReachesTheChartsEdge) {
+  TWindow t;
+  if (!t.Load()) GTEST_SKIP() << "fixture, importer or window missing";
+  t.Doc().Foot->SetVisible(true);
+  t.Doc().Foot->Update();
+  t.MoChart()->repaint();
+  const int top = t.Doc().Foot->Top(), h = t.Doc().Foot->Height();
+  ASSERT_GT(h, 0);
+  const int edge = t.Chart()->height() - 1;
+  ASSERT_GT(edge - (top + h), 10) << "no margin under the foot";
+  const QPoint inPlot = t.Mid(35) + QPoint(0, -40);
+  std::vector<int> rows;
+  for (int y = top; y < edge; y += 4) rows.push_back(y);
+  rows.push_back(edge);
+  for (int y : rows) {
+    SCOPED_TRACE(y);
+    QTest::mouseMove(t.Chart(), inPlot);
+    QTest::mouseMove(t.Chart(), QPoint(300, y));
+    ASSERT_NE(BalloonTip::Current(), nullptr);
+    EXPECT_EQ(BalloonTip::LastShown().text.toStdString(), "Double click here to edit foot text");
+    QTest::mouseDClick(t.Chart(), Qt::LeftButton, Qt::NoModifier, QPoint(300, y));
+    EXPECT_EQ(t.w->TextEditControl()->EditingChartText(), t.Doc().Foot.get());
+    t.w->StopEditChartText();
+  }
+  // Just above the foot is the plot's axis: no hint there.
+  QTest::mouseMove(t.Chart(), QPoint(300, top - 2));
+  EXPECT_EQ(BalloonTip::Current(), nullptr);
+
+  t.Doc().Foot->SetVisible(false);
+  t.Doc().Foot->Update();
+  t.MoChart()->repaint();
+  QTest::mouseMove(t.Chart(), inPlot);
+  QTest::mouseMove(t.Chart(), QPoint(300, edge - 2));
+  EXPECT_EQ(BalloonTip::Current(), nullptr);
+  QTest::mouseDClick(t.Chart(), Qt::LeftButton, Qt::NoModifier, QPoint(300, edge - 2));
+  EXPECT_EQ(t.w->TextEditControl()->EditingChartText(), nullptr);
+  EXPECT_EQ(t.Steps(), 0);
 }
 
 #endif  // ZT_MO_DIAGRAM_HAVE_IMPORT

@@ -371,15 +371,23 @@ TEST(NtoPage, DvbAnalyzeNTOContributionsOpensTheCompositionReport) {
   EXPECT_EQ(seen.unit, u);
   EXPECT_EQ(seen.set, ntos->NTOSet.get());
   EXPECT_TRUE(seen.row.contains("NTOs for state 1")) << seen.row.toStdString();
-  // A double click on a pair does the same.
-  seen = TSeen{};
-  answer();
+  // A double click on a pair does the same, with the mouse as the user gives it: its first click
+  // refreshes the page under the pressed line.  Each pair line opens the report once.
   QListWidget* list = p.lbNTOs();
   ASSERT_GT(list->count(), 0);
-  emit list->itemDoubleClicked(list->item(0));
-  timer.stop();
-  EXPECT_EQ(seen.opened, 1);
-  EXPECT_EQ(seen.set, ntos->NTOSet.get());
+  for (int row = 0; row < list->count(); ++row) {
+    SCOPED_TRACE(row);
+    seen = TSeen{};
+    answer();
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(list->currentRow(), row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    timer.stop();
+    EXPECT_EQ(seen.opened, 1);
+    EXPECT_EQ(seen.set, ntos->NTOSet.get());
+    EXPECT_EQ(list->currentRow(), row);
+  }
   // Without a document nothing is offered.
   w.win.SetDocument(nullptr, nullptr, true);
   w.win.UpdateActions();

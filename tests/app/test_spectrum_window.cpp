@@ -978,6 +978,31 @@ TEST(SpectrumWindow, TitleBandHintsAndStatus) {
   EXPECT_EQ(w.SpectrStack().StateNumber, 0);
 }
 
+// The foot's band reaches from the foot's top down to the chart's edge: the hint and the double
+// click agree on every row of it.
+TEST(SpectrumWindow, FootBandReachesTheChartsEdge) {
+  TWin w;
+  TMoUnit* a = w.AddUnit("a", {{3.0, 0.1}, {4.0, 0.2}});
+  w.doc->FootSpectr->SetVisible(true);
+  w.Bind(a);
+  const TDocumentSpectrChartText& foot = *w.doc->FootSpectr;
+  ASSERT_GT(foot.Height(), 0);
+  const int edge = w.Chart()->height() - 1;
+  ASSERT_GT(edge - (foot.Top() + foot.Height()), 3) << "no margin under the foot";
+  for (int y : {foot.Top(), foot.Top() + foot.Height(), (foot.Top() + foot.Height() + edge) / 2, edge}) {
+    SCOPED_TRACE(y);
+    TStatusRecorder rec;
+    IProgressHook* old = SetProgressHook(&rec);
+    w.Move(QPoint(w.X(3.5), y), Qt::NoButton);
+    SetProgressHook(old);
+    ASSERT_FALSE(rec.texts.empty());
+    EXPECT_EQ(rec.texts.back(), "Double click to edit the foot text");
+    w.DoubleClick(QPoint(w.X(3.5), y));
+    EXPECT_EQ(w.win.TextSpectrEditControl()->EditingChartText(), &foot);
+    w.win.StopEditSpectrChartText();
+  }
+}
+
 // The state lists: the energy column names the unit and both lists have column headers; the
 // "Advanced" list grows with the window.
 TEST(SpectrumWindow, StateListHeadersNameTheUnitAndTheListGrows) {

@@ -2,9 +2,14 @@
 // basis): captions, shortcuts, enabled and checked states; the toolbars with their separators and
 // the toolbar menu; the drawing-tool mode; the refresh hub; the error boundary of commands.
 #include <QAction>
+#include <QShortcutEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+
+#include <map>
+#include <string>
+#include <vector>
 
 #include "app/richtext/richeditors.h"
 #include "core/textutil.h"
@@ -402,4 +407,84 @@ TEST(Commands, EventDeliveryErrorsEndInTheErrorBox) {
   ASSERT_EQ(texts.size(), 1);
   EXPECT_EQ(texts[0], "index 7 out of range");
   EXPECT_EQ(dialogs.Calls()[0].Caption, "Zentoralis");
+}
+
+namespace {
+
+// Sees the shortcut events that reach the main window's commands without running them.
+struct ShortcutRecorder : QObject {
+  std::map<const QAction*, std::vector<bool>> reached;  // per command: ambiguous or not, per event
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Shortcut) return false;
+    reached[static_cast<const QAction*>(watched)].push_back(static_cast<QShortcutEvent*>(event)->isAmbiguous());
+    return true;
+  }
+};
+
+std::vector<std::string>* g_qtWarnings = nullptr;
+void KeepWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (g_qtWarnings && type == QtWarningMsg) g_qtWarnings->push_back(message.toStdString());
+}
+
+// A key press as the keyboard gives it to the active document window.
+void Press(TfrChild* c, const QKeySequence& key) {
+  const QKeyCombination k = key[0];
+  QTest::keyClick(c->MoChart(), k.key(), k.keyboardModifiers());
+}
+
+}  // namespace
+
+// With a document open, every shortcut of the menus reaches its own command and no other owner
+// competes for it (a key with two owners runs neither); Ctrl+W shows and hides the zoom window.
+TEST(Commands, EveryShortcutReachesItsCommandWithADocumentOpen) {
+  AppSession app;
+  TfrMain& m = app.Main();
+  TfrChild* c = ChildWithSmallUnits(m, 2);
+  TDocument* d = c->Document();
+  d->SetVisible(0, false, true);
+  d->SetVisible(0, true, true);
+  d->Undo();
+  d->FileSaved = true;
+  c->show();
+  m.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+  c->MoChart()->setFocus();
+  ASSERT_TRUE(c->MoChart()->hasFocus());
+  m.Actions().UpdateAll();
+
+  ShortcutRecorder recorder;
+  std::vector<QAction*> keyed;
+  for (QAction* a : m.Actions().Actions()) {
+    if (a->shortcut().isEmpty()) continue;
+    EXPECT_TRUE(a->isEnabled()) << m.Actions().NameOf(a);
+    keyed.push_back(a);
+    a->installEventFilter(&recorder);
+  }
+  ASSERT_GE(keyed.size(), 20u);
+  std::vector<std::string> warnings;
+  g_qtWarnings = &warnings;
+  QtMessageHandler previous = qInstallMessageHandler(KeepWarnings);
+  for (QAction* a : keyed) {
+    SCOPED_TRACE(m.Actions().NameOf(a) + " " + a->shortcut().toString().toStdString());
+    const size_t before = recorder.reached[a].size();
+    Press(c, a->shortcut());
+    ASSERT_EQ(recorder.reached[a].size(), before + 1) << "the key did not reach its command";
+    EXPECT_FALSE(recorder.reached[a].back()) << "the key has another owner";
+  }
+  qInstallMessageHandler(previous);
+  g_qtWarnings = nullptr;
+  for (const std::string& w : warnings) EXPECT_EQ(w.find("Ambiguous"), std::string::npos) << w;
+  for (QAction* a : keyed) a->removeEventFilter(&recorder);
+
+  // The command itself runs.
+  ASSERT_TRUE(m.HasToolWindow(ToolWindowId::Zoom));
+  const bool shown = m.ToolWindowVisible(ToolWindowId::Zoom);
+  Press(c, QKeySequence("Ctrl+W"));
+  EXPECT_NE(m.ToolWindowVisible(ToolWindowId::Zoom), shown);
+  m.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+  c->MoChart()->setFocus();
+  Press(c, QKeySequence("Ctrl+W"));
+  EXPECT_EQ(m.ToolWindowVisible(ToolWindowId::Zoom), shown);
+  EXPECT_EQ(m.Children().size(), 1u);
 }

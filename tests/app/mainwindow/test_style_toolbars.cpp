@@ -9,14 +9,17 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <cmath>
 #include <functional>
 #include <limits>
 
+#include "app/bridge/qtmap.h"
 #include "app/mainwindow/styletoolbars.h"
 #include "app/spectrumwindow/spectrumwindow.h"
 #include "app/toolwnd/colorbutton.h"
@@ -811,6 +814,16 @@ struct EditorRoad {
   std::function<void()> undo;
 };
 
+// An output with excited states, so that the spectrum window has its chart and texts; nullptr
+// when no such fixture is there.
+TfrChild* OpenExcitedStates(TfrMain& m) {
+  for (const auto& [rel, code] : {std::pair<const char*, int>{"gamess/dvb_td.out", kFileTypeGamess},
+                                  {"qchem/dvb_td.out", kFileTypeQchem}, {"nwchem/dvb_td.out", kFileTypeNWChem}}) {
+    if (HaveFixture(rel) && m.OpenCalculation(Fixture(rel), code, false)) return m.ActiveChild();
+  }
+  return nullptr;
+}
+
 std::string Bytes(const TMemoryStream& s) {
   return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
 }
@@ -825,15 +838,7 @@ TEST(StyleToolbarsApp, EveryFormatCommandInEveryEditor) {
   TfrMain& m = app.Main();
   TStyleToolbars* t = m.StyleToolbars();
   ASSERT_NE(t, nullptr);
-  // An output with excited states, so that the spectrum window has its chart and texts.
-  TfrChild* c = nullptr;
-  for (const auto& [rel, code] : {std::pair<const char*, int>{"gamess/dvb_td.out", kFileTypeGamess},
-                                  {"qchem/dvb_td.out", kFileTypeQchem}, {"nwchem/dvb_td.out", kFileTypeNWChem}}) {
-    if (HaveFixture(rel) && m.OpenCalculation(Fixture(rel), code, false)) {
-      c = m.ActiveChild();
-      break;
-    }
-  }
+  TfrChild* c = OpenExcitedStates(m);
   if (!c) GTEST_SKIP() << "fixtures absent";
   c->show();
   c->ShowAll(false, false);
@@ -931,5 +936,155 @@ TEST(StyleToolbarsApp, EveryFormatCommandInEveryEditor) {
       }
     }
   }
+  d.FileSaved = true;
+}
+
+namespace {
+
+// What a click on another window does first: the window manager makes it the active one (the
+// application's active window, not only one that counts as active beside its owner).
+void Activate(QWidget* w) {
+  w->activateWindow();
+  QApplication::setActiveWindow(w);
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), w);
+}
+
+// The keyboard as the user has it: keys go to the focus widget.
+void Type(const QString& text) {
+  QWidget* f = QApplication::focusWidget();
+  ASSERT_NE(f, nullptr);
+  QTest::keyClicks(f, text);
+}
+
+QToolButton* ButtonOf(QAction* a) {
+  for (QObject* o : a->associatedObjects())
+    if (auto* bar = qobject_cast<QToolBar*>(o))
+      if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a))) return b;
+  return nullptr;
+}
+
+// A size picked with the mouse from the size box's list.
+void PickSize(QComboBox* box, const QString& size) {
+  box->showPopup();
+  QAbstractItemView* view = box->view();
+  const int row = box->findText(size);
+  ASSERT_GE(row, 0);
+  const QRect r = view->visualRect(view->model()->index(row, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+}
+
+bool Bold(QTextEdit* e) { return e->textCursor().charFormat().fontWeight() >= QFont::DemiBold; }
+
+}  // namespace
+
+// The spectrum's title as the user writes it: a double click opens it, Ctrl+A selects all, and
+// the main window's Format bar (whose click first makes the main window active) formats the
+// selection and hands the keyboard back, so that what is typed next goes into the title; Ctrl+B
+// is the editor's bold, not the main window's image copy.  A size picked from the list leaves the
+// typing in the text, in the spectrum's title and in the diagram's.
+TEST(StyleToolbarsApp, FormatBarAndKeysWhileWritingTheSpectrumTitle) {
+  AppSession app;
+  TfrMain& m = app.Main();
+  TStyleToolbars* t = m.StyleToolbars();
+  ASSERT_NE(t, nullptr);
+  TfrChild* c = OpenExcitedStates(m);
+  if (!c) GTEST_SKIP() << "fixtures absent";
+  TDocument& d = *c->Document();
+  auto* spectrum = dynamic_cast<TfrToolSpectr*>(m.ToolWidget(ToolWindowId::Spectrum));
+  ASSERT_NE(spectrum, nullptr);
+  m.Action("ToolsSpectrum1")->trigger();
+  spectrum->pgSpectr()->setCurrentIndex(1);
+  QApplication::processEvents();
+  ASSERT_TRUE(spectrum->SpectrChart()->isVisible());
+  Activate(spectrum);
+
+  TChartWidget* chart = spectrum->SpectrChart();
+  const TDocumentSpectrChartText& title = *d.TitleSpectr;
+  ASSERT_TRUE(title.GetVisible());
+  ASSERT_GT(title.Height(), 0);
+  QTest::mouseDClick(chart, Qt::LeftButton, Qt::NoModifier, QPoint(chart->width() / 2, title.Top() + title.Height() / 2));
+  TRichEditControl* editor = spectrum->TextSpectrEditControl();
+  ASSERT_TRUE(editor->Visible());
+  QTextEdit* e = editor->Editor();
+  ASSERT_EQ(QApplication::focusWidget(), e);
+  const QString before = e->toPlainText();
+  ASSERT_FALSE(before.isEmpty());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  ASSERT_EQ(e->textCursor().selectedText(), before);
+
+  // B on the Format bar.
+  Activate(&m);
+  t->UpdateEnabling();
+  QToolButton* bold = ButtonOf(t->BoldAction());
+  ASSERT_NE(bold, nullptr);
+  ASSERT_TRUE(bold->isEnabled());
+  const bool wasBold = Bold(e);
+  QTest::mouseClick(bold, Qt::LeftButton);
+  ASSERT_TRUE(editor->Visible()) << "the edit ended";
+  EXPECT_NE(Bold(e), wasBold);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == e; }, 2000));
+  EXPECT_TRUE(spectrum->isActiveWindow());
+
+  // Ctrl+B on the selection: the editor's own bold.
+  QAction* copy = m.Action("FileCopyToClipboard1");
+  int copies = 0;
+  QObject::connect(copy, &QAction::triggered, [&copies] { ++copies; });
+  e->selectAll();
+  const bool boldNow = Bold(e);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
+  EXPECT_NE(Bold(e), boldNow);
+  EXPECT_EQ(copies, 0);
+
+  // A colour from the drop-down's palette.
+  Activate(&m);
+  ColorButton* colour = t->FontColorButton();
+  const int red = ColorIndex(0x000000FF);
+  ASSERT_GE(red, 0);
+  colour->colorMenu()->popup(colour->mapToGlobal(QPoint(0, colour->height())));
+  QTest::mouseClick(colour->paletteButtons()[static_cast<size_t>(red)], Qt::LeftButton);
+  colour->colorMenu()->hide();
+  ASSERT_TRUE(editor->Visible()) << "the edit ended";
+  EXPECT_EQ(FromQColor(e->textCursor().charFormat().foreground().color()), 0x000000FFu);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == e; }, 2000));
+
+  // Typed after the commands: into the title.
+  QTextCursor end = e->textCursor();
+  end.movePosition(QTextCursor::End);
+  e->setTextCursor(end);
+  Type("Q");
+  EXPECT_EQ(e->toPlainText(), before + "Q");
+
+  // A size from the list, then typing.
+  Activate(&m);
+  QComboBox* size = t->FontSizeBox();
+  PickSize(size, "14");
+  EXPECT_EQ(editor->GetFontParams().Size, 14);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == e; }, 2000));
+  Type("Z");
+  EXPECT_EQ(e->toPlainText(), before + "QZ");
+  EXPECT_EQ(size->currentText(), "14");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(editor->Visible());
+  EXPECT_EQ(QString::fromStdU16String(title.Text), before + "QZ");
+
+  // The diagram's title: a size from the list, then typing.
+  Activate(&m);
+  const TDocumentChartText& diagramTitle = *d.Title;
+  ASSERT_TRUE(diagramTitle.GetVisible());
+  QTest::mouseDClick(c->MoChart(), Qt::LeftButton, Qt::NoModifier,
+                     QPoint(c->MoChart()->width() / 2, diagramTitle.Top() + diagramTitle.Height() / 2));
+  TRichEditControl* diagramEditor = c->TextEditControl();
+  ASSERT_TRUE(diagramEditor->Visible());
+  QTextEdit* de = diagramEditor->Editor();
+  const QString diagramBefore = de->toPlainText();
+  PickSize(size, "18");
+  EXPECT_EQ(diagramEditor->GetFontParams().Size, 18);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == de; }, 2000));
+  Type("W");
+  EXPECT_EQ(de->toPlainText().size(), diagramBefore.size() + 1);
+  EXPECT_TRUE(de->toPlainText().contains('W'));
+  EXPECT_EQ(size->currentText(), "18");
+  c->StopEditChartText();
   d.FileSaved = true;
 }
