@@ -152,6 +152,13 @@ void TfrToolDensityAddObj::done(int result) {
   job_ = nullptr;
   term_ = nullptr;
   QDialog::done(result);
+  // The document may be closed once the dialog is: nothing of its calculations is kept.
+  document_ = nullptr;
+  units_.reset();
+  SetMoUnit(nullptr);
+  loading_ = true;
+  lbListOfMoUnits->clear();
+  loading_ = false;
 }
 
 void TfrToolDensityAddObj::SetMoUnit(TMoUnit* unit) {

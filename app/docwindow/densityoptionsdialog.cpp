@@ -269,6 +269,14 @@ bool TfrToolDensityOptions::Open(TDocument* document) {
   return true;
 }
 
+void TfrToolDensityOptions::done(int result) {
+  QDialog::done(result);
+  // The document may be closed once the dialog is: its 3D page, made for it, goes too.
+  document_ = nullptr;
+  if (threeDPage_) threeDPage_->deleteLater();  // the close may come from a control on it
+  threeDPage_ = nullptr;
+}
+
 int TfrToolDensityOptions::Show(TDocument* document) {
   if (!Open(document)) return 0;
   return exec();

@@ -109,6 +109,7 @@ class TfrToolDensityOptions : public QDialog {
   // The page handlers (run by every control of the page).
   void OneDChanged();
   void TwoDChanged();
+  void done(int result) override;
 
  private:
   void Fill();

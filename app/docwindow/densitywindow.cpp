@@ -532,6 +532,9 @@ void TfrToolDensity::BuildControls() {
 // ---- opening ----------------------------------------------------------------------------------
 
 bool TfrToolDensity::Open(TDocument* document) {
+  // Nothing of the document shown before may be used while this one is filled in: the window may
+  // last have shown a document that is closed and freed by now.
+  ForgetDocument();
   document_ = document;
   ResetCoordinates();
   EnableControls(true);
@@ -544,7 +547,6 @@ bool TfrToolDensity::Open(TDocument* document) {
   lbListOfMoUnits->setCurrentIndex(current ? units_->IndexOf(current) : -1);
   loading_ = false;
   RenderDensJobs();
-  moUnit_ = nullptr;
   SetMoUnit(current);
   OutputTabChanged();
   if (!isVisible()) show();
@@ -564,8 +566,19 @@ void TfrToolDensity::showEvent(QShowEvent* event) {
 }
 
 void TfrToolDensity::done(int result) {
-  document_ = nullptr;
   QDialog::done(result);
+  // The document may be closed once the window is: nothing of it is kept.
+  ForgetDocument();
+}
+
+void TfrToolDensity::ForgetDocument() {
+  document_ = nullptr;
+  moUnit_ = nullptr;
+  units_.reset();
+  RenderMoUnitList();
+  // (The job list keeps its titles and its row: the next opening lists the jobs anew on that row.)
+  SetMoUnit(nullptr);
+  if (plane_) plane_->Clear2D();
 }
 
 void TfrToolDensity::RenderMoUnitList() {

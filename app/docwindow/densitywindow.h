@@ -243,6 +243,8 @@ class TfrToolDensity : public QDialog, public IDensityPointsHost {
   void RenderAtomLists(const TDensJob* job);
   void RenderOrbs(int choiceRow);
   void ResetCoordinates();
+  // Lets go of the document and of everything shown of its calculations.
+  void ForgetDocument();
   void EnableControls(bool on);
   void ApplyDependentEnablings();
   void OutputTabChanged();

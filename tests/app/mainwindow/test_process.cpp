@@ -442,3 +442,113 @@ TEST(Process, DocumentBottomIsTheChart) {
   EXPECT_LE(band, 45) << "below the chart at x " << column << " from y " << bottom;
   EXPECT_EQ(run.CloseWithAltF4(main), 0);
 }
+
+namespace {
+
+// The windows of the program whose name matches, in the order xdotool lists them.
+QStringList Windows(const QString& namePattern) {
+  const QString ids = RunTool("xdotool", {"search", "--onlyvisible", "--name", namePattern});
+  return ids.isEmpty() ? QStringList() : ids.split('\n');
+}
+
+// File > Open, the path typed into Qt's file dialog (again when a busy machine lost keys); true
+// once the dialog has gone.
+bool OpenFromTheMenu(const QString& main, const std::string& path) {
+  QString open;
+  for (int attempt = 0; attempt < 3 && open.isEmpty(); ++attempt) {
+    RunTool("xdotool", {"windowfocus", "--sync", main});
+    Keys({"ctrl+o"});
+    open = WaitForWindow("^Open( |$)", 10000);
+  }
+  for (int attempt = 0; attempt < 3 && !open.isEmpty(); ++attempt) {
+    RunTool("xdotool", {"windowfocus", "--sync", open});
+    QThread::msleep(300);
+    Keys({"ctrl+a"});
+    TypeText(QString::fromStdString(path));
+    Keys({"Return"});
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 && !Windows("^Open( |$)").isEmpty()) QThread::msleep(200);
+    if (Windows("^Open( |$)").isEmpty()) return true;
+  }
+  return false;
+}
+
+// Tools > Analyze electronic density from the keyboard (the last of the menu's first five
+// commands); the window's id, empty when it did not come.
+QString AnalyzeDensityFromTheMenu(const QString& main) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    RunTool("xdotool", {"windowfocus", "--sync", main});
+    Keys({"alt+t", "Down", "Down", "Down", "Down", "Return"});
+    const QString w = WaitForWindow("^Analyze electronic density", 10000);
+    if (!w.isEmpty()) return w;
+    Keys({"Escape", "Escape"});
+  }
+  return {};
+}
+
+}  // namespace
+
+// The density window shown for one output, closed, the output's window closed without saving and
+// another output opened: the density window shown for that one (it once still used the first
+// output's freed calculation and the program died).
+TEST(Process, DensityWindowAfterItsDocumentWasClosed) {
+  REQUIRE_PROCESS_TOOLS();
+  if (!HaveFixture("gamess/water_mp2.out") || !HaveFixture("gamess/dvb_sp.out")) GTEST_SKIP() << "fixtures absent";
+  ProgramRun run({});
+  const QString main = WaitForWindow("^Zentoralis$", 30000);
+  ASSERT_FALSE(main.isEmpty()) << run.process.readAll().toStdString();
+  ASSERT_TRUE(OpenFromTheMenu(main, Fixture("gamess/water_mp2.out")));
+  QString density = AnalyzeDensityFromTheMenu(main);
+  ASSERT_FALSE(density.isEmpty());
+  RunTool("xdotool", {"windowfocus", "--sync", density});
+  Keys({"Escape"});
+  QElapsedTimer t;
+  t.start();
+  while (!Windows("^Analyze electronic density").isEmpty() && t.elapsed() < 5000) QThread::msleep(200);
+  ASSERT_TRUE(Windows("^Analyze electronic density").isEmpty());
+
+  // Ctrl+F4 and "No" to the question about changes (a second window named like the main one).
+  RunTool("xdotool", {"windowfocus", "--sync", main});
+  Keys({"ctrl+F4"});
+  QString question;
+  t.restart();
+  while (question.isEmpty() && t.elapsed() < 10000) {
+    for (const QString& id : Windows("^Zentoralis$"))
+      if (id != main) question = id;
+    if (question.isEmpty()) QThread::msleep(200);
+  }
+  ASSERT_FALSE(question.isEmpty());
+  RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_density_question.png")}, 20000);
+  RunTool("xdotool", {"windowfocus", "--sync", question});
+  Keys({"alt+n"});
+  QThread::msleep(500);
+  const bool opened = OpenFromTheMenu(main, Fixture("gamess/dvb_sp.out"));
+  if (!opened)
+    RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_density_failed.png")}, 20000);
+  ASSERT_TRUE(opened);
+  density = AnalyzeDensityFromTheMenu(main);
+  RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_density_again.png")}, 20000);
+  ASSERT_EQ(run.process.state(), QProcess::Running) << run.process.readAll().toStdString();
+  ASSERT_FALSE(density.isEmpty());
+  RunTool("xdotool", {"windowfocus", "--sync", density});
+  Keys({"Escape"});
+  QThread::msleep(500);
+  // The second output's window asks too when the program ends: "No" again.
+  RunTool("xdotool", {"windowfocus", "--sync", main});
+  Keys({"alt+F4"});
+  question.clear();
+  t.restart();
+  while (question.isEmpty() && t.elapsed() < 10000) {
+    for (const QString& id : Windows("^Zentoralis$"))
+      if (id != main) question = id;
+    if (question.isEmpty()) QThread::msleep(200);
+  }
+  if (!question.isEmpty()) {
+    RunTool("xdotool", {"windowfocus", "--sync", question});
+    Keys({"alt+n"});
+  }
+  ASSERT_TRUE(run.process.waitForFinished(15000));
+  EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(run.process.exitCode(), 0);
+}
