@@ -435,6 +435,15 @@ void TfrAOContributions::SetDocument(TDocument* document) {
   if (FDocument) Scene().SetOptions(FDocument->Scene3DOptions());
 }
 
+void TfrAOContributions::ForgetDocument(TDocument& document) {
+  if (FDocument != &document) return;
+  // Even while a refresh is held back: the document will not be there for the one that follows.
+  const bool held = DontUpdate;
+  DontUpdate = false;
+  SetDocument(nullptr);
+  DontUpdate = held;
+}
+
 TCustomOrbital* TfrAOContributions::SelectedOrbital() const {
   if (!FDocument || !FDocument->ActiveSer) return nullptr;
   return FDocument->ActiveSer->ParentMo;

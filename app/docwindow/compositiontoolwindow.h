@@ -116,6 +116,8 @@ class TfrAOContributions : public TfrTToolWnd, public ICompositionViewState, pub
 
   // ---- operations
   void SetDocument(TDocument* document);
+  // `document` is about to be freed: the window shows none if it showed that one.
+  void ForgetDocument(TDocument& document);
   void FillBasisList();
   void UpdateBasisControls();
   void UpdateComposition();

@@ -203,6 +203,11 @@ int TfrProperties::ShowFor(TDocument* document, TMoUnit* unit) {
   return exec();
 }
 
+void TfrProperties::done(int result) {
+  FDocument = nullptr;
+  QDialog::done(result);
+}
+
 void TfrProperties::EntryChosen(int index) {
   if (!FDocument || !FDocument->WorkMo) return;
   if (TMoUnit* u = FDocument->WorkMo->ListOfMoUnit()->GetNotDeleted(index)) ShowValues(*u);

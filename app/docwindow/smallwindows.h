@@ -118,6 +118,9 @@ class TfrProperties : public QDialog {
   QPlainTextEdit* SymmetryBox() const { return FSymmetry; }
   QPushButton* OkButton() const { return FOk; }
 
+  // Lets go of the document: it may be closed once the window is.
+  void done(int result) override;
+
  protected:
   void showEvent(QShowEvent* event) override;
 

@@ -194,24 +194,28 @@ TfrMain::TfrMain(QWidget* parent) : QMainWindow(parent) {
 
 TfrMain::~TfrMain() {
   if (inputFilter_) qApp->removeEventFilter(inputFilter_);
-  // Nothing may run the command rules while the window comes apart.
-  delete updater_;
-  updater_ = nullptr;
-  disconnect(mdi_, nullptr, this, nullptr);
   // The document windows go first: their documents may still call the hub.
-  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
-    if (auto* child = qobject_cast<TfrChild*>(sub->widget())) {
-      child->DoDotShowSaveDialog = true;
-      if (DetachDocument && child->Document()) DetachDocument(*child->Document());
-    }
-    sub->removeEventFilter(this);
-    delete sub;
-  }
+  FreeDocumentWindows();
   if (help_) {
     if (&Help() == static_cast<HelpService*>(help_.data())) SetHelpService(nullptr);
     delete help_.data();
   }
   if (g_frMain == this) g_frMain = nullptr;
+}
+
+void TfrMain::FreeDocumentWindows() {
+  // Nothing may run the command rules while the windows come apart.
+  delete updater_;
+  updater_ = nullptr;
+  disconnect(mdi_, nullptr, this, nullptr);
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+    if (auto* child = qobject_cast<TfrChild*>(sub->widget())) {
+      child->DoDotShowSaveDialog = true;
+      if (child->Document()) DocumentGoing(*child->Document());
+    }
+    sub->removeEventFilter(this);
+    delete sub;
+  }
 }
 
 // ---- actions ---------------------------------------------------------------------------------
@@ -620,6 +624,11 @@ void TfrMain::SetAct(TSetOfAct value) {
 }
 
 // ---- refresh hub -----------------------------------------------------------------------------
+
+void TfrMain::DocumentGoing(TDocument& document) {
+  for (IToolWindow* w : tools_)
+    if (w) w->DocumentGoing(document);
+}
 
 void TfrMain::UpdateToolWinds(TDocument* document, bool structureChanged) {
   if (document && document->Loading) return;
@@ -1121,7 +1130,7 @@ bool TfrMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::DeferredDelete) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(watched))
       if (auto* child = qobject_cast<TfrChild*>(sub->widget()))
-        if (DetachDocument && child->Document()) DetachDocument(*child->Document());
+        if (child->Document()) DocumentGoing(*child->Document());
   }
   if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched &&
       watched == ToolWidget(ToolWindowId::Spectrum)) {

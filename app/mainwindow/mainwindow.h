@@ -90,7 +90,7 @@ class TfrMain : public QMainWindow, public TChildAppHooks, public ToolState, pub
   bool HasAOPopulationsInEachMOFactory() const { return static_cast<bool>(aoPopulationsFactory_); }
   // Windows that bind to every document (the spectrum window's chart): called when a document
   // window is made (before anything is added to its document) and before it goes away.
-  std::function<void(TDocument&)> AttachDocument, DetachDocument;
+  std::function<void(TDocument&)> AttachDocument;
 
   // ---- drawing-tool mode ----
   TSetOfAct Act() const override { return act_; }
@@ -99,6 +99,12 @@ class TfrMain : public QMainWindow, public TChildAppHooks, public ToolState, pub
   void SetChartCur(int cursor) override { chartCur_ = cursor; }
 
   // ---- refresh hub ----
+  // A document window is being freed: every tool window lets go of its document first.
+  void DocumentGoing(TDocument& document);
+  // Frees every document window at once, without questions, and stops following the document
+  // area: the end of the program, run while the tool windows are still there to let go of the
+  // documents.
+  void FreeDocumentWindows();
   void UpdateToolWinds(TDocument* document, bool structureChanged) override;
   void UpdateToolWindsExceptSpectrum(TDocument* document) override { UpdateToolWindsExceptSpectrum(document, true); }
   void UpdateToolWindsExceptSpectrum(TDocument* document, bool structureChanged);

@@ -75,6 +75,8 @@ QPixmap SplashPicture() {
 }
 
 void FreeSession(StartupSession& s) {
+  // The documents go while the windows that show them are still registered to hear of it.
+  if (s.Main) s.Main->FreeDocumentWindows();
   for (auto& f : s.AtEnd) {
     try {
       f();

@@ -91,6 +91,9 @@ class MODataAdapter : public QObject, public IToolWindow {
   void Refresh(TDocument* document, bool) override {
     if (window_) window_->SetDocument(document);
   }
+  void DocumentGoing(TDocument& document) override {
+    if (window_) window_->ForgetDocument(&document);
+  }
 
  private:
   QPointer<TfrToolMOData> window_;
@@ -109,6 +112,9 @@ class ContributionsAdapter : public QObject, public IToolWindow {
   void Refresh(TDocument* document, bool) override {
     if (window_) window_->UpdateContributions(document);
   }
+  void DocumentGoing(TDocument& document) override {
+    if (window_ && window_->Document() == &document) window_->UpdateContributions(nullptr);
+  }
 
  private:
   QPointer<TfrContributions> window_;
@@ -121,6 +127,9 @@ class AOContributionsAdapter : public QObject, public IToolWindow {
   QWidget* Widget() override { return window_.data(); }
   void Refresh(TDocument* document, bool) override {
     if (window_) window_->SetDocument(document);
+  }
+  void DocumentGoing(TDocument& document) override {
+    if (window_) window_->ForgetDocument(document);
   }
 
  private:
@@ -151,6 +160,9 @@ class SpectrumAdapter : public QObject, public IToolWindow, public ISpectrumTool
   void ShowFor(TDocument* document) override {
     IToolWindow::ShowFor(document);  // shown and raised
     Refresh(document, true);
+  }
+  void DocumentGoing(TDocument& document) override {
+    if (window_) window_->DetachDocument(document);
   }
   void StopEditSpectrChartText() override {
     if (window_) window_->StopEditSpectrChartText();
@@ -242,6 +254,9 @@ class StructureAdapter : public QObject, public IToolWindow {
   void Refresh(TDocument* document, bool structureChanged) override {
     if (window_) window_->UpdateFromDocument(document, structureChanged);
   }
+  void DocumentGoing(TDocument& document) override {
+    if (window_ && window_->Document() == &document) window_->UpdateFromDocument(nullptr, true);
+  }
 
  private:
   QPointer<TfrStructure> window_;
@@ -332,9 +347,6 @@ void FillBuiltWindowRows(std::vector<StartupRow>& rows) {
     QPointer<TfrToolSpectr> guarded(w);
     m.AttachDocument = [guarded](TDocument& d) {
       if (guarded) guarded->AttachDocument(d);
-    };
-    m.DetachDocument = [guarded](TDocument& d) {
-      if (guarded) guarded->DetachDocument(d);
     };
     s.AtEnd.push_back([main = s.Main] {
       main->RegisterToolWindow(ToolWindowId::Spectrum, nullptr);

@@ -52,6 +52,9 @@ class IToolWindow {
   virtual void ShowFor(TDocument* document);
   // Modal windows ("Select energy range", "About..."): shows and waits.  The default runs ShowFor.
   virtual void ExecFor(TDocument* document) { ShowFor(document); }
+  // `document` is about to be freed: a window that holds anything of it lets go now, whether it
+  // is shown or not (a hidden window is not refreshed, and may be shown again before it is).
+  virtual void DocumentGoing(TDocument& document) {}
 };
 
 // The spectrum window's share of the drawing-tool mode (its chart is edited like the diagram).
