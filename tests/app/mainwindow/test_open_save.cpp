@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -468,6 +469,21 @@ namespace {
 // Plays the user in Qt's file dialog once it is shown.
 void OnFileDialog(const std::function<void(QFileDialog&)>& act) { (void)zt_test::OnDialog<QFileDialog>(act); }
 
+// Types `text` into the dialog's file name field and presses its OK.  The field takes the text
+// whether or not it has the focus yet (QFileDialog::selectFile leaves a focused field alone, so a
+// selection made after the dialog was activated left it empty and OK did nothing).  A dialog that
+// still stays open fails the test and is closed, rather than leaving the test waiting.
+void TypeFileNameAndAccept(QFileDialog& d, const QString& text) {
+  auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(edit, nullptr);
+  edit->setText(text);
+  QMetaObject::invokeMethod(&d, "accept");
+  if (d.isVisible()) {
+    ADD_FAILURE() << "the file dialog did not take " << text.toStdString();
+    d.reject();
+  }
+}
+
 QStringList ComboTexts(QFileDialog& d) {
   QStringList texts;
   if (auto* combo = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
@@ -501,8 +517,7 @@ TEST(OpenSave, RealDialogsOfTheServiceReturnTheRowByPosition) {
     startRow = combo->currentIndex() + 1;
     combo->setCurrentIndex(2);  // "Gaussian output file", patterns like the GAMESS row's
     emit combo->activated(2);
-    d.selectFile(dir.filePath("b.log"));
-    QMetaObject::invokeMethod(&d, "accept");
+    TypeFileNameAndAccept(d, dir.filePath("b.log"));
   });
   const FileDialogResult r = service.OpenFiles(nullptr, open);
   EXPECT_FALSE(native);
@@ -522,8 +537,7 @@ TEST(OpenSave, RealDialogsOfTheServiceReturnTheRowByPosition) {
   add.Multiple = true;
   OnFileDialog([&](QFileDialog& d) {
     shown = ComboTexts(d);
-    d.selectFile(QStringLiteral("\"a.out\" \"MOLDEN\""));
-    QMetaObject::invokeMethod(&d, "accept");
+    TypeFileNameAndAccept(d, QStringLiteral("\"a.out\" \"MOLDEN\""));
   });
   const FileDialogResult a = service.OpenFiles(nullptr, add);
   ASSERT_EQ(shown.size(), 10);
@@ -549,8 +563,7 @@ TEST(OpenSave, RealDialogsOfTheServiceReturnTheRowByPosition) {
     auto* combo = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     combo->setCurrentIndex(8);
     emit combo->activated(8);
-    d.selectFile(dir.filePath("picture"));
-    QMetaObject::invokeMethod(&d, "accept");
+    TypeFileNameAndAccept(d, dir.filePath("picture"));
   });
   const FileDialogResult s = service.SaveFile(nullptr, save);
   EXPECT_EQ(startRow, 6);
