@@ -90,16 +90,29 @@ void TQtProgressHook::ShowWindow(const std::string& text, bool canCancel) {
   window_->lInfo->setText(QString::fromStdString(text));
   window_->btnCancel->setVisible(canCancel);
   window_->pbWaiting->hide();
-  // An application-modal window: no other window of the program takes input while it is shown.
+  cancellable_ = canCancel;
+  if (!window_->isVisible()) {
+    // With Cancel: an application-modal window that takes the keyboard (Escape cancels), so no
+    // other window takes input.  Without (a load): a window that never takes the keyboard, and the
+    // user's input waits (ProcessMessages) until it has gone.  A window manager that gives the
+    // focus to a window shown and hidden within a moment gives it after the window has gone, and
+    // the program's keyboard would stay with the hidden window.
+    window_->setWindowModality(canCancel ? Qt::ApplicationModal : Qt::NonModal);
+    window_->setWindowFlag(Qt::WindowDoesNotAcceptFocus, !canCancel);
+    window_->setAttribute(Qt::WA_ShowWithoutActivating, !canCancel);
+  }
   window_->show();
   window_->raise();
-  window_->activateWindow();
+  if (canCancel) window_->activateWindow();
 }
 
 void TQtProgressHook::HideWindow() {
   if (window_) window_->hide();
-  if (savedFocus_) {
-    if (QWidget* w = savedFocus_->window()) w->activateWindow();
+  cancellable_ = true;
+  // Back to the window that had the keyboard, when it is still on the screen (activating a
+  // hidden one would only bring it the keyboard when it is next shown).
+  if (savedFocus_ && savedFocus_->window()->isVisible()) {
+    if (!savedFocus_->window()->isActiveWindow()) savedFocus_->window()->activateWindow();
     savedFocus_->setFocus(Qt::OtherFocusReason);
   }
   savedFocus_.clear();
@@ -114,7 +127,10 @@ void TQtProgressHook::SetWaiting(bool on) {
 }
 
 void TQtProgressHook::ProcessMessages() {
-  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (!QCoreApplication::instance()) return;
+  // While a window without Cancel is shown, the user's clicks and keys wait for its end.
+  const bool waitForInput = window_ && window_->isVisible() && !cancellable_;
+  QCoreApplication::processEvents(waitForInput ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
 }
 
 void TQtProgressHook::SetStatusText(const std::string& text) {

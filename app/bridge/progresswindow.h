@@ -78,6 +78,7 @@ class TQtProgressHook : public IProgressHook {
   QPointer<TfrProgress> window_;
   TQtProgressBar bar_;
   QPointer<QWidget> savedFocus_;
+  bool cancellable_ = true;  // the window shown offers Cancel
   QPointer<QLabel> status_;
   IProgressHook* previous_ = nullptr;
 };

@@ -13,10 +13,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "app/bridge/dialogservice.h"
+#include "app/toolwnd/balloontip.h"
 
 namespace zt {
 
@@ -65,10 +65,14 @@ void TFileField::Browse() {
 }
 
 void ShowFileDoesNotExistHint(TFileField& field) {
-  QLineEdit* edit = field.Edit();
-  const QPoint at = edit->mapToGlobal(QPoint(edit->width() / 4, edit->height()));
-  QToolTip::showText(at, QString::fromLatin1(kFileDoesNotExistHint), edit, QRect(), kFileDoesNotExistHintMs);
-  edit->setFocus();
+  // A balloon, not a tool tip: a tool tip goes at the next focus change or mouse release, and a
+  // click on OK brings both right after it is shown.  The field gets the focus.
+  BalloonTip* tip = BalloonTip::ShowBalloon(field.Edit(), QStringLiteral("Error"),
+                                            QString::fromLatin1(kFileDoesNotExistHint), BalloonTip::Icon::Error,
+                                            kFileDoesNotExistHintMs);
+  // It points at a field of the dialog: it goes with it.
+  if (auto* dialog = qobject_cast<QDialog*>(field.window()); dialog && tip)
+    QObject::connect(dialog, &QDialog::finished, tip, &QWidget::close);
 }
 
 // ---- "Select MOLDEN generator" -------------------------------------------------------------------
@@ -167,6 +171,15 @@ TfrSpartanVerboseLoad::TfrSpartanVerboseLoad(QWidget* parent) : QDialog(parent) 
   setModal(true);
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  // The question itself also heads the body: a window manager cuts a caption this long.
+  auto* question = new QLabel(QString::fromLatin1(kSpartanQuestionCaption), this);
+  question->setObjectName(QStringLiteral("lQuestion"));
+  QFont bold = question->font();
+  bold.setBold(true);
+  question->setFont(bold);
+  question->setWordWrap(true);
+  layout->addWidget(question);
 
   auto* group = new QGroupBox(this);
   auto* groupLayout = new QVBoxLayout(group);

@@ -871,7 +871,15 @@ bool TfrMain::OpenCalculation(const std::string& fileName, int fileType, bool ad
   ClearStatusText();
   openFolder_ = addFolder_ = FolderOf(fileName);
   actions_.UpdateAll();
+  GiveKeyboardTo(target);
   return true;
+}
+
+void TfrMain::GiveKeyboardTo(TfrChild* child) {
+  if (!child || QApplication::activeModalWidget()) return;
+  if (!isActiveWindow()) activateWindow();
+  if (QMdiSubWindow* sub = SubWindowOf(child)) mdi_->setActiveSubWindow(sub);
+  child->setFocus(Qt::OtherFocusReason);
 }
 
 bool TfrMain::OpenOrbsFile(const std::string& fileName) {
@@ -920,6 +928,7 @@ bool TfrMain::OpenOrbsFile(const std::string& fileName) {
   ClearStatusText();
   openFolder_ = addFolder_ = FolderOf(fileName);
   actions_.UpdateAll();
+  if (ok) GiveKeyboardTo(window);
   return ok;
 }
 

@@ -168,6 +168,9 @@ class TfrMain : public QMainWindow, public TChildAppHooks, public ToolState, pub
   // OpenOrbsFile with whatever escapes it shown once in the application's error box (the open
   // dialog, a drop and the command line go through here).
   bool OpenOrbsFileReported(const std::string& fileName);
+  // After a load: the keyboard to the document window the load filled, unless a question of the
+  // program is still up (it keeps the keyboard).
+  void GiveKeyboardTo(TfrChild* child);
   // A file dropped on the main window: a document opens in a new window; a calculation output
   // joins the active document window when `inside` it, else opens in a new one.
   void OpenDroppedFile(const std::string& fileName, bool inside);

@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/bridge/progresswindow.h"
 #include "app/toolwnd/toolwindow.h"
+#include "core/progress.h"
 
 namespace zt {
 
@@ -28,6 +30,8 @@ constexpr const char* kPlacedProperty = "zt_placed";
 // the documents for a while (the MO composition window's 3D page) and is no dock, until the user
 // takes it by its caption.
 constexpr const char* kFloatedProperty = "zt_floated";
+// Set on a dialog this filter centred: its move is ours, not a place the program chose for it.
+constexpr const char* kCentredProperty = "zt_centred";
 
 bool IsPlacedKind(const QWidget& w) {
   if (!w.isWindow()) return false;
@@ -176,6 +180,18 @@ void TWindowPlacement::Place(QWidget& w) {
     else if (settled_)  // the main window arranges the tools it opens with itself; later ones go beside them
       frame = BesideOtherTools(w, frame, area);
     w.setProperty(kPlacedProperty, true);
+  }
+  if (IsDialog(w) && (!w.testAttribute(Qt::WA_Moved) || w.property(kCentredProperty).toBool())) {
+    // A dialog the program has not placed itself stands centred on the main window (on the
+    // window that owns it while the main window is not shown), as Qt would centre it on its
+    // parent.  Moving it here keeps Qt from centring it again when the show goes on.
+    const QWidget* over = main_ && main_->isVisible() ? main_.data() : nullptr;
+    if (!over && w.parentWidget() && w.parentWidget()->window()->isVisible()) over = w.parentWidget()->window();
+    if (over) {
+      frame.moveCenter(FrameOf(*over).center());
+      frame = FitInside(frame, AvailableArea(*over));
+      w.setProperty(kCentredProperty, true);
+    }
   }
   if (IsDialog(w) && main_ && main_->isVisible() && main_->menuWidget()) {
     // Over the main window, but never over its menu bar.
@@ -363,6 +379,23 @@ bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
+  if (type == QEvent::Hide) {
+    // A question asked during a task is answered: the progress window it hid comes back.
+    for (auto it = covered_.begin(); it != covered_.end(); ++it) {
+      if (it->by != watched) continue;
+      const std::vector<QPointer<QWidget>> progress = it->progress;
+      covered_.erase(it);
+      for (const QPointer<QWidget>& p : progress)
+        if (p && IsProgressShown()) p->show();
+      break;
+    }
+  }
+  if (type == QEvent::Hide && watched->property(kCentredProperty).toBool()) {
+    // Centred again at the next show, unless the program places it itself before then.
+    auto* w = static_cast<QWidget*>(watched);
+    w->setAttribute(Qt::WA_Moved, false);
+    w->setProperty(kCentredProperty, false);
+  }
   if (type != QEvent::Show) return QObject::eventFilter(watched, event);
   auto* w = static_cast<QWidget*>(watched);
   if (!IsPlacedKind(*w)) return QObject::eventFilter(watched, event);
@@ -376,8 +409,24 @@ bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
     QTimer::singleShot(1000, this, [this] { FitMainWindow(); });
     return QObject::eventFilter(watched, event);
   }
+  // A window of the program that no window owns (the progress window, a box shown while no
+  // window was active) belongs to the main window: otherwise a window manager keeps it above
+  // every window of the program, the questions asked in front of it included.
+  if (main_ && main_->windowHandle() && w->windowHandle() && !w->windowHandle()->transientParent())
+    w->windowHandle()->setTransientParent(main_->windowHandle());
   if (IsDialog(*w) && AnyStaysOnTop(w) && w->windowHandle())
     w->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);  // in front of the floating tools
+  if (IsDialog(*w) && w->isModal() && !qobject_cast<TfrProgress*>(w)) {
+    // A question asked during a task (the Spartan companions, a reader's warning): its progress
+    // window steps aside until it is answered, so that nothing covers the question.
+    Covered covered{w, {}};
+    for (QWidget* other : QApplication::topLevelWidgets())
+      if (qobject_cast<TfrProgress*>(other) && other->isVisible()) {
+        covered.progress.emplace_back(other);
+        other->hide();
+      }
+    if (!covered.progress.empty()) covered_.push_back(std::move(covered));
+  }
   Place(*w);
   QPointer<QWidget> guard(w);
   const bool dialog = IsDialog(*w);

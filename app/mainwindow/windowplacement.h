@@ -2,8 +2,12 @@
 // one filter on the application, so a window added later follows the same rules:
 // - every window lies inside the available area of its screen (QScreen::availableGeometry),
 //   frame included, shrunk when it is larger than that area;
-// - a dialog stands over the window that owns it, in front of the floating tool windows (which
-//   stay on top), and is raised and activated;
+// - a dialog the program does not place itself stands centred on the main window (whichever
+//   window owns it, and anew at every show), below the main window's menu bar, in front of the
+//   floating tool windows (which stay on top), and is raised and activated;
+// - a window that no window owns is made the main window's, so that a window manager does not
+//   keep it above the questions the program asks; a progress window steps aside while a question
+//   is asked during its task;
 // - a tool window that would cover the main window's menu bar or toolbars the first time it
 //   appears moves below them, and beside the tool windows already open when it would cover
 //   one; a tool window that docks (TfrTToolWnd::DocksAtRight: the spectrum window) goes
@@ -93,6 +97,12 @@ class TWindowPlacement : public QObject {
   bool marginsQueued_ = false;
   QPointer<QWidget> userSizing_;  // the window whose size grip the user holds
   std::vector<QPointer<QWidget>> stack_;  // the tools StackTools laid out, in order
+  // Progress windows hidden while a question is up, by the question.
+  struct Covered {
+    const QObject* by;
+    std::vector<QPointer<QWidget>> progress;
+  };
+  std::vector<Covered> covered_;
 };
 
 }  // namespace zt

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "app/docwindow/filefilters.h"
@@ -313,4 +314,88 @@ TEST(ImportDialogs, SpartanCompanionQuestion) {
     EXPECT_TRUE(r.loaded->Basis()->IsEmpty());
     CloseAllWindows(m);
   }
+}
+
+namespace {
+
+// The window on the screen now that shows `text` (a hint), nullptr when none does.
+QWidget* WindowShowing(const QString& text) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    if (auto* l = qobject_cast<QLabel*>(w); l && l->text() == text) return w;
+    for (QLabel* l : w->findChildren<QLabel*>())
+      if (l->isVisible() && l->text() == text && l->window() == w) return w;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// OK clicked with the mouse while a named file is missing: the dialog stays, and the hint stays
+// on the screen at the field that names the missing file, which has the keyboard.
+TEST(ImportDialogs, MissingFileHintStaysAfterAClickOnOk) {
+  AppSession app;
+  auto* selector = dynamic_cast<TfrMOLDENselector*>(GetMoldenSelector());
+  auto* spartan = dynamic_cast<TfrSpartanVerboseLoad*>(GetSpartanQuestion());
+  ASSERT_NE(selector, nullptr);
+  ASSERT_NE(spartan, nullptr);
+  QTemporaryDir dir;
+  const QString present = dir.filePath("present");
+  WriteBytes(present, "x");
+  const QString missing = dir.filePath("missing");
+  const QString hint = QString::fromLatin1(kFileDoesNotExistHint);
+
+  struct Case {
+    const char* name;
+    QDialog* dialog;
+    std::function<void()> fill;  // names the files in the shown dialog
+    TFileField* field;           // the field the hint belongs to
+    QPushButton* ok;
+    std::function<int()> show;
+  };
+  const Case cases[] = {
+      {"ORCA main output", selector,
+       [&] {
+         selector->Item(kMoldenORCA)->click();
+         selector->OutputBox()->setChecked(true);
+       },
+       selector->OutputField(), selector->OkButton(), [&] { return selector->Show(missing.toStdString()); }},
+      {"Spartan voutput", spartan, [] {}, spartan->VoutputField(), spartan->OkButton(),
+       [&] { return spartan->Show(missing.toStdString(), present.toStdString()); }},
+      {"Spartan archive", spartan, [] {}, spartan->ArchiveField(), spartan->OkButton(),
+       [&] { return spartan->Show(present.toStdString(), missing.toStdString()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool stayed = false, focused = false;
+    QWidget* shown = nullptr;
+    QRect at;
+    QTimer::singleShot(0, [&] {
+      c.fill();
+      QTest::mouseClick(c.ok, Qt::LeftButton);
+      QTest::qWait(300);  // the focus moves, further events arrive: the hint must outlive them
+      stayed = c.dialog->isVisible();
+      shown = WindowShowing(hint);
+      if (shown) at = shown->frameGeometry();
+      focused = c.field->Edit()->hasFocus();
+      c.dialog->close();
+    });
+    c.show();
+    QTest::qWait(20);
+    EXPECT_EQ(WindowShowing(hint), nullptr) << "the hint outlives its dialog";
+    EXPECT_TRUE(stayed);
+    ASSERT_NE(shown, nullptr) << "no hint on the screen";
+    EXPECT_TRUE(focused);
+    // Pointing at the field (from below it, or from above where the screen ends), not somewhere
+    // else in the dialog.
+    const QRect field(c.field->Edit()->mapToGlobal(QPoint(0, 0)), c.field->Edit()->size());
+    EXPECT_TRUE(at.top() - 12 <= field.bottom() && field.bottom() <= at.bottom() + 12)
+        << at.top() << ".." << at.bottom() << " vs " << field.bottom();
+    EXPECT_LT(at.left(), field.right());
+    EXPECT_GT(at.right(), field.left());
+  }
+  // The Spartan question says what it asks in its own body, not only in its caption.
+  bool inBody = false;
+  for (QLabel* l : spartan->findChildren<QLabel*>()) inBody = inBody || l->text() == spartan->windowTitle();
+  EXPECT_TRUE(inBody);
 }

@@ -470,6 +470,78 @@ bool OpenFromTheMenu(const QString& main, const std::string& path) {
     t.start();
     while (t.elapsed() < 5000 && !Windows("^Open( |$)").isEmpty()) QThread::msleep(200);
     if (Windows("^Open( |$)").isEmpty()) return true;
+// openbox on the test's display while this lives, when it is installed: the faults of focus and
+// of stacking show under a real window manager, not on a bare X server.
+class WindowManagerRun {
+ public:
+  WindowManagerRun() {
+    const QString wm = QStandardPaths::findExecutable("openbox");
+    if (wm.isEmpty()) return;
+    process_.start(wm, {});
+    if (!process_.waitForStarted(5000)) return;
+    // Running once it has announced itself on the root window.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 && !RunTool("xprop", {"-root", "_NET_ACTIVE_WINDOW"}).contains("window id"))
+      QThread::msleep(100);
+  }
+  ~WindowManagerRun() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) {
+      process_.kill();
+      process_.waitForFinished(5000);
+    }
+  }
+  WindowManagerRun(const WindowManagerRun&) = delete;
+  WindowManagerRun& operator=(const WindowManagerRun&) = delete;
+
+ private:
+  QProcess process_;
+};
+
+// The first window named `pattern` that shows within the time, else empty; a shot of the screen
+// is kept under `shot` when it does not come.
+QString ExpectWindow(const QString& pattern, int timeoutMs, const char* shot) {
+  const QString id = WaitForWindow(pattern, timeoutMs);
+  if (id.isEmpty()) RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/" + shot)}, 20000);
+  return id;
+}
+
+// Presses the shortcut of "Calculations summary" with nothing else done (no window focused by
+// hand, no mouse) and tells whether its window came.  A second press, later, tells a load still
+// running (its progress window takes no keys) from a keyboard that went elsewhere for good.
+bool SummaryComesFromTheKeyboard(const char* shot) {
+  for (int press = 0; press < 2; ++press) {
+    Keys({"ctrl+shift+p"});
+    const QString summary = WaitForWindow("^Calculations summary", press == 0 ? 4000 : 8000);
+    if (!summary.isEmpty()) {
+      Keys({"Escape"});  // the summary has the keyboard in its turn; Escape closes it
+      QThread::msleep(300);
+      return true;
+    }
+  }
+  RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/" + shot)}, 20000);
+  return false;
+}
+
+// Types a path into the file dialog `caption` shows and accepts it (again when a busy machine
+// lost keys and the dialog is still there); false when the dialog did not come or did not close.
+bool ChooseInFileDialog(const QString& caption, const QString& path) {
+  const QString pattern = "^" + caption + "( |$)";
+  const QString dialog = WaitForWindow(pattern, 10000);
+  if (dialog.isEmpty()) return false;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    RunTool("xdotool", {"windowfocus", "--sync", dialog});
+    QThread::msleep(300);
+    Keys({"ctrl+a"});
+    TypeText(path);
+    QThread::msleep(500);  // the name completer settles before Return
+    Keys({"Return"});
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3000)
+      if (WaitForWindow(pattern, 200).isEmpty()) return true;
   }
   return false;
 }
@@ -485,6 +557,70 @@ QString AnalyzeDensityFromTheMenu(const QString& main) {
     Keys({"Escape", "Escape"});
   }
   return {};
+}  // namespace
+
+// The keyboard after a load, under openbox: a document given on the command line and an output
+// opened through File > Open (through the real file dialog); each time the next key goes to the
+// program's window, not to the progress window that was shown during the load.  Several fresh starts: a fault met at every second start cannot pass.
+TEST(Process, KeyboardGoesToTheDocumentAfterEveryLoad) {
+  REQUIRE_PROCESS_TOOLS();
+  if (!HaveFixture("gamess/water_mp2.out") || !HaveFixture("gaussian/dvb_sp.out")) GTEST_SKIP() << "fixtures absent";
+  const std::string doc = WriteDocument();
+  ASSERT_FALSE(doc.empty());
+  const std::string dir = "/tmp/ztk" + std::to_string(QCoreApplication::applicationPid());
+  std::filesystem::create_directories(dir);
+  const QString output = QString::fromStdString(dir + "/w.out");
+  std::filesystem::copy_file(Fixture("gamess/water_mp2.out"), output.toStdString(),
+                             std::filesystem::copy_options::overwrite_existing);
+  WindowManagerRun wm;
+  constexpr int kStarts = 6;
+  for (int start = 0; start < kStarts; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    // The first start also brings a document on the command line.
+    ProgramRun run(start == 0 ? QStringList{QString::fromStdString(doc)} : QStringList{});
+    const QString main = WaitForWindow("^Zentoralis$", 30000);
+    ASSERT_FALSE(main.isEmpty()) << run.process.readAll().toStdString();
+    if (start == 0) {
+      QThread::msleep(1500);  // the document is read at the first show
+      EXPECT_TRUE(SummaryComesFromTheKeyboard("process_keyboard_command_line.png")) << "command line";
+    }
+    RunTool("xdotool", {"windowfocus", "--sync", main});
+    Keys({"ctrl+o"});
+    ASSERT_TRUE(ChooseInFileDialog("Open", output));
+    EXPECT_TRUE(SummaryComesFromTheKeyboard("process_keyboard_open.png")) << "File > Open";
+  }
+  std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// A window's rectangle on the screen (its client area), empty when it is not known.
+QRect GeometryOf(const QString& id) {
+  int x = 0, y = 0, w = 0, h = 0;
+  for (const QString& line : RunTool("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
+    const QStringList kv = line.split('=');
+    if (kv.size() != 2) continue;
+    if (kv[0] == "X") x = kv[1].toInt();
+    if (kv[0] == "Y") y = kv[1].toInt();
+    if (kv[0] == "WIDTH") w = kv[1].toInt();
+    if (kv[0] == "HEIGHT") h = kv[1].toInt();
+  }
+  return QRect(x, y, w, h);
+}
+
+// The managed windows from the bottom of the stack to its top, as the window manager keeps them.
+std::vector<qulonglong> Stacking() {
+  std::vector<qulonglong> ids;
+  const QString out = RunTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+  const int hash = static_cast<int>(out.indexOf('#'));
+  if (hash < 0) return ids;
+  for (const QString& id : out.mid(hash + 1).split(',', Qt::SkipEmptyParts)) ids.push_back(id.trimmed().toULongLong(nullptr, 16));
+  return ids;
+}
+
+// The visible windows of a process.
+QStringList WindowsOf(qint64 pid) {
+  return RunTool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n', Qt::SkipEmptyParts);
 }
 
 }  // namespace
@@ -551,4 +687,70 @@ TEST(Process, DensityWindowAfterItsDocumentWasClosed) {
   ASSERT_TRUE(run.process.waitForFinished(15000));
   EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(run.process.exitCode(), 0);
+// Under openbox, the questions of a load stand centred on the main window and in front of the
+// program's other windows: the always-on-top tool windows and the progress window of the load.
+TEST(Process, DialogsStandCentredInFrontOfToolsAndProgress) {
+  REQUIRE_PROCESS_TOOLS();
+  if (!HaveFixture("molden/orca/nh3_orca.molden")) GTEST_SKIP() << "fixtures absent";
+  if (QStandardPaths::findExecutable("openbox").isEmpty() || QStandardPaths::findExecutable("xprop").isEmpty())
+    GTEST_SKIP() << "needs openbox and xprop";
+  const std::string dir = "/tmp/ztd" + std::to_string(QCoreApplication::applicationPid());
+  std::filesystem::create_directories(dir);
+  const QString molden = QString::fromStdString(dir + "/m");
+  const QString spartan = QString::fromStdString(dir + "/w.out");  // no companions beside it
+  std::filesystem::copy_file(Fixture("molden/orca/nh3_orca.molden"), molden.toStdString(),
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(std::string(ZT_TEST_DATA_DIR) + "/import/spartan/water_rhf.out", spartan.toStdString(),
+                             std::filesystem::copy_options::overwrite_existing);
+  WindowManagerRun wm;
+  ProgramRun run({});
+  const QString main = WaitForWindow("^Zentoralis$", 30000);
+  ASSERT_FALSE(main.isEmpty()) << run.process.readAll().toStdString();
+  QThread::msleep(1000);  // the tool windows take their places
+  const qint64 pid = run.process.processId();
+
+  const auto check = [&](const QString& dialog, const char* shot) {
+    QThread::msleep(600);  // placed again once framed
+    RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/" + shot)}, 20000);
+    const QRect m = GeometryOf(main), d = GeometryOf(dialog);
+    EXPECT_LE((m.center() - d.center()).manhattanLength(), 24)
+        << "main " << m.x() << "," << m.y() << " " << m.width() << "x" << m.height() << "; dialog " << d.x() << ","
+        << d.y() << " " << d.width() << "x" << d.height();
+    const std::vector<qulonglong> stack = Stacking();
+    const auto level = [&](const QString& id) {
+      return std::find(stack.begin(), stack.end(), id.toULongLong()) - stack.begin();
+    };
+    ASSERT_LT(level(dialog), static_cast<long>(stack.size()));
+    for (const QString& other : WindowsOf(pid)) {
+      if (other == dialog || level(other) >= static_cast<long>(stack.size())) continue;
+      EXPECT_GT(level(dialog), level(other)) << "under " << RunTool("xdotool", {"getwindowname", other}).toStdString();
+    }
+  };
+
+  // "Select MOLDEN generator", with the always-on-top tool windows shown.
+  RunTool("xdotool", {"windowfocus", "--sync", main});
+  Keys({"ctrl+o"});
+  ASSERT_TRUE(ChooseInFileDialog("Open", molden));
+  const QString selector = ExpectWindow("^Select MOLDEN generator", 15000, "process_selector_missing.png");
+  ASSERT_FALSE(selector.isEmpty());
+  check(selector, "process_selector_placed.png");
+  RunTool("xdotool", {"windowfocus", "--sync", selector});
+  Keys({"Escape"});
+
+  // The Spartan question, asked while the progress window of the load is shown; then the box
+  // that says what was loaded without the companions.
+  RunTool("xdotool", {"windowfocus", "--sync", main});
+  Keys({"ctrl+o"});
+  ASSERT_TRUE(ChooseInFileDialog("Open", spartan));
+  const QString question = ExpectWindow("^Would you like", 15000, "process_spartan_missing.png");
+  ASSERT_FALSE(question.isEmpty());
+  check(question, "process_spartan_placed.png");
+  RunTool("xdotool", {"windowfocus", "--sync", question});
+  Keys({"Escape"});
+  const QString box = ExpectWindow("^(Warning|Information)", 15000, "process_spartan_box_missing.png");
+  ASSERT_FALSE(box.isEmpty());
+  check(box, "process_spartan_box_placed.png");
+  RunTool("xdotool", {"windowfocus", "--sync", box});
+  Keys({"Return"});
+  std::filesystem::remove_all(dir);
 }
