@@ -366,8 +366,10 @@ TEST(DensityPoints, ProfileFileFolders) {
     h.Line({0, 0, -1}, {0, 0, 1}, 0.1, 0);
     h.w->Go();
     EXPECT_TRUE(h.pts->LastProfileFile().isEmpty());
-    EXPECT_EQ(h.w->statusFile->text(),
-              "The profile could not be written to " + QDir(h.folder.filePath("gone")).filePath("OneDdata.txt"));
+    // The system's reason follows the file's name.
+    const QString failed = "The profile could not be written to " + QDir(h.folder.filePath("gone")).filePath("OneDdata.txt") + ": ";
+    EXPECT_TRUE(h.w->statusFile->text().startsWith(failed)) << h.w->statusFile->text().toStdString();
+    EXPECT_GT(h.w->statusFile->text().size(), failed.size());
     EXPECT_TRUE(h.w->Is1DImageBuilded());
   }
   {
