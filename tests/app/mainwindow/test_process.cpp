@@ -445,31 +445,6 @@ TEST(Process, DocumentBottomIsTheChart) {
 
 namespace {
 
-// The windows of the program whose name matches, in the order xdotool lists them.
-QStringList Windows(const QString& namePattern) {
-  const QString ids = RunTool("xdotool", {"search", "--onlyvisible", "--name", namePattern});
-  return ids.isEmpty() ? QStringList() : ids.split('\n');
-}
-
-// File > Open, the path typed into Qt's file dialog (again when a busy machine lost keys); true
-// once the dialog has gone.
-bool OpenFromTheMenu(const QString& main, const std::string& path) {
-  QString open;
-  for (int attempt = 0; attempt < 3 && open.isEmpty(); ++attempt) {
-    RunTool("xdotool", {"windowfocus", "--sync", main});
-    Keys({"ctrl+o"});
-    open = WaitForWindow("^Open( |$)", 10000);
-  }
-  for (int attempt = 0; attempt < 3 && !open.isEmpty(); ++attempt) {
-    RunTool("xdotool", {"windowfocus", "--sync", open});
-    QThread::msleep(300);
-    Keys({"ctrl+a"});
-    TypeText(QString::fromStdString(path));
-    Keys({"Return"});
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 5000 && !Windows("^Open( |$)").isEmpty()) QThread::msleep(200);
-    if (Windows("^Open( |$)").isEmpty()) return true;
 // openbox on the test's display while this lives, when it is installed: the faults of focus and
 // of stacking show under a real window manager, not on a bare X server.
 class WindowManagerRun {
@@ -546,17 +521,6 @@ bool ChooseInFileDialog(const QString& caption, const QString& path) {
   return false;
 }
 
-// Tools > Analyze electronic density from the keyboard (the last of the menu's first five
-// commands); the window's id, empty when it did not come.
-QString AnalyzeDensityFromTheMenu(const QString& main) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    RunTool("xdotool", {"windowfocus", "--sync", main});
-    Keys({"alt+t", "Down", "Down", "Down", "Down", "Return"});
-    const QString w = WaitForWindow("^Analyze electronic density", 10000);
-    if (!w.isEmpty()) return w;
-    Keys({"Escape", "Escape"});
-  }
-  return {};
 }  // namespace
 
 // The keyboard after a load, under openbox: a document given on the command line and an output
@@ -625,68 +589,6 @@ QStringList WindowsOf(qint64 pid) {
 
 }  // namespace
 
-// The density window shown for one output, closed, the output's window closed without saving and
-// another output opened: the density window shown for that one (it once still used the first
-// output's freed calculation and the program died).
-TEST(Process, DensityWindowAfterItsDocumentWasClosed) {
-  REQUIRE_PROCESS_TOOLS();
-  if (!HaveFixture("gamess/water_mp2.out") || !HaveFixture("gamess/dvb_sp.out")) GTEST_SKIP() << "fixtures absent";
-  ProgramRun run({});
-  const QString main = WaitForWindow("^Zentoralis$", 30000);
-  ASSERT_FALSE(main.isEmpty()) << run.process.readAll().toStdString();
-  ASSERT_TRUE(OpenFromTheMenu(main, Fixture("gamess/water_mp2.out")));
-  QString density = AnalyzeDensityFromTheMenu(main);
-  ASSERT_FALSE(density.isEmpty());
-  RunTool("xdotool", {"windowfocus", "--sync", density});
-  Keys({"Escape"});
-  QElapsedTimer t;
-  t.start();
-  while (!Windows("^Analyze electronic density").isEmpty() && t.elapsed() < 5000) QThread::msleep(200);
-  ASSERT_TRUE(Windows("^Analyze electronic density").isEmpty());
-
-  // Ctrl+F4 and "No" to the question about changes (a second window named like the main one).
-  RunTool("xdotool", {"windowfocus", "--sync", main});
-  Keys({"ctrl+F4"});
-  QString question;
-  t.restart();
-  while (question.isEmpty() && t.elapsed() < 10000) {
-    for (const QString& id : Windows("^Zentoralis$"))
-      if (id != main) question = id;
-    if (question.isEmpty()) QThread::msleep(200);
-  }
-  ASSERT_FALSE(question.isEmpty());
-  RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_density_question.png")}, 20000);
-  RunTool("xdotool", {"windowfocus", "--sync", question});
-  Keys({"alt+n"});
-  QThread::msleep(500);
-  const bool opened = OpenFromTheMenu(main, Fixture("gamess/dvb_sp.out"));
-  if (!opened)
-    RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_density_failed.png")}, 20000);
-  ASSERT_TRUE(opened);
-  density = AnalyzeDensityFromTheMenu(main);
-  RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_density_again.png")}, 20000);
-  ASSERT_EQ(run.process.state(), QProcess::Running) << run.process.readAll().toStdString();
-  ASSERT_FALSE(density.isEmpty());
-  RunTool("xdotool", {"windowfocus", "--sync", density});
-  Keys({"Escape"});
-  QThread::msleep(500);
-  // The second output's window asks too when the program ends: "No" again.
-  RunTool("xdotool", {"windowfocus", "--sync", main});
-  Keys({"alt+F4"});
-  question.clear();
-  t.restart();
-  while (question.isEmpty() && t.elapsed() < 10000) {
-    for (const QString& id : Windows("^Zentoralis$"))
-      if (id != main) question = id;
-    if (question.isEmpty()) QThread::msleep(200);
-  }
-  if (!question.isEmpty()) {
-    RunTool("xdotool", {"windowfocus", "--sync", question});
-    Keys({"alt+n"});
-  }
-  ASSERT_TRUE(run.process.waitForFinished(15000));
-  EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(run.process.exitCode(), 0);
 // Under openbox, the questions of a load stand centred on the main window and in front of the
 // program's other windows: the always-on-top tool windows and the progress window of the load.
 TEST(Process, DialogsStandCentredInFrontOfToolsAndProgress) {
@@ -753,4 +655,114 @@ TEST(Process, DialogsStandCentredInFrontOfToolsAndProgress) {
   RunTool("xdotool", {"windowfocus", "--sync", box});
   Keys({"Return"});
   std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// The windows of the program whose name matches, in the order xdotool lists them.
+QStringList Windows(const QString& namePattern) {
+  const QString ids = RunTool("xdotool", {"search", "--onlyvisible", "--name", namePattern});
+  return ids.isEmpty() ? QStringList() : ids.split('\n');
+}
+
+// File > Open, the path typed into Qt's file dialog (again when a busy machine lost keys); true
+// once the dialog has gone.
+bool OpenFromTheMenu(const QString& main, const std::string& path) {
+  QString open;
+  for (int attempt = 0; attempt < 3 && open.isEmpty(); ++attempt) {
+    RunTool("xdotool", {"windowfocus", "--sync", main});
+    Keys({"ctrl+o"});
+    open = WaitForWindow("^Open( |$)", 10000);
+  }
+  for (int attempt = 0; attempt < 3 && !open.isEmpty(); ++attempt) {
+    RunTool("xdotool", {"windowfocus", "--sync", open});
+    QThread::msleep(300);
+    Keys({"ctrl+a"});
+    TypeText(QString::fromStdString(path));
+    Keys({"Return"});
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 && !Windows("^Open( |$)").isEmpty()) QThread::msleep(200);
+    if (Windows("^Open( |$)").isEmpty()) return true;
+  }
+  return false;
+}
+
+// Tools > Analyze electronic density from the keyboard (the last of the menu's first five
+// commands); the window's id, empty when it did not come.
+QString AnalyzeDensityFromTheMenu(const QString& main) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    RunTool("xdotool", {"windowfocus", "--sync", main});
+    Keys({"alt+t", "Down", "Down", "Down", "Down", "Return"});
+    const QString w = WaitForWindow("^Analyze electronic density", 10000);
+    if (!w.isEmpty()) return w;
+    Keys({"Escape", "Escape"});
+  }
+  return {};
+}
+
+}  // namespace
+
+// The density window shown for one output, closed, the output's window closed without saving and
+// another output opened: the density window shown for that one (it once still used the first
+// output's freed calculation and the program died).
+TEST(Process, DensityWindowAfterItsDocumentWasClosed) {
+  REQUIRE_PROCESS_TOOLS();
+  if (!HaveFixture("gamess/water_mp2.out") || !HaveFixture("gamess/dvb_sp.out")) GTEST_SKIP() << "fixtures absent";
+  ProgramRun run({});
+  const QString main = WaitForWindow("^Zentoralis$", 30000);
+  ASSERT_FALSE(main.isEmpty()) << run.process.readAll().toStdString();
+  ASSERT_TRUE(OpenFromTheMenu(main, Fixture("gamess/water_mp2.out")));
+  QString density = AnalyzeDensityFromTheMenu(main);
+  ASSERT_FALSE(density.isEmpty());
+  RunTool("xdotool", {"windowfocus", "--sync", density});
+  Keys({"Escape"});
+  QElapsedTimer t;
+  t.start();
+  while (!Windows("^Analyze electronic density").isEmpty() && t.elapsed() < 5000) QThread::msleep(200);
+  ASSERT_TRUE(Windows("^Analyze electronic density").isEmpty());
+
+  // Ctrl+F4 and "No" to the question about changes (a second window named like the main one).
+  RunTool("xdotool", {"windowfocus", "--sync", main});
+  Keys({"ctrl+F4"});
+  QString question;
+  t.restart();
+  while (question.isEmpty() && t.elapsed() < 10000) {
+    for (const QString& id : Windows("^Zentoralis$"))
+      if (id != main) question = id;
+    if (question.isEmpty()) QThread::msleep(200);
+  }
+  ASSERT_FALSE(question.isEmpty());
+  RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_density_question.png")}, 20000);
+  RunTool("xdotool", {"windowfocus", "--sync", question});
+  Keys({"alt+n"});
+  QThread::msleep(500);
+  const bool opened = OpenFromTheMenu(main, Fixture("gamess/dvb_sp.out"));
+  if (!opened)
+    RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_density_failed.png")}, 20000);
+  ASSERT_TRUE(opened);
+  density = AnalyzeDensityFromTheMenu(main);
+  RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_density_again.png")}, 20000);
+  ASSERT_EQ(run.process.state(), QProcess::Running) << run.process.readAll().toStdString();
+  ASSERT_FALSE(density.isEmpty());
+  RunTool("xdotool", {"windowfocus", "--sync", density});
+  Keys({"Escape"});
+  QThread::msleep(500);
+  // The second output's window asks too when the program ends: "No" again.
+  RunTool("xdotool", {"windowfocus", "--sync", main});
+  Keys({"alt+F4"});
+  question.clear();
+  t.restart();
+  while (question.isEmpty() && t.elapsed() < 10000) {
+    for (const QString& id : Windows("^Zentoralis$"))
+      if (id != main) question = id;
+    if (question.isEmpty()) QThread::msleep(200);
+  }
+  if (!question.isEmpty()) {
+    RunTool("xdotool", {"windowfocus", "--sync", question});
+    Keys({"alt+n"});
+  }
+  ASSERT_TRUE(run.process.waitForFinished(15000));
+  EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(run.process.exitCode(), 0);
 }
