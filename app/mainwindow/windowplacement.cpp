@@ -181,7 +181,10 @@ void TWindowPlacement::Place(QWidget& w) {
       frame = BesideOtherTools(w, frame, area);
     w.setProperty(kPlacedProperty, true);
   }
-  if (IsDialog(w) && (!w.testAttribute(Qt::WA_Moved) || w.property(kCentredProperty).toBool())) {
+  // The questions (modal dialogs and boxes) and the progress window; the analysis windows that
+  // are dialogs keep the places of tool windows.
+  const bool question = IsDialog(w) && (w.isModal() || w.windowModality() != Qt::NonModal || qobject_cast<const TfrProgress*>(&w));
+  if (question && (!w.testAttribute(Qt::WA_Moved) || w.property(kCentredProperty).toBool())) {
     // A dialog the program has not placed itself stands centred on the main window (on the
     // window that owns it while the main window is not shown), as Qt would centre it on its
     // parent.  Moving it here keeps Qt from centring it again when the show goes on.
