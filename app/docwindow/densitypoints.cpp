@@ -213,6 +213,9 @@ void TDensityPoints::BuildPage() {
   // and its overflow menu lists commands, never a list.
   auto* barRow = new QHBoxLayout;
   barRow->setContentsMargins(0, 0, 0, 0);
+  // The bar takes what the list leaves and folds the rest into its overflow menu: its own
+  // minimum would make the window wider than a small screen.
+  bar->setSizePolicy(QSizePolicy::Ignored, bar->sizePolicy().verticalPolicy());
   barRow->addWidget(bar, 1);
   barRow->addWidget(new QLabel(QStringLiteral("X,Y,Z units:"), page));
   w_.cbXYZUnits->setItemText(0, QStringLiteral("Angs."));
