@@ -19,37 +19,6 @@ namespace {
   throw EInOutError("Cannot create file \"" + fileName.toStdString() + "\": " + reason);
 }
 
-// A device over the program's one file writer: an encoder's bytes go straight into the new file,
-// which replaces the old one only when all of them were written.
-class TAtomicFileDevice : public QIODevice {
- public:
-  explicit TAtomicFileDevice(const QString& fileName) : writer_(fileName.toStdString()) {
-    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-  }
-  bool isSequential() const override { return true; }
-  void Commit() { writer_.Commit(); }
-  // The system's reason of a failed write; empty when none failed.
-  const std::string& Failure() const { return failure_; }
-
- protected:
-  qint64 readData(char*, qint64) override { return -1; }
-  qint64 writeData(const char* data, qint64 size) override {
-    if (!failure_.empty()) return -1;
-    try {
-      writer_.Write(data, static_cast<size_t>(size));
-      return size;
-    } catch (const EFileWriteFailed& e) {
-      failure_ = e.Reason();
-      setErrorString(QString::fromStdString(failure_));
-      return -1;
-    }
-  }
-
- private:
-  TAtomicFileWriter writer_;
-  std::string failure_;
-};
-
 }  // namespace
 
 QImage RenderChartImage(QSize size, int k, const TChartExportPaint& paint) {
@@ -107,15 +76,14 @@ void WriteFileSafely(const QString& fileName, const QByteArray& bytes) {
 }
 
 void WriteImageSafely(const QString& fileName, const QImage& image, const char* format) {
-  try {
-    TAtomicFileDevice file(fileName);
-    QImageWriter writer(&file, format);
-    if (!writer.write(image))
-      CannotCreate(fileName, !file.Failure().empty() ? file.Failure() : writer.errorString().toStdString());
-    file.Commit();
-  } catch (const EFileWriteFailed& e) {
-    CannotCreate(fileName, e.Reason());
-  }
+  // Encoded in memory first: Qt's encoders leak their buffers when the device fails under them
+  // (a full disk), and the encoded file is small beside the picture already held.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  if (!writer.write(image)) CannotCreate(fileName, writer.errorString().toStdString());
+  WriteFileSafely(fileName, bytes);
 }
 
 void SaveChartImage(const QString& fileName, QSize size, int k, const TChartExportPaint& paint) {
