@@ -16,70 +16,14 @@
 #include "import/moUnitRead.h"
 #include "orbitals/workmo.h"
 #include "mainwindow_test_util.h"
+#include "process_test_util.h"
 #include "orbitals/calculation.h"
 
 using namespace zt;
 using namespace zt::mwtest;
+using namespace zt::proctest;
 
 namespace {
-
-#ifdef ZT_PROGRAM
-const char* kProgram = ZT_PROGRAM;
-#else
-const char* kProgram = nullptr;
-#endif
-
-bool HaveTools(std::string& missing) {
-  for (const char* t : {"xdotool", "import"})
-    if (QStandardPaths::findExecutable(t).isEmpty()) missing += std::string(t) + " ";
-  return missing.empty();
-}
-
-QString RunTool(const QString& tool, const QStringList& args, int timeoutMs = 10000) {
-  QProcess p;
-  p.start(tool, args);
-  p.waitForFinished(timeoutMs);
-  return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-// The X window id of the first visible window whose name matches, within the time given.
-QString WaitForWindow(const QString& namePattern, int timeoutMs) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < timeoutMs) {
-    const QString ids = RunTool("xdotool", {"search", "--onlyvisible", "--name", namePattern});
-    if (!ids.isEmpty()) return ids.split('\n').first();
-    QThread::msleep(200);
-  }
-  return {};
-}
-
-class ProgramRun {
- public:
-  explicit ProgramRun(const QStringList& args) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QString::fromUtf8(kProgram), args);
-    process.waitForStarted(10000);
-  }
-  ~ProgramRun() {
-    if (process.state() != QProcess::NotRunning) {
-      process.kill();
-      process.waitForFinished(5000);
-    }
-  }
-  // Focuses the main window and types Alt+F4; the exit status (-1 when it did not end).
-  int CloseWithAltF4(const QString& mainId) {
-    RunTool("xdotool", {"windowfocus", "--sync", mainId});
-    RunTool("xdotool", {"key", "alt+F4"});
-    if (!process.waitForFinished(15000)) return -1;
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  }
-  QProcess process;
-};
 
 // A document written by the document layer from a fixture.
 std::string WriteDocument() {
@@ -93,14 +37,6 @@ std::string WriteDocument() {
   doc.SaveToOrbsFile(path);
   return path;
 }
-
-#define REQUIRE_PROCESS_TOOLS()                                                          \
-  do {                                                                                   \
-    if (!kProgram) GTEST_SKIP() << "the program is not built";                           \
-    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "needs xvfb-run"; \
-    std::string missing;                                                                 \
-    if (!HaveTools(missing)) GTEST_SKIP() << "missing tools: " << missing;               \
-  } while (0)
 
 }  // namespace
 
@@ -171,11 +107,6 @@ TEST(Process, MissingPathAndSecondArgumentAreIgnored) {
 
 namespace {
 
-// Types text into the focused window of the program.
-void TypeText(const QString& text) { RunTool("xdotool", {"type", "--delay", "5", text}, 60000); }
-void Keys(const QStringList& keys) {
-  for (const QString& k : keys) RunTool("xdotool", {"key", k});
-}
 
 // The orbitals of both spins of every calculation of a document file.
 int DocumentOrbitals(const std::string& path) {
@@ -445,35 +376,6 @@ TEST(Process, DocumentBottomIsTheChart) {
 
 namespace {
 
-// openbox on the test's display while this lives, when it is installed: the faults of focus and
-// of stacking show under a real window manager, not on a bare X server.
-class WindowManagerRun {
- public:
-  WindowManagerRun() {
-    const QString wm = QStandardPaths::findExecutable("openbox");
-    if (wm.isEmpty()) return;
-    process_.start(wm, {});
-    if (!process_.waitForStarted(5000)) return;
-    // Running once it has announced itself on the root window.
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000 && !RunTool("xprop", {"-root", "_NET_ACTIVE_WINDOW"}).contains("window id"))
-      QThread::msleep(100);
-  }
-  ~WindowManagerRun() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) {
-      process_.kill();
-      process_.waitForFinished(5000);
-    }
-  }
-  WindowManagerRun(const WindowManagerRun&) = delete;
-  WindowManagerRun& operator=(const WindowManagerRun&) = delete;
-
- private:
-  QProcess process_;
-};
 
 // The first window named `pattern` that shows within the time, else empty; a shot of the screen
 // is kept under `shot` when it does not come.
@@ -556,39 +458,6 @@ TEST(Process, KeyboardGoesToTheDocumentAfterEveryLoad) {
   std::filesystem::remove_all(dir);
 }
 
-namespace {
-
-// A window's rectangle on the screen (its client area), empty when it is not known.
-QRect GeometryOf(const QString& id) {
-  int x = 0, y = 0, w = 0, h = 0;
-  for (const QString& line : RunTool("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
-    const QStringList kv = line.split('=');
-    if (kv.size() != 2) continue;
-    if (kv[0] == "X") x = kv[1].toInt();
-    if (kv[0] == "Y") y = kv[1].toInt();
-    if (kv[0] == "WIDTH") w = kv[1].toInt();
-    if (kv[0] == "HEIGHT") h = kv[1].toInt();
-  }
-  return QRect(x, y, w, h);
-}
-
-// The managed windows from the bottom of the stack to its top, as the window manager keeps them.
-std::vector<qulonglong> Stacking() {
-  std::vector<qulonglong> ids;
-  const QString out = RunTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
-  const int hash = static_cast<int>(out.indexOf('#'));
-  if (hash < 0) return ids;
-  for (const QString& id : out.mid(hash + 1).split(',', Qt::SkipEmptyParts)) ids.push_back(id.trimmed().toULongLong(nullptr, 16));
-  return ids;
-}
-
-// The visible windows of a process.
-QStringList WindowsOf(qint64 pid) {
-  return RunTool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n', Qt::SkipEmptyParts);
-}
-
-}  // namespace
-
 // Under openbox, the questions of a load stand centred on the main window and in front of the
 // program's other windows: the always-on-top tool windows and the progress window of the load.
 TEST(Process, DialogsStandCentredInFrontOfToolsAndProgress) {
@@ -659,11 +528,6 @@ TEST(Process, DialogsStandCentredInFrontOfToolsAndProgress) {
 
 namespace {
 
-// The windows of the program whose name matches, in the order xdotool lists them.
-QStringList Windows(const QString& namePattern) {
-  const QString ids = RunTool("xdotool", {"search", "--onlyvisible", "--name", namePattern});
-  return ids.isEmpty() ? QStringList() : ids.split('\n');
-}
 
 // File > Open, the path typed into Qt's file dialog (again when a busy machine lost keys); true
 // once the dialog has gone.

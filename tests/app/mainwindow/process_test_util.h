@@ -1,0 +1,283 @@
+// Driving the real program under X: starting it, finding its windows with xdotool, typing and
+// clicking, screenshots into the build tree, a window manager, and a private virtual screen of a
+// given size.  Every wait ends as soon as its condition holds and gives up only after a generous
+// deadline, so a slow or busy machine (an ASan build beside other test programs) only runs slower.
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mainwindow_test_util.h"
+
+namespace zt::proctest {
+
+#ifdef ZT_PROGRAM
+inline const char* const kProgram = ZT_PROGRAM;
+#else
+inline const char* const kProgram = nullptr;
+#endif
+
+// The longest any single wait of a process test may take before the test calls it a fault.
+constexpr int kDeadlineMs = 120000;
+
+// Runs a command line tool to its end (or the deadline) and gives its standard output.
+inline QString RunTool(const QString& tool, const QStringList& args, int timeoutMs = kDeadlineMs) {
+  QProcess p;
+  p.start(tool, args);
+  if (!p.waitForFinished(timeoutMs)) {
+    p.kill();
+    p.waitForFinished(5000);
+  }
+  return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// Polls `condition` until it holds (true) or the deadline passes (false).
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kDeadlineMs, int pollMs = 100) {
+  QElapsedTimer t;
+  t.start();
+  for (;;) {
+    if (condition()) return true;
+    if (t.elapsed() >= timeoutMs) return false;
+    QThread::msleep(pollMs);
+  }
+}
+
+// The visible windows whose name matches, in the order xdotool lists them.
+inline QStringList Windows(const QString& namePattern) {
+  const QString ids = RunTool("xdotool", {"search", "--onlyvisible", "--name", namePattern});
+  return ids.isEmpty() ? QStringList() : ids.split('\n');
+}
+
+// The X window id of the first visible window whose name matches, empty when none came in time.
+inline QString WaitForWindow(const QString& namePattern, int timeoutMs = kDeadlineMs) {
+  QString id;
+  WaitUntil(
+      [&] {
+        const QStringList ids = Windows(namePattern);
+        if (!ids.isEmpty()) id = ids.first();
+        return !id.isEmpty();
+      },
+      timeoutMs, 200);
+  return id;
+}
+
+// True once no visible window's name matches.
+inline bool WaitForNoWindow(const QString& namePattern, int timeoutMs = kDeadlineMs) {
+  return WaitUntil([&] { return Windows(namePattern).isEmpty(); }, timeoutMs, 200);
+}
+
+inline void Keys(const QStringList& keys) {
+  for (const QString& k : keys) RunTool("xdotool", {"key", k});
+}
+
+// Types text into the focused window.
+inline void TypeText(const QString& text) { RunTool("xdotool", {"type", "--delay", "5", text}); }
+
+inline void Focus(const QString& id) { RunTool("xdotool", {"windowfocus", "--sync", id}); }
+
+// The window that has the keyboard, as the window manager says (decimal id, as xdotool gives ids).
+inline QString ActiveWindow() { return RunTool("xdotool", {"getactivewindow"}); }
+
+inline QString WindowName(const QString& id) { return RunTool("xdotool", {"getwindowname", id}); }
+
+// A window's rectangle on the screen (its client area), empty when it is not known.
+inline QRect GeometryOf(const QString& id) {
+  int x = 0, y = 0, w = 0, h = 0;
+  for (const QString& line : RunTool("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
+    const QStringList kv = line.split('=');
+    if (kv.size() != 2) continue;
+    if (kv[0] == "X") x = kv[1].toInt();
+    if (kv[0] == "Y") y = kv[1].toInt();
+    if (kv[0] == "WIDTH") w = kv[1].toInt();
+    if (kv[0] == "HEIGHT") h = kv[1].toInt();
+  }
+  return QRect(x, y, w, h);
+}
+
+// Waits until a window's rectangle has stayed the same for `quietMs` (the window manager and the
+// program have placed it); the rectangle then.
+inline QRect SettledGeometry(const QString& id, int quietMs = 600, int timeoutMs = kDeadlineMs) {
+  QRect last = GeometryOf(id);
+  QElapsedTimer still;
+  still.start();
+  WaitUntil(
+      [&] {
+        const QRect now = GeometryOf(id);
+        if (now != last) {
+          last = now;
+          still.restart();
+        }
+        return still.elapsed() >= quietMs;
+      },
+      timeoutMs, 100);
+  return last;
+}
+
+// The managed windows from the bottom of the stack to its top, as the window manager keeps them.
+inline std::vector<qulonglong> Stacking() {
+  std::vector<qulonglong> ids;
+  const QString out = RunTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+  const int hash = static_cast<int>(out.indexOf('#'));
+  if (hash < 0) return ids;
+  for (const QString& id : out.mid(hash + 1).split(',', Qt::SkipEmptyParts))
+    ids.push_back(id.trimmed().toULongLong(nullptr, 16));
+  return ids;
+}
+
+// The visible windows of a process.
+inline QStringList WindowsOf(qint64 pid) {
+  return RunTool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)})
+      .split('\n', Qt::SkipEmptyParts);
+}
+
+// A screenshot of the whole screen into the build tree's picture folder; its path.
+inline QString Shot(const std::string& name) {
+  const QString path = QString::fromStdString(mwtest::OutputDir() + "/" + name);
+  RunTool("import", {"-window", "root", path});
+  return path;
+}
+
+inline bool HaveTools(std::string& missing) {
+  for (const char* t : {"xdotool", "import"})
+    if (QStandardPaths::findExecutable(t).isEmpty()) missing += std::string(t) + " ";
+  return missing.empty();
+}
+
+inline bool HaveWindowManager() {
+  return !QStandardPaths::findExecutable("openbox").isEmpty() && !QStandardPaths::findExecutable("xprop").isEmpty();
+}
+
+// The program, started with `args` on the current display; killed when this goes.
+class ProgramRun {
+ public:
+  explicit ProgramRun(const QStringList& args) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QString::fromUtf8(kProgram), args);
+    process.waitForStarted(kDeadlineMs);
+  }
+  ~ProgramRun() {
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();
+      process.waitForFinished(kDeadlineMs);
+    }
+  }
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  // The program's end within the deadline; its exit status, -1 when it did not end or crashed.
+  int WaitForExit(int timeoutMs = kDeadlineMs) {
+    if (!process.waitForFinished(timeoutMs)) return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  }
+  // Focuses the main window and types Alt+F4; the exit status (-1 when it did not end).
+  int CloseWithAltF4(const QString& mainId) {
+    Focus(mainId);
+    Keys({"alt+F4"});
+    return WaitForExit();
+  }
+  QString Output() { return QString::fromLocal8Bit(process.readAll()); }
+
+  QProcess process;
+};
+
+// openbox on the current display while this lives, when it is installed: the faults of focus and
+// of stacking show under a real window manager, not on a bare X server.
+class WindowManagerRun {
+ public:
+  WindowManagerRun() {
+    const QString wm = QStandardPaths::findExecutable("openbox");
+    if (wm.isEmpty()) return;
+    process_.start(wm, {});
+    if (!process_.waitForStarted(kDeadlineMs)) return;
+    // Running once it has announced itself on the root window.
+    WaitUntil([] { return RunTool("xprop", {"-root", "_NET_ACTIVE_WINDOW"}).contains("window id"); });
+  }
+  ~WindowManagerRun() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(kDeadlineMs)) {
+      process_.kill();
+      process_.waitForFinished(kDeadlineMs);
+    }
+  }
+  WindowManagerRun(const WindowManagerRun&) = delete;
+  WindowManagerRun& operator=(const WindowManagerRun&) = delete;
+
+ private:
+  QProcess process_;
+};
+
+// A private virtual X screen of the given size with openbox on it, for as long as this lives: the
+// program and every tool started meanwhile (xdotool, import, xprop) use it, so tests at different
+// screen sizes never share a screen.  The test program's own windows stay on its display.
+class VirtualScreen {
+ public:
+  VirtualScreen(int width, int height) {
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    if (xvfb.isEmpty()) return;
+    server_.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                         QString("%1x%2x24").arg(width).arg(height)});
+    if (!server_.waitForStarted(kDeadlineMs)) return;
+    QByteArray number;
+    WaitUntil([&] {
+      server_.waitForReadyRead(200);
+      number += server_.readAllStandardOutput();
+      return number.contains('\n') || server_.state() == QProcess::NotRunning;
+    });
+    if (!number.contains('\n')) return;
+    previous_ = qgetenv("DISPLAY");
+    display_ = ":" + QString::fromLatin1(number.trimmed());
+    qputenv("DISPLAY", display_.toLatin1());
+    wm_ = std::make_unique<WindowManagerRun>();
+  }
+  ~VirtualScreen() {
+    wm_.reset();
+    if (!display_.isEmpty()) qputenv("DISPLAY", previous_);
+    if (server_.state() != QProcess::NotRunning) {
+      server_.terminate();
+      if (!server_.waitForFinished(kDeadlineMs)) {
+        server_.kill();
+        server_.waitForFinished(kDeadlineMs);
+      }
+    }
+  }
+  VirtualScreen(const VirtualScreen&) = delete;
+  VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+  bool Ok() const { return !display_.isEmpty(); }
+  QString Display() const { return display_; }
+
+ private:
+  QProcess server_;
+  QByteArray previous_;
+  QString display_;
+  std::unique_ptr<WindowManagerRun> wm_;
+};
+
+}  // namespace zt::proctest
+
+// Skips a process test where the program, an X display or the X tools are missing.
+#define REQUIRE_PROCESS_TOOLS()                                                                  \
+  do {                                                                                           \
+    if (!zt::proctest::kProgram) GTEST_SKIP() << "the program is not built";                     \
+    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "needs xvfb-run";        \
+    std::string missing_;                                                                        \
+    if (!zt::proctest::HaveTools(missing_)) GTEST_SKIP() << "missing tools: " << missing_;       \
+  } while (0)
