@@ -46,6 +46,7 @@ class TGaussFacts {
   mutable bool mapped_ = false;
   mutable const char* data_ = nullptr;
   mutable size_t size_ = 0;
+  mutable std::string run_;  // the text of one run of a file of several (TFileRunView), held here
   mutable int lines_[static_cast<int>(TMark::Count)];
 };
 

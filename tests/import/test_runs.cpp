@@ -1,0 +1,325 @@
+// Files that hold several runs: a job with a follow-up step, a restarted run appended to its first
+// attempt, outputs joined by a script.  The load takes one run whole - the last finished one - and
+// says once that the file holds several; a run it cannot read is refused with that said too.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/linereader.h"
+#include "gaussian_test_util.h"
+#include "import/moUnitRead.h"
+#include "import/readfile.h"
+#include "import/runs.h"
+#include "import_test_util.h"
+#include "orbitals/calculation.h"
+#include "orbitals/spectra.h"
+#include "test_dirac_util.h"
+
+namespace {
+
+using namespace zt;
+using zt_test::TTempDir;
+using zt_test_gaussian::TMessageRecorder;
+
+std::string Fixture(const std::string& name) { return std::string(ZT_FIXTURES_DIR) + "/" + name; }
+
+std::string Text(const std::string& path) { return zt_test::ReadFileText(path); }
+
+// Lines 1..n of a text (each with its line end).
+std::string FirstLines(const std::string& text, int n) {
+  size_t at = 0;
+  for (int i = 0; i < n && at != std::string::npos; ++i) {
+    at = text.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  return at == std::string::npos ? text : text.substr(0, at);
+}
+
+int LineCount(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n + (!text.empty() && text.back() != '\n');
+}
+
+// One load through the program's loader table, as the open dialog runs it.
+struct TLoad {
+  std::unique_ptr<TMoUnit> unit, beta;
+  bool ok = false;
+  std::vector<std::string> errors, warnings;
+  ~TLoad() { TMoUnit::ClearAndFree(std::move(unit), std::move(beta)); }
+
+  int AlphaElectrons() const { return unit->MoList()->NumberOfAlphaOccOrbitals; }
+  int BetaElectrons() const { return unit->MoList()->NumberOfBetaOccOrbitals; }
+  int Orbitals() const { return unit->MoList()->FAlphaOrbitals->Count(); }
+  int States() const {
+    const TWorkExS* work = unit->WorkExS();
+    if (!work || work->CalculatedSpectrs->Count() == 0) return 0;
+    return work->CalculatedSpectrs->Get(0)->CountPeaks();
+  }
+  std::string AllWarnings() const {
+    std::string all;
+    for (const auto& w : warnings) all += w + "\n";
+    return all;
+  }
+};
+
+std::unique_ptr<TLoad> Load(const std::string& path, int code) {
+  auto r = std::make_unique<TLoad>();
+  TMessageRecorder messages;
+  r->unit = TMoUnit::CreateEmpty();
+  r->ok = ReadFile(*r->unit, path, nullptr, code);
+  r->beta = r->unit->ReleaseOwnedTwin();
+  for (size_t i = 0; i < messages.texts.size(); ++i)
+    (messages.kinds[i] == TMessageKind::Warning ? r->warnings : r->errors).push_back(messages.texts[i]);
+  return r;
+}
+
+// The number (from 1) of the first line of the text that holds `part`; 0 when none does.
+int LineOf(const std::string& text, const std::string& part) {
+  const size_t at = text.find(part);
+  if (at == std::string::npos) return 0;
+  int line = 1;
+  for (size_t i = 0; i < at; ++i) line += text[i] == '\n';
+  return line;
+}
+
+// The line each program ends a finished run with.
+std::string EndLine(int code) {
+  switch (code) {
+    case 1: return "TERMINATED NORMALLY";
+    case 2: return "Normal termination of Gaussian";
+    case 7: return "Thank you very much for using Q-Chem";
+    case 9: return "Total times  cpu:";
+    case 15: return "E N D   of   D I R A C  output";
+  }
+  return {};
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// ---- the run boundaries ---------------------------------------------------------------------
+
+TEST(FileRuns, RunsAreToldApartByTheLinesTheyOpenAndEndWith) {
+  const TRunMarks marks{{"Entering Gaussian System", "Entering Link 1 ="}, "Normal termination"};
+  struct TCase {
+    const char* what;
+    std::string text;
+    std::vector<std::pair<int, int>> lines;  // first and last line of each run
+    std::vector<bool> complete;
+    size_t chosen;
+  };
+  const std::string head = "header\n Entering Gaussian System\n Entering Link 1 = l1\n body\n";
+  const std::string end = " Normal termination of it\n";
+  const std::vector<TCase> cases = {
+      {"one run", head + end, {{1, 0}}, {true}, 0},
+      {"two outputs joined", head + end + head + end, {{1, 5}, {6, 10}}, {true, true}, 1},
+      {"a job with a follow-up step", head + end + " Entering Link 1 = l1\n step\n" + end,
+       {{1, 5}, {6, 8}}, {true, true}, 1},
+      {"a killed attempt, then its restart", head + head + end, {{1, 5}, {6, 9}}, {false, true}, 1},
+      {"a finished run, then a cut one", head + end + head, {{1, 5}, {6, 9}}, {true, false}, 0},
+      {"nothing finished", head + head, {{1, 5}, {6, 8}}, {false, false}, 1},
+      {"CR LF line ends", "a\r\n Entering Link 1 = x\r\n Normal termination\r\n Entering Link 1 = y\r\nb",
+       {{1, 3}, {4, 5}}, {true, false}, 0},
+      {"lone CR line ends", "a\r Entering Link 1 = x\r Normal termination\r Entering Link 1 = y\r",
+       {{1, 3}, {4, 4}}, {true, false}, 0},
+  };
+  TTempDir dir("zt_runs");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.Write("runs.out", c.text);
+    const std::vector<TRunSlice> runs = FindRuns(path, marks);
+    ASSERT_EQ(runs.size(), c.lines.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+      EXPECT_EQ(runs[i].FirstLine, c.lines[i].first);
+      EXPECT_EQ(runs[i].LastLine, c.lines[i].second);
+      EXPECT_EQ(runs[i].Complete, c.complete[i]);
+      if (i > 0) EXPECT_EQ(runs[i].Begin, runs[i - 1].End);
+    }
+    EXPECT_EQ(runs.front().Begin, 0);
+    EXPECT_EQ(runs.back().End, static_cast<int64_t>(c.text.size()));
+    EXPECT_EQ(ChosenRun(runs), c.chosen);
+  }
+}
+
+// While a view is in force, every way a reader opens the file sees the one run, with the file's
+// own line numbers; other files and the file after the view are seen whole.
+TEST(FileRuns, AViewShowsOneRunWithTheFilesLineNumbers) {
+  TTempDir dir("zt_runs");
+  const std::string path = dir.Write("two.out", "first 1\nfirst 2\r\nsecond 3\nsecond 4\n");
+  const std::string other = dir.Write("other.out", "first other\n");
+  {
+    TFileRunView view(dir.path() + "/./two.out", 17, 34, 2);  // another spelling of the path
+    TTextFile f(path);
+    int lineNo = 0;
+    std::string s;
+    ResetAndReadLine(lineNo, f, s);
+    ASSERT_TRUE(FindLine(lineNo, f, s, "second"));
+    EXPECT_EQ(lineNo, 3);
+    EXPECT_EQ(s, "second 3");
+    ASSERT_TRUE(FindLastLine(lineNo, f, s, "second"));
+    EXPECT_EQ(lineNo, 4);
+    EXPECT_EQ(ReadTextFileLines(path), (std::vector<std::string>{"", "", "second 3", "second 4"}));
+    EXPECT_FALSE(FileContainsText(path, "first"));
+    EXPECT_TRUE(FileContainsText(path, "SECOND 4"));
+    EXPECT_TRUE(FileContainsText(other, "first"));
+    TFileSearch search;
+    search.SetFilename(path);
+    search.SetPattern("second");
+    EXPECT_EQ(search.FindFirst(), 0);
+  }
+  EXPECT_TRUE(FileContainsText(path, "first"));
+  EXPECT_EQ(ReadTextFileLines(path).size(), 4u);
+  EXPECT_EQ(ReadTextFileLines(path)[0], "first 1");
+}
+
+// ---- each program -----------------------------------------------------------------------------
+
+// Two runs joined: the load is the second run whole, and says once that the file holds two.
+TEST(FileRuns, TwoRunsJoinedLoadTheLastOneWhole) {
+  if (!zt_test::FixturesPresent()) GTEST_SKIP() << "no fixtures";
+  struct TCase {
+    const char* first;
+    const char* second;
+    int code;
+    bool uhf;
+    int alpha, beta;  // occupied orbitals of each spin
+    int orbitals;     // per spin
+    int functions;  // 0: the output prints no basis
+    int states;
+  };
+  const std::vector<TCase> cases = {
+      // the neutral's restricted orbitals, then the cation's unrestricted ones, and the reverse
+      {"gaussian/dvb_sp.out", "gaussian/dvb_un_sp.log", 2, true, 35, 34, 60, 0, 0},
+      {"gaussian/dvb_un_sp.log", "gaussian/dvb_sp.out", 2, false, 35, 35, 60, 60, 0},
+      // 60 orbitals of STO-3G, then the 10 states over 110 functions of 3-21G*
+      {"gamess/dvb_sp.out", "gamess/dvb_td.out", 1, false, 35, 35, 110, 110, 10},
+      {"gamess/dvb_td.out", "gamess/dvb_td.out", 1, false, 35, 35, 110, 110, 10},
+      {"gamess/dvb_sp.out", "gamess/dvb_un_sp.out", 1, true, 35, 34, 60, 60, 0},
+      {"gamess/firefly_dvb_un_sp.out", "gamess/firefly_dvb_td.out", 1, false, 35, 35, 60, 60, 5},
+      {"qchem/dvb_sp.out", "qchem/dvb_sp_un.out", 7, true, 35, 34, 60, 60, 0},
+      {"qchem/dvb_sp_un.out", "qchem/dvb_sp.out", 7, false, 35, 35, 60, 60, 0},
+      {"nwchem/dvb_un_sp_ks.out", "nwchem/dvb_sp_hf.out", 9, false, 35, 35, 60, 60, 0},
+      {"nwchem/dvb_sp_hf.out", "nwchem/dvb_un_sp_ks.out", 9, true, 35, 34, 60, 60, 0},
+  };
+  TTempDir dir("zt_runs");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " + " + c.second);
+    const std::string firstText = Text(Fixture(c.first));
+    const std::string path = dir.Write("joined.out", firstText + Text(Fixture(c.second)));
+    const auto l = Load(path, c.code);
+    ASSERT_TRUE(l->ok) << (l->errors.empty() ? "" : l->errors[0]);
+    EXPECT_EQ(l->unit->IsUHF, c.uhf);
+    EXPECT_EQ(l->AlphaElectrons(), c.alpha);
+    EXPECT_EQ(l->BetaElectrons(), c.beta);
+    EXPECT_EQ(l->Orbitals(), c.orbitals);
+    if (c.uhf && l->unit->IsUHF) EXPECT_EQ(l->unit->MoList()->FBetaOrbitals->Count(), c.orbitals);
+    EXPECT_EQ(l->unit->LstOfAtoms()->Count(), 20);
+    EXPECT_EQ(l->States(), c.states);
+    // Basis and energy are the second run's, as that run alone gives them.
+    const auto alone = Load(Fixture(c.second), c.code);
+    ASSERT_TRUE(alone->ok);
+    EXPECT_EQ(l->unit->Basis()->Size(), alone->unit->Basis()->Size());
+    if (c.functions > 0) EXPECT_EQ(l->unit->Basis()->Size(), c.functions);
+    EXPECT_EQ(l->unit->MolEnergy, alone->unit->MolEnergy);
+    // Said once, with the lines of the run that was read: from the line after the first run's
+    // end line to the end of the file.
+    const std::string note = "The file holds 2 runs: the last one (lines " +
+                             std::to_string(LineOf(firstText, EndLine(c.code)) + 1) + " to " +
+                             std::to_string(LineCount(firstText) + LineCount(Text(Fixture(c.second)))) + ") was read.";
+    EXPECT_EQ(Occurrences(l->AllWarnings(), note), 1) << l->AllWarnings();
+    EXPECT_TRUE(alone->warnings.empty() || alone->AllWarnings().find("runs") == std::string::npos);
+  }
+}
+
+// A DIRAC output twice: one run's spinors over its own functions, not each spinor twice.
+TEST(FileRuns, ADiracOutputTwiceLoadsOneRun) {
+  if (!zt_test::FixturesPresent()) GTEST_SKIP() << "no fixtures";
+  struct TCase {
+    const char* output;
+    const char* basis;
+    int spinors, functions, atoms;
+  };
+  for (const TCase& c : {TCase{"F2_F2.out", "F_631g.basis.L", 9, 18, 2},
+                         TCase{"methane.whitespace_mol.out", "CH4_sto3g_uncontracted.basis.L", 27, 27, 5}}) {
+    SCOPED_TRACE(c.output);
+    TTempDir dir("zt_runs");
+    const std::string once = Text(zt_test::DiracFixture(c.output));
+    dir.Write("basis.L", Text(zt_test::DiracData(c.basis)));
+    const auto l = Load(dir.Write("twice.out", once + once), 15);
+    ASSERT_TRUE(l->ok) << (l->errors.empty() ? "" : l->errors[0]);
+    const TBiSpinorMOs& spinors = *l->unit->MOsSet4c.get()->SpinorMOs();
+    EXPECT_EQ(spinors.Count(), c.spinors);
+    EXPECT_EQ(spinors.SizeL(), c.functions);
+    EXPECT_EQ(l->unit->LstOfAtoms()->Count(), c.atoms);
+    EXPECT_EQ(Occurrences(l->AllWarnings(), "The file holds 2 runs: the last one (lines " +
+                                                std::to_string(LineOf(once, EndLine(15)) + 1) + " to " +
+                                                std::to_string(2 * LineCount(once)) + ") was read."),
+              1)
+        << l->AllWarnings();
+  }
+}
+
+// A finished run followed by a run that was cut: the finished one is read, and the cut is said.
+TEST(FileRuns, AFinishedRunBeforeACutOneIsTheOneRead) {
+  if (!zt_test::FixturesPresent()) GTEST_SKIP() << "no fixtures";
+  struct TCase {
+    const char* finished;
+    const char* cut;
+    int code;
+    int cutAfter;  // lines of the cut run kept
+    bool uhf;
+  };
+  const std::vector<TCase> cases = {
+      {"gaussian/dvb_un_sp.log", "gaussian/dvb_sp.out", 2, 3000, true},
+      {"gamess/dvb_sp.out", "gamess/dvb_un_sp.out", 1, 2000, false},
+      {"qchem/dvb_sp_un.out", "qchem/dvb_sp.out", 7, 1000, true},
+      {"nwchem/dvb_sp_hf.out", "nwchem/dvb_un_sp_ks.out", 9, 1500, false},
+  };
+  TTempDir dir("zt_runs");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.finished);
+    const std::string finished = Text(Fixture(c.finished));
+    const std::string path = dir.Write("restart.out", finished + FirstLines(Text(Fixture(c.cut)), c.cutAfter));
+    const auto l = Load(path, c.code);
+    ASSERT_TRUE(l->ok) << (l->errors.empty() ? "" : l->errors[0]);
+    EXPECT_EQ(l->unit->IsUHF, c.uhf);
+    const auto alone = Load(Fixture(c.finished), c.code);
+    ASSERT_TRUE(alone->ok);
+    EXPECT_EQ(l->unit->MolEnergy, alone->unit->MolEnergy);
+    EXPECT_EQ(l->AlphaElectrons(), alone->AlphaElectrons());
+    EXPECT_EQ(l->BetaElectrons(), alone->BetaElectrons());
+    const int endLine = LineOf(finished, EndLine(c.code));
+    const std::string note = "The file holds 2 runs: the last finished one (lines 1 to " + std::to_string(endLine) +
+                             ") was read; the run after it (from line " + std::to_string(endLine + 1) + ") was cut.";
+    EXPECT_EQ(Occurrences(l->AllWarnings(), note), 1) << l->AllWarnings();
+  }
+}
+
+// The last run lost its orbital listing: the load is refused, and the message says which run it
+// read rather than taking the orbitals of the run before.
+TEST(FileRuns, ALastRunWithoutOrbitalsIsRefusedWithTheRunsSaid) {
+  if (!zt_test::FixturesPresent()) GTEST_SKIP() << "no fixtures";
+  TTempDir dir("zt_runs");
+  const std::string first = Text(Fixture("gamess/dvb_sp.out"));
+  std::string second = Text(Fixture("gamess/water_mp2.out"));
+  for (size_t at = second.find("EIGENVECTORS"); at != std::string::npos; at = second.find("EIGENVECTORS"))
+    second.replace(at, 12, "EIGENVALUES.");
+  const std::string path = dir.Write("joined.out", first + second);
+  const auto l = Load(path, 1);
+  EXPECT_FALSE(l->ok);
+  ASSERT_EQ(l->errors.size(), 1u);
+  EXPECT_NE(l->errors[0].find("Cannot read file '" + path + "'"), std::string::npos) << l->errors[0];
+  EXPECT_NE(l->errors[0].find("No molecular orbitals set was found"), std::string::npos) << l->errors[0];
+  EXPECT_NE(l->errors[0].find("The file holds 2 runs: the last one (lines " +
+                              std::to_string(LineOf(first, EndLine(1)) + 1)),
+            std::string::npos)
+      << l->errors[0];
+}
+
+}  // namespace
