@@ -1,8 +1,10 @@
 #include "import/runs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include "chem/atoms.h"
 #include "core/linereader.h"
 #include "import/filetype.h"
 #include "import/loadcheck.h"
@@ -121,6 +123,38 @@ std::string RunsNote(const std::vector<TRunSlice>& runs, size_t chosen) {
   if (chosen + 1 == runs.size()) return held + ": the last one (" + Lines(r) + ") was read.";
   return held + ": the last finished one (" + Lines(r) + ") was read; the run after it (from line " +
          std::to_string(runs[chosen + 1].FirstLine) + ") was cut.";
+}
+
+std::vector<double> FlatCoordinates(const TAtoms& atoms) {
+  std::vector<double> xyz;
+  xyz.reserve(static_cast<size_t>(atoms.Count()) * 3);
+  for (int i = 0; i < atoms.Count(); ++i) {
+    const TAtom* a = atoms.Get(i);
+    xyz.insert(xyz.end(), {a->X, a->Y, a->Z});
+  }
+  return xyz;
+}
+
+int DistinctGeometries(const std::vector<std::vector<double>>& prints) {
+  constexpr double kSame = 1e-6;
+  const auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::fabs(a[i] - b[i]) > kSame) return false;
+    return true;
+  };
+  std::vector<const std::vector<double>*> seen;
+  for (const auto& p : prints)
+    if (std::none_of(seen.begin(), seen.end(), [&](const std::vector<double>* q) { return same(p, *q); }))
+      seen.push_back(&p);
+  return static_cast<int>(seen.size());
+}
+
+std::string GeometryNote(int distinct, int taken, int orbitalsLine) {
+  if (distinct < 2) return {};
+  return "The file prints " + std::to_string(distinct) + " different geometries: the one in line " +
+         std::to_string(taken) + ", the last before the orbitals (line " + std::to_string(orbitalsLine) +
+         "), was taken.";
 }
 
 const TRunMarks* RunMarksOf(int fileType) {

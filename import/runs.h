@@ -18,6 +18,10 @@
 #include "import/readfile.h"
 
 namespace zt {
+class TAtoms;
+}
+
+namespace zt {
 
 // The lines that tell the runs of one program's outputs apart.
 struct TRunMarks {
@@ -48,6 +52,22 @@ size_t ChosenRun(const std::vector<TRunSlice>& runs);
 
 // What a load of run `chosen` of `runs` says of it, in words for the user.
 std::string RunsNote(const std::vector<TRunSlice>& runs, size_t chosen);
+
+// ---- the geometry of the orbitals ----------------------------------------------------------------
+// An output can print the geometry several times (each step of an optimisation, a job of
+// follow-up steps, a module that prints it again).  A reader takes the print the loaded orbitals
+// follow - the last one before them - and, when the prints hold different geometries, says so.
+
+// The coordinates of the atoms, x1 y1 z1 x2 ..., one geometry print as the readers compare them.
+std::vector<double> FlatCoordinates(const TAtoms& atoms);
+
+// How many different geometries the prints hold (coordinates within 1e-6 bohr are the same).
+int DistinctGeometries(const std::vector<std::vector<double>>& prints);
+
+// What a load says of the geometry it took when the file prints `distinct` different ones: the
+// print in line `taken`, the last before the orbitals in line `orbitalsLine`.  "" for fewer than
+// two.
+std::string GeometryNote(int distinct, int taken, int orbitalsLine);
 
 // The lines that tell the runs of a file type's outputs apart; nullptr for a type whose files are
 // read whole.

@@ -3,6 +3,9 @@
 // says once that the file holds several; a run it cannot read is refused with that said too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -320,6 +323,118 @@ TEST(FileRuns, ALastRunWithoutOrbitalsIsRefusedWithTheRunsSaid) {
                               std::to_string(LineOf(first, EndLine(1)) + 1)),
             std::string::npos)
       << l->errors[0];
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the geometry of the orbitals ---------------------------------------------------------------
+
+// The lines of a text, each without its line end.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t b = 0;
+  while (b < text.size()) {
+    size_t e = text.find('\n', b);
+    if (e == std::string::npos) e = text.size();
+    lines.push_back(text.substr(b, e - b));
+    b = e + 1;
+  }
+  return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& l : lines) text += l + "\n";
+  return text;
+}
+
+// The lines of the first block that starts at a line holding `title` and ends at the line
+// `blocksEnd` answers true for (counted from the title; that line included).
+std::vector<std::string> BlockAt(const std::vector<std::string>& lines, const std::string& title,
+                                 const std::function<bool(const std::string&, size_t)>& blockEnds) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find(title) == std::string::npos) continue;
+    size_t e = i;
+    while (e + 1 < lines.size() && !blockEnds(lines[e], e - i)) ++e;
+    return std::vector<std::string>(lines.begin() + static_cast<long>(i), lines.begin() + static_cast<long>(e) + 1);
+  }
+  return {};
+}
+
+// `block` with every number in columns [from, from + width) of its rows moved by `shift`, as the
+// program would print a geometry moved along one axis.
+std::vector<std::string> Shifted(std::vector<std::string> block, size_t from, size_t width, double shift,
+                                 const std::function<bool(const std::string&)>& isRow) {
+  for (std::string& row : block) {
+    if (!isRow(row) || row.size() < from + width) continue;
+    const double v = std::stod(row.substr(from, width)) + shift;
+    char field[64];
+    std::snprintf(field, sizeof field, "%*.*f", static_cast<int>(width),
+                  static_cast<int>(width - row.substr(from, width).find('.') - 1), v);
+    row.replace(from, width, field);
+  }
+  return block;
+}
+
+void ExpectShiftedBy(const TMoUnit& loaded, const TMoUnit& original, double shiftBohr) {
+  ASSERT_EQ(loaded.LstOfAtoms()->Count(), original.LstOfAtoms()->Count());
+  for (int i = 0; i < loaded.LstOfAtoms()->Count(); ++i) {
+    const TAtom& a = *loaded.LstOfAtoms()->Get(i);
+    const TAtom& b = *original.LstOfAtoms()->Get(i);
+    EXPECT_NEAR(a.X, b.X + shiftBohr, 1e-5) << "atom " << i + 1;
+    EXPECT_NEAR(a.Y, b.Y, 1e-9) << "atom " << i + 1;
+    EXPECT_NEAR(a.Z, b.Z, 1e-9) << "atom " << i + 1;
+  }
+}
+
+constexpr double kAngstrom = 1 / 0.52917721092;  // bohr per angstrom, as the tables are read
+
+// A Gaussian output whose geometry is printed again: a later optimisation step before the
+// orbitals (its table is the one the orbitals follow), and a run without symmetry whose input
+// table is printed once more after the orbitals (not theirs).
+TEST(GeometryOfTheOrbitals, GaussianTakesTheLastTableBeforeTheOrbitals) {
+  if (!zt_test::FixturesPresent()) GTEST_SKIP() << "no fixtures";
+  const auto tableEnds = [](const std::string& l, size_t n) { return n > 4 && l.find("-----") != std::string::npos; };
+  const auto isRow = [](const std::string& l) {  // an atom row starts with the centre number
+    const size_t b = l.find_first_not_of(' ');
+    return b != std::string::npos && l[b] >= '0' && l[b] <= '9' && l.size() > 60;
+  };
+  struct TCase {
+    const char* file;
+    const char* title;
+    const char* insertBefore;  // the shifted table goes before the first line holding this
+    double shiftTaken;         // angstrom: the shift the loaded geometry must show
+  };
+  const std::vector<TCase> cases = {
+      {"gaussian/dvb_sp.out", "Standard orientation:", "SCF Done:", 0.5},
+      {"gaussian/dvb_un_sp.log", "Input orientation:", "Normal termination of Gaussian", 0.0},
+  };
+  TTempDir dir("zt_runs");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> lines = SplitLines(Text(Fixture(c.file)));
+    const std::vector<std::string> table = Shifted(BlockAt(lines, c.title, tableEnds), 34, 12, 0.5, isRow);
+    ASSERT_GT(table.size(), 6u);
+    const auto at = std::find_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.find(c.insertBefore) != std::string::npos; });
+    ASSERT_NE(at, lines.end());
+    const int tableLine = static_cast<int>(at - lines.begin()) + 1;
+    lines.insert(at, table.begin(), table.end());
+    const std::string text = JoinLines(lines);
+    const auto l = Load(dir.Write("moved.log", text), 2);
+    ASSERT_TRUE(l->ok) << (l->errors.empty() ? "" : l->errors[0]);
+    const auto original = Load(Fixture(c.file), 2);
+    ASSERT_TRUE(original->ok);
+    ExpectShiftedBy(*l->unit, *original->unit, c.shiftTaken * kAngstrom);
+    const std::string taken = c.shiftTaken != 0 ? std::to_string(tableLine) : std::to_string(LineOf(text, c.title));
+    const std::string note = "The file prints 2 different geometries: the one in line " + taken +
+                             ", the last before the orbitals (line " +
+                             std::to_string(LineOf(text, "Molecular Orbital Coefficients")) + "), was taken.";
+    EXPECT_EQ(Occurrences(l->AllWarnings(), note), 1) << l->AllWarnings();
+    EXPECT_TRUE(original->warnings.empty()) << original->AllWarnings();
+  }
 }
 
 }  // namespace
