@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -434,6 +436,73 @@ TEST(GeometryOfTheOrbitals, GaussianTakesTheLastTableBeforeTheOrbitals) {
                              std::to_string(LineOf(text, "Molecular Orbital Coefficients")) + "), was taken.";
     EXPECT_EQ(Occurrences(l->AllWarnings(), note), 1) << l->AllWarnings();
     EXPECT_TRUE(original->warnings.empty()) << original->AllWarnings();
+  }
+}
+
+// Q-Chem and DIRAC outputs whose geometry is printed again before the orbitals (a later step of
+// an optimisation, a module that prints it anew): the orbitals go with that print, not the first.
+TEST(GeometryOfTheOrbitals, QchemAndDiracTakeTheLastPrintBeforeTheOrbitals) {
+  if (!zt_test::FixturesPresent()) GTEST_SKIP() << "no fixtures";
+  struct TCase {
+    const char* file;
+    const char* basisL;  // DIRAC's companion, "" for none
+    int code;
+    const char* title;
+    std::function<bool(const std::string&, size_t)> blockEnds;
+    std::function<bool(const std::string&)> isXRow;
+    size_t from, width;        // the x field of a row
+    const char* insertBefore;  // the moved print goes before the first line holding this
+    const char* orbitals;      // the first line of the orbitals that are loaded
+    double shiftBohr;          // the shift of the x field, in bohr
+  };
+  const auto tokens = [](const std::string& l) {
+    std::vector<std::string> t;
+    std::istringstream in(l);
+    for (std::string w; in >> w;) t.push_back(w);
+    return t;
+  };
+  const std::vector<TCase> cases = {
+      {"qchem/dvb_sp.out", "", 7, "Standard Nuclear Orientation",
+       [](const std::string& l, size_t n) { return n > 2 && l.find("-----") != std::string::npos; },
+       [&](const std::string& l) {
+         const auto t = tokens(l);
+         return t.size() == 5 && std::isdigit(static_cast<unsigned char>(t[0][0]));
+       },
+       14, 17,
+       "Orbital Energies (a.u.)", "Orbital Energies (a.u.)", 0.5 * kAngstrom},
+      {"dirac/F2_F2.out", "F_631g.basis.L", 15, "Cartesian Coordinates",
+       [](const std::string&, size_t n) { return n == 12; },  // title, rule, count, 2 atoms of 3 rows
+       [&](const std::string& l) {
+         const auto t = tokens(l);
+         return (t.size() == 4 && t[2] == "x") || (t.size() == 3 && t[1] == "x");
+       },
+       17, 18, "* Electronic eigenvalue no.", "* Electronic eigenvalue no.", 0.5},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    TTempDir dir("zt_runs");
+    if (*c.basisL) dir.Write("basis.L", Text(zt_test::DiracData(c.basisL)));
+    std::vector<std::string> lines = SplitLines(Text(Fixture(c.file)));
+    const std::vector<std::string> block = Shifted(BlockAt(lines, c.title, c.blockEnds), c.from, c.width, 0.5, c.isXRow);
+    ASSERT_GT(block.size(), 4u);
+    const auto at = std::find_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.find(c.insertBefore) != std::string::npos; });
+    ASSERT_NE(at, lines.end());
+    const int blockLine = static_cast<int>(at - lines.begin()) + 1;
+    std::vector<std::string> print = block;
+    print.insert(print.end(), {"", ""});  // the blank lines that close a print
+    lines.insert(at, print.begin(), print.end());
+    const std::string text = JoinLines(lines);
+    const auto original = Load(dir.Write("original.out", Text(Fixture(c.file))), c.code);
+    ASSERT_TRUE(original->ok) << (original->errors.empty() ? "" : original->errors[0]);
+    const auto l = Load(dir.Write("moved.out", text), c.code);
+    ASSERT_TRUE(l->ok) << (l->errors.empty() ? "" : l->errors[0]);
+    ExpectShiftedBy(*l->unit, *original->unit, c.shiftBohr);
+    const std::string note = "The file prints 2 different geometries: the one in line " + std::to_string(blockLine) +
+                             ", the last before the orbitals (line " + std::to_string(LineOf(text, c.orbitals)) +
+                             "), was taken.";
+    EXPECT_EQ(Occurrences(l->AllWarnings(), note), 1) << l->AllWarnings();
+    EXPECT_EQ(original->AllWarnings().find("geometries"), std::string::npos) << original->AllWarnings();
   }
 }
 
