@@ -506,4 +506,98 @@ TEST(GeometryOfTheOrbitals, QchemAndDiracTakeTheLastPrintBeforeTheOrbitals) {
   }
 }
 
+// Token `index` of the row moved by `shift`, written right-aligned where the token stood (with
+// its number of decimals), so that readers of fixed columns and of tokens both read the new value.
+std::string ShiftToken(const std::string& row, size_t index, double shift) {
+  size_t b = 0, e = 0;
+  for (size_t k = 0;; ++k) {
+    b = row.find_first_not_of(' ', e);
+    if (b == std::string::npos) return row;
+    e = row.find(' ', b);
+    if (e == std::string::npos) e = row.size();
+    if (k == index) break;
+  }
+  const std::string token = row.substr(b, e - b);
+  const size_t dot = token.find('.');
+  const int decimals = dot == std::string::npos ? 0 : static_cast<int>(token.size() - dot - 1);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, std::stod(token) + shift);
+  const std::string moved = text;
+  const size_t start = moved.size() <= e ? e - moved.size() : 0;
+  return row.substr(0, std::min(start, b)) + std::string(start > b ? start - b : 0, ' ') + moved + row.substr(e);
+}
+
+// A restarted run: the first attempt, at another geometry and killed before it finished, then the
+// run that finished.  The atoms are the finished run's, from the print its orbitals follow.
+TEST(GeometryOfTheOrbitals, ARestartedRunTakesTheGeometryOfTheFinishedRun) {
+  if (!zt_test::FixturesPresent()) GTEST_SKIP() << "no fixtures";
+  const auto tokens = [](const std::string& l) {
+    std::vector<std::string> t;
+    std::istringstream in(l);
+    for (std::string w; in >> w;) t.push_back(w);
+    return t;
+  };
+  const auto digitFirst = [](const std::vector<std::string>& t) {
+    return !t.empty() && std::isdigit(static_cast<unsigned char>(t[0][0]));
+  };
+  struct TCase {
+    const char* file;
+    const char* basisL;
+    int code;
+    const char* title;                                   // each geometry print starts here
+    std::function<int(const std::vector<std::string>&)> xToken;  // the token of x in a row; -1: no row
+    const char* blockEnd;                                // the first line after the rows holding this
+  };
+  const std::vector<TCase> cases = {
+      {"gamess/dvb_sp.out", "", 1, "COORDINATES (BOHR)",
+       [](const auto& t) { return t.size() == 5 && std::isalpha(static_cast<unsigned char>(t[0][0])) ? 2 : -1; }, ""},
+      {"gaussian/dvb_sp.out", "", 2, " orientation:", [&](const auto& t) { return t.size() == 6 && digitFirst(t) ? 3 : -1; },
+       "-----"},
+      {"qchem/dvb_sp.out", "", 7, "Standard Nuclear Orientation",
+       [&](const auto& t) { return t.size() == 5 && digitFirst(t) ? 2 : -1; }, "-----"},
+      {"nwchem/dvb_sp_hf.out", "", 9, "Output coordinates in",
+       [&](const auto& t) { return t.size() == 6 && digitFirst(t) ? 3 : -1; }, ""},
+      {"dirac/F2_F2.out", "F_631g.basis.L", 15, "Cartesian Coordinates",
+       [](const auto& t) {
+         if (t.size() == 4 && t[2] == "x") return 3;
+         return t.size() == 3 && t[1] == "x" ? 2 : -1;
+       },
+       "XYZ format"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    TTempDir dir("zt_runs");
+    if (*c.basisL) dir.Write("basis.L", Text(zt_test::DiracData(c.basisL)));
+    const std::string finished = Text(Fixture(c.file));
+    std::vector<std::string> attempt = SplitLines(finished);
+    attempt.resize(attempt.size() * 3 / 4);  // killed three quarters through
+    int moved = 0;
+    bool inBlock = false, rowSeen = false;
+    for (std::string& line : attempt) {
+      if (line.find(c.title) != std::string::npos) {
+        inBlock = true;
+        rowSeen = false;
+        continue;
+      }
+      if (!inBlock) continue;
+      const int x = c.xToken(tokens(line));
+      if (x >= 0) {
+        line = ShiftToken(line, static_cast<size_t>(x), 0.25);
+        rowSeen = true;
+        ++moved;
+      } else if (rowSeen && (*c.blockEnd ? line.find(c.blockEnd) != std::string::npos : tokens(line).empty())) {
+        inBlock = false;
+      }
+    }
+    ASSERT_GT(moved, 0);
+    const std::string firstAttempt = JoinLines(attempt);
+    const auto alone = Load(dir.Write("finished.out", finished), c.code);
+    ASSERT_TRUE(alone->ok) << (alone->errors.empty() ? "" : alone->errors[0]);
+    const auto l = Load(dir.Write("restarted.out", firstAttempt + finished), c.code);
+    ASSERT_TRUE(l->ok) << (l->errors.empty() ? "" : l->errors[0]);
+    ExpectShiftedBy(*l->unit, *alone->unit, 0);
+    EXPECT_EQ(Occurrences(l->AllWarnings(), "The file holds 2 runs: the last one"), 1) << l->AllWarnings();
+  }
+}
+
 }  // namespace
