@@ -165,12 +165,15 @@ const TRunMarks* RunMarksOf(int fileType) {
   static const TRunMarks qchem{{"Welcome to Q-Chem", "Running Job "}, "Thank you very much for using Q-Chem"};
   static const TRunMarks nwchem{{"Northwest Computational Chemistry Package"}, "Total times  cpu:"};
   static const TRunMarks dirac{{"O U T P U T"}, "E N D   of   D I R A C  output"};
+  // Spartan prints no line at the end of a run: every run counts as finished.
+  static const TRunMarks spartan{{"Quantum Mechanics Driver"}, ""};
   switch (fileType) {
     case kFileTypeGamess: return &gamess;
     case kFileTypeGaussian: return &gaussian;
     case kFileTypeQchem: return &qchem;
     case kFileTypeNWChem: return &nwchem;
     case kFileTypeDirac: return &dirac;
+    case kFileTypeSpartan: return &spartan;
     default: return nullptr;
   }
 }

@@ -242,6 +242,33 @@ TEST(FileRuns, TwoRunsJoinedLoadTheLastOneWhole) {
   }
 }
 
+// Spartan outputs joined (no public Spartan output: the hand-made pair of the Spartan tests): the
+// second one whole, with its own kind of result and counts.
+TEST(FileRuns, TwoSpartanOutputsJoinedLoadTheLastOne) {
+  struct TCase {
+    const char* first;
+    const char* second;
+    bool uhf;
+    int alpha, beta;
+  };
+  for (const TCase& c : {TCase{"water_rhf.out", "water_uhf.out", true, 5, 4},
+                         TCase{"water_uhf.out", "water_rhf.out", false, 5, 5}}) {
+    SCOPED_TRACE(c.first);
+    TTempDir dir("zt_runs");
+    const std::string first = Text(zt_test::ImportDataPath(std::string("spartan/") + c.first));
+    const std::string second = Text(zt_test::ImportDataPath(std::string("spartan/") + c.second));
+    const auto l = Load(dir.Write("joined.out", first + second), 10);
+    ASSERT_TRUE(l->ok) << (l->errors.empty() ? "" : l->errors[0]);
+    EXPECT_EQ(l->unit->IsUHF, c.uhf);
+    EXPECT_EQ(l->AlphaElectrons(), c.alpha);
+    EXPECT_EQ(l->BetaElectrons(), c.beta);
+    EXPECT_EQ(l->unit->LstOfAtoms()->Count(), 3);
+    const std::string note = "The file holds 2 runs: the last one (lines " + std::to_string(LineCount(first) + 1) +
+                             " to " + std::to_string(LineCount(first) + LineCount(second)) + ") was read.";
+    EXPECT_EQ(Occurrences(l->AllWarnings(), note), 1) << l->AllWarnings();
+  }
+}
+
 // A DIRAC output twice: one run's spinors over its own functions, not each spinor twice.
 TEST(FileRuns, ADiracOutputTwiceLoadsOneRun) {
   if (!zt_test::FixturesPresent()) GTEST_SKIP() << "no fixtures";
