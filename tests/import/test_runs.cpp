@@ -209,6 +209,9 @@ TEST(FileRuns, TwoRunsJoinedLoadTheLastOneWhole) {
       {"gamess/firefly_dvb_un_sp.out", "gamess/firefly_dvb_td.out", 1, false, 35, 35, 60, 60, 5},
       {"qchem/dvb_sp.out", "qchem/dvb_sp_un.out", 7, true, 35, 34, 60, 60, 0},
       {"qchem/dvb_sp_un.out", "qchem/dvb_sp.out", 7, false, 35, 35, 60, 60, 0},
+      // the orbitals of the single point, then the 5 singlet and 5 triplet states of the TDDFT run
+      {"qchem/dvb_sp.out", "qchem/dvb_td.out", 7, false, 35, 35, 60, 0, 10},
+      {"qchem/dvb_td.out", "qchem/dvb_td.out", 7, false, 35, 35, 60, 0, 10},
       {"nwchem/dvb_un_sp_ks.out", "nwchem/dvb_sp_hf.out", 9, false, 35, 35, 60, 60, 0},
       {"nwchem/dvb_sp_hf.out", "nwchem/dvb_un_sp_ks.out", 9, true, 35, 34, 60, 60, 0},
   };
@@ -333,25 +336,37 @@ TEST(FileRuns, AFinishedRunBeforeACutOneIsTheOneRead) {
   }
 }
 
-// The last run lost its orbital listing: the load is refused, and the message says which run it
-// read rather than taking the orbitals of the run before.
+// The last run holds no orbitals (an NWChem TDDFT run that prints no vectors; a GAMESS run whose
+// vectors were lost): the load is refused, and the message says which run it read rather than
+// taking the orbitals of the run before.
 TEST(FileRuns, ALastRunWithoutOrbitalsIsRefusedWithTheRunsSaid) {
   if (!zt_test::FixturesPresent()) GTEST_SKIP() << "no fixtures";
-  TTempDir dir("zt_runs");
-  const std::string first = Text(Fixture("gamess/dvb_sp.out"));
-  std::string second = Text(Fixture("gamess/water_mp2.out"));
-  for (size_t at = second.find("EIGENVECTORS"); at != std::string::npos; at = second.find("EIGENVECTORS"))
-    second.replace(at, 12, "EIGENVALUES.");
-  const std::string path = dir.Write("joined.out", first + second);
-  const auto l = Load(path, 1);
-  EXPECT_FALSE(l->ok);
-  ASSERT_EQ(l->errors.size(), 1u);
-  EXPECT_NE(l->errors[0].find("Cannot read file '" + path + "'"), std::string::npos) << l->errors[0];
-  EXPECT_NE(l->errors[0].find("No molecular orbitals set was found"), std::string::npos) << l->errors[0];
-  EXPECT_NE(l->errors[0].find("The file holds 2 runs: the last one (lines " +
-                              std::to_string(LineOf(first, EndLine(1)) + 1)),
-            std::string::npos)
-      << l->errors[0];
+  struct TCase {
+    const char* first;
+    const char* second;
+    int code;
+    bool loseVectors;  // the second run's eigenvector titles renamed
+  };
+  for (const TCase& c : {TCase{"nwchem/dvb_sp_hf.out", "nwchem/dvb_td.out", 9, false},
+                         TCase{"gamess/dvb_sp.out", "gamess/water_mp2.out", 1, true}}) {
+    SCOPED_TRACE(c.second);
+    TTempDir dir("zt_runs");
+    const std::string first = Text(Fixture(c.first));
+    std::string second = Text(Fixture(c.second));
+    if (c.loseVectors)
+      for (size_t at = second.find("EIGENVECTORS"); at != std::string::npos; at = second.find("EIGENVECTORS"))
+        second.replace(at, 12, "EIGENVALUES.");
+    const std::string path = dir.Write("joined.out", first + second);
+    const auto l = Load(path, c.code);
+    EXPECT_FALSE(l->ok);
+    ASSERT_EQ(l->errors.size(), 1u);
+    EXPECT_NE(l->errors[0].find("Cannot read file '" + path + "'"), std::string::npos) << l->errors[0];
+    EXPECT_NE(l->errors[0].find("No molecular orbitals set was found"), std::string::npos) << l->errors[0];
+    EXPECT_NE(l->errors[0].find("The file holds 2 runs: the last one (lines " +
+                                std::to_string(LineOf(first, EndLine(c.code)) + 1)),
+              std::string::npos)
+        << l->errors[0];
+  }
 }
 
 }  // namespace
