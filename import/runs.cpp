@@ -6,6 +6,7 @@
 
 #include "chem/atoms.h"
 #include "core/linereader.h"
+#include "core/messages.h"
 #include "import/filetype.h"
 #include "import/loadcheck.h"
 #include "orbitals/calculation.h"
@@ -37,6 +38,23 @@ int CountLineEnds(const char* data, int64_t from, int64_t to, int64_t length) {
   }
   return n;
 }
+
+// While a run of several is read: an error the reader shows itself (its own "Cannot read file"
+// box) names the run as well; other messages pass as they are.
+class TRunNoteHook : public IMessageHook {
+ public:
+  explicit TRunNoteHook(std::string note) : note_(std::move(note)) { previous_ = SetMessageHook(this); }
+  ~TRunNoteHook() override { SetMessageHook(previous_); }
+  TRunNoteHook(const TRunNoteHook&) = delete;
+  TRunNoteHook& operator=(const TRunNoteHook&) = delete;
+  void ShowMessageBox(const std::string& text, const std::string& caption, TMessageKind kind) override {
+    if (previous_) previous_->ShowMessageBox(kind == TMessageKind::Error ? text + kMessageLineBreak + note_ : text, caption, kind);
+  }
+
+ private:
+  std::string note_;
+  IMessageHook* previous_ = nullptr;
+};
 
 std::string Lines(const TRunSlice& r) {
   return "lines " + std::to_string(r.FirstLine) + " to " + std::to_string(r.LastLine);
@@ -186,6 +204,7 @@ TLoadResult LoadOneRun(const TRunMarks& marks, TMoUnit& unit, const std::string&
   const std::string note = RunsNote(runs, chosen);
   const TRunSlice& run = runs[chosen];
   TFileRunView view(fileName, run.Begin, run.End, run.FirstLine - 1);
+  TRunNoteHook ownMessages(note);
   TLoadResult result;
   try {
     result = load();
