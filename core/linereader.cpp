@@ -635,6 +635,8 @@ void TFileSearch::SetFilename(const std::string& fileName) {
   if (fd < 0) return;
   TFileRunView::TRange view;
   if (!TFileRunView::Find(fd, view)) view.End = size;  // the whole file
+  view.End = std::min(view.End, size);  // a file that shrank since the view was made
+  view.Begin = std::min(view.Begin, view.End);
   void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   ::close(fd);
   if (p == MAP_FAILED) return;

@@ -85,6 +85,10 @@ std::vector<TRunSlice> FindRuns(const std::string& fileName, const TRunMarks& ma
   for (size_t i = 0; i < marks.Begins.size(); ++i) collect(marks.Begins[i], static_cast<int>(i));
   collect(marks.End, -1);
   std::stable_sort(found.begin(), found.end(), [](const TMarkLine& a, const TMarkLine& b) { return a.Start < b.Start; });
+  // A line that holds a text twice is one line.
+  found.erase(std::unique(found.begin(), found.end(),
+                          [](const TMarkLine& a, const TMarkLine& b) { return a.Start == b.Start && a.Mark == b.Mark; }),
+              found.end());
 
   // A run that has ended reaches to its end line; the lines after it (what the machine printed
   // after the program, the next output's own header) open the next run.

@@ -133,6 +133,8 @@ TEST(FileRuns, RunsAreToldApartByTheLinesTheyOpenAndEndWith) {
        {{1, 3}, {4, 5}}, {true, false}, 0},
       {"lone CR line ends", "a\r Entering Link 1 = x\r Normal termination\r Entering Link 1 = y\r",
        {{1, 3}, {4, 4}}, {true, false}, 0},
+      {"a line that names its text twice", " Entering Link 1 = Entering Link 1 =\n body\n Normal termination\n",
+       {{1, 0}}, {true}, 0},
   };
   TTempDir dir("zt_runs");
   for (const TCase& c : cases) {
