@@ -64,7 +64,65 @@ int OpenSearchableFile(const std::string& fileName, int64_t& size) {
   return fd;
 }
 
+// The views in force on this thread, innermost last.
+std::vector<const TFileRunView::TRange*>& RunViews() {
+  thread_local std::vector<const TFileRunView::TRange*> views;
+  return views;
+}
+
 }  // namespace
+
+// ---- TFileRunView ---------------------------------------------------------------------------
+
+TFileRunView::TFileRunView(const std::string& fileName, int64_t begin, int64_t end, int64_t linesBefore) {
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) != 0) return;  // nothing to look at: every open fails anyway
+  range_.Device = static_cast<uint64_t>(st.st_dev);
+  range_.Inode = static_cast<uint64_t>(st.st_ino);
+  range_.Begin = std::clamp<int64_t>(begin, 0, st.st_size);
+  range_.End = std::clamp<int64_t>(end, range_.Begin, st.st_size);
+  range_.LinesBefore = std::max<int64_t>(linesBefore, 0);
+  RunViews().push_back(&range_);
+  active_ = true;
+}
+
+TFileRunView::~TFileRunView() {
+  if (!active_) return;
+  auto& views = RunViews();
+  views.erase(std::remove(views.begin(), views.end(), &range_), views.end());
+}
+
+bool TFileRunView::Find(int fd, TRange& range) {
+  const auto& views = RunViews();
+  if (views.empty() || fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  for (auto it = views.rbegin(); it != views.rend(); ++it)
+    if ((*it)->Device == static_cast<uint64_t>(st.st_dev) && (*it)->Inode == static_cast<uint64_t>(st.st_ino)) {
+      range = **it;
+      return true;
+    }
+  return false;
+}
+
+bool TFileRunView::ReadViewText(int fd, std::string& text) {
+  TRange range;
+  if (!Find(fd, range)) return false;
+  std::string out(static_cast<size_t>(range.LinesBefore), '\n');
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(range.End - range.Begin));
+  size_t got = 0;
+  while (got < out.size() - at) {
+    const ssize_t r = ::pread(fd, out.data() + at + got, out.size() - at - got, range.Begin + static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) throw EInOutError(std::string("Cannot read file: ") + std::strerror(errno));
+    if (r == 0) break;  // the file has shrunk since the view was made
+    got += static_cast<size_t>(r);
+  }
+  out.resize(at + got);
+  text = std::move(out);
+  return true;
+}
 
 // ---- TTextFile ------------------------------------------------------------------------------
 
@@ -94,6 +152,13 @@ void TTextFile::Open(const std::string& fileName) {
     size = std::clamp<size_t>(static_cast<size_t>(st.st_size) + 1, 4096, kBufferSize);
   buf_.resize(size);
   pos_ = len_ = 0;
+  TFileRunView::TRange view;
+  if (TFileRunView::Find(fd, view)) {
+    viewBegin_ = view.Begin;
+    viewLength_ = view.End - view.Begin;
+    blankLines_ = view.LinesBefore;
+    Rewind();
+  }
 }
 
 void TTextFile::AssignStream(TStream& stream, size_t bufferSize) {
@@ -106,6 +171,9 @@ void TTextFile::AssignStream(TStream& stream, size_t bufferSize) {
 void TTextFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  viewBegin_ = 0;
+  viewLength_ = viewLeft_ = -1;
+  blankLines_ = blanksLeft_ = 0;
   memory_ = false;
   stream_ = nullptr;
   buf_.clear();
@@ -123,7 +191,13 @@ void TTextFile::Reset() {
     return;
   }
   if (fd_ < 0) throw EInOutError("File not open");
-  if (::lseek(fd_, 0, SEEK_SET) < 0) RaiseIo("Cannot rewind file", fileName_);
+  Rewind();
+}
+
+void TTextFile::Rewind() {
+  if (::lseek(fd_, viewBegin_, SEEK_SET) < 0) RaiseIo("Cannot rewind file", fileName_);
+  viewLeft_ = viewLength_;
+  blanksLeft_ = blankLines_;
   pos_ = len_ = 0;
 }
 
@@ -136,11 +210,22 @@ bool TTextFile::Fill() {
     return len_ > 0;
   }
   if (memory_ || fd_ < 0) return false;
-  ssize_t n;
-  do {
-    n = ::read(fd_, buf_.data(), buf_.size());
-  } while (n < 0 && errno == EINTR);
+  if (blanksLeft_ > 0) {  // the lines before the run of a view read as empty lines
+    const size_t n = static_cast<size_t>(std::min<int64_t>(blanksLeft_, static_cast<int64_t>(buf_.size())));
+    std::fill_n(buf_.begin(), n, '\n');
+    blanksLeft_ -= static_cast<int64_t>(n);
+    pos_ = 0;
+    len_ = n;
+    return true;
+  }
+  size_t want = buf_.size();
+  if (viewLeft_ >= 0) want = static_cast<size_t>(std::min<int64_t>(viewLeft_, static_cast<int64_t>(want)));
+  ssize_t n = 0;
+  if (want > 0) do {
+      n = ::read(fd_, buf_.data(), want);
+    } while (n < 0 && errno == EINTR);
   if (n < 0) RaiseIo("Cannot read file", fileName_);
+  if (viewLeft_ >= 0) viewLeft_ -= n;
   pos_ = 0;
   len_ = static_cast<size_t>(n);
   return len_ > 0;
@@ -548,6 +633,10 @@ void TFileSearch::SetFilename(const std::string& fileName) {
   int64_t size = 0;
   const int fd = OpenSearchableFile(fileName, size);
   if (fd < 0) return;
+  TFileRunView::TRange view;
+  if (!TFileRunView::Find(fd, view)) view.End = size;  // the whole file
+  view.End = std::min(view.End, size);  // a file that shrank since the view was made
+  view.Begin = std::min(view.Begin, view.End);
   void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   ::close(fd);
   if (p == MAP_FAILED) return;
@@ -555,7 +644,7 @@ void TFileSearch::SetFilename(const std::string& fileName) {
   map_ = p;
   mapLen_ = static_cast<size_t>(size);
   fFilename = fileName;
-  SetSearchRange(static_cast<const uint8_t*>(p), size);
+  SetSearchRange(static_cast<const uint8_t*>(p) + view.Begin, view.End - view.Begin);
 }
 
 bool FileContainsText(const std::string& fileName, std::string_view text, bool useStreamSearch) {
@@ -569,6 +658,12 @@ bool FileContainsText(const std::string& fileName, std::string_view text, bool u
   int64_t size = 0;
   const int fd = OpenSearchableFile(fileName, size);
   if (fd < 0) return false;
+  TFileRunView::TRange view;
+  int64_t left = size;  // the bytes still to be searched
+  if (TFileRunView::Find(fd, view)) {
+    left = view.End - view.Begin;
+    if (::lseek(fd, view.Begin, SEEK_SET) < 0) left = 0;
+  }
   uint8_t fold[256];
   const std::vector<int>& table = TBaseSearch::CaseBlindTable();
   for (int b = 0; b < 256; ++b) fold[b] = static_cast<uint8_t>(table[b]);
@@ -577,12 +672,13 @@ bool FileContainsText(const std::string& fileName, std::string_view text, bool u
   std::vector<uint8_t> buf(m - 1 + kBufferSize);
   size_t kept = 0;
   bool found = false;
-  for (;;) {
+  while (left > 0) {
     ssize_t r;
     do {
-      r = ::read(fd, buf.data() + kept, kBufferSize);
+      r = ::read(fd, buf.data() + kept, static_cast<size_t>(std::min<int64_t>(left, kBufferSize)));
     } while (r < 0 && errno == EINTR);
     if (r <= 0) break;  // end of file, or unreadable: not found
+    left -= r;
     const int64_t len = static_cast<int64_t>(kept) + r;
     const int64_t pos = fp.CanFilter() && VectorFilterOn() ? FindFolded(fp, buf.data(), len, 0)
                                                           : FindFoldedScalar(fp, buf.data(), len, 0);

@@ -62,13 +62,52 @@ class TTextFile {
   bool Fill();  // refills the buffer when it is used up; false at the end of the file
   int Peek();   // next byte or -1
   void SkipLineEnd(unsigned char c);
+  void Rewind();  // an open file back to the start of what it shows
 
   int fd_ = -1;
+  // A file seen as one of its runs (TFileRunView): where its bytes start and how many remain,
+  // and the empty lines that stand for the lines before them.
+  int64_t viewBegin_ = 0;
+  int64_t viewLength_ = -1;  // -1: the whole file
+  int64_t viewLeft_ = -1;
+  int64_t blankLines_ = 0, blanksLeft_ = 0;
   bool memory_ = false;
   TStream* stream_ = nullptr;  // not owned
   std::string fileName_;
   std::vector<char> buf_;
   size_t pos_ = 0, len_ = 0;
+};
+
+// ---- a file seen as one of its runs --------------------------------------------------------------
+// Some outputs hold several runs one after another (a job with follow-up steps, a restarted run
+// appended to its first attempt, outputs joined by a script).  While a TFileRunView lives, every
+// open of the file on this thread - TTextFile, TFileSearch, FileContainsText, ReadTextFileLines -
+// sees only the bytes [begin, end) of it, after `linesBefore` empty lines that stand for the lines
+// before them: a reader meets one run only, and the lines keep their numbers in the file.  The
+// file is recognised by its device and inode, so another spelling of its path is the same file;
+// other files are seen whole.  Views nest; the innermost one of a file holds.
+class TFileRunView {
+ public:
+  TFileRunView(const std::string& fileName, int64_t begin, int64_t end, int64_t linesBefore);
+  ~TFileRunView();
+  TFileRunView(const TFileRunView&) = delete;
+  TFileRunView& operator=(const TFileRunView&) = delete;
+
+  struct TRange {
+    uint64_t Device = 0, Inode = 0;
+    int64_t Begin = 0, End = 0, LinesBefore = 0;
+  };
+  // The view of the open file fd, if one is in force.
+  static bool Find(int fd, TRange& range);
+  // For readers that hold a whole output in memory: when a view of the open file fd is in force,
+  // `text` becomes what TTextFile reads of it (a line end for each line before the run, then the
+  // run's bytes) and the answer is true; otherwise nothing changes.  EInOutError when it cannot
+  // be read.
+  static bool ReadViewText(int fd, std::string& text);
+
+ private:
+  TRange range_;
+  bool active_ = false;
 };
 
 // ---- line readers ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "basis/basislibrary.h"
 #include "chem/aocodes.h"
@@ -14,6 +15,7 @@
 #include "core/linereader.h"
 #include "core/textutil.h"
 #include "import/filetype.h"
+#include "import/runs.h"
 
 namespace zt {
 
@@ -287,11 +289,10 @@ const char* RuleName(TDiracRenumbering::TRule rule) {
 
 // ---- atoms ----------------------------------------------------------------------------------------
 
-bool TDiracReader::ReadAtoms(const std::string& fileName, TAtoms& atoms, int& lineNum) const {
-  TTextFile f(fileName);
-  std::string s;
-  ResetAndReadLine(lineNum, f, s);
-  if (!FindLine(lineNum, f, s, "Cartesian Coordinates")) return false;
+namespace {
+
+// The atoms of one "Cartesian Coordinates" block, its title the current line.
+void ReadCoordinateBlock(TTextFile& f, int& lineNum, std::string& s, TAtoms& atoms) {
   for (int k = 0; k < 6; ++k) ReadLine(lineNum, f, s);
   while (!IsEmptyStr(s)) {
     const std::string label = Trim(Copy(s, 8, 3));
@@ -309,7 +310,69 @@ bool TDiracReader::ReadAtoms(const std::string& fileName, TAtoms& atoms, int& li
     if (f.Eof()) break;
     ReadLine(lineNum, f, s);
   }
+}
+
+}  // namespace
+
+bool TDiracReader::ReadAtoms(const std::string& fileName, TAtoms& atoms, int& lineNum) const {
+  return ReadAtomsOfOrbitals(fileName, atoms, lineNum, nullptr);
+}
+
+bool TDiracReader::ReadAtomsOfOrbitals(const std::string& fileName, TAtoms& atoms, int& lineNum,
+                                       std::string* geometryNote) {
+  // DIRAC prints the geometry in more than one module, and a restarted or follow-up run prints
+  // it again: the spinors go with the last print before them (the first when none stands before).
+  std::vector<int> prints;
+  int orbitalsLine = 0;
+  {
+    TTextFile f(fileName);
+    std::string s;
+    ResetAndReadLine(lineNum, f, s);
+    // (letter case counts: "Cartesian coordinates in XYZ format" follows each block in Angstrom)
+    const auto isPrint = [](const std::string& t) { return t.find("Cartesian Coordinates") != std::string::npos; };
+    while (FindLineIf(lineNum, f, s, [&](const std::string& t) { return isPrint(t) || ContainsText(t, kElectronicKey); })) {
+      if (ContainsText(s, kElectronicKey)) {
+        orbitalsLine = lineNum;
+        break;
+      }
+      prints.push_back(lineNum);
+      if (f.Eof()) break;
+      ReadLine(lineNum, f, s);
+    }
+    if (orbitalsLine > 0) {
+      // prints after the orbitals are compared, never taken
+      while (!f.Eof()) {
+        ReadLine(lineNum, f, s);
+        if (FindLineIf(lineNum, f, s, isPrint)) prints.push_back(lineNum);
+      }
+    }
+  }
+  if (prints.empty()) return false;
+  int taken = prints.front();
+  for (int at : prints)
+    if (at < orbitalsLine) taken = at;
+  TTextFile f(fileName);
+  std::string s;
+  ResetAndReadLine(lineNum, f, s);
+  std::vector<std::vector<double>> geometries;
+  for (int at : prints) {
+    if (lineNum > at) ResetAndReadLine(lineNum, f, s);  // a damaged block read past this one
+    GoToLine(lineNum, f, s, at);
+    if (at == taken) {
+      ReadCoordinateBlock(f, lineNum, s, atoms);
+      geometries.push_back(FlatCoordinates(atoms));
+      if (!geometryNote) break;  // nothing to compare for
+    } else if (geometryNote) {
+      try {  // a block that cannot be read is only not compared
+        TAtoms other;
+        ReadCoordinateBlock(f, lineNum, s, other);
+        geometries.push_back(FlatCoordinates(other));
+      } catch (const std::exception&) {
+      }
+    }
+  }
   atoms.SetSelfAsParentToAtoms();
+  if (geometryNote) *geometryNote = GeometryNote(DistinctGeometries(geometries), taken, orbitalsLine);
   return true;
 }
 

@@ -77,9 +77,14 @@ class TDiracReader : public TQCReader {
   std::string GetFileTypeAsString() const override { return "DIRAC"; }
   int GetAOsOrdering() const override { return kDiracAOsOrdering; }
 
-  // The atoms of the first "Cartesian Coordinates" block (bohr); names from columns 8-10 (two
-  // characters kept, the label in Name1), numbers 1, 2, ...  False when there is no block.
+  // The atoms of the "Cartesian Coordinates" block the spinors follow: the last before the first
+  // "Electronic eigenvalue" line, or the first block when none stands before (bohr); names from
+  // columns 8-10 (two characters kept, the label in Name1), numbers 1, 2, ...  False when there
+  // is no block.
   bool ReadAtoms(const std::string& fileName, TAtoms& atoms, int& lineNum) const override;
+  // The same; `geometryNote`, when given, receives what the load says of the geometry where the
+  // blocks hold different ones (GeometryNote of import/runs.h).
+  static bool ReadAtomsOfOrbitals(const std::string& fileName, TAtoms& atoms, int& lineNum, std::string* geometryNote);
   // Coefficients of a one-component calculation over `atoms` (AO lists rebuilt from the basis
   // table of the output); an empty set without that table; nullptr when a function number lies
   // beyond an orbital.

@@ -18,8 +18,10 @@ TLoadResult ReadDiracFile(TMoUnit& unit, const std::string& fileName, IProgressB
   std::vector<std::string> warnings;
   try {
     TAtoms& atoms = *unit.LstOfAtoms();
-    if (!DiracReader().ReadAtoms(fileName, atoms, lineNum) || atoms.Count() == 0)
+    std::string geometryNote;
+    if (!TDiracReader::ReadAtomsOfOrbitals(fileName, atoms, lineNum, &geometryNote) || atoms.Count() == 0)
       return TLoadResult::Failure("No geometry (\"Cartesian Coordinates\") was found.");
+    if (!geometryNote.empty()) unit.ListingFacts.ReadNotes.push_back(geometryNote);
 
     // The large-component basis: the companion file "basis.L".
     const std::string basisPath = FindCompanionFile(fileName, "basis.L");

@@ -69,7 +69,7 @@ TGaussFacts::TGaussFacts(std::string fileName) : fileName_(std::move(fileName)) 
 }
 
 TGaussFacts::~TGaussFacts() {
-  if (data_) ::munmap(const_cast<char*>(data_), size_);
+  if (data_ && run_.empty()) ::munmap(const_cast<char*>(data_), size_);
 }
 
 void TGaussFacts::Map() const {
@@ -77,7 +77,12 @@ void TGaussFacts::Map() const {
   const int fd = ::open(fileName_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (TFileRunView::ReadViewText(fd, run_)) {
+    if (!run_.empty()) {
+      data_ = run_.data();
+      size_ = run_.size();
+    }
+  } else if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (p != MAP_FAILED) {
       data_ = static_cast<const char*>(p);

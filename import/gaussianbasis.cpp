@@ -1,6 +1,9 @@
 // Gaussian reader: the basis listing in its three printed layouts, and the geometry from the
 // orientation tables.
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "basis/shellbasis.h"
@@ -9,6 +12,7 @@
 #include "core/textutil.h"
 #include "import/gaussian.h"
 #include "import/gaussianinternal.h"
+#include "import/runs.h"
 
 namespace zt {
 
@@ -220,6 +224,51 @@ bool ReadTwoOrientations(TGaussFile& g, TAtoms& atoms, int lastTable) {
   return true;
 }
 
+// The line of the orbital listing the reader loads (ReadMOsEx): the first coefficient table
+// after the last "SCF Done" line, or the file's first one without such a line; 0 when none.
+int OrbitalListingLine(TGaussFile& g) {
+  g.FindLast(TMark::ScfDone);  // the first line when there is none
+  return g.Find("Molecular Orbital Coefficients") ? g.LineNum() : 0;
+}
+
+// The geometry of the orbitals that are loaded: the last orientation table before their listing
+// (line `orbitalsLine`), read into the atoms.  An optimisation prints a table per step, a job of
+// follow-up steps one per step, and a run without symmetry prints its input table again after
+// the orbitals; Gaussian prints the orientation the orbitals are expressed in last before them.
+// `distinct` receives how many different geometries the tables of that kind hold, `at` the line
+// of the one read.
+bool ReadOrientationOfOrbitals(TGaussFile& g, TAtoms& atoms, int orbitalsLine, int& distinct, int& at) {
+  std::vector<std::pair<int, size_t>> tables;  // line and title
+  while (FindOrientation(g)) {
+    size_t kind = 0;
+    while (kind + 1 < std::size(kOrientationTitles) && !ContainsText(g.S(), kOrientationTitles[kind])) ++kind;
+    tables.emplace_back(g.LineNum(), kind);
+    if (g.Eof()) break;
+    g.Next();
+  }
+  const std::pair<int, size_t>* taken = nullptr;
+  for (const auto& t : tables)
+    if (t.first < orbitalsLine) taken = &t;
+  if (!taken) return false;
+  at = taken->first;
+  std::vector<std::vector<double>> prints;
+  g.RewindOniom();
+  for (const auto& t : tables) {
+    if (t.second != taken->second) continue;
+    GoToLine(g.LineNum(), g.F(), g.S(), t.first);
+    if (t.first == at) {
+      ReadOrientationTable(g, atoms);
+      prints.push_back(FlatCoordinates(atoms));
+    } else {
+      TAtoms other;
+      ReadOrientationTable(g, other);
+      prints.push_back(FlatCoordinates(other));
+    }
+  }
+  distinct = DistinctGeometries(prints);
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<TBasis> TGaussianReader::ReadBasis(const std::string& fileName, TAtoms& atoms, int& lineNum) {
@@ -227,7 +276,7 @@ std::unique_ptr<TBasis> TGaussianReader::ReadBasis(const std::string& fileName, 
 }
 
 std::unique_ptr<TBasis> gaussian_internal::ReadBasisEx(const std::string& fileName, TAtoms& atoms, int& lineNum,
-                                                       const TGaussFacts* facts) {
+                                                       const TGaussFacts* facts, std::string* geometryNote) {
   TGaussFile g(fileName, lineNum, facts);
   g.ApplyOniomRule();
   TShellBasis shells(&atoms);
@@ -237,8 +286,17 @@ std::unique_ptr<TBasis> gaussian_internal::ReadBasisEx(const std::string& fileNa
     // Geometry, first pass.  Where the tables stand is found by a search of the file's bytes,
     // so that a file with one table is not read to its end for a second one.
     const int lastTable = g.LastLine(TMark::Orientation);
+    const int orbitalsLine = lastTable != 0 ? OrbitalListingLine(g) : 0;
+    g.RewindOniom();
     g.Next();
-    const bool geometryRead = ReadTwoOrientations(g, atoms, lastTable);
+    bool geometryRead = false;
+    if (orbitalsLine > 0) {
+      int distinct = 0, at = 0;
+      geometryRead = ReadOrientationOfOrbitals(g, atoms, orbitalsLine, distinct, at);
+      if (geometryRead && geometryNote) *geometryNote = GeometryNote(distinct, at, orbitalsLine);
+    } else {
+      geometryRead = ReadTwoOrientations(g, atoms, lastTable);
+    }
     ProcessAppMessages();
 
     // Which shells are cartesian.
@@ -272,8 +330,8 @@ std::unique_ptr<TBasis> gaussian_internal::ReadBasisEx(const std::string& fileNa
     }
     ProcessAppMessages();
 
-    // Geometry, final pass: the tables after the end of an optimisation.
-    if (g.LastLine(TMark::Stationary) != 0 || g.LastLine(TMark::StepsExceeded) != 0) {
+    // Geometry, final pass: without orbitals, the tables after the end of an optimisation.
+    if (orbitalsLine <= 0 && (g.LastLine(TMark::Stationary) != 0 || g.LastLine(TMark::StepsExceeded) != 0)) {
       g.RewindOniom();
       if (FindLineWithAny(g.LineNum(), g.F(), g.S(), "Stationary point found", "Number of steps exceeded"))
         ReadTwoOrientations(g, atoms, lastTable);

@@ -46,6 +46,7 @@ class TGaussFacts {
   mutable bool mapped_ = false;
   mutable const char* data_ = nullptr;
   mutable size_t size_ = 0;
+  mutable std::string run_;  // the text of one run of a file of several (TFileRunView), held here
   mutable int lines_[static_cast<int>(TMark::Count)];
 };
 
@@ -173,7 +174,10 @@ TReadMOsOutcome ReadMOsEx(const std::string& fileName, TAtoms* atoms, TBasis* ba
                           const TGaussFacts* facts = nullptr, TListingFacts* listing = nullptr);
 // The reads of TGaussianReader with byte facts shared between them (nullptr: their own).
 bool ReadAtomsEx(const std::string& fileName, TAtoms& atoms, int& lineNum, const TGaussFacts* facts);
-std::unique_ptr<TBasis> ReadBasisEx(const std::string& fileName, TAtoms& atoms, int& lineNum, const TGaussFacts* facts);
+// `geometryNote`, when given, receives what the load says of the geometry it took where the file
+// prints several (GeometryNote of import/runs.h).
+std::unique_ptr<TBasis> ReadBasisEx(const std::string& fileName, TAtoms& atoms, int& lineNum, const TGaussFacts* facts,
+                                    std::string* geometryNote = nullptr);
 std::unique_ptr<TCISCalculatedSpectr> ReadCISSpectrumEx(const std::string& fileName, int& lineNum,
                                                         const TGaussFacts* facts);
 std::unique_ptr<TEOMCalculatedSpectr> ReadEOMSpectrumEx(const std::string& fileName, const TGaussFacts* facts);

@@ -95,8 +95,9 @@ TLoadResult ReadGaussianFile(TMoUnit& unit, const std::string& fileName, IProgre
 
   // The basis: a listing that cannot be read leaves the calculation without one.
   std::unique_ptr<TBasis> basis;
+  std::string geometryNote;
   try {
-    basis = ReadBasisEx(fileName, atoms, lineNum, &facts);
+    basis = ReadBasisEx(fileName, atoms, lineNum, &facts, &geometryNote);
   } catch (const EUnknownBasisFunctionType& e) {
     basis = std::make_unique<TBasis>(&atoms);
     ShowMessageBox(e.what(), "Warning", TMessageKind::Warning);
@@ -105,6 +106,7 @@ TLoadResult ReadGaussianFile(TMoUnit& unit, const std::string& fileName, IProgre
   }
   unit.SetBasis(std::move(basis));
   atoms.SetSelfAsParentToAtoms();
+  if (!geometryNote.empty()) unit.ListingFacts.ReadNotes.push_back(geometryNote);
 
   // The effective core potentials the output prints go with the calculation, so that its basis
   // exports and input files carry them.  A table that cannot be read is reported and the import

@@ -196,6 +196,7 @@ std::string FindLoadDoubt(const TMoUnit& unit) {
       add("The occupations hold " + IntToStr(electrons) + " electrons, the nuclear charges of the atoms " +
           IntToStr(facts.ExpectedElectrons) + " (an ion, or orbitals missing).");
   }
+  for (const std::string& note : facts.ReadNotes) add(note);
   return text;
 }
 
@@ -221,7 +222,10 @@ std::string FindResultsDoubt(const TMoUnit& unit) {
 
 void CheckLoadComplete(const TMoUnit& unit) {
   std::string problem = FindIncompleteLoad(unit);
-  if (!problem.empty()) throw EIncompleteLoad(problem);
+  if (problem.empty()) return;
+  // A load that took one part of several says which, so that the problem can be placed.
+  for (const std::string& note : unit.ListingFacts.ReadNotes) problem += "\r" + note;
+  throw EIncompleteLoad(problem);
 }
 
 }  // namespace zt

@@ -39,7 +39,8 @@ std::string FindResultsDoubt(const TMoUnit& unit);
 std::string FindIncompleteLoad(const TMoUnit& unit);
 
 // What the load differs in from what the file lets one expect without stating it
-// (TListingFacts::ExpectedOrbitals, ExpectedElectrons), with both numbers; "" when nothing.  The
+// (TListingFacts::ExpectedOrbitals, ExpectedElectrons), with both numbers, and which part of the
+// file it took where there were several (TListingFacts::ReadNotes); "" when nothing.  The
 // dispatch shows it once as a warning and keeps the calculation.
 std::string FindLoadDoubt(const TMoUnit& unit);
 

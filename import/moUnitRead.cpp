@@ -8,6 +8,7 @@
 #include "chem/ecp.h"
 #include "core/messages.h"
 #include "import/loadcheck.h"
+#include "import/runs.h"
 #include "orbitals/calculation.h"
 
 namespace zt {
@@ -45,7 +46,14 @@ TReadFileSteps MoUnitReadFileSteps(TMoUnit& unit) {
 
 bool ReadFile(const TLoaderTable& table, TMoUnit& unit, const std::string& flName, IProgressBar* progrBar,
               int fileType) {
-  return ReadFileThrough(table, unit, flName, progrBar, fileType, MoUnitReadFileSteps(unit));
+  // Outputs that can hold several runs are read one run at a time (import/runs.h).
+  const TLoaderTable::TLoader* loader = table.Find(fileType);
+  const TRunMarks* marks = RunMarksOf(fileType);
+  if (!loader || !marks) return ReadFileThrough(table, unit, flName, progrBar, fileType, MoUnitReadFileSteps(unit));
+  const std::function<TLoadResult()> load = [&]() {
+    return LoadOneRun(*marks, unit, flName, [&]() { return (*loader)(unit, flName, progrBar); });
+  };
+  return RunReadFile(flName, &load, MoUnitReadFileSteps(unit));
 }
 
 bool ReadFile(TMoUnit& unit, const std::string& flName, IProgressBar* progrBar, int fileType) {

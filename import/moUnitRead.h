@@ -36,7 +36,7 @@ TReadFileSteps MoUnitReadFileSteps(TMoUnit& unit);
 // message box ("Cannot read file '...'" and the line where reading stopped), unless the loader
 // reported it itself; codes without a loader (3 the document, 6, 19) answer false without a
 // message.  No exception escapes.  The caller frees the unit after a false answer; ReadFile never
-// does.
+// does.  An output that holds several runs of its program is read as one run (import/runs.h).
 bool ReadFile(TMoUnit& unit, const std::string& flName, IProgressBar* progrBar, int fileType);
 
 // The same through another loader table (tests; tools with loaders of their own).

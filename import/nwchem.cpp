@@ -51,8 +51,11 @@ std::unique_ptr<TNWChemText> TNWChemText::FromFile(const std::string& fileName) 
     throw EInOutError("Cannot read file \"" + fileName + "\": it is not a file");
   }
   // A regular file is mapped (no copy of a file of hundreds of megabytes); anything else, or a
-  // mapping that fails, is read.
-  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+  // mapping that fails, is read.  One run of a file of several is held as that run's text.
+  if (TFileRunView::ReadViewText(fd, t->own_)) {
+    t->data_ = t->own_.data();
+    t->size_ = t->own_.size();
+  } else if (S_ISREG(st.st_mode) && st.st_size > 0) {
     const size_t len = static_cast<size_t>(st.st_size);
     void* m = ::mmap(nullptr, len, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (m != MAP_FAILED) {
@@ -62,7 +65,7 @@ std::unique_ptr<TNWChemText> TNWChemText::FromFile(const std::string& fileName) 
       t->size_ = len;
     }
   }
-  if (!t->map_) {
+  if (!t->map_ && !t->data_) {
     char buf[65536];
     for (;;) {
       const ssize_t r = ::read(fd, buf, sizeof buf);

@@ -15,6 +15,7 @@
 #include "core/format.h"
 #include "core/textutil.h"
 #include "import/qchemtext.h"
+#include "import/runs.h"
 #include "orbitals/spectra.h"
 
 namespace zt {
@@ -285,17 +286,43 @@ void ReadStates(TOutFile& q, TCISCalculatedSpectr& spectrum, int nAlpha, int nBe
 // ---- basis ----------------------------------------------------------------------------------
 
 std::unique_ptr<TBasis> TQchemReader::ReadBasisFunctions(const std::string& fileName, TAtoms& atoms, bool is6D,
-                                                         bool is10F, bool is15G) {
+                                                         bool is10F, bool is15G, std::string* geometryNote) {
   TShellBasis shells(&atoms);
   int lineNum = 0;  // the operation's own counter
   TOutFile q(fileName, lineNum);
+  // The geometry of the orbitals that are loaded: an optimisation prints it at every step, so the
+  // print they follow is the last one before them (the first print when none stands before).
   q.Rewind();
-  bool geometry = false;
-  if (q.Find("Standard Nuclear Orientation")) {
-    geometry = true;
-    ReadGeometry(q, atoms);
-    atoms.SetSelfAsParentToAtoms();
+  const int orbitalsLine = q.Find("Orbital Energies (a.u.)") ? q.LineNum() : 0;
+  q.Rewind();
+  std::vector<int> prints;
+  while (q.Find("Standard Nuclear Orientation")) {
+    prints.push_back(q.LineNum());
+    if (!q.TryNext()) break;
   }
+  int taken = prints.empty() ? 0 : prints.front();
+  for (int at : prints)
+    if (at < orbitalsLine) taken = at;
+  const bool geometry = taken > 0;
+  std::vector<std::vector<double>> geometries;
+  q.Rewind();
+  for (int at : prints) {
+    if (q.LineNum() > at) q.Rewind();  // a damaged table read past this one
+    while (q.LineNum() < at) q.Next();
+    if (at == taken) {
+      ReadGeometry(q, atoms);
+      geometries.push_back(FlatCoordinates(atoms));
+    } else {
+      try {  // a print that cannot be read is only not compared
+        TAtoms other;
+        ReadGeometry(q, other);
+        geometries.push_back(FlatCoordinates(other));
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  if (geometry) atoms.SetSelfAsParentToAtoms();
+  if (geometryNote) *geometryNote = GeometryNote(DistinctGeometries(geometries), taken, orbitalsLine);
   q.Rewind();
   if (geometry && q.MayContain("Basis set in general basis input format:") &&
       q.Find("Basis set in general basis input format:") && q.Find("$basis"))

@@ -77,9 +77,11 @@ class TQchemReader {
   static std::unique_ptr<TBasis> ReadBasis(const std::string& fileName, TAtoms& atoms, bool is6D, bool is10F,
                                            bool is15G);
   // The same without rebuilding the atoms' AO lists (the loader first compares the size with the
-  // orbitals' coefficients).
+  // orbitals' coefficients).  The geometry is the last print before the orbitals that are loaded
+  // (the first "Orbital Energies" section); `geometryNote`, when given, receives what the load
+  // says of it where the file prints different geometries (GeometryNote of import/runs.h).
   static std::unique_ptr<TBasis> ReadBasisFunctions(const std::string& fileName, TAtoms& atoms, bool is6D,
-                                                    bool is10F, bool is15G);
+                                                    bool is10F, bool is15G, std::string* geometryNote = nullptr);
 
   // The effective core potentials of "The following effective core potentials will be applied"
   // (one block of terms per angular momentum of each element, the first the local one) as one

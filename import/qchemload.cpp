@@ -502,8 +502,10 @@ void ReadQchemBasis(TMoUnit& unit, const std::string& fileName, int nbf) {
   unit.SetBasis(std::make_unique<TBasis>(&atoms));
   const std::unique_ptr<TAOs> aos = atoms.GetListOfAOs();
   std::unique_ptr<TBasis> basis;
+  std::string geometryNote;
   try {
-    basis = TQchemReader::ReadBasisFunctions(fileName, atoms, aos->Is6d(), aos->Is10F(), aos->Is15G());
+    basis = TQchemReader::ReadBasisFunctions(fileName, atoms, aos->Is6d(), aos->Is10F(), aos->Is15G(), &geometryNote);
+    if (!geometryNote.empty()) unit.ListingFacts.ReadNotes.push_back(geometryNote);
     if (!basis->IsEmpty() && basis->Size() != nbf)
       throw EBasisReadError(std::string(qchem_text::kBasisReadError) + kCR + "The basis listing gives " +
                             IntToStr(basis->Size()) + " functions, the file " + IntToStr(nbf) + " basis functions.");

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 
@@ -69,6 +70,10 @@ struct TListingFacts {
   // vectors of which the output gives the energies of only the first): the set is partial, which
   // is said once as a warning with both numbers and this reason.  Empty when nothing is left out.
   std::string LeftOutReason;
+  // Which part of the file the load took where the file holds several to choose from (one run of
+  // several, one geometry of several prints), in words for the user: said once with the warnings
+  // of the load, and with the message of a load that fails the check.
+  std::vector<std::string> ReadNotes;
 };
 
 // The lowest orbital number (OrbitalID) of the list; 1 when the list is empty or unnumbered.

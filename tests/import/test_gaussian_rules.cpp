@@ -370,9 +370,11 @@ TEST(GaussianRules, CentreByCentreListingWithScaleFactor) {
   EXPECT_DOUBLE_EQ(atoms.Get(1)->Z, -0.9);
 }
 
+// Gaussian prints the optimised geometry after "Stationary point found" and then the population
+// analysis of the final step with its orbitals: the orbitals go with that geometry.
 TEST(GaussianRules, FinalGeometryOfAnOptimisation) {
   TWaterOptions o;
-  o.after =
+  const std::string final =
       "    -- Stationary point found.\n"
       "                         Standard orientation:                         \n"
       " ---------------------------------------------------------------------\n"
@@ -383,9 +385,11 @@ TEST(GaussianRules, FinalGeometryOfAnOptimisation) {
       "      2          1           0        0.000000    0.800000   -0.400000\n"
       "      3          1           0        0.000000   -0.800000   -0.400000\n"
       " ---------------------------------------------------------------------\n";
+  std::string text = WaterOutput(o);
+  text.insert(text.rfind('\n', text.find("Molecular Orbital Coefficients")) + 1, final);
   TTempDir dir("zt_gauss");
   TMessageRecorder messages;
-  auto calc = LoadGaussian(dir.Write("w.log", WaterOutput(o)));
+  auto calc = LoadGaussian(dir.Write("w.log", text));
   ASSERT_TRUE(calc->ok);
   EXPECT_NEAR(calc->unit->LstOfAtoms()->Get(1)->Y, 0.8 / 0.529177210818, 1e-12);
 }
