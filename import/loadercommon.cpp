@@ -13,13 +13,21 @@
 namespace zt {
 
 void NoteMissingEnd(const std::string& fileName, std::string_view begun, std::string_view closing,
-                    const std::string& shown, TListingFacts& facts) {
+                    const std::string& shown, TListingFacts& facts, std::string_view abnormal) {
   if (!FileContainsText(fileName, begun) || FileContainsText(fileName, closing)) return;
-  // The line count only for a file that was cut: one more pass over it.
+  // The line count, and the line of a failed run's end, only for a file without its closing line:
+  // one more pass over it.
   TTextFile f(fileName);
   std::string line;
   int lines = 0;
-  while (f.GetLine(line)) ++lines;
+  while (f.GetLine(line)) {
+    ++lines;
+    if (!abnormal.empty() && facts.AbnormalEndLine == 0 && line.find(abnormal) != std::string::npos) {
+      facts.AbnormalEnd = Trim(line);
+      facts.AbnormalEndLine = lines;
+    }
+  }
+  if (facts.AbnormalEndLine > 0) return;
   facts.MissingEnd = shown;
   facts.FileLines = lines;
 }

@@ -70,8 +70,12 @@ std::unique_ptr<TCustomOrbitals> CopyList(const TCustomOrbitals* source) {
 std::string OrcaOutputMismatch(const TMoldenText& output, const TAtoms& atoms, int basisSize) {
   if (!output.Contains("O   R   C   A") && !output.Contains("Program Version"))
     return "it is not an output of ORCA.";
-  if (!output.Contains("ORCA TERMINATED NORMALLY"))
+  if (!output.Contains("ORCA TERMINATED NORMALLY")) {
+    // A run that failed says so in place of the closing line; only a file without either was cut.
+    if (const int line = output.FindFrom(1, "ORCA finished by error termination"); line != 0)
+      return "the run ended abnormally: line " + IntToStr(line) + " reads \"" + Trim(output.Line(line)) + "\".";
     return "it does not end with \"ORCA TERMINATED NORMALLY\": the run stopped or the file is cut.";
+  }
   // The last geometry printed is the one the Molden file was written for.
   const int table = output.FindLast("CARTESIAN COORDINATES (ANGSTROEM)");
   if (table == 0) return "it holds no \"CARTESIAN COORDINATES (ANGSTROEM)\" table.";
@@ -118,7 +122,15 @@ void ReadORCASpectra(TMoUnit& unit, const std::string& moldenFile, int alphaCoun
   if (!selector || selector->ItemIndex() != kMoldenORCA || !selector->LoadOutput()) return;
   const std::string output = selector->OutputFileName();
   std::error_code ec;
-  if (output.empty() || !std::filesystem::is_regular_file(output, ec)) return;
+  if (output.empty()) return;
+  // A name given for the output that names no file (typed wrong, or moved since) is said: the
+  // user asked for the excited states and would otherwise miss them without a word.
+  if (!std::filesystem::is_regular_file(output, ec)) {
+    ShowMessageBox("The ORCA main output '" + output + "' was not found: no excited states were added to '" +
+                       moldenFile + "'.",
+                   "Warning", TMessageKind::Warning);
+    return;
+  }
   int& lineNum = unit.LineNum;
   const auto refuse = [&](const std::string& why) {
     ShowMessageBox("The excited states of '" + output + "' were not added to '" + moldenFile + "':" + kCR +

@@ -586,7 +586,8 @@ TLoadResult ReadQchemFile(TMoUnit& unit, const std::string& fileName, IProgressB
   ReadQchemSpectrum(unit, fileName, progrBar);
   // Every run ends with the program's farewell; a file without it was cut after its orbitals.
   NoteMissingEnd(fileName, "Welcome to Q-Chem", "Thank you very much for using Q-Chem",
-                 "Thank you very much for using Q-Chem.  Have a nice day.", unit.ListingFacts);
+                 "Thank you very much for using Q-Chem.  Have a nice day.", unit.ListingFacts,
+                 "Q-Chem fatal error occurred");
 
   unit.AtomsGroups()->SetListOfAllAtoms(unit.LstOfAtoms());
   unit.SetKindActiveOrb(r.uhf ? 1 : 0);
