@@ -98,6 +98,15 @@ TEST(DamagedResults, EachGivesOneMessageNamingTheLine) {
        },
        true, 10, "The run ended abnormally: line 421 reads \"Q-Chem fatal error occurred in module libgen/qchem.C, line 123:\", "
        "and 10 excited states were read."},
+      // an ECP run states the core electrons it removes and, right below, the electrons and occupied
+      // orbitals it keeps (MoOCl4-sp.out: 120 electrons, 68 removed, 52 kept, 26 orbitals of each spin)
+      {"ECP removal damaged", "gamess/MoOCl4-sp.out", 1, Replace(404, "68", "70"), false, 0,
+       "Line 404 removes 70 core electrons, which leaves 50 electrons, but line 405 keeps 52."},
+      {"ECP electrons kept damaged", "gamess/MoOCl4-sp.out", 1, Replace(405, "52", "54"), false, 0,
+       "Line 404 removes 68 core electrons, which leaves 52 electrons, but line 405 keeps 54."},
+      {"ECP alpha orbitals kept damaged", "gamess/MoOCl4-sp.out", 1, Replace(406, "26", "2x"), false, 0,
+       "Line 404 removes 68 core electrons, which leaves 26 occupied alpha orbitals, but line 406 keeps a count that "
+       "cannot be read."},
       // GAMESS eigenvector rows carry their function's number (dvb_sp.out: the rows of the first
       // block are lines 1883 to 1942, of the second from 1947)
       {"row repeated", "gamess/dvb_sp.out", 1, [](TLines& l) { l.insert(l.begin() + 1890, l[1890]); }, false, 0,
