@@ -516,6 +516,9 @@ TLoadResult ReadCFOURFile(TMoUnit& unit, const std::string& fileName, IProgressB
   try {
     kind.ReadAtoms(t, atoms, lineNum);
     if (atoms.Count() == 0) return TLoadResult::Failure("No atoms ([ATOMS] section) were found.");
+    // A row of the section repeated adds a nucleus without electrons or functions of its own.
+    if (const std::string twice = FindAtomsOnOneSpot(atoms); !twice.empty())
+      return TLoadResult::Failure("In the [Atoms] section " + twice + ": a row is repeated or damaged.");
     std::unique_ptr<TBasis> basis = kind.ReadBasis(t, atoms, lineNum);
     if (basis->Size() == 0)
       return TLoadResult::Failure("No basis set ([GTO] section) was found: the orbitals cannot be placed.");

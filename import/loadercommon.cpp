@@ -1,7 +1,9 @@
 #include "import/loadercommon.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "chem/atoms.h"
 #include "core/format.h"
 #include "core/linereader.h"
 #include "core/textutil.h"
@@ -39,6 +41,20 @@ int FirstLineWithBoth(const std::string& fileName, std::string_view a, std::stri
     if (ContainsText(line, a) && ContainsText(line, b)) return n;
   line.clear();
   return 0;
+}
+
+std::string FindAtomsOnOneSpot(const TAtoms& atoms) {
+  // Nuclei are bohrs apart; a thousandth of a bohr is closer than any two of a molecule.
+  constexpr double kSameSpot = 1e-3;
+  for (int i = 0; i < atoms.Count(); ++i) {
+    const TAtom& a = *atoms.Get(i);
+    for (int j = i + 1; j < atoms.Count(); ++j) {
+      const TAtom& b = *atoms.Get(j);
+      if (std::fabs(a.X - b.X) < kSameSpot && std::fabs(a.Y - b.Y) < kSameSpot && std::fabs(a.Z - b.Z) < kSameSpot)
+        return "atoms " + IntToStr(i + 1) + " and " + IntToStr(j + 1) + " stand on the same spot";
+    }
+  }
+  return {};
 }
 
 int RoundedOccupationSum(const TCustomOrbitals* orbs) {

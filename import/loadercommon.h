@@ -13,6 +13,7 @@
 
 namespace zt {
 
+class TAtoms;
 class TCalculatedSpectr;
 class TCustomOrbitals;
 class TMOList;
@@ -32,6 +33,10 @@ void NoteMissingEnd(const std::string& fileName, std::string_view begun, std::st
 // `maxLines` lines: its number (0 when none) and its text in `line`.
 int FirstLineWithBoth(const std::string& fileName, std::string_view a, std::string_view b, std::string& line,
                       int maxLines);
+
+// Two atoms of the list on one spot (a row of an atom table repeated, which adds a nucleus the
+// orbitals know nothing of): "atoms 3 and 4 stand on the same spot"; "" when there are none.
+std::string FindAtomsOnOneSpot(const TAtoms& atoms);
 
 // The sum of the occupation numbers of the list, rounded (0 for no list).
 int RoundedOccupationSum(const TCustomOrbitals* orbs);

@@ -233,6 +233,9 @@ TLoadResult LoadMoldenFile(TMoUnit& unit, const std::string& fileName, TWriter w
   try {
     TMolproReader::ReadAtoms(t, atoms, lineNum);
     if (atoms.Count() == 0) return TLoadResult::Failure("No atoms ([Atoms] section) were found.");
+    // A row of the section repeated adds a nucleus without electrons or functions of its own.
+    if (const std::string twice = FindAtomsOnOneSpot(atoms); !twice.empty())
+      return TLoadResult::Failure("In the [Atoms] section " + twice + ": a row is repeated or damaged.");
     std::unique_ptr<TBasis> basis = writer == TWriter::ORCA ? TMolproReader::ReadBasisORCAnorm(t, atoms, lineNum)
                                                             : TMolproReader::ReadBasis(t, atoms, lineNum);
     if (basis->Size() == 0)

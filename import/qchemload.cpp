@@ -430,6 +430,22 @@ bool ReadOrbitals(TMoUnit& unit, const std::string& fileName, IProgressBar* bar,
   // are dropped): a listing of fewer orbitals is said once with both numbers.
   unit.ListingFacts.ExpectedOrbitals = nbf;
   unit.ListingFacts.EndLine = energies.EndLine();
+  // The charge and multiplicity of the input's $molecule section (the last one before the
+  // orbitals): the electrons are held to the atoms' nuclear charges with them, so that a row of
+  // the geometry table lost or repeated cannot add or take away an atom without a word.
+  {
+    q.Rewind();
+    TListingFacts& facts = unit.ListingFacts;
+    while (q.Find("$molecule") && q.LineNum() < energies.EndLine() && q.TryNext()) {
+      int charge = 0, multiplicity = 0;
+      if (CountTokens(q.S()) != 2 || !TryStrToInt(GetToken(q.S(), 1), charge) ||
+          !TryStrToInt(GetToken(q.S(), 2), multiplicity) || multiplicity < 1)
+        continue;  // ("read": the geometry of the job before)
+      facts.StatedCharge = charge;
+      facts.StatedChargeLine = q.LineNum();
+      facts.StatedMultiplicity = multiplicity;
+    }
+  }
 
   // Atoms from the labels of the coefficient listing.
   TAtoms& atoms = *unit.LstOfAtoms();

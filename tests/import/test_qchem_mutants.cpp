@@ -242,6 +242,43 @@ TEST(QchemBadInput, DamagedEnergyListing) {
   }
 }
 
+// A row of "Standard Nuclear Orientation" lost or repeated used to take an atom away or add one
+// without a word.  The electrons are held to the atoms' nuclear charges and the charge of the
+// input's $molecule section: each damaged copy is refused with both numbers.
+TEST(QchemBadInput, OrientationRowLostOrRepeated) {
+  ZT_QCHEM_NEED_FIXTURES();
+  using TLines = std::vector<std::string>;
+  struct TCase {
+    const char* what;
+    std::function<void(TLines&)> damage;  // dvb_sp.out: the rows of the 20 atoms are lines 165 to 184
+    int atomsCharge;
+    int endLine;
+  };
+  const std::vector<TCase> cases = {
+      {"a carbon row lost", [](TLines& l) { l.erase(l.begin() + 169); }, 63, 1701},
+      {"the last row lost", [](TLines& l) { l.erase(l.begin() + 183); }, 68, 1701},
+      {"a carbon row repeated", [](TLines& l) { l.insert(l.begin() + 166, l[165]); }, 76, 1703},
+  };
+  TTempDir dir("zt_qchem_orientation");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLines lines = ReadTextFileLines(QchemFixture("dvb_sp.out"));
+    c.damage(lines);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    const std::string path = dir.Write("damaged.out", text);
+    TMessages messages;
+    const auto r = LoadQchem(path);
+    EXPECT_FALSE(r->ok);
+    ASSERT_FALSE(messages.texts.empty());
+    EXPECT_EQ(messages.texts.back(), "Cannot read file '" + path + "'\rThe orbital listing ended in line " +
+                                         std::to_string(c.endLine) +
+                                         ": its occupied orbitals hold 70 electrons, but the nuclear charges of the atoms (" +
+                                         std::to_string(c.atomsCharge) + ") and the charge 0 stated in line 138 give " +
+                                         std::to_string(c.atomsCharge) + ".");
+  }
+}
+
 // A damaged line of orbital numbers in "MOLECULAR ORBITAL COEFFICIENTS" used to end the listing
 // where it stood: the orbitals after it kept their energies and lost their coefficients without
 // a word.  Each damaged copy is refused with the line of the numbers.
