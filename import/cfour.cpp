@@ -585,6 +585,17 @@ TLoadResult ReadCFOURFile(TMoUnit& unit, const std::string& fileName, IProgressB
   // spherical set has (a file with fewer is loaded with a warning naming both numbers).
   unit.ListingFacts.ExpectedOrbitals = cartesianOrbitals ? basisPtr->Size() : molden::IndependentFunctions(*basisPtr);
   unit.ListingFacts.EndLine = unit.LineNum;
+  // CFOUR writes "Spin= Alpha" and 1.0 per occupied orbital in a restricted listing as in the
+  // alpha half of an unrestricted one: an unrestricted file cut after its alpha orbitals loads as
+  // a restricted set of the full size.  Occupations that then do not hold the atoms' electrons
+  // are said once, with both numbers (an ion gives the same difference, so it is no refusal).
+  if (!uhf) {
+    const int nuclear = NuclearChargeSum(atoms);
+    if (nuclear >= 0 && mo.TotalNumberOfElectrons != nuclear) {
+      unit.ListingFacts.OneSpinOccupations = true;
+      unit.ListingFacts.ExpectedElectrons = nuclear;
+    }
+  }
 
   // The EOM-CCSD states of the main output, when it is there and can be read.
   try {

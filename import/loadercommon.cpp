@@ -57,6 +57,15 @@ std::string FindAtomsOnOneSpot(const TAtoms& atoms) {
   return {};
 }
 
+int NuclearChargeSum(const TAtoms& atoms) {
+  int sum = 0;
+  for (int i = 0; i < atoms.Count(); ++i) {
+    if (atoms.Get(i)->Charge < 0) return -1;
+    sum += atoms.Get(i)->Charge;
+  }
+  return sum;
+}
+
 int RoundedOccupationSum(const TCustomOrbitals* orbs) {
   if (!orbs) return 0;
   double sum = 0;

@@ -38,6 +38,9 @@ int FirstLineWithBoth(const std::string& fileName, std::string_view a, std::stri
 // orbitals know nothing of): "atoms 3 and 4 stand on the same spot"; "" when there are none.
 std::string FindAtomsOnOneSpot(const TAtoms& atoms);
 
+// The sum of the atoms' nuclear charges; -1 when one is unknown.
+int NuclearChargeSum(const TAtoms& atoms);
+
 // The sum of the occupation numbers of the list, rounded (0 for no list).
 int RoundedOccupationSum(const TCustomOrbitals* orbs);
 

@@ -47,16 +47,6 @@ bool HoldsOneSpinOccupations(const TCustomOrbitals& orbs) {
   return ones > 1;
 }
 
-// The sum of the atoms' nuclear charges; -1 when one is unknown.
-int NuclearCharge(const TAtoms& atoms) {
-  int sum = 0;
-  for (int i = 0; i < atoms.Count(); ++i) {
-    if (atoms.Get(i)->Charge < 0) return -1;
-    sum += atoms.Get(i)->Charge;
-  }
-  return sum;
-}
-
 // A new list of TMO holding copies of the orbitals of `source` (nullptr for nullptr).
 std::unique_ptr<TCustomOrbitals> CopyList(const TCustomOrbitals* source) {
   if (!source) return nullptr;
@@ -347,7 +337,7 @@ TLoadResult LoadMoldenFile(TMoUnit& unit, const std::string& fileName, TWriter w
   // tell.
   if (!uhf && HoldsOneSpinOccupations(*mo.FAlphaOrbitals)) {
     unit.ListingFacts.OneSpinOccupations = true;
-    unit.ListingFacts.ExpectedElectrons = NuclearCharge(*unit.LstOfAtoms());
+    unit.ListingFacts.ExpectedElectrons = NuclearChargeSum(*unit.LstOfAtoms());
   }
 
   if (writer == TWriter::ORCA) ReadORCASpectra(unit, fileName, alphaCount, betaCount);
