@@ -460,7 +460,8 @@ TEST(QchemBadInput, StateHeadersDamagedAndFilesCut) {
 }
 
 // Spartan: the output, the archive and the voutput mutated one at a time, the other two intact;
-// both companions present, so no question is asked.
+// both companions present, so no question is asked.  A load with a damaged voutput keeps the
+// excited states of the undamaged one, or says why it does not.
 TEST(QchemBadInput, SpartanMutants) {
   TWatchdog dog(std::chrono::seconds(20));
   TScriptedSpartanQuestion question;
@@ -469,6 +470,13 @@ TEST(QchemBadInput, SpartanMutants) {
                                 ReadAll(SpartanData("voutput"))};
   const std::string uhf = ReadAll(SpartanData("water_uhf.out"));
   const int factor = zt_mutation::HuntScale();
+  // The undamaged load, to hold the excited states of a load with a damaged voutput to.
+  TTempDir intact("zt_spartan_intact");
+  intact.Write("archive", files[1]);
+  intact.Write("voutput", files[2]);
+  const auto undamaged = LoadAs(intact.Write("water.out", files[0]), 10);
+  ASSERT_TRUE(undamaged->ok);
+  ASSERT_EQ(zt_mutation::StateCount(undamaged->U()), 2);
   for (int which = 0; which < 4; ++which) {
     std::mt19937_64 rnd(zt_mutation::HuntSeed(500) + which);
     for (int m = 0; m < 80 * factor; ++m) {
@@ -481,6 +489,12 @@ TEST(QchemBadInput, SpartanMutants) {
       const std::string what = "spartan file " + std::to_string(which) + " mutant " + std::to_string(m);
       dog.Tick(what);
       LoadOne(output, 10, what);
+      // A damaged voutput may lose excited states only with a word that says so.
+      if (which == 2) {
+        TMessages messages;
+        const auto l = LoadAs(output, 10);
+        if (l->ok) EXPECT_EQ(zt_mutation::StatesFault(l->unit.get(), undamaged->U(), messages.texts), "") << what;
+      }
       if (::testing::Test::HasFailure()) FAIL() << what;
     }
   }
