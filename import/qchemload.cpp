@@ -556,20 +556,22 @@ void CheckAmplitudeOrbitals(const TCalculatedSpectr& spectrum, int nbf) {
 
 }  // namespace
 
-void ReadQchemSpectrum(TMoUnit& unit, const std::string& fileName, IProgressBar* progrBar) {
+bool ReadQchemSpectrum(TMoUnit& unit, const std::string& fileName, IProgressBar* progrBar) {
   unit.LineNum = -1;
   const TMOList& mo = *unit.MoList();
   try {
     std::unique_ptr<TCISCalculatedSpectr> spectrum = TQchemReader::ReadCISSpectrum(
         fileName, unit.LineNum, progrBar, mo.NumberOfAlphaOccOrbitals, mo.NumberOfBetaOccOrbitals);
-    if (!spectrum) return;
+    if (!spectrum) return true;
     unit.ListingFacts.ReadStates = spectrum->ExcitedStates()->Count();
     CheckAmplitudeOrbitals(*spectrum, mo.NumberOfBasisFunctions);
     unit.WorkExS()->CalculatedSpectrs->Add(spectrum.release());
   } catch (const std::exception&) {
     ShowMessageBox(std::string(qchem_text::kSpectrumError) + kCR + "Check line #" + IntToStr(unit.LineNum) + " or next.",
                    "Error", TMessageKind::Error);
+    return false;
   }
+  return true;
 }
 
 TLoadResult ReadQchemFile(TMoUnit& unit, const std::string& fileName, IProgressBar* progrBar) {

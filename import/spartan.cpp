@@ -513,10 +513,10 @@ TLoadResult ReadSpartanFile(TMoUnit& unit, const std::string& fileName, IProgres
 
     // The excited states of the verbose output.
     if (IsFile(voutput)) {
-      ReadQchemSpectrum(unit, voutput, progrBar);
+      const bool spectrumSaid = !ReadQchemSpectrum(unit, voutput, progrBar);
       // A program ends its output with a line end; one that stops inside a line was cut there,
-      // and the states after the cut are missing.
-      if (countsRead && !EndsWithLineEnd(voutput)) {
+      // and the states after the cut are missing (said once: an error of the states says enough).
+      if (countsRead && !spectrumSaid && !EndsWithLineEnd(voutput)) {
         int states = 0;
         for (int i = 0; i < unit.WorkExS()->CalculatedSpectrs->Count(); ++i)
           states += unit.WorkExS()->CalculatedSpectrs->Get(i)->ExcitedStates()->Count();
