@@ -516,6 +516,9 @@ TLoadResult ReadCFOURFile(TMoUnit& unit, const std::string& fileName, IProgressB
   try {
     kind.ReadAtoms(t, atoms, lineNum);
     if (atoms.Count() == 0) return TLoadResult::Failure("No atoms ([ATOMS] section) were found.");
+    // A row of the section repeated adds a nucleus without electrons or functions of its own.
+    if (const std::string twice = FindAtomsOnOneSpot(atoms); !twice.empty())
+      return TLoadResult::Failure("In the [Atoms] section " + twice + ": a row is repeated or damaged.");
     std::unique_ptr<TBasis> basis = kind.ReadBasis(t, atoms, lineNum);
     if (basis->Size() == 0)
       return TLoadResult::Failure("No basis set ([GTO] section) was found: the orbitals cannot be placed.");
@@ -582,6 +585,17 @@ TLoadResult ReadCFOURFile(TMoUnit& unit, const std::string& fileName, IProgressB
   // spherical set has (a file with fewer is loaded with a warning naming both numbers).
   unit.ListingFacts.ExpectedOrbitals = cartesianOrbitals ? basisPtr->Size() : molden::IndependentFunctions(*basisPtr);
   unit.ListingFacts.EndLine = unit.LineNum;
+  // CFOUR writes "Spin= Alpha" and 1.0 per occupied orbital in a restricted listing as in the
+  // alpha half of an unrestricted one: an unrestricted file cut after its alpha orbitals loads as
+  // a restricted set of the full size.  Occupations that then do not hold the atoms' electrons
+  // are said once, with both numbers (an ion gives the same difference, so it is no refusal).
+  if (!uhf) {
+    const int nuclear = NuclearChargeSum(atoms);
+    if (nuclear >= 0 && mo.TotalNumberOfElectrons != nuclear) {
+      unit.ListingFacts.OneSpinOccupations = true;
+      unit.ListingFacts.ExpectedElectrons = nuclear;
+    }
+  }
 
   // The EOM-CCSD states of the main output, when it is there and can be read.
   try {

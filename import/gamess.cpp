@@ -320,6 +320,12 @@ std::unique_ptr<TMOsSet> TVectorsReader::Read() {
       return ContainsCI(l, "    EIGENVECTORS") || ContainsCI(l, "----- ALPHA SET -----");
     };
     bool ecpSeen = false;
+    int removedLine = 0, removed = 0;
+    // What the lines after the removal state the run keeps (-1 unread), and the line of each.
+    int kept[3] = {-1, -1, -1}, keptLine[3] = {0, 0, 0};
+    const char* const keptText[3] = {"NUMBER OF ELECTRONS KEPT IN THE CALCULATION", "NUMBER OF OCCUPIED ORBITALS (ALPHA) KEPT",
+                                     "NUMBER OF OCCUPIED ORBITALS (BETA ) KEPT"};
+    const int statedElectrons = electrons, statedA = nA_, statedB = nB_;
     for (;;) {
       NoteScfType(s_);
       if (ContainsCI(s_, "TOTAL NUMBER OF MOS IN VARIATION SPACE")) nMO_ = CountsAfterEquals("the number of MOs");
@@ -329,11 +335,35 @@ std::unique_ptr<TMOsSet> TVectorsReader::Read() {
         int n;
         if (!TryParseInt(TrimSV(Col(s_, 21, 5)), n))
           throw EGamessReadError("Cannot read the number of core electrons in line " + std::to_string(lineNum_));
+        removed = n;
+        removedLine = lineNum_;
         nA_ -= n / 2;
         nB_ -= n / 2;
         if (electrons >= 0) electrons -= n;
       }
+      for (int k = 0; k < 3 && ecpSeen; ++k)
+        if (keptLine[k] == 0 && ContainsCI(s_, keptText[k])) {
+          keptLine[k] = lineNum_;
+          if (!TryIntAfter(s_, "=", kept[k])) kept[k] = -1;
+        }
       ReadLn();
+    }
+    // The removal line and the counts GAMESS prints right below it say the same thing twice: the
+    // electrons and occupied orbitals left after the core.  When they disagree one of them was
+    // damaged, and which one cannot be told.
+    if (ecpSeen) {
+      const int left[3] = {statedElectrons >= 0 ? statedElectrons - removed : -1, statedA - removed / 2,
+                           statedB - removed / 2};
+      const char* const what[3] = {" electrons", " occupied alpha orbitals", " occupied beta orbitals"};
+      for (int k = 0; k < 3; ++k) {
+        if (keptLine[k] == 0) continue;
+        if (kept[k] < 0 || left[k] < 0 || kept[k] != left[k])
+          throw EIncompleteLoad("Line " + std::to_string(removedLine) + " removes " + std::to_string(removed) +
+                                " core electrons, which leaves " + std::to_string(left[k]) + std::string(what[k]) +
+                                ", but line " + std::to_string(keptLine[k]) + " keeps " +
+                                (kept[k] < 0 ? std::string("a count that cannot be read") : std::to_string(kept[k])) +
+                                ".");
+      }
     }
     // 5. restricted or unrestricted
     const bool uhf = ContainsCI(s_, "----- ALPHA SET -----");

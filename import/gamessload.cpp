@@ -140,11 +140,12 @@ TLoadResult ReadGamessFile(TMoUnit& unit, const std::string& fileName, IProgress
     ShowMessageBox(std::string("Error reading spectrum.") + kCR + "Check line #" + IntToStr(lineNum) + " or next.",
                    "Error", TMessageKind::Error);
   }
-  // Every run ends with the program's closing line; a file without it was cut after its orbitals.
+  // Every run ends with the program's closing line; a file without it was cut after its orbitals,
+  // unless the run failed there and the program said so.
   NoteMissingEnd(fileName, "EXECUTION OF GAMESS BEGUN", "EXECUTION OF GAMESS TERMINATED NORMALLY",
-                 "EXECUTION OF GAMESS TERMINATED NORMALLY", facts);
+                 "EXECUTION OF GAMESS TERMINATED NORMALLY", facts, "EXECUTION OF GAMESS TERMINATED -ABNORMALLY-");
   NoteMissingEnd(fileName, "EXECUTION OF FIREFLY BEGUN", "EXECUTION OF FIREFLY TERMINATED NORMALLY",
-                 "EXECUTION OF FIREFLY TERMINATED NORMALLY", facts);
+                 "EXECUTION OF FIREFLY TERMINATED NORMALLY", facts, "EXECUTION OF FIREFLY TERMINATED -ABNORMALLY-");
   return TLoadResult::Ok();
 }
 

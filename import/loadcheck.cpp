@@ -209,6 +209,12 @@ std::string FindResultsDoubt(const TMoUnit& unit) {
     text += facts.AnnouncedStates >= 0 ? " excited states the run asks for" : " excited states";
     return text + (facts.ReadStates == 1 ? " was read" : " were read");
   };
+  if (facts.AbnormalEndLine > 0) {
+    std::string text = "The run ended abnormally: line " + IntToStr(facts.AbnormalEndLine) + " reads \"" +
+                       facts.AbnormalEnd + "\"";
+    if (facts.ReadStates > 0 || (facts.ReadStates == 0 && facts.AnnouncedStates > 0)) text += ", and " + states();
+    return text + ".";
+  }
   if (!facts.MissingEnd.empty()) {
     std::string text = "The file ends in line " + IntToStr(facts.FileLines) + " without the line \"" +
                        facts.MissingEnd + "\" that ends every run: it has been cut";

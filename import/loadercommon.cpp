@@ -1,7 +1,9 @@
 #include "import/loadercommon.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "chem/atoms.h"
 #include "core/format.h"
 #include "core/linereader.h"
 #include "core/textutil.h"
@@ -13,13 +15,21 @@
 namespace zt {
 
 void NoteMissingEnd(const std::string& fileName, std::string_view begun, std::string_view closing,
-                    const std::string& shown, TListingFacts& facts) {
+                    const std::string& shown, TListingFacts& facts, std::string_view abnormal) {
   if (!FileContainsText(fileName, begun) || FileContainsText(fileName, closing)) return;
-  // The line count only for a file that was cut: one more pass over it.
+  // The line count, and the line of a failed run's end, only for a file without its closing line:
+  // one more pass over it.
   TTextFile f(fileName);
   std::string line;
   int lines = 0;
-  while (f.GetLine(line)) ++lines;
+  while (f.GetLine(line)) {
+    ++lines;
+    if (!abnormal.empty() && facts.AbnormalEndLine == 0 && line.find(abnormal) != std::string::npos) {
+      facts.AbnormalEnd = Trim(line);
+      facts.AbnormalEndLine = lines;
+    }
+  }
+  if (facts.AbnormalEndLine > 0) return;
   facts.MissingEnd = shown;
   facts.FileLines = lines;
 }
@@ -31,6 +41,29 @@ int FirstLineWithBoth(const std::string& fileName, std::string_view a, std::stri
     if (ContainsText(line, a) && ContainsText(line, b)) return n;
   line.clear();
   return 0;
+}
+
+std::string FindAtomsOnOneSpot(const TAtoms& atoms) {
+  // Nuclei are bohrs apart; a thousandth of a bohr is closer than any two of a molecule.
+  constexpr double kSameSpot = 1e-3;
+  for (int i = 0; i < atoms.Count(); ++i) {
+    const TAtom& a = *atoms.Get(i);
+    for (int j = i + 1; j < atoms.Count(); ++j) {
+      const TAtom& b = *atoms.Get(j);
+      if (std::fabs(a.X - b.X) < kSameSpot && std::fabs(a.Y - b.Y) < kSameSpot && std::fabs(a.Z - b.Z) < kSameSpot)
+        return "atoms " + IntToStr(i + 1) + " and " + IntToStr(j + 1) + " stand on the same spot";
+    }
+  }
+  return {};
+}
+
+int NuclearChargeSum(const TAtoms& atoms) {
+  int sum = 0;
+  for (int i = 0; i < atoms.Count(); ++i) {
+    if (atoms.Get(i)->Charge < 0) return -1;
+    sum += atoms.Get(i)->Charge;
+  }
+  return sum;
 }
 
 int RoundedOccupationSum(const TCustomOrbitals* orbs) {

@@ -13,6 +13,7 @@
 
 namespace zt {
 
+class TAtoms;
 class TCalculatedSpectr;
 class TCustomOrbitals;
 class TMOList;
@@ -21,14 +22,24 @@ struct TListingFacts;
 // A run whose output starts with `begun` always ends with a line holding `closing`: a file that
 // has the first and lacks the second was cut.  Notes the line `closing` stands for (`shown`) and
 // the line the file ends in into `facts` (MissingEnd, FileLines); nothing for a complete file,
-// or for a file that does not start as a run's output (hand-made excerpts).
+// or for a file that does not start as a run's output (hand-made excerpts).  A run that failed
+// writes `abnormal` in place of the closing line: the first line holding it is noted instead
+// (AbnormalEnd, AbnormalEndLine), so that the load says the run ended abnormally, not that the
+// file was cut.
 void NoteMissingEnd(const std::string& fileName, std::string_view begun, std::string_view closing,
-                    const std::string& shown, TListingFacts& facts);
+                    const std::string& shown, TListingFacts& facts, std::string_view abnormal = {});
 
 // The first line of the file holding both `a` and `b` (letter case ignored), among its first
 // `maxLines` lines: its number (0 when none) and its text in `line`.
 int FirstLineWithBoth(const std::string& fileName, std::string_view a, std::string_view b, std::string& line,
                       int maxLines);
+
+// Two atoms of the list on one spot (a row of an atom table repeated, which adds a nucleus the
+// orbitals know nothing of): "atoms 3 and 4 stand on the same spot"; "" when there are none.
+std::string FindAtomsOnOneSpot(const TAtoms& atoms);
+
+// The sum of the atoms' nuclear charges; -1 when one is unknown.
+int NuclearChargeSum(const TAtoms& atoms);
 
 // The sum of the occupation numbers of the list, rounded (0 for no list).
 int RoundedOccupationSum(const TCustomOrbitals* orbs);

@@ -47,16 +47,6 @@ bool HoldsOneSpinOccupations(const TCustomOrbitals& orbs) {
   return ones > 1;
 }
 
-// The sum of the atoms' nuclear charges; -1 when one is unknown.
-int NuclearCharge(const TAtoms& atoms) {
-  int sum = 0;
-  for (int i = 0; i < atoms.Count(); ++i) {
-    if (atoms.Get(i)->Charge < 0) return -1;
-    sum += atoms.Get(i)->Charge;
-  }
-  return sum;
-}
-
 // A new list of TMO holding copies of the orbitals of `source` (nullptr for nullptr).
 std::unique_ptr<TCustomOrbitals> CopyList(const TCustomOrbitals* source) {
   if (!source) return nullptr;
@@ -70,8 +60,12 @@ std::unique_ptr<TCustomOrbitals> CopyList(const TCustomOrbitals* source) {
 std::string OrcaOutputMismatch(const TMoldenText& output, const TAtoms& atoms, int basisSize) {
   if (!output.Contains("O   R   C   A") && !output.Contains("Program Version"))
     return "it is not an output of ORCA.";
-  if (!output.Contains("ORCA TERMINATED NORMALLY"))
+  if (!output.Contains("ORCA TERMINATED NORMALLY")) {
+    // A run that failed says so in place of the closing line; only a file without either was cut.
+    if (const int line = output.FindFrom(1, "ORCA finished by error termination"); line != 0)
+      return "the run ended abnormally: line " + IntToStr(line) + " reads \"" + Trim(output.Line(line)) + "\".";
     return "it does not end with \"ORCA TERMINATED NORMALLY\": the run stopped or the file is cut.";
+  }
   // The last geometry printed is the one the Molden file was written for.
   const int table = output.FindLast("CARTESIAN COORDINATES (ANGSTROEM)");
   if (table == 0) return "it holds no \"CARTESIAN COORDINATES (ANGSTROEM)\" table.";
@@ -118,7 +112,15 @@ void ReadORCASpectra(TMoUnit& unit, const std::string& moldenFile, int alphaCoun
   if (!selector || selector->ItemIndex() != kMoldenORCA || !selector->LoadOutput()) return;
   const std::string output = selector->OutputFileName();
   std::error_code ec;
-  if (output.empty() || !std::filesystem::is_regular_file(output, ec)) return;
+  if (output.empty()) return;
+  // A name given for the output that names no file (typed wrong, or moved since) is said: the
+  // user asked for the excited states and would otherwise miss them without a word.
+  if (!std::filesystem::is_regular_file(output, ec)) {
+    ShowMessageBox("The ORCA main output '" + output + "' was not found: no excited states were added to '" +
+                       moldenFile + "'.",
+                   "Warning", TMessageKind::Warning);
+    return;
+  }
   int& lineNum = unit.LineNum;
   const auto refuse = [&](const std::string& why) {
     ShowMessageBox("The excited states of '" + output + "' were not added to '" + moldenFile + "':" + kCR +
@@ -221,6 +223,9 @@ TLoadResult LoadMoldenFile(TMoUnit& unit, const std::string& fileName, TWriter w
   try {
     TMolproReader::ReadAtoms(t, atoms, lineNum);
     if (atoms.Count() == 0) return TLoadResult::Failure("No atoms ([Atoms] section) were found.");
+    // A row of the section repeated adds a nucleus without electrons or functions of its own.
+    if (const std::string twice = FindAtomsOnOneSpot(atoms); !twice.empty())
+      return TLoadResult::Failure("In the [Atoms] section " + twice + ": a row is repeated or damaged.");
     std::unique_ptr<TBasis> basis = writer == TWriter::ORCA ? TMolproReader::ReadBasisORCAnorm(t, atoms, lineNum)
                                                             : TMolproReader::ReadBasis(t, atoms, lineNum);
     if (basis->Size() == 0)
@@ -332,7 +337,7 @@ TLoadResult LoadMoldenFile(TMoUnit& unit, const std::string& fileName, TWriter w
   // tell.
   if (!uhf && HoldsOneSpinOccupations(*mo.FAlphaOrbitals)) {
     unit.ListingFacts.OneSpinOccupations = true;
-    unit.ListingFacts.ExpectedElectrons = NuclearCharge(*unit.LstOfAtoms());
+    unit.ListingFacts.ExpectedElectrons = NuclearChargeSum(*unit.LstOfAtoms());
   }
 
   if (writer == TWriter::ORCA) ReadORCASpectra(unit, fileName, alphaCount, betaCount);

@@ -52,10 +52,11 @@ void StateCounts(const TNWChemText& t, int vectors, int vectorsEnd, TListingFact
     }
   }
   // The charge of the molecule: the DFT module's "Charge           :     0", the SCF module's
-  // "charge          =   0.00"; and the DFT module's multiplicity.
-  // (left out where core potentials make the counts valence counts)
+  // "charge          =   0.00"; and the DFT module's multiplicity.  Where core potentials make
+  // the counts valence counts, the atoms take the valence charges of the potentials listed before
+  // the check: an atom the listing leaves without the potential the program gave it shows as a
+  // difference there.
   for (const std::string_view key : {std::string_view("Charge           :"), std::string_view("charge          =")}) {
-    if (t.Contains("ecp basis")) break;
     const int line = t.FindLast(key, vectors);
     if (line <= 0) continue;
     const std::string_view s = t.Line(line);

@@ -222,7 +222,10 @@ void ReadStates(TOutFile& q, TCISCalculatedSpectr& spectrum, int nAlpha, int nBe
       if (t.empty() || !TryNumber(t[0], energy)) throw EQchemReadError(q.LineNum(), "the state's energy cannot be read");
     }
     state.SetEnergy(energy);
-    if (!q.Find("Total energy")) throw EQchemReadError(q.LineNum(), "the state has no total energy");
+    // The total energy stands in the line after the header: searching further would take the
+    // next state's and lose a state without a word.
+    if (!q.TryNext() || !ContainsCI(q.S(), "Total energy"))
+      throw EQchemReadError(q.LineNum(), "the state has no total energy");
     if (first) {
       const std::string_view text = After(q.S(), ':');
       double total = 0;
@@ -426,7 +429,13 @@ std::unique_ptr<TCISCalculatedSpectr> TQchemReader::ReadCISSpectrum(const std::s
   SetBar(progrBar, 75);
   // A whole-file byte search first: most outputs have no excited states, and the line scan would
   // read all of a long coefficient listing to find that out.
-  if (!q.MayContain("calculation will be performed") || !q.Find("calculation will be performed")) return nullptr;
+  if (!q.MayContain("calculation will be performed") || !q.Find("calculation will be performed")) {
+    // States listed without the line that names their method: that line was damaged or lost.
+    q.Rewind();
+    if (q.MayContain("Excited state") && q.FindAll("Excited state", "excitation energy", "="))
+      throw EQchemReadError(q.LineNum(), "excited states are listed, but no line before them names their method");
+    return nullptr;
+  }
   SetBar(progrBar, 85);
   static constexpr std::array<std::pair<const char*, const char*>, 4> kMethods = {{
       {"TDDFT calculation will be performed", "TDDFT"},
@@ -441,9 +450,17 @@ std::unique_ptr<TCISCalculatedSpectr> TQchemReader::ReadCISSpectrum(const std::s
     spectrum->Title = Utf8ToUtf16(kMethods[m].second);
     // Q-Chem prints "amplitude = 1.0000" for a state of one pair.
     spectrum->AmplitudeNorm = 1.0;
+    const int methodLine = q.LineNum();
     ReadStates(q, *spectrum, numberOfAlphaOccOrbitals, numberOfBetaOccOrbitals);
+    // The run announced excited states: a listing without any was cut or damaged.
+    if (spectrum->ExcitedStates()->Count() == 0)
+      throw EQchemReadError(methodLine, "no excited states follow the line that announces them");
     return spectrum;
   }
+  // A line that announces states of no method read here, with states listed after it: damaged.
+  q.Rewind();
+  if (q.MayContain("Excited state") && q.FindAll("Excited state", "excitation energy", "="))
+    throw EQchemReadError(q.LineNum(), "excited states are listed, but no line before them names their method");
   return nullptr;
 }
 

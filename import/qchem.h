@@ -112,8 +112,8 @@ TLoadResult ReadQchemFile(TMoUnit& unit, const std::string& fileName, IProgressB
 
 // Reads the excited states of fileName into the calculation's spectra with its electron counts;
 // a failure shows "Error reading spectrum." CR "Check line #<n> or next." and leaves the
-// calculation without that spectrum.  Shared with the Spartan loader.
-void ReadQchemSpectrum(TMoUnit& unit, const std::string& fileName, IProgressBar* progrBar);
+// calculation without that spectrum (the answer is then false).  Shared with the Spartan loader.
+bool ReadQchemSpectrum(TMoUnit& unit, const std::string& fileName, IProgressBar* progrBar);
 
 // Adds the loader's row (code 7) to the program's loader table.
 void RegisterQChemLoader();

@@ -430,6 +430,22 @@ bool ReadOrbitals(TMoUnit& unit, const std::string& fileName, IProgressBar* bar,
   // are dropped): a listing of fewer orbitals is said once with both numbers.
   unit.ListingFacts.ExpectedOrbitals = nbf;
   unit.ListingFacts.EndLine = energies.EndLine();
+  // The charge and multiplicity of the input's $molecule section (the last one before the
+  // orbitals): the electrons are held to the atoms' nuclear charges with them, so that a row of
+  // the geometry table lost or repeated cannot add or take away an atom without a word.
+  {
+    q.Rewind();
+    TListingFacts& facts = unit.ListingFacts;
+    while (q.Find("$molecule") && q.LineNum() < energies.EndLine() && q.TryNext()) {
+      int charge = 0, multiplicity = 0;
+      if (CountTokens(q.S()) != 2 || !TryStrToInt(GetToken(q.S(), 1), charge) ||
+          !TryStrToInt(GetToken(q.S(), 2), multiplicity) || multiplicity < 1)
+        continue;  // ("read": the geometry of the job before)
+      facts.StatedCharge = charge;
+      facts.StatedChargeLine = q.LineNum();
+      facts.StatedMultiplicity = multiplicity;
+    }
+  }
 
   // Atoms from the labels of the coefficient listing.
   TAtoms& atoms = *unit.LstOfAtoms();
@@ -542,20 +558,22 @@ void CheckAmplitudeOrbitals(const TCalculatedSpectr& spectrum, int nbf) {
 
 }  // namespace
 
-void ReadQchemSpectrum(TMoUnit& unit, const std::string& fileName, IProgressBar* progrBar) {
+bool ReadQchemSpectrum(TMoUnit& unit, const std::string& fileName, IProgressBar* progrBar) {
   unit.LineNum = -1;
   const TMOList& mo = *unit.MoList();
   try {
     std::unique_ptr<TCISCalculatedSpectr> spectrum = TQchemReader::ReadCISSpectrum(
         fileName, unit.LineNum, progrBar, mo.NumberOfAlphaOccOrbitals, mo.NumberOfBetaOccOrbitals);
-    if (!spectrum) return;
+    if (!spectrum) return true;
     unit.ListingFacts.ReadStates = spectrum->ExcitedStates()->Count();
     CheckAmplitudeOrbitals(*spectrum, mo.NumberOfBasisFunctions);
     unit.WorkExS()->CalculatedSpectrs->Add(spectrum.release());
   } catch (const std::exception&) {
     ShowMessageBox(std::string(qchem_text::kSpectrumError) + kCR + "Check line #" + IntToStr(unit.LineNum) + " or next.",
                    "Error", TMessageKind::Error);
+    return false;
   }
+  return true;
 }
 
 TLoadResult ReadQchemFile(TMoUnit& unit, const std::string& fileName, IProgressBar* progrBar) {
@@ -588,7 +606,8 @@ TLoadResult ReadQchemFile(TMoUnit& unit, const std::string& fileName, IProgressB
   ReadQchemSpectrum(unit, fileName, progrBar);
   // Every run ends with the program's farewell; a file without it was cut after its orbitals.
   NoteMissingEnd(fileName, "Welcome to Q-Chem", "Thank you very much for using Q-Chem",
-                 "Thank you very much for using Q-Chem.  Have a nice day.", unit.ListingFacts);
+                 "Thank you very much for using Q-Chem.  Have a nice day.", unit.ListingFacts,
+                 "Q-Chem fatal error occurred");
 
   unit.AtomsGroups()->SetListOfAllAtoms(unit.LstOfAtoms());
   unit.SetKindActiveOrb(r.uhf ? 1 : 0);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "basis/shellbasis.h"
@@ -22,6 +23,7 @@
 #include "import/qchemtext.h"
 #include "orbitals/calculation.h"
 #include "orbitals/orbitalsets.h"
+#include "orbitals/spectra.h"
 
 namespace zt {
 
@@ -395,6 +397,16 @@ int VoutputBasisSize(const std::string& voutput) {
   return 0;
 }
 
+// The file's last byte ends a line (an empty file counts as ended).
+bool EndsWithLineEnd(const std::string& fileName) {
+  std::ifstream in(std::filesystem::path(fileName), std::ios::binary | std::ios::ate);
+  if (!in || in.tellg() <= 0) return true;
+  in.seekg(-1, std::ios::end);
+  char last = 0;
+  in.get(last);
+  return last == '\n' || last == '\r';
+}
+
 void ReadVoutputCounts(const std::string& voutput, TMOsSet& set, TListingFacts& facts) {
   try {
     // A verbose output of another calculation must not lend its counts or states.
@@ -403,6 +415,11 @@ void ReadVoutputCounts(const std::string& voutput, TMOsSet& set, TListingFacts& 
                               IntToStr(n) + " basis functions, the output " +
                               IntToStr(set.GetNumberOfBasisFunctions()));
     TSpartanReader::ReadMOsAdd(voutput, set, &facts.StatedAlphaElectrons, &facts.StatedBetaElectrons);
+    // Q-Chem states its electrons near the start of every verbose output: one without them was cut
+    // or damaged there, and what it holds after (the excited states) cannot be trusted either.
+    if (facts.StatedAlphaElectrons < 0)
+      throw ESpartanReadError("'" + voutput + "' holds no line \"There are ... alpha and ... beta electrons\": it has "
+                              "been cut or damaged.");
   } catch (const ESpartanReadError&) {
     throw;
   } catch (const std::exception& e) {
@@ -495,7 +512,19 @@ TLoadResult ReadSpartanFile(TMoUnit& unit, const std::string& fileName, IProgres
     mo.SetKindActiveOrb(uhf ? 1 : 0);
 
     // The excited states of the verbose output.
-    if (IsFile(voutput)) ReadQchemSpectrum(unit, voutput, progrBar);
+    if (IsFile(voutput)) {
+      const bool spectrumSaid = !ReadQchemSpectrum(unit, voutput, progrBar);
+      // A program ends its output with a line end; one that stops inside a line was cut there,
+      // and the states after the cut are missing (said once: an error of the states says enough).
+      if (countsRead && !spectrumSaid && !EndsWithLineEnd(voutput)) {
+        int states = 0;
+        for (int i = 0; i < unit.WorkExS()->CalculatedSpectrs->Count(); ++i)
+          states += unit.WorkExS()->CalculatedSpectrs->Get(i)->ExcitedStates()->Count();
+        ShowMessageBox("'" + voutput + "' stops inside its last line: it may have been cut, and " + IntToStr(states) +
+                           " excited states were read from it.",
+                       "Warning", TMessageKind::Warning);
+      }
+    }
 
     unit.AtomsGroups()->SetListOfAllAtoms(&atoms);
     unit.SetKindActiveOrb(uhf ? 1 : 0);

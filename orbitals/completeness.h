@@ -61,6 +61,11 @@ struct TListingFacts {
   // line the file then ends in.  What was read before the cut is kept and the cut said once.
   std::string MissingEnd;
   int FileLines = 0;
+  // The line the program writes in place of its closing line when a run fails after printing its
+  // orbitals (GAMESS's "EXECUTION OF GAMESS TERMINATED -ABNORMALLY-"), as the file has it, and its
+  // number: the run ended abnormally, which is said once in place of a cut.  Empty when absent.
+  std::string AbnormalEnd;
+  int AbnormalEndLine = 0;
   // Excited states the run asks for (-1 unknown) and those read (-1 none looked for), and the
   // line where their listing ended.
   int AnnouncedStates = -1;

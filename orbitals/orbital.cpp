@@ -743,6 +743,26 @@ void TMOList::ReadParams(TMemoryStream& stream, TIOStream& sw) {
   // The orbitals read before a failure stay; the failure goes on to the reader of the list (a
   // calculation whose orbitals could not be read is damage, not a calculation without orbitals).
   if (!whole) throw EReadError();
+  // A stored count of orbitals damaged into a smaller one (0 among them) reads as a shorter list
+  // and leaves the other orbitals' bytes unread: damage too, not a calculation with fewer orbitals.
+  if (block->Remaining() > 0) throw EReadError();
+  // The occupations are stored with the orbitals, and a calculation sets them from its counts
+  // (TMoUnit::BuildAfterKindSet): counts that no longer give the stored occupations were damaged
+  // (an occupied count made 0, or overwritten), as is a count made negative.  A calculation
+  // stored without occupations is not judged.
+  const TCustomOrbitals* held = slot;
+  double stored = 0, implied = 0;
+  const int na = NumberOfAlphaOccOrbitals, nb = NumberOfBetaOccOrbitals;
+  for (int i = 0; i < held->Count(); ++i) {
+    const double occ = held->Get(i)->OccupationNum;
+    stored += std::isfinite(occ) ? std::fabs(occ) : 0.0;
+    const int n = i + 1;
+    implied += FKindActiveOrb == 1   ? (n <= na ? 1.0 : 0.0)
+               : FKindActiveOrb == 2 ? (n <= nb ? 1.0 : 0.0)
+                                     : (n <= nb ? 2.0 : (n <= na ? 1.0 : 0.0));
+  }
+  if (TotalNumberOfElectrons < 0 || na < 0 || nb < 0 || (stored >= 0.5 && std::fabs(stored - implied) > 0.5))
+    throw EReadError();
 }
 
 }  // namespace zt

@@ -586,8 +586,8 @@ TEST(DocumentFile, CutAnywhereFailsWithoutHarm) {
 }
 
 // A calculation whose orbitals could not be read is damage, said once, not a calculation stored
-// without orbitals: its list's count made negative, its first orbital's block made to run past
-// the list, or both.  A calculation stored without orbitals loads without a word.
+// without orbitals: its list's count made negative or smaller (0 among them: the orbitals after
+// it are left unread), its first orbital's block made to run past the list, or both.  A calculation stored without orbitals loads without a word.
 TEST(DocumentFile, OrbitalsThatCannotBeReadMarkTheDocumentDamaged) {
   TTempDir dir;
   TDocSetup s;
@@ -614,15 +614,19 @@ TEST(DocumentFile, OrbitalsThatCannotBeReadMarkTheDocumentDamaged) {
   struct TCase {
     const char* what;
     bool negativeCount, firstRunsPast;
+    int32_t smallerCount = -1;  // the count made this smaller one (the orbitals after it go unread)
   } cases[] = {{"a negative count", true, false},
                {"the first orbital running past the list", false, true},
-               {"both", true, true}};
+               {"both", true, true},
+               {"a count of 0", false, false, 0},
+               {"a count one short", false, false, orbitals - 1}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> p = base;
     const int32_t negative = -3;
     const int64_t huge = int64_t{1} << 40;
     if (c.negativeCount) std::memcpy(p.data() + count, &negative, 4);
+    if (c.smallerCount >= 0) std::memcpy(p.data() + count, &c.smallerCount, 4);
     if (c.firstRunsPast) std::memcpy(p.data() + firstOrbital, &huge, 8);
     TCountingMessages messages;
     std::unique_ptr<TDocSetup> back;
@@ -652,8 +656,10 @@ TEST(DocumentFile, OrbitalsThatCannotBeReadMarkTheDocumentDamaged) {
 // Stored counts that are wrong but still fit, in a document whose calculation holds coefficients
 // and a basis: the coefficient count of one orbital (fewer, or none), that orbital's stored
 // versions (an older layout without coefficients, or one too new to read), its byte count (the
-// list then meets its next orbital in the wrong place, or ends), and the basis size the list
-// states (2 147 483 647 among random ones).  Each loads what fits and the document is marked
+// list then meets its next orbital in the wrong place, or ends), the basis size the list states
+// (2 147 483 647 among random ones), and its electron counts (an occupied count made 0, negative
+// or another number, which no longer gives the occupations stored with the orbitals; the total
+// made negative).  Each loads what fits and the document is marked
 // damaged, said once; the orbitals as stored were all read, so no intact orbital is lost unmarked.
 TEST(DocumentFile, StoredCountsThatStillFitMarkTheDocumentDamaged) {
   TTempDir dir;
@@ -697,11 +703,12 @@ TEST(DocumentFile, StoredCountsThatStillFitMarkTheDocumentDamaged) {
     return n;
   };
 
-  enum TKind { Count, Version, MinVersion, ByteCount, BasisSize };
-  const char* names[] = {"coefficient count", "version", "minimum version", "byte count", "basis size"};
+  enum TKind { Count, Version, MinVersion, ByteCount, BasisSize, Electrons };
+  const char* names[] = {"coefficient count", "version", "minimum version", "byte count", "basis size",
+                         "electron count"};
   for (uint64_t seed = 1; seed <= 8; ++seed) {
     std::mt19937_64 rng(seed);
-    for (TKind kind : {Count, Version, MinVersion, ByteCount, BasisSize}) {
+    for (TKind kind : {Count, Version, MinVersion, ByteCount, BasisSize, Electrons}) {
       const int i = static_cast<int>(rng() % orbitals);
       std::vector<uint8_t> d = base;
       const size_t head = orbitalAt[i] + 8;  // the orbital's two version doubles
@@ -735,6 +742,20 @@ TEST(DocumentFile, StoredCountsThatStillFitMarkTheDocumentDamaged) {
           if (wrong == nbf) ++wrong;
           std::memcpy(d.data() + basisSize, &wrong, 4);
           what += ": " + std::to_string(wrong);
+          break;
+        }
+        case Electrons: {
+          // The total (the first of the seven counts) made negative, or the alpha or beta
+          // occupied count (the third, fourth) made 0, negative or another number.
+          const size_t field = blob + 16 + 4 * (seed % 3 == 0 ? 0 : 1 + seed % 3);
+          int32_t old = 0;
+          std::memcpy(&old, d.data() + field, 4);
+          const int32_t choices[] = {0, -1, old + 1 + static_cast<int32_t>(rng() % 5), -2147483647 - 1};
+          int32_t wrong = choices[seed == 3 ? 1 : rng() % 4];
+          if (field == blob + 16 && wrong >= 0) wrong = -1 - wrong;  // the total is judged only when negative
+          std::memcpy(d.data() + field, &wrong, 4);
+          what += ": field " + std::to_string((field - blob - 16) / 4 + 1) + " from " + std::to_string(old) + " to " +
+                  std::to_string(wrong);
           break;
         }
       }

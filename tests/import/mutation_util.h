@@ -482,7 +482,7 @@ inline std::string StatesFault(const zt::TMoUnit* loaded, const zt::TMoUnit& und
   if (got == want) return {};
   for (const std::string& m : messages)
     if (m.find("spectrum") != std::string::npos || m.find("excited states") != std::string::npos ||
-        m.find("has been cut") != std::string::npos)
+        m.find("has been cut") != std::string::npos || m.find("ended abnormally") != std::string::npos)
       return {};
   return "loaded " + std::to_string(got) + " excited states, the undamaged file " + std::to_string(want) +
          ", without a word";

@@ -80,6 +80,33 @@ TEST(DamagedResults, EachGivesOneMessageNamingTheLine) {
       {"Firefly cut after the states", "gamess/firefly_dvb_td.out", 1, Keep(2000), true, 5,
        "The file ends in line 2000 without the line \"EXECUTION OF FIREFLY TERMINATED NORMALLY\" that ends every "
        "run: it has been cut, and 5 of the 5 excited states the run asks for were read."},
+      // a run that failed after printing its orbitals says so in place of its closing line: said as
+      // such, and "cut" is kept for files that stop mid-way
+      {"TDDFT ended abnormally", "gamess/dvb_td.out", 1, Replace(4038, "NORMALLY", "-ABNORMALLY-"), true, 10,
+       "The run ended abnormally: line 4038 reads \"EXECUTION OF GAMESS TERMINATED -ABNORMALLY- Mon Aug  5 13:03:59 "
+       "2019\", and 10 of the 10 excited states the run asks for were read."},
+      {"SCF run ended abnormally", "gamess/dvb_sp.out", 1, Replace(3520, "NORMALLY", "-ABNORMALLY-"), true, 0,
+       "The run ended abnormally: line 3520 reads \"EXECUTION OF GAMESS TERMINATED -ABNORMALLY- Mon Aug  5 13:01:57 "
+       "2019\"."},
+      {"Firefly ended abnormally", "gamess/firefly_dvb_td.out", 1, Replace(2483, "NORMALLY", "-ABNORMALLY-"), true, 5,
+       "The run ended abnormally: line 2483 reads \"EXECUTION OF FIREFLY TERMINATED -ABNORMALLY- 20:37:08  9-MAY-2014\", "
+       "and 5 of the 5 excited states the run asks for were read."},
+      {"Q-Chem ended by a fatal error", "qchem/dvb_td.out", 7,
+       [](TLines& l) {
+         l.resize(420);
+         l.push_back(" Q-Chem fatal error occurred in module libgen/qchem.C, line 123:");
+       },
+       true, 10, "The run ended abnormally: line 421 reads \"Q-Chem fatal error occurred in module libgen/qchem.C, line 123:\", "
+       "and 10 excited states were read."},
+      // an ECP run states the core electrons it removes and, right below, the electrons and occupied
+      // orbitals it keeps (MoOCl4-sp.out: 120 electrons, 68 removed, 52 kept, 26 orbitals of each spin)
+      {"ECP removal damaged", "gamess/MoOCl4-sp.out", 1, Replace(404, "68", "70"), false, 0,
+       "Line 404 removes 70 core electrons, which leaves 50 electrons, but line 405 keeps 52."},
+      {"ECP electrons kept damaged", "gamess/MoOCl4-sp.out", 1, Replace(405, "52", "54"), false, 0,
+       "Line 404 removes 68 core electrons, which leaves 52 electrons, but line 405 keeps 54."},
+      {"ECP alpha orbitals kept damaged", "gamess/MoOCl4-sp.out", 1, Replace(406, "26", "2x"), false, 0,
+       "Line 404 removes 68 core electrons, which leaves 26 occupied alpha orbitals, but line 406 keeps a count that "
+       "cannot be read."},
       // GAMESS eigenvector rows carry their function's number (dvb_sp.out: the rows of the first
       // block are lines 1883 to 1942, of the second from 1947)
       {"row repeated", "gamess/dvb_sp.out", 1, [](TLines& l) { l.insert(l.begin() + 1890, l[1890]); }, false, 0,

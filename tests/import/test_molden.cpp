@@ -553,6 +553,14 @@ TEST(MoldenBadInput, EachFaultGivesTheReadersMessage) {
   TH2 oneElectron = h2;  // an alpha orbital holding 1, as unrestricted listings write them
   oneElectron.Occ1 = "1.0";
   const std::string alphaHalf = oneElectron.Text().substr(0, oneElectron.Text().find(" Sym= 2a"));
+  // a row of [Atoms] repeated: a third nucleus on the spot of the second, with no functions
+  TH2 repeatedRow = h2;
+  repeatedRow.Atoms = "[Atoms] AU\nH 1 1 0.0 0.0 0.0\nH 2 1 0.0 0.0 1.4\nH 2 1 0.0 0.0 1.4\n";
+  std::string repeatedCfourRow = h2.Text();
+  repeatedCfourRow.replace(repeatedCfourRow.find(h2.Atoms), h2.Atoms.size(),
+                           "[ATOMS] AU\nH        1    1        0.0000000000        0.0000000000        0.0000000000\n"
+                           "H        2    1        0.0000000000        0.0000000000        1.4000000000\n"
+                           "H        2    1        0.0000000000        0.0000000000        1.4000000000\n");
   TH2 uhfThenSection = uhf;
   uhfThenSection.After += "[Molden variables]\nX= 1\n";
   const TCase cases[] = {
@@ -578,6 +586,10 @@ TEST(MoldenBadInput, EachFaultGivesTheReadersMessage) {
       {"negative exponent", badExponent, "exponent"},
       {"unknown shell letter", badShell, "shell type"},
       {"no [MO]", noMO, "No orbitals"},
+      {"a repeated atom row", repeatedRow.Text(), "In the [Atoms] section atoms 2 and 3 stand on the same spot: a row is "
+       "repeated or damaged.", {12, 13, 14}},
+      {"a repeated atom row of CFOUR", repeatedCfourRow, "In the [Atoms] section atoms 2 and 3 stand on the same spot: a "
+       "row is repeated or damaged.", {8}},
       {"no atoms", noAtoms, "No atoms"},
       {"empty file", "", "No atoms"},
       {"binary", std::string("\x01\x02\xff[GTO]\x00\x80", 10), "No atoms"},

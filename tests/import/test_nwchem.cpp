@@ -1382,6 +1382,23 @@ TEST(NWChemEcp, DamagedListingsAreRefusedWithTheirLine) {
   }
 }
 
+// An input that gives the potential to Cl1 of two chlorine atoms: NWChem lists it for Cl1 only
+// but applies it to both (7 closed shells, Z = 7 for both in its Mulliken table).  Read as
+// listed, the molecule would be a +10 ion without a word: the counts are held to the valence
+// charges of the potentials listed, and the load refused with both numbers.
+TEST(NWChemEcp, AListingThatDisagreesWithTheStatedShellsIsRefused) {
+  const std::string path = Data("cl2_ecp_one.out");
+  const std::string text = ReadAll(path);
+  ASSERT_NE(text.find("Cl1 (Chlorine) Replaces    10 electrons"), std::string::npos);
+  ASSERT_EQ(text.find("Cl2 (Chlorine) Replaces"), std::string::npos);
+  const auto r = LoadAsTheProgram(path);
+  EXPECT_FALSE(r->ok);
+  ASSERT_EQ(r->messages.size(), 1u);
+  EXPECT_EQ(r->messages[0], "Cannot read file '" + path +
+                                "'\rThe orbital listing ended in line 649: its occupied orbitals hold 14 electrons, but "
+                                "the nuclear charges of the atoms (24) and the charge 0 stated in line 245 give 24.");
+}
+
 // ==== vectors without energies ============================================================================
 
 // NWChem's SCF module prints the energies of the occupied and the first ten virtual orbitals of an

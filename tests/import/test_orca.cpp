@@ -2,6 +2,7 @@
 // table, simplified TD-DFT tables, and the ORCA loader that reads them beside a Molden file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -240,6 +241,11 @@ struct TOrcaRun {
   }
 };
 
+// The number of the line where `text` first stands.
+int LineOf(const std::string& s, const std::string& text) {
+  return 1 + static_cast<int>(std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(s.find(text)), '\n'));
+}
+
 // The output with `text` put before its last line ("ORCA TERMINATED NORMALLY" and what follows).
 std::string InsertBeforeEnd(const std::string& output, const std::string& text) {
   const size_t end = output.rfind("****ORCA TERMINATED NORMALLY****");
@@ -280,14 +286,18 @@ TEST(ORCALoader, SpectraOfTheMainOutputNamedInTheSelector) {
     ASSERT_EQ(l->WorkExS()->CalculatedSpectrs->Count(), 1);
     EXPECT_EQ(l->WorkExS()->CalculatedSpectrs->Get(0)->CountPeaks(), 10);
   }
-  // a missing output file: nothing read, nothing said
+  // a missing output file (a name typed wrong, or the file moved since): the Molden file loads,
+  // and one warning names the output, so that the missing states do not pass unnoticed
   TOrcaRun missing(td, true);
   std::remove(missing.Output.c_str());
   TMessageLog log;
   TLoaded l = Load(missing.Molden, 13);
   ASSERT_TRUE(l.Ok);
-  EXPECT_TRUE(log.Entries.empty());
   EXPECT_EQ(l->WorkExS()->CalculatedSpectrs->Count(), 0);
+  EXPECT_EQ(l->MoList()->FAlphaOrbitals->Count(), 60);
+  ASSERT_EQ(log.Entries.size(), 1u) << log.All();
+  EXPECT_EQ(log.Entries[0].Text, "The ORCA main output '" + missing.Output + "' was not found: no excited states were added to '" +
+                                     missing.Molden + "'.");
 }
 
 // An output that is not of the run that wrote the Molden file is refused with one message naming
@@ -303,6 +313,10 @@ TEST(ORCALoader, AnOutputOfAnotherRunIsRefused) {
       {"another molecule", td, Fixture("molden/orca/nh3_orca.molden"), "atom 1 is C there and N in the Molden file."},
       {"cut in the states", td.substr(0, td.find("STATE  5:")), dvb, "does not end with"},
       {"cut before the states", td.substr(0, td.size() / 3), dvb, "does not end with"},
+      // a run that failed after its states: said as such, not as a cut
+      {"ended abnormally", td.substr(0, td.find("STATE  5:")) + "ORCA finished by error termination in CIS\n", dvb,
+       "the run ended abnormally: line " + std::to_string(LineOf(td, "STATE  5:")) +
+           " reads \"ORCA finished by error termination in CIS\"."},
       {"another program's output", ReadAll(Fixture("gamess/dvb_sp.out")), dvb, "it is not an output of ORCA."},
       {"an atom moved by 1e-5 A",
        Replace(td, "  C     -1.415253    0.230222    0.000000", "  C     -1.415263    0.230222    0.000000"), dvb,

@@ -242,6 +242,43 @@ TEST(QchemBadInput, DamagedEnergyListing) {
   }
 }
 
+// A row of "Standard Nuclear Orientation" lost or repeated used to take an atom away or add one
+// without a word.  The electrons are held to the atoms' nuclear charges and the charge of the
+// input's $molecule section: each damaged copy is refused with both numbers.
+TEST(QchemBadInput, OrientationRowLostOrRepeated) {
+  ZT_QCHEM_NEED_FIXTURES();
+  using TLines = std::vector<std::string>;
+  struct TCase {
+    const char* what;
+    std::function<void(TLines&)> damage;  // dvb_sp.out: the rows of the 20 atoms are lines 165 to 184
+    int atomsCharge;
+    int endLine;
+  };
+  const std::vector<TCase> cases = {
+      {"a carbon row lost", [](TLines& l) { l.erase(l.begin() + 169); }, 63, 1701},
+      {"the last row lost", [](TLines& l) { l.erase(l.begin() + 183); }, 68, 1701},
+      {"a carbon row repeated", [](TLines& l) { l.insert(l.begin() + 166, l[165]); }, 76, 1703},
+  };
+  TTempDir dir("zt_qchem_orientation");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLines lines = ReadTextFileLines(QchemFixture("dvb_sp.out"));
+    c.damage(lines);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    const std::string path = dir.Write("damaged.out", text);
+    TMessages messages;
+    const auto r = LoadQchem(path);
+    EXPECT_FALSE(r->ok);
+    ASSERT_FALSE(messages.texts.empty());
+    EXPECT_EQ(messages.texts.back(), "Cannot read file '" + path + "'\rThe orbital listing ended in line " +
+                                         std::to_string(c.endLine) +
+                                         ": its occupied orbitals hold 70 electrons, but the nuclear charges of the atoms (" +
+                                         std::to_string(c.atomsCharge) + ") and the charge 0 stated in line 138 give " +
+                                         std::to_string(c.atomsCharge) + ".");
+  }
+}
+
 // A damaged line of orbital numbers in "MOLECULAR ORBITAL COEFFICIENTS" used to end the listing
 // where it stood: the orbitals after it kept their energies and lost their coefficients without
 // a word.  Each damaged copy is refused with the line of the numbers.
@@ -423,7 +460,8 @@ TEST(QchemBadInput, StateHeadersDamagedAndFilesCut) {
 }
 
 // Spartan: the output, the archive and the voutput mutated one at a time, the other two intact;
-// both companions present, so no question is asked.
+// both companions present, so no question is asked.  A load with a damaged voutput keeps the
+// excited states of the undamaged one, or says why it does not.
 TEST(QchemBadInput, SpartanMutants) {
   TWatchdog dog(std::chrono::seconds(20));
   TScriptedSpartanQuestion question;
@@ -432,6 +470,13 @@ TEST(QchemBadInput, SpartanMutants) {
                                 ReadAll(SpartanData("voutput"))};
   const std::string uhf = ReadAll(SpartanData("water_uhf.out"));
   const int factor = zt_mutation::HuntScale();
+  // The undamaged load, to hold the excited states of a load with a damaged voutput to.
+  TTempDir intact("zt_spartan_intact");
+  intact.Write("archive", files[1]);
+  intact.Write("voutput", files[2]);
+  const auto undamaged = LoadAs(intact.Write("water.out", files[0]), 10);
+  ASSERT_TRUE(undamaged->ok);
+  ASSERT_EQ(zt_mutation::StateCount(undamaged->U()), 2);
   for (int which = 0; which < 4; ++which) {
     std::mt19937_64 rnd(zt_mutation::HuntSeed(500) + which);
     for (int m = 0; m < 80 * factor; ++m) {
@@ -444,6 +489,12 @@ TEST(QchemBadInput, SpartanMutants) {
       const std::string what = "spartan file " + std::to_string(which) + " mutant " + std::to_string(m);
       dog.Tick(what);
       LoadOne(output, 10, what);
+      // A damaged voutput may lose excited states only with a word that says so.
+      if (which == 2) {
+        TMessages messages;
+        const auto l = LoadAs(output, 10);
+        if (l->ok) EXPECT_EQ(zt_mutation::StatesFault(l->unit.get(), undamaged->U(), messages.texts), "") << what;
+      }
       if (::testing::Test::HasFailure()) FAIL() << what;
     }
   }

@@ -12,6 +12,8 @@
 // "voutput" and "archive" beside the output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include "chem/molecule3d.h"
@@ -233,6 +235,65 @@ TEST(Spartan, AVerboseOutputOfAnotherCalculationIsRefused) {
   EXPECT_FALSE(l->ok);
   EXPECT_TRUE(messages.Any("is not the verbose output of this calculation: it has 13 basis functions, the output 12"))
       << (messages.texts.empty() ? "" : messages.texts[0]);
+}
+
+// A verbose output damaged around its excited states used to lose them without a word.  Each
+// damaged copy keeps the calculation and says once why states are missing, or is refused when
+// the counts the load needs are gone.  (voutput: the counts in line 2, the method in line 5,
+// state 1 from line 11, its total energy in line 12, state 2 from line 18.)
+TEST(Spartan, ADamagedVerboseOutputSaysWhyStatesAreMissing) {
+  const std::string voutput = ReadAll(SpartanData("voutput"));
+  const auto lineOf = [](const std::string& t, const std::string& what) {
+    return 1 + static_cast<int>(std::count(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(t.find(what)), '\n'));
+  };
+  struct TBad {
+    const char* what;
+    std::string text;
+    bool loads;
+    int states;
+    std::string said;  // the one message (after "Cannot read file '...'\r" when refused); {voutput} its path
+  };
+  // cut inside the closing rule: both states read, but the file does not end as written
+  const std::string cutInRule = voutput.substr(0, voutput.rfind("-----"));
+  const TBad cases[] = {
+      {"the method line lost", Replace(voutput, " Direct RCIS calculation will be performed\n", ""), true, 0,
+       "Error reading spectrum.\rCheck line #10 or next."},
+      {"the method line damaged", Replace(voutput, "RCIS calculation", "RCIS calculatiom"), true, 0,
+       "Error reading spectrum.\rCheck line #11 or next."},
+      {"the total energy of state 1 lost", Replace(voutput, " Total energy for state  1:                   -75.71300000 au\n", ""),
+       true, 0, "Error reading spectrum.\rCheck line #12 or next."},
+      {"cut after the method line", voutput.substr(0, voutput.find(" -----")), true, 0,
+       "Error reading spectrum.\rCheck line #6 or next."},
+      {"cut inside the closing rule", cutInRule, true, 2,
+       "'{voutput}' stops inside its last line: it may have been cut, and 2 excited states were read from it."},
+      {"cut inside state 2", voutput.substr(0, voutput.find("0.0420000000")), true, 0,
+       "Error reading spectrum.\rCheck line #22 or next."},
+      {"the counts lost", Replace(voutput, " There are        5 alpha and        5 beta electrons\n", ""), false, 0,
+       "Error in line 82 or next\r'{voutput}' holds no line \"There are ... alpha and ... beta electrons\": it has been "
+       "cut or damaged."},
+  };
+  ASSERT_EQ(lineOf(voutput, "Direct RCIS"), 5);
+  TScriptedSpartanQuestion question;
+  TSpartanQuestionScope scope(&question);
+  for (const TBad& b : cases) {
+    SCOPED_TRACE(b.what);
+    TCase c(Rhf(), false, true);
+    const std::string path = c.dir.Write("voutput", b.text);
+    TMessages messages;
+    const auto r = LoadSpartan(c.output);
+    EXPECT_EQ(r->ok, b.loads);
+    std::string said = b.said;
+    if (const size_t at = said.find("{voutput}"); at != std::string::npos) said.replace(at, 9, path);
+    ASSERT_EQ(messages.texts.size(), 1u) << (messages.texts.empty() ? "" : messages.texts[0]);
+    EXPECT_EQ(messages.texts[0], b.loads ? said : "Cannot read file '" + c.output + "'\r" + said);
+    if (r->ok) {
+      int states = 0;
+      for (int i = 0; i < r->U().WorkExS()->CalculatedSpectrs->Count(); ++i)
+        states += r->U().WorkExS()->CalculatedSpectrs->Get(i)->ExcitedStates()->Count();
+      EXPECT_EQ(states, b.states);
+    }
+  }
+  EXPECT_TRUE(question.Calls.empty());
 }
 
 // Companions are found whatever the letter case of their names.
