@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -132,6 +135,59 @@ TEST(ProgressWindow, FocusReturnsToTheWindowThatHadIt) {
   HideProgress();
   Pump();
   EXPECT_EQ(QApplication::focusWidget(), main.edit);
+}
+
+// What the user does while a task without Cancel runs (a load) is dropped, as a modal window
+// drops it: not acted on during the task, nor once it ends.  A question the task asks takes its
+// answer, and after the task the same input acts again.
+TEST(ProgressWindow, InputDuringATaskWithoutCancelIsDropped) {
+  TQtProgressHook hook;
+  TFocusWindow main;
+  auto* button = new QPushButton("Press", &main.window);
+  main.window.layout()->addWidget(button);
+  auto* remove = new QAction("Close", &main.window);
+  remove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+  remove->setShortcutContext(Qt::WindowShortcut);
+  main.window.addAction(remove);
+  int removed = 0, pressed = 0;
+  QObject::connect(remove, &QAction::triggered, [&] { ++removed; });
+  QObject::connect(button, &QPushButton::clicked, [&] { ++pressed; });
+  if (QApplication::focusWidget() != main.edit) GTEST_SKIP() << "the platform gives no keyboard focus";
+
+  const auto act = [&] {
+    QTest::keyClicks(main.edit, "ab");
+    QTest::keyClick(main.edit, Qt::Key_F4, Qt::ControlModifier);
+    QTest::mouseClick(button, Qt::LeftButton);
+  };
+  ShowProgress("Loading file...", false);
+  act();
+  EXPECT_TRUE(SetProgress(0.5));  // the task processes messages
+  // A question of the task is answered.
+  QDialog question(&main.window);
+  question.setModal(true);
+  auto* answer = new QLineEdit(&question);
+  question.show();
+  QTest::keyClicks(answer, "yes");
+  EXPECT_EQ(answer->text(), "yes");
+  question.hide();
+  act();
+  HideProgress();
+  Pump();
+  EXPECT_EQ(main.edit->text(), "");
+  EXPECT_EQ(removed, 0);
+  EXPECT_EQ(pressed, 0);
+
+  // With the task over, the same input acts.
+  act();
+  EXPECT_EQ(main.edit->text(), "ab");
+  EXPECT_EQ(removed, 1);
+  EXPECT_EQ(pressed, 1);
+
+  // A task with Cancel keeps its own modal rule: its window takes the keyboard, Escape cancels.
+  ShowProgress("Calculating...", true);
+  QTest::keyClick(hook.Window(), Qt::Key_Escape);
+  EXPECT_FALSE(SetProgress(0.5));
+  HideProgress();
 }
 
 TEST(ProgressWindow, StatusTextGoesToThePanelWhileItExists) {
