@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -89,6 +90,7 @@ bool IsUserInput(QEvent::Type type) {
     case QEvent::ContextMenu:
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
+    case QEvent::Drop:
     case QEvent::Close:  // the window manager's close (Alt+F4, the title bar's button)
       return true;
     default:
@@ -105,6 +107,17 @@ bool TInputDrop::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   const bool shortcut = type == QEvent::ShortcutOverride || type == QEvent::Shortcut;
   if (!shortcut && (!event->spontaneous() || !IsUserInput(type))) return QObject::eventFilter(watched, event);
+  if (type == QEvent::Close) {
+    // Qt delivers every close of a window as a spontaneous event, the program's own too: only
+    // the windows a window manager closes are kept open (a popup or a tip closes itself, and a
+    // popup that stayed would keep Qt closing it for ever).
+    Qt::WindowType kind = Qt::Widget;
+    if (auto* window = qobject_cast<QWindow*>(watched))
+      kind = window->type();
+    else if (auto* widget = qobject_cast<QWidget*>(watched))
+      kind = widget->windowType();
+    if (kind != Qt::Window && kind != Qt::Dialog) return QObject::eventFilter(watched, event);
+  }
   // A question asked during the task (a modal window) takes its answer; Qt keeps the other
   // windows from input meanwhile.
   if (QWidget* modal = QApplication::activeModalWidget(); modal && !qobject_cast<TfrProgress*>(modal))

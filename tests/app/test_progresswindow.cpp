@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 
 #include "app/bridge/messagebox.h"
 #include "app/bridge/progresswindow.h"
+#include "app/toolwnd/balloontip.h"
 #include "core/errors.h"
 
 using namespace zt;
@@ -187,6 +190,30 @@ TEST(ProgressWindow, InputDuringATaskWithoutCancelIsDropped) {
   ShowProgress("Calculating...", true);
   QTest::keyClick(hook.Window(), Qt::Key_Escape);
   EXPECT_FALSE(SetProgress(0.5));
+  HideProgress();
+}
+
+// The windows that close themselves still close while a task without Cancel runs: a popup menu
+// left open when the task starts (Qt closes it when the progress window shows, and closed it again
+// and again while the close was dropped) and a tip whose time is up.
+TEST(ProgressWindow, PopupsAndTipsCloseDuringATaskWithoutCancel) {
+  TQtProgressHook hook;
+  TFocusWindow main;
+  QMenu menu;
+  menu.addAction("Analyze");
+  menu.popup(main.window.mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 5000));
+  ShowProgress("Loading file...", false);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }, 5000));
+
+  QPointer<BalloonTip> tip = BalloonTip::ShowBalloon(main.edit, "Error", "Tip", BalloonTip::Icon::Error, 1);
+  ASSERT_FALSE(tip.isNull());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        SetProgress(0.5);
+        return tip.isNull() || !tip->isVisible();
+      },
+      5000));
   HideProgress();
 }
 
