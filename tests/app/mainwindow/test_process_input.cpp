@@ -80,7 +80,10 @@ TEST(ProcessLoad, KeysPressedDuringALoadAreDroppedAndTheKeyboardWorksAfterIt) {
   Keys({"Escape"});
   ASSERT_TRUE(WaitForNoWindow("^Calculations summary"));
 
-  // The placement rules never asked to activate the progress window, which takes no keyboard.
+  // The placement rules never asked to activate the progress window, which takes no keyboard:
+  // what the program printed, read whole once it has ended.
+  run.process.kill();
+  ASSERT_TRUE(run.process.waitForFinished(kDeadlineMs));
   const QString output = run.Output();
   EXPECT_FALSE(output.contains("WindowDoesNotAcceptFocus")) << output.toStdString();
   std::filesystem::remove(path);
