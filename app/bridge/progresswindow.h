@@ -50,6 +50,15 @@ class TQtProgressBar : public IProgressBar {
   QPointer<QProgressBar> bar_;
 };
 
+// While a task without Cancel runs, the user's input (keys, clicks, the wheel, a window manager's
+// close) is dropped, as a modal window drops what is meant for the windows behind it.  The
+// progress window itself takes no keyboard then, so that the keyboard is where it was once the
+// task ends.
+class TInputDrop : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 class TQtProgressHook : public IProgressHook {
  public:
   // Creates the progress window and installs this hook.
@@ -75,10 +84,13 @@ class TQtProgressHook : public IProgressHook {
   void SetStatusText(const std::string& text) override;
 
  private:
+  void DropInput(bool on);
+
   QPointer<TfrProgress> window_;
   TQtProgressBar bar_;
   QPointer<QWidget> savedFocus_;
-  bool cancellable_ = true;  // the window shown offers Cancel
+  TInputDrop drop_;
+  bool dropping_ = false;  // drop_ is installed
   QPointer<QLabel> status_;
   IProgressHook* previous_ = nullptr;
 };

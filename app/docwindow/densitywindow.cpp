@@ -355,6 +355,7 @@ void TfrToolDensity::BuildControls() {
     connect(Elem[p], qOverload<int>(&QComboBox::activated), this, [this, p](int line) { PickAtom(p, line); });
   }
   cbAutomaticPlane = new QCheckBox(QStringLiteral("Automatic plane:"), linePlanePanel);
+  cbAutomaticPlane->setChecked(true);
   lp->addWidget(cbAutomaticPlane, 6, 0, 1, 3);
   cbCustomSteps = new QCheckBox(QStringLiteral("Custom step:"), linePlanePanel);
   seSteps = new QDoubleSpinBox(linePlanePanel);
@@ -536,6 +537,7 @@ bool TfrToolDensity::Open(TDocument* document) {
   // last have shown a document that is closed and freed by now.
   ForgetDocument();
   document_ = document;
+  listedDocument_ = document;
   ResetCoordinates();
   EnableControls(true);
   if (!document_ || !document_->WorkMo) return false;
@@ -567,12 +569,18 @@ void TfrToolDensity::showEvent(QShowEvent* event) {
 
 void TfrToolDensity::done(int result) {
   QDialog::done(result);
-  // The document may be closed once the window is: nothing of it is kept.
-  ForgetDocument();
+  // Closed, the window works on no document; the plots and the calculation list stay until the
+  // next opening, or until their document goes (DocumentGoing).
+  document_ = nullptr;
+}
+
+void TfrToolDensity::DocumentGoing(TDocument& document) {
+  if (&document == listedDocument_ || &document == document_) ForgetDocument();
 }
 
 void TfrToolDensity::ForgetDocument() {
   document_ = nullptr;
+  listedDocument_ = nullptr;
   moUnit_ = nullptr;
   units_.reset();
   RenderMoUnitList();

@@ -106,6 +106,9 @@ class TfrToolDensity : public QDialog, public IDensityPointsHost {
   void SetIs1DImageBuilded(bool value) override;
   void SetIs2DImageBuilded(bool value);
   TDocument* Document() const { return document_; }
+  // `document` is about to be freed: when the calculation list and the plots kept since the window
+  // closed (or shown now) are of it, they go.
+  void DocumentGoing(TDocument& document);
   TMoUnit* MoUnit() const override { return moUnit_; }
 
   // A new job the caller frees, or nullptr (see the "Simple" and "Advanced " pages).
@@ -258,6 +261,8 @@ class TfrToolDensity : public QDialog, public IDensityPointsHost {
   void Zoom(bool in);
 
   TDocument* document_ = nullptr;
+  // The document whose calculations the list holds: kept after a close, while document_ is not.
+  TDocument* listedDocument_ = nullptr;
   std::unique_ptr<TListOfMoUnit> units_;
   TMoUnit* moUnit_ = nullptr;
   TDrawingMode mode_ = TDrawingMode::OneD_Mode;

@@ -66,10 +66,12 @@ void TFileField::Browse() {
 
 void ShowFileDoesNotExistHint(TFileField& field) {
   // A balloon, not a tool tip: a tool tip goes at the next focus change or mouse release, and a
-  // click on OK brings both right after it is shown.  The field gets the focus.
-  BalloonTip* tip = BalloonTip::ShowBalloon(field.Edit(), QStringLiteral("Error"),
-                                            QString::fromLatin1(kFileDoesNotExistHint), BalloonTip::Icon::Error,
-                                            kFileDoesNotExistHintMs);
+  // click on OK brings both right after it is shown.  The field gets the focus.  It stands beside
+  // the dialog, level with the field: inside, it would cover the controls under the field (OK, the
+  // next file's row).
+  BalloonTip* tip = BalloonTip::ShowBeside(field.Edit(), field.window()->frameGeometry(), QStringLiteral("Error"),
+                                           QString::fromLatin1(kFileDoesNotExistHint), BalloonTip::Icon::Error,
+                                           kFileDoesNotExistHintMs, true);
   // It points at a field of the dialog: it goes with it.
   if (auto* dialog = qobject_cast<QDialog*>(field.window()); dialog && tip)
     QObject::connect(dialog, &QDialog::finished, tip, &QWidget::close);

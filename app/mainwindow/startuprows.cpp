@@ -246,6 +246,16 @@ void RegisterCommandWindow(StartupSession& s, ToolWindowId id, W* window, std::f
   RegisterAdapter(s, id, std::make_unique<CommandWindow<W>>(window, std::move(show)));
 }
 
+// "Analyze electronic density": its command shows it modally; closed, it keeps its plots and its
+// calculation list until their document goes.
+class DensityAdapter : public CommandWindow<TfrToolDensity> {
+ public:
+  using CommandWindow<TfrToolDensity>::CommandWindow;
+  void DocumentGoing(TDocument& document) override {
+    if (auto* w = qobject_cast<TfrToolDensity*>(Widget())) w->DocumentGoing(document);
+  }
+};
+
 // "Structure": refreshed only while visible (the hub checks), placed at the main window's edge.
 class StructureAdapter : public QObject, public IToolWindow {
  public:
@@ -462,9 +472,10 @@ void FillBuiltWindowRows(std::vector<StartupRow>& rows) {
     if (PlatformHasOpenGL()) InstallDensityGLPanels();
     TfrToolDensity& w = DensityWindow(s.Main);
     w.hide();
-    RegisterCommandWindow<TfrToolDensity>(s, ToolWindowId::Density, &w, [main = s.Main](TfrToolDensity&, TDocument* d) {
-      if (d) ShowDensityWindow(main, d);
-    });
+    RegisterAdapter(s, ToolWindowId::Density,
+                    std::make_unique<DensityAdapter>(&w, [main = s.Main](TfrToolDensity&, TDocument* d) {
+                      if (d) ShowDensityWindow(main, d);
+                    }));
   };
   Row(rows, 27).Factory = [](StartupSession& s) {
     auto* w = new TfrTToolWnd(s.Main, s.Main);  // the base of the tool windows, never shown

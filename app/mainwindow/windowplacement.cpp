@@ -439,7 +439,9 @@ bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
     Place(*guard);
     if (dialog) {
       guard->raise();
-      guard->activateWindow();
+      // A window that takes no keyboard (the progress window of a load) is not activated: the
+      // keyboard stays where it is.
+      if (!guard->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) guard->activateWindow();
     }
   });
   return QObject::eventFilter(watched, event);

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
+#include <QRegion>
+#include <QScreen>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -179,5 +182,68 @@ TEST(BalloonTip, AtAPointWithoutFocusAndCancel) {
   BalloonTip::ShowBalloon(gone, "Error", "x");
   delete gone;
   EXPECT_EQ(BalloonTip::LastShown().anchor.data(), nullptr);
+  BalloonTip::CancelTip();
+}
+
+// A tip beside a rectangle it must keep clear (a dialog whose controls it must not cover): right
+// of it, or left of it where the screen ends at its right; with a close button that closes it; and
+// shaped by a mask, so that a screen without a compositor shows nothing at its rounded corners.
+TEST(BalloonTip, BesideARectangleWithACloseButtonAndNoCorners) {
+  BalloonTip::ResetLastShown();
+  QWidget w;
+  auto* e = new QLineEdit(&w);
+  w.resize(200, 80);
+  w.move(w.screen()->availableGeometry().topLeft() + QPoint(100, 200));
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  const QRect screen = w.screen()->availableGeometry();
+  const QPoint field = QRect(e->mapToGlobal(QPoint(0, 0)), e->size()).center();
+
+  struct Case {
+    const char* name;
+    QRect keepClear;
+    bool right;  // the tip stands right of the rectangle
+  };
+  const Case cases[] = {
+      {"room at the right", QRect(screen.left() + 20, screen.top() + 20, 300, 400), true},
+      {"screen ends at the right", QRect(screen.right() - 300, screen.top() + 20, 301, 400), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BalloonTip* tip = BalloonTip::ShowBeside(e, c.keepClear, "Error", "File does not exist     ",
+                                             BalloonTip::Icon::Error, 5000, true);
+    ASSERT_NE(tip, nullptr);
+    const QRect at = tip->frameGeometry();
+    EXPECT_FALSE(at.intersects(c.keepClear));
+    if (c.right)
+      EXPECT_EQ(at.left(), c.keepClear.right() + 1);
+    else
+      EXPECT_EQ(at.right(), c.keepClear.left() - 1);
+    // The arrow points level with the field, from the rectangle's edge.
+    EXPECT_EQ(BalloonTip::LastShown().globalPos.y(), field.y());
+    EXPECT_EQ(BalloonTip::LastShown().globalPos.x(), c.right ? at.left() : at.right());
+    EXPECT_EQ(w.focusWidget(), e);
+    // The corners are outside the window's shape; the middle and the arrow's tip are inside.
+    const QRegion shape = tip->mask();
+    for (const QPoint& corner : {QPoint(c.right ? 10 : 0, 0), QPoint(tip->width() - (c.right ? 1 : 11), 0),
+                                 QPoint(c.right ? 10 : 0, tip->height() - 1),
+                                 QPoint(tip->width() - (c.right ? 1 : 11), tip->height() - 1)})
+      EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
+    EXPECT_TRUE(shape.contains(tip->rect().center()));
+    EXPECT_TRUE(shape.contains(tip->mapFromGlobal(BalloonTip::LastShown().globalPos) + QPoint(c.right ? 3 : -3, 0)));
+    tip->grab().save(zt_test::OutputDir() + (c.right ? "/balloon_beside_right.png" : "/balloon_beside_left.png"));
+
+    ASSERT_NE(tip->closeButton(), nullptr);
+    QPointer<BalloonTip> guard(tip);
+    QTest::mouseClick(tip->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+    EXPECT_EQ(BalloonTip::Current(), nullptr);
+  }
+  // The tips below a point have no corners either, and no close button unless asked.
+  BalloonTip* tip = BalloonTip::ShowAt(&w, w.mapToGlobal(QPoint(40, 10)), "", "Double click here to edit title text");
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->closeButton(), nullptr);
+  EXPECT_FALSE(tip->mask().contains(QPoint(tip->width() - 1, tip->height() - 1)));
+  EXPECT_TRUE(tip->mask().contains(tip->rect().center()));
   BalloonTip::CancelTip();
 }

@@ -406,6 +406,7 @@ TEST(DensityWindow, PlaneControlsStartFilledAndShowTheirText) {
   h.w->show();
   QApplication::processEvents();
   EXPECT_TRUE(h.w->cbFillIsolines->isChecked());
+  EXPECT_TRUE(h.w->cbAutomaticPlane->isChecked());
   EXPECT_TRUE(h.w->cbShowBehindAtoms->isEnabled());
   EXPECT_EQ(h.w->seAdditionalSpace->text(), "0.50 angs");
   for (QDoubleSpinBox* field : {h.w->seAdditionalSpace, h.w->seSteps}) {

@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "app/bridge/messagebox.h"
 #include "app/bridge/progresswindow.h"
+#include "app/toolwnd/balloontip.h"
 #include "core/errors.h"
 
 using namespace zt;
@@ -132,6 +138,83 @@ TEST(ProgressWindow, FocusReturnsToTheWindowThatHadIt) {
   HideProgress();
   Pump();
   EXPECT_EQ(QApplication::focusWidget(), main.edit);
+}
+
+// What the user does while a task without Cancel runs (a load) is dropped, as a modal window
+// drops it: not acted on during the task, nor once it ends.  A question the task asks takes its
+// answer, and after the task the same input acts again.
+TEST(ProgressWindow, InputDuringATaskWithoutCancelIsDropped) {
+  TQtProgressHook hook;
+  TFocusWindow main;
+  auto* button = new QPushButton("Press", &main.window);
+  main.window.layout()->addWidget(button);
+  auto* remove = new QAction("Close", &main.window);
+  remove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+  remove->setShortcutContext(Qt::WindowShortcut);
+  main.window.addAction(remove);
+  int removed = 0, pressed = 0;
+  QObject::connect(remove, &QAction::triggered, [&] { ++removed; });
+  QObject::connect(button, &QPushButton::clicked, [&] { ++pressed; });
+  if (QApplication::focusWidget() != main.edit) GTEST_SKIP() << "the platform gives no keyboard focus";
+
+  const auto act = [&] {
+    QTest::keyClicks(main.edit, "ab");
+    QTest::keyClick(main.edit, Qt::Key_F4, Qt::ControlModifier);
+    QTest::mouseClick(button, Qt::LeftButton);
+  };
+  ShowProgress("Loading file...", false);
+  act();
+  EXPECT_TRUE(SetProgress(0.5));  // the task processes messages
+  // A question of the task is answered.
+  QDialog question(&main.window);
+  question.setModal(true);
+  auto* answer = new QLineEdit(&question);
+  question.show();
+  QTest::keyClicks(answer, "yes");
+  EXPECT_EQ(answer->text(), "yes");
+  question.hide();
+  act();
+  HideProgress();
+  Pump();
+  EXPECT_EQ(main.edit->text(), "");
+  EXPECT_EQ(removed, 0);
+  EXPECT_EQ(pressed, 0);
+
+  // With the task over, the same input acts.
+  act();
+  EXPECT_EQ(main.edit->text(), "ab");
+  EXPECT_EQ(removed, 1);
+  EXPECT_EQ(pressed, 1);
+
+  // A task with Cancel keeps its own modal rule: its window takes the keyboard, Escape cancels.
+  ShowProgress("Calculating...", true);
+  QTest::keyClick(hook.Window(), Qt::Key_Escape);
+  EXPECT_FALSE(SetProgress(0.5));
+  HideProgress();
+}
+
+// The windows that close themselves still close while a task without Cancel runs: a popup menu
+// left open when the task starts (Qt closes it when the progress window shows, and closed it again
+// and again while the close was dropped) and a tip whose time is up.
+TEST(ProgressWindow, PopupsAndTipsCloseDuringATaskWithoutCancel) {
+  TQtProgressHook hook;
+  TFocusWindow main;
+  QMenu menu;
+  menu.addAction("Analyze");
+  menu.popup(main.window.mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 5000));
+  ShowProgress("Loading file...", false);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }, 5000));
+
+  QPointer<BalloonTip> tip = BalloonTip::ShowBalloon(main.edit, "Error", "Tip", BalloonTip::Icon::Error, 1);
+  ASSERT_FALSE(tip.isNull());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        SetProgress(0.5);
+        return tip.isNull() || !tip->isVisible();
+      },
+      5000));
+  HideProgress();
 }
 
 TEST(ProgressWindow, StatusTextGoesToThePanelWhileItExists) {

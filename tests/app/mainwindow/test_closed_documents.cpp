@@ -4,7 +4,9 @@
 // (AddressSanitizer turns that into a failure).
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -184,5 +186,62 @@ const WindowCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Windows, ClosedDocuments, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
+
+namespace {
+
+// The density window of the program, closed after a map was built: the map and the calculation
+// list stay while their document is open (the window works on no document meanwhile), and go
+// with the document.
+TEST(DensityWindowClosed, KeepsItsPlotsAndCalculationsUntilTheirDocumentGoes) {
+  if (!HaveFixture("gamess/water_mp2.out")) GTEST_SKIP() << "fixtures absent";
+  AppSession app;
+  TfrMain& m = app.Main();
+  OpenOutput(app, "gamess/water_mp2.out");
+  ASSERT_EQ(m.Children().size(), 1u);
+  TDocument* doc = m.Children()[0]->Document();
+
+  TfrToolDensity& w = DensityWindow(&m);
+  ASSERT_TRUE(w.Open(doc));
+  w.pcOutput->setCurrentIndex(static_cast<int>(TDrawingMode::TwoD_Mode));
+  w.cbCustomSteps->setChecked(true);
+  w.seSteps->setValue(0.3);
+  w.Go();
+  ASSERT_TRUE(w.Is2DImageBuilded());
+  TMoUnit* unit = w.MoUnit();
+  ASSERT_NE(unit, nullptr);
+  const int listed = w.lbListOfMoUnits->count();
+  ASSERT_GT(listed, 0);
+
+  w.reject();
+  FreeClosedWindows();
+  EXPECT_EQ(w.Document(), nullptr);
+  EXPECT_TRUE(w.Is2DImageBuilded());
+  EXPECT_EQ(w.MoUnit(), unit);
+  EXPECT_EQ(w.lbListOfMoUnits->count(), listed);
+
+  // Another document opened and closed: the window's document stays, and so does what it keeps.
+  OpenOutput(app, "gamess/dvb_sp.out");
+  ASSERT_EQ(m.Children().size(), 2u);
+  ASSERT_NE(m.ActiveChild(), nullptr);
+  ASSERT_NE(m.ActiveChild()->Document(), doc);
+  m.ActiveChild()->Document()->FileSaved = true;
+  m.Action("FileClose1")->trigger();
+  FreeClosedWindows();
+  ASSERT_EQ(m.Children().size(), 1u);
+  EXPECT_TRUE(w.Is2DImageBuilded());
+  EXPECT_EQ(w.MoUnit(), unit);
+
+  // Its own document closed: everything of it goes.
+  doc->FileSaved = true;
+  m.Action("FileClose1")->trigger();
+  FreeClosedWindows();
+  ASSERT_TRUE(m.Children().empty());
+  EXPECT_FALSE(w.Is2DImageBuilded());
+  EXPECT_EQ(w.MoUnit(), nullptr);
+  EXPECT_EQ(w.lbListOfMoUnits->count(), 0);
+  LookAtEveryWindow();
+}
 
 }  // namespace

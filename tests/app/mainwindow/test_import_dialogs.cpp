@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <fstream>
 
 #include "app/docwindow/filefilters.h"
+#include "app/toolwnd/balloontip.h"
 #include "app/spectrumwindow/ntopage.h"
 #include "open_save_test_util.h"
 #include "orbitals/calculation.h"
@@ -367,9 +369,9 @@ TEST(ImportDialogs, MissingFileHintStaysAfterAClickOnOk) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    bool stayed = false, focused = false;
+    bool stayed = false, focused = false, closedByItsButton = false;
     QWidget* shown = nullptr;
-    QRect at;
+    QRect at, dialogAt;
     QTimer::singleShot(0, [&] {
       QTest::qWait(250);  // the dialog has taken its place, as before a person's click
       c.fill();
@@ -378,7 +380,15 @@ TEST(ImportDialogs, MissingFileHintStaysAfterAClickOnOk) {
       stayed = c.dialog->isVisible();
       shown = WindowShowing(hint);
       if (shown) at = shown->frameGeometry();
+      dialogAt = c.dialog->frameGeometry();
       focused = c.field->Edit()->hasFocus();
+      // Its close button closes it, and only it.
+      if (auto* tip = qobject_cast<BalloonTip*>(shown); tip && tip->closeButton()) {
+        QPointer<BalloonTip> guard(tip);
+        QTest::mouseClick(tip->closeButton(), Qt::LeftButton);
+        closedByItsButton = QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, 5000) &&
+                            c.dialog->isVisible();
+      }
       c.dialog->close();
     });
     c.show();
@@ -387,13 +397,20 @@ TEST(ImportDialogs, MissingFileHintStaysAfterAClickOnOk) {
     EXPECT_TRUE(stayed);
     ASSERT_NE(shown, nullptr) << "no hint on the screen";
     EXPECT_TRUE(focused);
-    // Pointing at the field (from below it, or from above where the screen ends), not somewhere
-    // else in the dialog.
+    // An error with a close button.
+    EXPECT_EQ(BalloonTip::LastShown().icon, BalloonTip::Icon::Error);
+    EXPECT_TRUE(BalloonTip::LastShown().closeButton);
+    EXPECT_TRUE(closedByItsButton);
+    // Beside the dialog, level with the field: it covers none of the dialog's controls (OK, the
+    // next file's row), and its arrow stands at the field's height.
     const QRect field(c.field->Edit()->mapToGlobal(QPoint(0, 0)), c.field->Edit()->size());
-    EXPECT_TRUE(at.top() - 12 <= field.bottom() && field.bottom() <= at.bottom() + 12)
-        << at.top() << ".." << at.bottom() << " vs " << field.bottom();
-    EXPECT_LT(at.left(), field.right());
-    EXPECT_GT(at.right(), field.left());
+    EXPECT_FALSE(at.intersects(dialogAt)) << "hint " << at.x() << "," << at.y() << " " << at.width() << "x"
+                                          << at.height() << "; dialog " << dialogAt.x() << "," << dialogAt.y() << " "
+                                          << dialogAt.width() << "x" << dialogAt.height();
+    EXPECT_TRUE(at.left() - dialogAt.right() <= 4 || dialogAt.left() - at.right() <= 4);
+    EXPECT_TRUE(at.top() <= field.center().y() && field.center().y() <= at.bottom())
+        << at.top() << ".." << at.bottom() << " vs " << field.center().y();
+    EXPECT_EQ(BalloonTip::LastShown().globalPos.y(), field.center().y());
   }
   // The Spartan question says what it asks in its own body, not only in its caption.
   bool inBody = false;
