@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QTimer>
@@ -167,6 +168,9 @@ QRect TWindowPlacement::BarsBand() const {
 
 void TWindowPlacement::Place(QWidget& w) {
   if (!IsPlacedKind(w) || &w == main_) return;
+  // A dialog the program has not put anywhere: where this places it stays ours, so that a later
+  // show (a window shown once to lay itself out, then run modally) places it anew.
+  const bool ours = IsDialog(w) && (!w.testAttribute(Qt::WA_Moved) || w.property(kCentredProperty).toBool());
   const QRect area = AvailableArea(w);
   QRect frame = FitInside(FrameOf(w), area);
   if (w.windowType() == Qt::Tool && !IsDialog(w) && !w.property(kPlacedProperty).toBool()) {
@@ -184,7 +188,7 @@ void TWindowPlacement::Place(QWidget& w) {
   // The questions (modal dialogs and boxes) and the progress window; the analysis windows that
   // are dialogs keep the places of tool windows.
   const bool question = IsDialog(w) && (w.isModal() || w.windowModality() != Qt::NonModal || qobject_cast<const TfrProgress*>(&w));
-  if (question && (!w.testAttribute(Qt::WA_Moved) || w.property(kCentredProperty).toBool())) {
+  if (question && ours) {
     // A dialog the program has not placed itself stands centred on the main window (on the
     // window that owns it while the main window is not shown), as Qt would centre it on its
     // parent.  Moving it here keeps Qt from centring it again when the show goes on.
@@ -200,9 +204,14 @@ void TWindowPlacement::Place(QWidget& w) {
     // Over the main window, but never over its menu bar.
     const QWidget* menu = main_->menuWidget();
     const QRect bar(menu->mapToGlobal(QPoint(0, 0)), menu->size());
-    if (frame.intersects(bar)) frame = FitInside(frame.translated(0, bar.bottom() + 1 - frame.top()), area);
+    if (frame.intersects(bar)) {
+      // Below the bar, and shorter where the screen leaves less room below it than it is high.
+      const QRect below(QPoint(area.left(), std::min(bar.bottom() + 1, area.bottom())), area.bottomRight());
+      frame = FitInside(frame.translated(0, bar.bottom() + 1 - frame.top()), below);
+    }
   }
   if (frame != FrameOf(w)) SetFrame(w, frame);
+  if (ours) w.setProperty(kCentredProperty, true);
 }
 
 void TWindowPlacement::FitMainWindow() {
@@ -312,7 +321,14 @@ void TWindowPlacement::UpdateDockMargins() {
       if (w->isVisible() && IsToolWindow(*w) && !w->property(kFloatedProperty).toBool()) tools.push_back(FrameOf(*w));
   const QRect inside = area->rect();
   const QMargins margins = DockMargins(QRect(area->mapToGlobal(inside.topLeft()), inside.size()), tools);
-  if (margins != area->ViewportMargins()) area->SetViewportMargins(margins);
+  if (margins == area->ViewportMargins()) return;
+  area->SetViewportMargins(margins);
+  // The documents keep to the room the docks leave them: a window that now reaches under a dock
+  // (or was put there before the dock came) moves back into the viewport, narrowed where wider.
+  const QRect room = area->viewport()->rect();
+  for (QMdiSubWindow* sub : area->subWindowList())
+    if (sub->isVisible() && !sub->isMaximized() && !sub->isMinimized() && !room.contains(sub->geometry()))
+      sub->setGeometry(FitInside(sub->geometry(), room));
 }
 
 QRect TWindowPlacement::DockAtRight(const QWidget& window, const QRect& frame) const {
@@ -398,6 +414,12 @@ bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
     auto* w = static_cast<QWidget*>(watched);
     w->setAttribute(Qt::WA_Moved, false);
     w->setProperty(kCentredProperty, false);
+  }
+  if (type == QEvent::WindowActivate) {
+    // A modal window is in front of the floating tools whenever it has the keyboard: the window
+    // manager may have raised them over it while it was being mapped.
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->isWindow() && IsDialog(*w) && w->isModal() && AnyStaysOnTop(w)) w->raise();
   }
   if (type != QEvent::Show) return QObject::eventFilter(watched, event);
   auto* w = static_cast<QWidget*>(watched);

@@ -19,7 +19,8 @@
 //   and is no dock until the user takes it by its caption;
 // - the tool windows standing against the left or right side of the document area are its
 //   docks: the area's viewport keeps clear of them, so a maximised document window is not drawn
-//   beneath them;
+//   beneath them, and a document window the new margins would cut is moved (and narrowed) back
+//   into the viewport;
 // - the main window, once a window manager has framed it, is fitted with its frame into the
 //   available area, so its status bar stays on the screen.
 #pragma once

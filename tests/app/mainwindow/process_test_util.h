@@ -206,8 +206,9 @@ class WindowManagerRun {
     if (wm.isEmpty()) return;
     process_.start(wm, {});
     if (!process_.waitForStarted(kDeadlineMs)) return;
-    // Running once it has announced itself on the root window.
-    WaitUntil([] { return RunTool("xprop", {"-root", "_NET_ACTIVE_WINDOW"}).contains("window id"); });
+    // Running once it has announced itself on the root window (a fresh screen has no active
+    // window for it to name yet).
+    WaitUntil([] { return RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); });
   }
   ~WindowManagerRun() {
     if (process_.state() == QProcess::NotRunning) return;
