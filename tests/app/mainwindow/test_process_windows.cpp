@@ -6,8 +6,9 @@
 //   document area: the document window opened with it, and one opened before it, stay inside
 //   the area that is left; the new one is in front and active, its title-bar buttons showing.
 // - The layout of the windows is the same at every fresh start.
-// - The density window, which is modal, stands in front of every tool window and palette and on
-//   the screen; its Export button takes a click, its Plot menu opens with Alt+P.
+// - The density window, which is modal, stands centred on the main window, on the screen and in
+//   front of every tool window and palette; its Export button takes a click, its Plot menu opens
+//   with Alt+P.
 #include <QImage>
 #include <QStandardPaths>
 
@@ -230,8 +231,8 @@ TEST(ProcessWindows, DocumentsOpenInsideTheAreaTheDockedSpectrumLeaves) {
 }
 
 // Tools > Analyze electronic density with an output without states (the palettes beside it) and
-// with one with states (the docked spectrum window): the modal window lies on the screen and
-// in front of every other window of the program that it meets; a click on its Export button
+// with one with states (the docked spectrum window): the modal window lies on the screen, centred
+// on the main window, and in front of every other window of the program that it meets; a click on its Export button
 // opens the export dialog, and Alt+P opens its Plot menu, whose first command is Export.
 TEST(ProcessWindows, DensityWindowStandsInFrontOfTheToolWindows) {
   REQUIRE_PROCESS_TOOLS();
@@ -270,6 +271,9 @@ TEST(ProcessWindows, DensityWindowStandsInFrontOfTheToolWindows) {
       const QRect d = SettledClientRect(density);
       Shot(stem + ".png");
       EXPECT_TRUE(QRect(0, 0, size.width, size.height).contains(d)) << Describe(d);
+      // Centred on the main window (moved down no more than below its menu bar), not at its corner.
+      const QRect m = ClientRect(main);
+      EXPECT_LE((m.center() - d.center()).manhattanLength(), 40) << "main " << Describe(m) << ", density " << Describe(d);
       // Nothing of the program over it: every window it meets is lower in the stack.
       const bool inFront = WaitUntil([&] {
         const std::vector<qulonglong> stack = Stacking();
