@@ -224,7 +224,7 @@ void TfrToolDensity::BuildControls() {
   actRemoveJob = act("Remove job", "Remove job");
   actMoveUp = act("Move up", "");
   actMoveDown = act("Move down", "");
-  actHelp = act("Help", "");
+  actHelp = act("&Help", "");
   connect(ActGo, &QAction::triggered, this, [this] { Go(); });
   connect(ActZoomIn, &QAction::triggered, this, [this] { ZoomIn(); });
   connect(ActZoomOut, &QAction::triggered, this, [this] { ZoomOut(); });
@@ -242,15 +242,16 @@ void TfrToolDensity::BuildControls() {
   connect(actMoveDown, &QAction::triggered, this, [this] { MoveJob(1); });
   connect(actHelp, &QAction::triggered, this, [] { Help().ShowContext(kHelpContext); });
 
+  // The menus open from the keyboard too (Alt and the underlined letter).
   auto* menu = new QMenuBar(this);
-  QMenu* plot = menu->addMenu(QStringLiteral("Plot"));
+  QMenu* plot = menu->addMenu(QStringLiteral("&Plot"));
   plot->addAction(ActPlotExport);
   plot->addAction(ActCopytoClipboard);
-  QMenu* edit = menu->addMenu(QStringLiteral("Edit"));
+  QMenu* edit = menu->addMenu(QStringLiteral("&Edit"));
   edit->addAction(actEditChartOptions);
   edit->addSeparator();
   edit->addAction(actClear);
-  QMenu* view = menu->addMenu(QStringLiteral("View"));
+  QMenu* view = menu->addMenu(QStringLiteral("&View"));
   view->addAction(ActZoomIn);
   view->addAction(ActZoomOut);
   view->addAction(ActZoomOriginalSize);

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QTimer>
@@ -58,6 +59,14 @@ bool IsToolWindow(const QWidget& w) { return w.isWindow() && qobject_cast<const 
 bool AnyStaysOnTop(const QWidget* except) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w != except && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint)) return true;
+  return false;
+}
+
+// Whether a modal window of the program other than `except` is shown (the progress window is no
+// modal window here: it takes no input of its own).
+bool AnyModalShown(const QWidget* except) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != except && w->isVisible() && w->isModal() && !qobject_cast<TfrProgress*>(w)) return true;
   return false;
 }
 
@@ -167,6 +176,9 @@ QRect TWindowPlacement::BarsBand() const {
 
 void TWindowPlacement::Place(QWidget& w) {
   if (!IsPlacedKind(w) || &w == main_) return;
+  // A dialog the program has not put anywhere: where this places it stays ours, so that a later
+  // show (a window shown once to lay itself out, then run modally) places it anew.
+  const bool ours = IsDialog(w) && (!w.testAttribute(Qt::WA_Moved) || w.property(kCentredProperty).toBool());
   const QRect area = AvailableArea(w);
   QRect frame = FitInside(FrameOf(w), area);
   if (w.windowType() == Qt::Tool && !IsDialog(w) && !w.property(kPlacedProperty).toBool()) {
@@ -184,7 +196,7 @@ void TWindowPlacement::Place(QWidget& w) {
   // The questions (modal dialogs and boxes) and the progress window; the analysis windows that
   // are dialogs keep the places of tool windows.
   const bool question = IsDialog(w) && (w.isModal() || w.windowModality() != Qt::NonModal || qobject_cast<const TfrProgress*>(&w));
-  if (question && (!w.testAttribute(Qt::WA_Moved) || w.property(kCentredProperty).toBool())) {
+  if (question && ours) {
     // A dialog the program has not placed itself stands centred on the main window (on the
     // window that owns it while the main window is not shown), as Qt would centre it on its
     // parent.  Moving it here keeps Qt from centring it again when the show goes on.
@@ -200,9 +212,14 @@ void TWindowPlacement::Place(QWidget& w) {
     // Over the main window, but never over its menu bar.
     const QWidget* menu = main_->menuWidget();
     const QRect bar(menu->mapToGlobal(QPoint(0, 0)), menu->size());
-    if (frame.intersects(bar)) frame = FitInside(frame.translated(0, bar.bottom() + 1 - frame.top()), area);
+    if (frame.intersects(bar)) {
+      // Below the bar, and shorter where the screen leaves less room below it than it is high.
+      const QRect below(QPoint(area.left(), std::min(bar.bottom() + 1, area.bottom())), area.bottomRight());
+      frame = FitInside(frame.translated(0, bar.bottom() + 1 - frame.top()), below);
+    }
   }
   if (frame != FrameOf(w)) SetFrame(w, frame);
+  if (ours) w.setProperty(kCentredProperty, true);
 }
 
 void TWindowPlacement::FitMainWindow() {
@@ -312,7 +329,14 @@ void TWindowPlacement::UpdateDockMargins() {
       if (w->isVisible() && IsToolWindow(*w) && !w->property(kFloatedProperty).toBool()) tools.push_back(FrameOf(*w));
   const QRect inside = area->rect();
   const QMargins margins = DockMargins(QRect(area->mapToGlobal(inside.topLeft()), inside.size()), tools);
-  if (margins != area->ViewportMargins()) area->SetViewportMargins(margins);
+  if (margins == area->ViewportMargins()) return;
+  area->SetViewportMargins(margins);
+  // The documents keep to the room the docks leave them: a window that now reaches under a dock
+  // (or was put there before the dock came) moves back into the viewport, narrowed where wider.
+  const QRect room = area->viewport()->rect();
+  for (QMdiSubWindow* sub : area->subWindowList())
+    if (sub->isVisible() && !sub->isMaximized() && !sub->isMinimized() && !room.contains(sub->geometry()))
+      sub->setGeometry(FitInside(sub->geometry(), room));
 }
 
 QRect TWindowPlacement::DockAtRight(const QWidget& window, const QRect& frame) const {
@@ -393,11 +417,24 @@ bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
   }
+  if (type == QEvent::Hide && !lowered_.empty() && !AnyModalShown(static_cast<QWidget*>(watched))) {
+    // The last modal window is gone: the tool windows let down stay on top again.
+    const std::vector<QPointer<QWidget>> tools = std::move(lowered_);
+    lowered_.clear();
+    for (const QPointer<QWidget>& t : tools)
+      if (t && t->windowHandle()) t->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
+  }
   if (type == QEvent::Hide && watched->property(kCentredProperty).toBool()) {
     // Centred again at the next show, unless the program places it itself before then.
     auto* w = static_cast<QWidget*>(watched);
     w->setAttribute(Qt::WA_Moved, false);
     w->setProperty(kCentredProperty, false);
+  }
+  if (type == QEvent::WindowActivate) {
+    // A modal window is in front of the floating tools whenever it has the keyboard: the window
+    // manager may have raised them over it while it was being mapped.
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->isWindow() && IsDialog(*w) && w->isModal() && AnyStaysOnTop(w)) w->raise();
   }
   if (type != QEvent::Show) return QObject::eventFilter(watched, event);
   auto* w = static_cast<QWidget*>(watched);
@@ -419,6 +456,18 @@ bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
     w->windowHandle()->setTransientParent(main_->windowHandle());
   if (IsDialog(*w) && AnyStaysOnTop(w) && w->windowHandle())
     w->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);  // in front of the floating tools
+  if (IsDialog(*w) && w->isModal() && !qobject_cast<TfrProgress*>(w)) {
+    // Two windows that stay on top stand in whatever order the window manager keeps, which may
+    // put a tool window over the modal window that was shown last (and the tools cannot be moved
+    // aside while it is up): they are let down below it until it goes.  (A window manager may
+    // then keep them under the main window meanwhile; they take no input while it is up anyway.)
+    for (QWidget* other : QApplication::topLevelWidgets())
+      if (other != w && other->isVisible() && other->windowType() == Qt::Tool && !IsDialog(*other) &&
+          other->windowHandle() && (other->windowHandle()->flags() & Qt::WindowStaysOnTopHint)) {
+        other->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, false);
+        lowered_.emplace_back(other);
+      }
+  }
   if (IsDialog(*w) && w->isModal() && !qobject_cast<TfrProgress*>(w)) {
     // A question asked during a task (the Spartan companions, a reader's warning): its progress
     // window steps aside until it is answered, so that nothing covers the question.

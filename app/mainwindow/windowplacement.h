@@ -4,7 +4,8 @@
 //   frame included, shrunk when it is larger than that area;
 // - a dialog the program does not place itself stands centred on the main window (whichever
 //   window owns it, and anew at every show), below the main window's menu bar, in front of the
-//   floating tool windows (which stay on top), and is raised and activated;
+//   floating tool windows (which stay on top), and is raised and activated; while a modal one is
+//   up, the tool windows that stay on top are let down to the ordinary layer below it;
 // - a window that no window owns is made the main window's, so that a window manager does not
 //   keep it above the questions the program asks; a progress window steps aside while a question
 //   is asked during its task;
@@ -19,7 +20,8 @@
 //   and is no dock until the user takes it by its caption;
 // - the tool windows standing against the left or right side of the document area are its
 //   docks: the area's viewport keeps clear of them, so a maximised document window is not drawn
-//   beneath them;
+//   beneath them, and a document window the new margins would cut is moved (and narrowed) back
+//   into the viewport;
 // - the main window, once a window manager has framed it, is fitted with its frame into the
 //   available area, so its status bar stays on the screen.
 #pragma once
@@ -103,6 +105,10 @@ class TWindowPlacement : public QObject {
     std::vector<QPointer<QWidget>> progress;
   };
   std::vector<Covered> covered_;
+  // The tool windows that stay on top, let down to the ordinary layer while a modal window is up
+  // (so that no window manager's stacking order can put them over it); they stay on top again
+  // once no modal window is shown.
+  std::vector<QPointer<QWidget>> lowered_;
 };
 
 }  // namespace zt

@@ -1,0 +1,321 @@
+// Where the program's windows stand, tried as a user meets them: the real program on a private
+// screen of 1600x1000 and of 1280x800 under openbox, driven with the keyboard and the mouse through
+// its real dialogs, its windows found with xdotool and xwininfo and its pictures read from
+// screenshots kept in the build tree.
+// - An output with excited states opens the spectrum window, which docks at the right of the
+//   document area: the document window opened with it, and one opened before it, stay inside
+//   the area that is left; the new one is in front and active, its title-bar buttons showing.
+// - The layout of the windows is the same at every fresh start.
+// - The density window, which is modal, stands centred on the main window, on the screen and in
+//   front of every tool window and palette; its Export button takes a click, its Plot menu opens
+//   with Alt+P.
+#include <QImage>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mainwindow_test_util.h"
+#include "process_test_util.h"
+
+using namespace zt::mwtest;
+using namespace zt::proctest;
+
+namespace {
+
+struct ScreenSize {
+  int width, height;
+  std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+const ScreenSize kScreens[] = {{1600, 1000}, {1280, 800}};
+
+std::string Describe(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+         std::to_string(r.height());
+}
+
+// A window's client area on the screen, as the X server has it (xdotool adds a window manager's
+// frame to the place of a framed window); empty when the window is gone.
+QRect ClientRect(const QString& id) {
+  int x = 0, y = 0, w = 0, h = 0;
+  for (const QString& line : RunTool("xwininfo", {"-id", id}).split('\n')) {
+    const QStringList kv = line.trimmed().split(':');
+    if (kv.size() != 2) continue;
+    const int v = kv[1].trimmed().toInt();
+    if (kv[0] == "Absolute upper-left X") x = v;
+    if (kv[0] == "Absolute upper-left Y") y = v;
+    if (kv[0] == "Width") w = v;
+    if (kv[0] == "Height") h = v;
+  }
+  return QRect(x, y, w, h);
+}
+
+// The same rectangle for `quietMs` on end: the program and the window manager are done with it.
+QRect SettledClientRect(const QString& id, int quietMs = 800) {
+  QRect last = ClientRect(id);
+  QElapsedTimer still;
+  still.start();
+  WaitUntil(
+      [&] {
+        const QRect now = ClientRect(id);
+        if (now != last) {
+          last = now;
+          still.restart();
+        }
+        return still.elapsed() >= quietMs;
+      },
+      kDeadlineMs, 100);
+  return last;
+}
+
+// File > Open from the keyboard, the path typed into the real file dialog; true once the dialog
+// has gone.
+bool OpenFromTheMenu(const QString& main, const std::string& path) {
+  Focus(main);
+  Keys({"ctrl+o"});
+  const QString dialog = WaitForWindow("^Open( |$)");
+  if (dialog.isEmpty()) return false;
+  Focus(dialog);
+  Keys({"ctrl+a"});
+  TypeText(QString::fromStdString(path));
+  Keys({"Return"});
+  return WaitForNoWindow("^Open( |$)");
+}
+
+// Whether a pixel is of an active title bar's blue (not the grey of an inactive one, nor the
+// white of a diagram).
+bool Bluish(QRgb c) { return qBlue(c) > qRed(c) + 60 && qBlue(c) > 150; }
+
+// The active document window's title bar inside the band [left, right) below `top`: the row
+// where the longest run of title blue begins there; its run's ends, and how many title-bar
+// buttons (blocks 10 to 24 pixels wide of a lighter blue than the bar) the row shows.
+struct TitleBar {
+  int row = -1, begin = 0, end = 0, buttons = 0;
+};
+
+TitleBar FindTitleBar(const QImage& shot, int left, int right, int top, int bottom) {
+  TitleBar best;
+  left = std::max(left, 0);
+  right = std::min(right, shot.width());
+  for (int y = std::max(top, 0); y < std::min(bottom, shot.height()); ++y) {
+    // The longest run of blue on this row (buttons and title text included: all bluish or white).
+    int runBegin = -1, bestBegin = 0, bestEnd = 0;
+    for (int x = left; x <= right; ++x) {
+      const bool in = x < right && Bluish(shot.pixel(x, y));
+      if (in && runBegin < 0) runBegin = x;
+      if (!in && runBegin >= 0) {
+        if (x - runBegin > bestEnd - bestBegin) {
+          bestBegin = runBegin;
+          bestEnd = x;
+        }
+        runBegin = -1;
+      }
+    }
+    if (bestEnd - bestBegin < 150) continue;
+    // The bar's own blue is its most common colour; the buttons are blocks of a lighter one.
+    const QRgb bar = shot.pixel(bestBegin + (bestEnd - bestBegin) / 3, y);
+    int buttons = 0, block = 0;
+    QRgb blockColour = 0;
+    for (int x = bestBegin; x <= bestEnd; ++x) {
+      const QRgb c = x < bestEnd ? shot.pixel(x, y) : bar;
+      const bool lighter = qRed(c) + qGreen(c) + qBlue(c) > qRed(bar) + qGreen(bar) + qBlue(bar) + 60 && Bluish(c);
+      if (lighter && block > 0 && c == blockColour) {
+        ++block;
+        continue;
+      }
+      if (block >= 10 && block <= 24) ++buttons;
+      block = lighter ? 1 : 0;
+      blockColour = c;
+    }
+    if (buttons > best.buttons || (best.row < 0)) best = TitleBar{y, bestBegin, bestEnd, buttons};
+    if (best.buttons >= 3) break;
+  }
+  return best;
+}
+
+// The program's tool windows by their captions.
+struct Layout {
+  QRect tools, fragments, composition, structure, spectrum;
+};
+
+QString ToolId(const QString& caption) { return WaitForWindow("^" + caption); }
+
+// Waits until a screenshot shows the active document window's title bar, its buttons at its
+// right end, inside the band [left, right) of the rows `top` to `top` + 60: a document window in
+// front and whole in the document area (the load that opened it has ended).  The last title bar
+// seen goes to `bar`.
+bool DocumentInFront(const std::string& shot, int left, int right, int top, TitleBar& bar) {
+  return WaitUntil([&] {
+    const QImage picture(Shot(shot));
+    if (picture.isNull()) return false;
+    bar = FindTitleBar(picture, left, right, top, top + 60);
+    return bar.buttons >= 3;
+  });
+}
+
+}  // namespace
+
+// File > Open of an output without states and then of one with states (the spectrum window opens
+// and docks): the second document's window is in front, active and whole inside the document
+// area the docks leave, between the draw tools at the left and the spectrum window; at later
+// starts the output with states alone gives the same.  Five fresh starts at each screen size give
+// the same places of the tool windows, the spectrum window docked against those at the right.
+TEST(ProcessWindows, DocumentsOpenInsideTheAreaTheDockedSpectrumLeaves) {
+  REQUIRE_PROCESS_TOOLS();
+  if (!HaveWindowManager() || QStandardPaths::findExecutable("xwininfo").isEmpty() ||
+      QStandardPaths::findExecutable("Xvfb").isEmpty())
+    GTEST_SKIP() << "needs Xvfb, openbox, xprop and xwininfo";
+  if (!HaveFixture("gamess/water_mp2.out") || !HaveFixture("gamess/dvb_td.out")) GTEST_SKIP() << "fixtures absent";
+  constexpr int kStarts = 5;
+  constexpr int kTolerance = 4;  // pixels a real screen may differ by
+  for (const ScreenSize& size : kScreens) {
+    SCOPED_TRACE(size.Name());
+    VirtualScreen screen(size.width, size.height);
+    ASSERT_TRUE(screen.Ok());
+    std::vector<Layout> layouts;
+    for (int start = 0; start < kStarts; ++start) {
+      SCOPED_TRACE("start " + std::to_string(start));
+      const std::string shot = "windows_documents_" + size.Name() + "_" + std::to_string(start) + ".png";
+      ProgramRun run({});
+      const QString main = WaitForWindow("^Zentoralis$");
+      ASSERT_FALSE(main.isEmpty()) << run.Output().toStdString();
+      const QRect tools = SettledClientRect(ToolId("Tools")), fragments = SettledClientRect(ToolId("Fragments contributions"));
+      if (start == 0) {  // a document without states first: the second one is opened beside it
+        ASSERT_TRUE(OpenFromTheMenu(main, Fixture("gamess/water_mp2.out")));
+        TitleBar first;
+        ASSERT_TRUE(DocumentInFront("first_" + shot, tools.right() + 1, fragments.left(), tools.top(), first));
+      }
+      ASSERT_TRUE(OpenFromTheMenu(main, Fixture("gamess/dvb_td.out")));
+      const QString spectrumId = ToolId("Analyze spectrum");
+      ASSERT_FALSE(spectrumId.isEmpty()) << Shot("missing_" + shot).toStdString();
+      Layout l;
+      l.spectrum = SettledClientRect(spectrumId);
+      l.tools = SettledClientRect(ToolId("Tools"));
+      l.fragments = SettledClientRect(ToolId("Fragments contributions"));
+      l.composition = SettledClientRect(ToolId("MO composition"));
+      l.structure = SettledClientRect(ToolId("Structure"));
+      // The document area lies between the draw tools docked at the left and the spectrum
+      // window; the document window's title bar, its buttons at its right end, is seen there.
+      const int left = l.tools.right() + 1, right = l.spectrum.left();
+      TitleBar bar;
+      EXPECT_TRUE(DocumentInFront(shot, left, right, l.tools.top(), bar)) << "no active document window with its buttons between x " << left << " and " << right
+                         << " (best row " << bar.row << ": " << bar.begin << ".." << bar.end << ", " << bar.buttons
+                         << " buttons); see " << shot;
+      EXPECT_LE(bar.end, right) << shot;
+      // Docked: the spectrum window stands against the tool windows at the right.
+      EXPECT_NEAR(l.spectrum.right() + 1, std::min(l.fragments.left(), l.structure.left()), kTolerance)
+          << "spectrum " << Describe(l.spectrum) << ", fragments " << Describe(l.fragments);
+      EXPECT_NEAR(l.spectrum.top(), l.fragments.top(), kTolerance);
+      layouts.push_back(l);
+      run.process.kill();
+      run.process.waitForFinished(kDeadlineMs);
+    }
+    for (size_t i = 1; i < layouts.size(); ++i) {
+      SCOPED_TRACE("start " + std::to_string(i) + " against start 0");
+      const Layout &a = layouts[0], &b = layouts[i];
+      const std::pair<const QRect*, const QRect*> pairs[] = {{&a.tools, &b.tools},
+                                                             {&a.fragments, &b.fragments},
+                                                             {&a.composition, &b.composition},
+                                                             {&a.structure, &b.structure},
+                                                             {&a.spectrum, &b.spectrum}};
+      for (const auto& [p, q] : pairs) {
+        EXPECT_NEAR(p->left(), q->left(), kTolerance) << Describe(*p) << " / " << Describe(*q);
+        EXPECT_NEAR(p->top(), q->top(), kTolerance) << Describe(*p) << " / " << Describe(*q);
+        EXPECT_NEAR(p->width(), q->width(), kTolerance) << Describe(*p) << " / " << Describe(*q);
+        EXPECT_NEAR(p->height(), q->height(), kTolerance) << Describe(*p) << " / " << Describe(*q);
+      }
+    }
+  }
+}
+
+// Tools > Analyze electronic density with an output without states (the palettes beside it) and
+// with one with states (the docked spectrum window): the modal window lies on the screen, centred
+// on the main window, and in front of every other window of the program that it meets; a click on its Export button
+// opens the export dialog, and Alt+P opens its Plot menu, whose first command is Export.
+TEST(ProcessWindows, DensityWindowStandsInFrontOfTheToolWindows) {
+  REQUIRE_PROCESS_TOOLS();
+  if (!HaveWindowManager() || QStandardPaths::findExecutable("xwininfo").isEmpty() ||
+      QStandardPaths::findExecutable("Xvfb").isEmpty())
+    GTEST_SKIP() << "needs Xvfb, openbox, xprop and xwininfo";
+  if (!HaveFixture("gamess/water_mp2.out") || !HaveFixture("gamess/dvb_td.out")) GTEST_SKIP() << "fixtures absent";
+  for (const ScreenSize& size : kScreens) {
+    SCOPED_TRACE(size.Name());
+    VirtualScreen screen(size.width, size.height);
+    ASSERT_TRUE(screen.Ok());
+    ProgramRun run({});
+    const QString main = WaitForWindow("^Zentoralis$");
+    ASSERT_FALSE(main.isEmpty()) << run.Output().toStdString();
+    const qint64 pid = run.process.processId();
+    for (const char* output : {"gamess/water_mp2.out", "gamess/dvb_td.out"}) {
+      SCOPED_TRACE(output);
+      const std::string name = std::filesystem::path(output).stem().string();
+      const std::string stem = "windows_density_" + size.Name() + "_" + name;
+      ASSERT_TRUE(OpenFromTheMenu(main, Fixture(output)));
+      // The load has ended once its document window is in front (the first output), or once the
+      // spectrum window has come and taken its place (the output with states).
+      if (std::string(output) == "gamess/dvb_td.out") {
+        ASSERT_FALSE(SettledClientRect(ToolId("Analyze spectrum")).isEmpty());
+      } else {
+        const QRect tools = SettledClientRect(ToolId("Tools"));
+        const QRect right = SettledClientRect(ToolId("Fragments contributions"));
+        TitleBar bar;
+        ASSERT_TRUE(DocumentInFront(stem + "_document.png", tools.right() + 1, right.left(), tools.top(), bar));
+      }
+      // Tools > Analyze electronic density: the last of the menu's first five commands.
+      Focus(main);
+      Keys({"alt+t", "Down", "Down", "Down", "Down", "Return"});
+      const QString density = WaitForWindow("^Analyze electronic density");
+      ASSERT_FALSE(density.isEmpty()) << Shot(stem + "_missing.png").toStdString();
+      const QRect d = SettledClientRect(density);
+      Shot(stem + ".png");
+      EXPECT_TRUE(QRect(0, 0, size.width, size.height).contains(d)) << Describe(d);
+      // Centred on the main window (moved down no more than below its menu bar), not at its corner.
+      const QRect m = ClientRect(main);
+      EXPECT_LE((m.center() - d.center()).manhattanLength(), 40) << "main " << Describe(m) << ", density " << Describe(d);
+      // Nothing of the program over it: every window it meets is lower in the stack.
+      const bool inFront = WaitUntil([&] {
+        const std::vector<qulonglong> stack = Stacking();
+        const auto level = [&](const QString& id) {
+          return std::find(stack.begin(), stack.end(), id.toULongLong()) - stack.begin();
+        };
+        for (const QString& other : WindowsOf(pid))
+          if (other != density && ClientRect(other).intersects(d) && level(other) < static_cast<long>(stack.size()) &&
+              level(other) > level(density))
+            return false;
+        return level(density) < static_cast<long>(stack.size());
+      });
+      std::string met;
+      for (const QString& other : WindowsOf(pid))
+        if (other != density && ClientRect(other).intersects(d))
+          met += " [" + WindowName(other).toStdString() + " " + Describe(ClientRect(other)) + "]";
+      EXPECT_TRUE(inFront) << "a window of the program over the density window " << Describe(d) << "; it meets"
+                           << met << "; see " << stem << ".png";
+      // A click on Export, the first button of the bar below the menu, and the export dialog.
+      const QRect menuRow(d.left(), d.top(), d.width(), 22);
+      RunTool("xdotool", {"mousemove", "--sync", QString::number(d.left() + 24), QString::number(menuRow.bottom() + 14)});
+      RunTool("xdotool", {"click", "1"});
+      QString dialog = WaitForWindow("^Export( |$)");
+      EXPECT_FALSE(dialog.isEmpty()) << "the click on Export did not reach it; see " << Shot(stem + "_click.png").toStdString();
+      if (!dialog.isEmpty()) {
+        Focus(dialog);
+        Keys({"Escape"});
+        ASSERT_TRUE(WaitForNoWindow("^Export( |$)"));
+      }
+      // Alt+P opens the Plot menu; Return runs its first command, Export.
+      Focus(density);
+      Keys({"alt+p", "Return"});
+      dialog = WaitForWindow("^Export( |$)");
+      EXPECT_FALSE(dialog.isEmpty()) << "Alt+P; see " << Shot(stem + "_menu.png").toStdString();
+      if (!dialog.isEmpty()) {
+        Focus(dialog);
+        Keys({"Escape"});
+        ASSERT_TRUE(WaitForNoWindow("^Export( |$)"));
+      }
+      Focus(density);
+      Keys({"Escape"});
+      ASSERT_TRUE(WaitForNoWindow("^Analyze electronic density"));
+    }
+  }
+}
