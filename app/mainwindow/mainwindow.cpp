@@ -29,6 +29,7 @@
 #include "app/bridge/dialogservice.h"
 #include "app/bridge/progresswindow.h"
 #include "app/docwindow/diagramexport.h"
+#include "app/docwindow/setmotext.h"
 #include "app/mainwindow/helpwindow.h"
 #include "app/mainwindow/inputfilter.h"
 #include "app/mainwindow/windowplacement.h"
@@ -357,7 +358,12 @@ void TfrMain::CreateActions() {
       visible(ToolWindowId::Decomposition));
   A.Add(
       this, "WindowMOData1", "Set custom text to MO", "", has(ToolWindowId::MOData),
-      [this] { ToggleWindow(ToolWindowId::MOData, [this] { UpdateToolWinds(ActiveDocument(), true); }); },
+      [this] {
+        ToggleWindow(ToolWindowId::MOData, [this] { UpdateToolWinds(ActiveDocument(), true); });
+        // The window is opened to type a note: what is typed next goes to its editor.
+        if (auto* w = qobject_cast<TfrToolMOData*>(ToolWidget(ToolWindowId::MOData)); w && w->isVisible())
+          w->TakeKeyboard();
+      },
       visible(ToolWindowId::MOData));
   A.Add(
       this, "WindowStructure1", "Structure", "", has(ToolWindowId::Structure),
