@@ -89,6 +89,16 @@ QString FolderOf(const std::string& path) { return QFileInfo(Q(path)).absolutePa
 // as kFileTypeNotSupported; when it is unknown because the user closed the Molden question,
 // nothing more is said: that was the user's choice.
 int FileTypeToOpen(QWidget* parent, const std::string& path, int rowCode) {
+  // A file with nothing in it is no output of any program: "type not supported" would send the
+  // user looking for another reader, when the file itself is what is wrong.
+  std::error_code error;
+  const std::filesystem::path file(path);
+  if (std::filesystem::is_regular_file(file, error) && std::filesystem::file_size(file, error) == 0 && !error) {
+    Dialogs().Error(parent, QStringLiteral("Error"),
+                    QString::fromLatin1(kCannotReadFile) + Q(path) + QStringLiteral("'\n") +
+                        QString::fromLatin1(kEmptyFile));
+    return kFileTypeNotSupported;
+  }
   int code = rowCode;
   bool declined = false;
   if (code == kFileTypeDetect) code = GetFileType(path, GetMoldenSelector(), declined);

@@ -66,6 +66,8 @@ const char* OccupationCaption(double occupation);
 // File-type codes the main window tells apart.
 inline constexpr const char* kCannotReadFile = "Cannot read file '";
 inline constexpr const char* kUnsupportedFileType = "This file type is not supported by Zentoralis program";
+// The second line of the "Cannot read file" report of a file with nothing in it.
+inline constexpr const char* kEmptyFile = "The file is empty (0 bytes)";
 inline constexpr const char* kCannotAddDocument = "Cannot add one Zentoralis document to another";
 
 class TfrMain : public QMainWindow, public TChildAppHooks, public ToolState, public IDocumentHost {
