@@ -209,15 +209,12 @@ void TfrContributions::TypeChosen(int index) {
 }
 
 void UpdateDecomposition(TfrDecomposition& window, TDocument* document) {
-  if (!document) {
-    window.setWindowTitle(QStringLiteral("Eigenvector"));
-    window.SetText(QString());
-    return;
-  }
-  if (!window.isVisible()) return;
+  // Without a document (the last one closed under the window) there is no orbital either: the
+  // window says so, as it does for a document with no level chosen, not a blank listing.
+  if (document && !window.isVisible()) return;
   TMoUnit* calc = nullptr;
   TCustomOrbital* orbital = nullptr;
-  if (!document->ActiveSer || !document->ActiveSer->ParentMo) {
+  if (!document || !document->ActiveSer || !document->ActiveSer->ParentMo) {
     window.setWindowTitle(QStringLiteral("No orbital selected"));
     window.SetText(QStringLiteral("Please select orbital"));
     return;

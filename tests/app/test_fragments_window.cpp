@@ -280,8 +280,8 @@ TEST(FragmentsWindow, MullikenComputesTheOverlapOnce) {
 TEST(EigenvectorWindowText, StatesAndListing) {
   TfrDecomposition w;
   UpdateDecomposition(w, nullptr);
-  EXPECT_EQ(w.windowTitle(), QStringLiteral("Eigenvector"));
-  EXPECT_EQ(w.Text(), QString());
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("No orbital selected"));
+  EXPECT_EQ(w.Text(), QStringLiteral("Please select orbital"));
 
   TDoc d;
   d.AddFour();
