@@ -21,9 +21,12 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "app/bridge/dialogservice.h"
@@ -1142,9 +1145,27 @@ void TfrMain::FirstShow() {
   placement_->StackTools(stack, mdi_->mapToGlobal(QPoint(0, 0)).y());
   if (QWidget* z = ToolWidget(ToolWindowId::Zoom)) z->hide();
   SetAct(SIMPLE_SELECTION);
-  if (!commandLineFile_.empty()) {
-    const std::string path = commandLineFile_;
-    commandLineFile_.clear();
+  // The window is mapped after this show event: a box shown from here would come before it, and
+  // the window manager placed the window under it with its title bar above the screen.
+  if (!commandLineFile_.empty()) QTimer::singleShot(0, this, [this] { OpenCommandLineFile(); });
+  actions_.UpdateAll();
+}
+
+void TfrMain::OpenCommandLineFile() {
+  if (commandLineFile_.empty()) return;
+  const std::string path = commandLineFile_;
+  commandLineFile_.clear();
+  // Only a document is read from the command line.  Anything else would fail in its unpacking
+  // ("zlib error: incorrect header check"), which tells a chemist nothing.
+  std::string head(std::strlen(kDocumentSignature), '\0');
+  std::ifstream file(std::filesystem::path(path), std::ios::binary);
+  file.read(head.data(), static_cast<std::streamsize>(head.size()));
+  const std::streamsize got = file.gcount();
+  if (file.is_open() && (got == 0 || head != kDocumentSignature)) {
+    Dialogs().Error(this, QStringLiteral("Error"),
+                    QString::fromLatin1(kCannotReadFile) + Q(path) + QStringLiteral("'\n") +
+                        QString::fromLatin1(got == 0 ? kEmptyFile : kNotADocument));
+  } else {
     OpenOrbsFileReported(path);
   }
   actions_.UpdateAll();
