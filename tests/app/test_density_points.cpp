@@ -355,7 +355,7 @@ TEST(DensityPoints, ProfileFileFolders) {
     EXPECT_TRUE(h.w->statusFile->isVisibleTo(h.w.get()));
     h.w->grab().save(zt_test::OutputDir() + "/density_profile_file_status.png");
     // It tells of the line tab: the other tabs do not keep it, the line tab shows it again.
-    for (int tab : {3, 2, 0}) {
+    for (int tab : {0, 2, 3}) {
       h.w->pcOutput->setCurrentIndex(tab);
       EXPECT_FALSE(h.w->statusFile->isVisibleTo(h.w.get())) << tab;
     }
