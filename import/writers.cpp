@@ -104,7 +104,10 @@ TLines TGaussianWriter::WriteInput(TCalculationData& d) const {
 }
 
 TLines TNWChemWiter::WriteAtoms(const TAtoms& atoms, int units) const {
-  TLines lines = {"geometry molecule units angstrom", " symmetry c1"};
+  // No automatic internal coordinates: NWChem builds them from the bonds it guesses, and for a
+  // linear molecule (or any where the guess leaves too few variables) it stops in "autoz" before
+  // the first integral.  Cartesian coordinates run for every molecule.
+  TLines lines = {"geometry molecule units angstrom noautoz", " symmetry c1"};
   const TLines rows = TWriter::WriteAtoms(atoms, units);
   lines.insert(lines.end(), rows.begin(), rows.end());
   lines.push_back("end");

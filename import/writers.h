@@ -63,8 +63,8 @@ class TNWChemWiter : public TWriter {
   // potentials when there are any, charge, the scf block (RHF or UHF, with the number of open
   // shells for an open shell), "task scf".
   std::vector<std::string> WriteInput(TCalculationData& data) const override;
-  // The geometry block: "geometry molecule units angstrom", " symmetry c1", the atom lines and
-  // "end".
+  // The geometry block: "geometry molecule units angstrom noautoz", " symmetry c1", the atom
+  // lines and "end".
   std::vector<std::string> WriteAtoms(const TAtoms& atoms, int units) const override;
 };
 

@@ -80,6 +80,16 @@ struct TMullikenProducts {
   }
 };
 
+// True when an orbital of the set (either spin) has coefficients.
+bool AnyCoefficients(const TCustomOrbitalsSet& set) {
+  for (int spin : {1, 2}) {
+    const TCustomOrbitals* orbs = set.GetOrbsSet(spin);
+    for (int i = 0; orbs && i < orbs->Count(); ++i)
+      if (orbs->Get(i) && orbs->Get(i)->Size() > 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<double> compositionThreshold(const std::string& text) {
@@ -115,6 +125,10 @@ std::optional<std::vector<std::string>> compositionReport(TMoUnit& calc, TCustom
                                                           const TCompositionItemsSink& sink) {
   // The calculation's own orbitals must be all there; a set made from them elsewhere is whole.
   if (!set || set == calc.MOsSet()) RequireOrbitalAnalysisData(calc, "the composition");
+  // Natural transition orbitals are made of the calculation's own: when those have no
+  // coefficients, neither have these, and the report says why rather than listing bare labels.
+  if (dynamic_cast<TNaturalTransitionOrbitalsSet*>(set) && !AnyCoefficients(*set))
+    RequireOrbitalAnalysisData(calc, "the composition");
   std::vector<std::string> lines;
   if (type < 0 || type > 2) type = 0;
   if (type == 2 || grouping < 0 || grouping > 4) grouping = 0;

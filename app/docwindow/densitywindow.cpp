@@ -864,6 +864,8 @@ void TfrToolDensity::SetDrawingMode(TDrawingMode mode) {
 }
 
 void TfrToolDensity::OutputTabChanged() {
+  // Where the line profile went belongs to the line tab; it comes back with that tab.
+  statusFile->setVisible(pcOutput->currentIndex() == 1);
   if (document_) SetDrawingMode(static_cast<TDrawingMode>(pcOutput->currentIndex()));
   chart_->update();
   ResizeChart();

@@ -209,9 +209,11 @@ void TfrContributions::TypeChosen(int index) {
 }
 
 void UpdateDecomposition(TfrDecomposition& window, TDocument* document) {
+  // Without a document (the last one closed under the window) the window keeps its plain caption
+  // but asks for an orbital, as it does for a document with no level chosen, not a blank listing.
   if (!document) {
     window.setWindowTitle(QStringLiteral("Eigenvector"));
-    window.SetText(QString());
+    window.SetText(QStringLiteral("Please select orbital"));
     return;
   }
   if (!window.isVisible()) return;

@@ -124,8 +124,12 @@ class TfrChild::THost : public IDiagramHost {
   void ShowHint(int x, int y, const std::string& text) override {
     if (text == hint_ && BalloonTip::Current()) return;
     hint_ = text;
-    BalloonTip::ShowAt(w_.FChart, w_.FChart->mapToGlobal(QPoint(x, y)), QString(), QString::fromStdString(text),
-                       BalloonTip::Icon::Information);
+    BalloonTip* tip = BalloonTip::ShowAt(w_.FChart, w_.FChart->mapToGlobal(QPoint(x, y)), QString(),
+                                         QString::fromStdString(text), BalloonTip::Icon::Information);
+    // The hint points at the pointer and so stands under it: the presses there are the chart's
+    // (a right press on the title or the foot opens the menu with "Edit title" or "Edit foot";
+    // a press on the hint itself would only close it).
+    if (tip) tip->installEventFilter(&w_);
   }
   void CancelHint() override {
     if (hint_.empty()) return;  // someone else's tip stays
@@ -690,6 +694,18 @@ bool TfrChild::KeyEvent(QKeyEvent* event) {
 }
 
 bool TfrChild::eventFilter(QObject* watched, QEvent* event) {
+  // The title and foot hint stands under the pointer: what the mouse buttons do on it is done on
+  // the chart under it.
+  if (FChart && FController && qobject_cast<BalloonTip*>(watched)) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) {
+      const auto* e = static_cast<QMouseEvent*>(event);
+      QMouseEvent onChart(type, FChart->mapFromGlobal(e->globalPosition()), e->globalPosition(), e->button(),
+                          e->buttons(), e->modifiers());
+      ChartMouseEvent(&onChart);
+      return true;
+    }
+  }
   if (watched == FChart && FController) {
     switch (event->type()) {
       case QEvent::MouseButtonPress:

@@ -135,9 +135,13 @@ void TfrToolMOData::OpenFor(TDocument* document) {
   mo_ = nullptr;
   document_ = document;
   show();
+  SetDocument(document);
+  TakeKeyboard();
+}
+
+void TfrToolMOData::TakeKeyboard() {
   raise();
   activateWindow();
-  SetDocument(document);
   editor_->setFocus(Qt::OtherFocusReason);
 }
 

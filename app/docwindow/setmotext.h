@@ -6,7 +6,8 @@
 //    when there is none).
 //  - OpenFor(document): what the "." key of a document window does: shows the window, refreshes
 //    it for the document and gives its editor the focus.  WantsOpen() tells whether "." should
-//    open it (it is hidden, or its editor does not have the focus).
+//    open it (it is hidden, or its editor does not have the focus).  TakeKeyboard(): the same
+//    activation and focus for a window the Window menu has just shown.
 //  - SetDocument(document): the main window's refresh whenever the document or its active level
 //    changes.  ForgetDocument(document): a document about to be freed lets go of the window
 //    (the window keeps plain pointers to the document and its orbital).
@@ -49,6 +50,8 @@ class TfrToolMOData : public TfrTToolWnd {
   void ForgetDocument(TDocument* document);
   bool WantsOpen() const;
   void OpenFor(TDocument* document);
+  // Raises and activates the window and gives its editor the focus.
+  void TakeKeyboard();
 
   TDocument* Document() const { return document_; }
   TCustomOrbital* MO() const { return mo_; }

@@ -21,14 +21,18 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "app/bridge/dialogservice.h"
 #include "app/bridge/progresswindow.h"
 #include "app/docwindow/diagramexport.h"
+#include "app/docwindow/setmotext.h"
 #include "app/mainwindow/helpwindow.h"
 #include "app/mainwindow/inputfilter.h"
 #include "app/mainwindow/windowplacement.h"
@@ -88,6 +92,16 @@ QString FolderOf(const std::string& path) { return QFileInfo(Q(path)).absolutePa
 // as kFileTypeNotSupported; when it is unknown because the user closed the Molden question,
 // nothing more is said: that was the user's choice.
 int FileTypeToOpen(QWidget* parent, const std::string& path, int rowCode) {
+  // A file with nothing in it is no output of any program: "type not supported" would send the
+  // user looking for another reader, when the file itself is what is wrong.
+  std::error_code error;
+  const std::filesystem::path file(path);
+  if (std::filesystem::is_regular_file(file, error) && std::filesystem::file_size(file, error) == 0 && !error) {
+    Dialogs().Error(parent, QStringLiteral("Error"),
+                    QString::fromLatin1(kCannotReadFile) + Q(path) + QStringLiteral("'\n") +
+                        QString::fromLatin1(kEmptyFile));
+    return kFileTypeNotSupported;
+  }
   int code = rowCode;
   bool declined = false;
   if (code == kFileTypeDetect) code = GetFileType(path, GetMoldenSelector(), declined);
@@ -357,7 +371,12 @@ void TfrMain::CreateActions() {
       visible(ToolWindowId::Decomposition));
   A.Add(
       this, "WindowMOData1", "Set custom text to MO", "", has(ToolWindowId::MOData),
-      [this] { ToggleWindow(ToolWindowId::MOData, [this] { UpdateToolWinds(ActiveDocument(), true); }); },
+      [this] {
+        ToggleWindow(ToolWindowId::MOData, [this] { UpdateToolWinds(ActiveDocument(), true); });
+        // The window is opened to type a note: what is typed next goes to its editor.
+        if (auto* w = qobject_cast<TfrToolMOData*>(ToolWidget(ToolWindowId::MOData)); w && w->isVisible())
+          w->TakeKeyboard();
+      },
       visible(ToolWindowId::MOData));
   A.Add(
       this, "WindowStructure1", "Structure", "", has(ToolWindowId::Structure),
@@ -1126,9 +1145,27 @@ void TfrMain::FirstShow() {
   placement_->StackTools(stack, mdi_->mapToGlobal(QPoint(0, 0)).y());
   if (QWidget* z = ToolWidget(ToolWindowId::Zoom)) z->hide();
   SetAct(SIMPLE_SELECTION);
-  if (!commandLineFile_.empty()) {
-    const std::string path = commandLineFile_;
-    commandLineFile_.clear();
+  // The window is mapped after this show event: a box shown from here would come before it, and
+  // the window manager placed the window under it with its title bar above the screen.
+  if (!commandLineFile_.empty()) QTimer::singleShot(0, this, [this] { OpenCommandLineFile(); });
+  actions_.UpdateAll();
+}
+
+void TfrMain::OpenCommandLineFile() {
+  if (commandLineFile_.empty()) return;
+  const std::string path = commandLineFile_;
+  commandLineFile_.clear();
+  // Only a document is read from the command line.  Anything else would fail in its unpacking
+  // ("zlib error: incorrect header check"), which tells a chemist nothing.
+  std::string head(std::strlen(kDocumentSignature), '\0');
+  std::ifstream file(std::filesystem::path(path), std::ios::binary);
+  file.read(head.data(), static_cast<std::streamsize>(head.size()));
+  const std::streamsize got = file.gcount();
+  if (file.is_open() && (got == 0 || head != kDocumentSignature)) {
+    Dialogs().Error(this, QStringLiteral("Error"),
+                    QString::fromLatin1(kCannotReadFile) + Q(path) + QStringLiteral("'\n") +
+                        QString::fromLatin1(got == 0 ? kEmptyFile : kNotADocument));
+  } else {
     OpenOrbsFileReported(path);
   }
   actions_.UpdateAll();

@@ -66,6 +66,11 @@ const char* OccupationCaption(double occupation);
 // File-type codes the main window tells apart.
 inline constexpr const char* kCannotReadFile = "Cannot read file '";
 inline constexpr const char* kUnsupportedFileType = "This file type is not supported by Zentoralis program";
+// The second line of the "Cannot read file" report of a file with nothing in it.
+inline constexpr const char* kEmptyFile = "The file is empty (0 bytes)";
+// The second line of the "Cannot read file" report of a command-line file that is not a document.
+inline constexpr const char* kNotADocument =
+    "The file is not a Zentoralis document. Outputs of quantum-chemistry programs are opened with File > Open.";
 inline constexpr const char* kCannotAddDocument = "Cannot add one Zentoralis document to another";
 
 class TfrMain : public QMainWindow, public TChildAppHooks, public ToolState, public IDocumentHost {
@@ -212,8 +217,13 @@ class TfrMain : public QMainWindow, public TChildAppHooks, public ToolState, pub
   IProgressBar* StatusProgressBar() const;
 
   // ---- start-up and help ----
-  // The file opened when the window is first shown (empty: none).
+  // The file opened once the window has been shown (empty: none): the first show queues
+  // OpenCommandLineFile, so that a box about the file stands over a main window already placed.
   void SetCommandLineFile(const std::string& path) { commandLineFile_ = path; }
+  // Opens the command line's file as a document, once.  A file that is not a document of this
+  // program is refused with "Cannot read file" and, on the next line, what it is instead
+  // (kEmptyFile, kNotADocument) rather than the reason its unpacking failed.
+  void OpenCommandLineFile();
   bool FirstShowDone() const { return firstShowDone_; }
   // The first-show steps (run by the first showEvent; tests may call them).
   void FirstShow();

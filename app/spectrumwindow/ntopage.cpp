@@ -453,6 +453,9 @@ void TNtoPage::UpdateNTOs() {
     list_->clear();
     ShowCalculateButton(false);
     btnCalcNTOs_->show();
+    // Without a state of a calculation (the document closed, or none chosen) it has nothing to
+    // work on.
+    btnCalcNTOs_->setEnabled(state && spectrum && unit);
     // A computation that failed just now says why (it is not tried again).
     if (!error.empty()) ShowStatus(QString::fromStdString(error));
   }

@@ -216,6 +216,22 @@ TEST(CompositionReport, OrbitalsWithoutCoefficientsAreRefused) {
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot compute the composition: this calculation has no MO coefficients.");
   }
+  // The natural transition orbitals of such a calculation have none either: the same reason.
+  auto set = NewObj<TNaturalTransitionOrbitalsSet>();
+  set->Name = "NTO state 1";
+  set->Atoms = u->LstOfAtoms();
+  for (const char* label : {"hole(1, 0.9)", "particle(1, 0.9)"}) {
+    auto orb = set->CreateChildOrb(0);
+    orb->OccupationNum = 0.9;
+    orb->SetText(label);
+    set->AddOrb(std::move(orb), 1);
+  }
+  try {
+    (void)Report(*u, set.get(), 1, 0, 3);
+    ADD_FAILURE() << "an NTO report without coefficients";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot compute the composition: this calculation has no MO coefficients.");
+  }
 }
 
 TEST(CompositionReport, NoSetGivesHeaderOnly) {

@@ -354,6 +354,15 @@ TEST(DensityPoints, ProfileFileFolders) {
     EXPECT_TRUE(h.w->statusFile->textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_TRUE(h.w->statusFile->isVisibleTo(h.w.get()));
     h.w->grab().save(zt_test::OutputDir() + "/density_profile_file_status.png");
+    // It tells of the line tab: the other tabs do not keep it, the line tab shows it again.
+    for (int tab : {0, 2, 3}) {
+      h.w->pcOutput->setCurrentIndex(tab);
+      EXPECT_FALSE(h.w->statusFile->isVisibleTo(h.w.get())) << tab;
+    }
+    h.w->grab().save(zt_test::OutputDir() + "/density_profile_file_status_3d.png");
+    h.w->pcOutput->setCurrentIndex(1);
+    EXPECT_TRUE(h.w->statusFile->isVisibleTo(h.w.get()));
+    EXPECT_EQ(h.w->statusFile->text(), "Profile written to " + expected);
     QFile::remove(expected);
   }
   {

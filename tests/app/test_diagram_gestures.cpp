@@ -301,6 +301,58 @@ TEST(DiagramGestures, TitleBandHintMenuAndEditing) {
   EXPECT_EQ(t.Steps(), 1);
 }
 
+// The title and foot hint points at the pointer and so stands under it: the presses land on the
+// hint, as on a screen, and are the chart's.  A right press opens the menu with "Edit title" or
+// "Edit foot"; a double click opens the editor.
+TEST(DiagramGestures, PressesOnTheTitleAndFootHintReachTheChart) {
+  TWindow t;
+  if (!t.Load()) GTEST_SKIP() << "fixture, importer or window missing";
+  t.Doc().Title->SetVisible(true);
+  t.Doc().Foot->SetVisible(true);
+  t.Doc().Title->Update();
+  t.Doc().Foot->Update();
+  t.MoChart()->repaint();
+  ASSERT_GT(t.Doc().Title->Height(), 0);
+  ASSERT_GT(t.Doc().Foot->Height(), 0);
+  struct TBand {
+    const char* name;
+    QPoint at;
+    QAction* shown;
+    QAction* hidden;
+    const TDocumentChartText* text;
+  };
+  const TBand bands[] = {
+      {"title", QPoint(300, t.Doc().Title->Top() + t.Doc().Title->Height() / 2), t.w->ActTitleEdit(),
+       t.w->ActFootEdit(), t.Doc().Title.get()},
+      {"foot", QPoint(300, t.Doc().Foot->Top() + t.Doc().Foot->Height() / 2), t.w->ActFootEdit(),
+       t.w->ActTitleEdit(), t.Doc().Foot.get()},
+  };
+  const QPoint inPlot = t.Mid(35) + QPoint(0, -40);
+  for (const TBand& band : bands) {
+    SCOPED_TRACE(band.name);
+    QTest::mouseMove(t.Chart(), inPlot);
+    QTest::mouseMove(t.Chart(), band.at);
+    ASSERT_NE(BalloonTip::Current(), nullptr);
+    const QPoint global = t.Chart()->mapToGlobal(band.at);
+    // What a press at the pointer lands on: the hint.
+    QWidget* under = QApplication::widgetAt(global);
+    ASSERT_NE(under, nullptr);
+    EXPECT_EQ(under->window(), BalloonTip::Current());
+    QTest::mouseClick(under, Qt::RightButton, Qt::NoModifier, under->mapFromGlobal(global));
+    EXPECT_TRUE(t.w->ContextMenu()->isVisible());
+    EXPECT_TRUE(band.shown->isVisible());
+    EXPECT_FALSE(band.hidden->isVisible());
+    t.w->ContextMenu()->hide();
+    // The hint is still there: a double click on it opens the text's editor.
+    ASSERT_NE(BalloonTip::Current(), nullptr);
+    QWidget* target = QApplication::widgetAt(global);
+    ASSERT_NE(target, nullptr);
+    QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFromGlobal(global));
+    EXPECT_EQ(t.w->TextEditControl()->EditingChartText(), band.text);
+    t.w->StopEditChartText();
+  }
+}
+
 // The foot sits under the plot, one line high when it is empty; every row from its top down to the
 // chart's edge is its band: wherever the hint offers the foot, a double click opens its editor.
 // A hidden foot has no band.

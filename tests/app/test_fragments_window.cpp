@@ -281,7 +281,7 @@ TEST(EigenvectorWindowText, StatesAndListing) {
   TfrDecomposition w;
   UpdateDecomposition(w, nullptr);
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Eigenvector"));
-  EXPECT_EQ(w.Text(), QString());
+  EXPECT_EQ(w.Text(), QStringLiteral("Please select orbital"));
 
   TDoc d;
   d.AddFour();

@@ -212,7 +212,7 @@ TEST(Writers, AtomLines) {
   EXPECT_EQ(TGaussianWriter().WriteAtoms(atoms, 0),
             (Lines{" Cl      1.0000000000       -1.0000000000        0.0000000000"}));
   EXPECT_EQ(TNWChemWiter().WriteAtoms(atoms, 1),
-            (Lines{"geometry molecule units angstrom", " symmetry c1",
+            (Lines{"geometry molecule units angstrom noautoz", " symmetry c1",
                    " Cl      0.5291772108       -0.5291772108        0.0000000000", "end"}));
 }
 
@@ -221,7 +221,7 @@ TEST(Writers, NWChemLayout) {
   TCalculationData d = w.Data();
   const Lines in = TNWChemWiter().WriteInput(d);
   const Lines head = {"title \"calculation\"", "", "memory global 300 mb stack 550 mb heap 150 mb", "",
-                      "Start  molecule", "", "geometry molecule units angstrom", " symmetry c1"};
+                      "Start  molecule", "", "geometry molecule units angstrom noautoz", " symmetry c1"};
   EXPECT_EQ(Slice(in, 0, head.size()), head);
   EXPECT_EQ(Slice(in, 11, 3), (Lines{"end", "", ""}));  // atoms untrimmed, then an empty line
   const Lines basis = Trimmed(PrintAsNWChem(*w.basis, kOrderGaussian));
@@ -279,6 +279,26 @@ TEST(Writers, NWChemRunsOurInput) {
   const double ec = RunNWChem(dir, "cation", TNWChemWiter().WriteInput(cation));
   ASSERT_FALSE(std::isnan(ec)) << Tail(dir.Read("cation.out"));
   EXPECT_GT(ec, e);
+}
+
+// NWChem's automatic internal coordinates leave too few variables for BrCN, a linear molecule,
+// and the run stops on its geometry; the block we write must run as it stands.  The writer's
+// geometry with NWChem's own 6-31G*, which holds bromine.
+TEST(Writers, NWChemRunsALinearMolecule) {
+  if (!HaveNWChem()) GTEST_SKIP() << "nwchem is not installed";
+  const double a = 1 / 0.529177210818;
+  auto atoms = test::MakeAtoms({{"Br", 0, 0, -1.79 * a}, {"C", 0, 0, 0}, {"N", 0, 0, 1.158 * a}});
+  TCalculationData d;
+  d.nAlphaEl = d.nBetaEl = 24;
+  d.Atoms = atoms.get();
+  Lines in = TNWChemWiter().WriteInput(d);
+  const auto set = std::find(in.begin(), in.end(), "set geometry molecule");
+  ASSERT_NE(set, in.end());
+  in.insert(set, {"basis", "  * library 6-31g*", "end", ""});
+  zt_test::TTempDir dir("zt_nwchem");
+  const double e = RunNWChem(dir, "brcn", in);
+  ASSERT_FALSE(std::isnan(e)) << Tail(dir.Read("brcn.out"));
+  EXPECT_NEAR(e, -2664.38, 0.05);
 }
 
 }  // namespace

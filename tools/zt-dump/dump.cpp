@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -22,6 +24,30 @@
 #include "orbitals/transitions.h"
 
 namespace zt {
+
+// ---- the tools' output -------------------------------------------------------------------------
+
+int FinishToolOutput(const std::string& out, const std::string& err, int status, std::FILE* outFile,
+                     std::FILE* errFile, const char* program) {
+  // The first failure carries the reason; the close is still done after a failed flush.
+  int reason = 0;
+  const auto check = [&](bool ok) {
+    if (!ok && reason == 0) reason = errno != 0 ? errno : EIO;
+  };
+  errno = 0;
+  check(std::fwrite(out.data(), 1, out.size(), outFile) == out.size());
+  check(std::fflush(outFile) == 0);
+  check(!std::ferror(outFile));
+  check(std::fclose(outFile) == 0);
+  std::fwrite(err.data(), 1, err.size(), errFile);
+  if (reason != 0) {
+    const std::string line = std::string(program) + ": cannot write standard output: " + std::strerror(reason) + "\n";
+    std::fwrite(line.data(), 1, line.size(), errFile);
+    if (status == 0) status = 1;
+  }
+  std::fflush(errFile);
+  return status;
+}
 
 // ---- JSON pieces ------------------------------------------------------------------------------
 

@@ -19,10 +19,12 @@
 //     -h, --help            this text
 //
 // Exit status 0 with the JSON on standard output; 1 when the file cannot be read (the reader's
-// message on standard error, its lines separated by line feeds); 2 for a wrong command line.
+// message on standard error, its lines separated by line feeds) or when standard output cannot
+// be written; 2 for a wrong command line.
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,14 @@ std::string CalculationToJson(const TMoUnit& unit, const TMoUnit* beta, int file
 // (tests); nullptr uses Loaders().  Returns the exit status.
 int RunZtDump(const std::vector<std::string>& args, std::string& out, std::string& err,
               const TLoaderTable* table = nullptr);
+
+// The end of a command-line tool: writes `out` to `outFile` and `err` to `errFile`, then flushes
+// and closes `outFile`.  A script that checks the status must not take a cut or empty text for a
+// whole one, so a failed write, flush or close (a full disk, /dev/full) adds
+// "PROGRAM: cannot write standard output: REASON" with the system's reason to `errFile` and turns
+// a status of 0 into 1.  Returns the status to exit with.
+int FinishToolOutput(const std::string& out, const std::string& err, int status, std::FILE* outFile,
+                     std::FILE* errFile, const char* program);
 
 // The usage text printed for --help and after a wrong command line.
 std::string ZtDumpUsage();

@@ -9,7 +9,5 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string out, err;
   const int status = zt::RunZtDump(args, out, err);
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fwrite(err.data(), 1, err.size(), stderr);
-  return status;
+  return zt::FinishToolOutput(out, err, status, stdout, stderr, "zt-dump");
 }

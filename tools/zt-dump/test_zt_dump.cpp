@@ -305,10 +305,11 @@ std::string Quote(const std::string& s) {
   return r + "'";
 }
 
-TRun RunProgram(const TTempDir& dir, const std::vector<std::string>& args) {
+// Standard output goes to `stdoutPath` when given (what r.out then reads is empty).
+TRun RunProgram(const TTempDir& dir, const std::vector<std::string>& args, const std::string& stdoutPath = "") {
   std::string cmd = Quote(ZT_DUMP_PATH);
   for (const auto& a : args) cmd += " " + Quote(a);
-  cmd += " > " + Quote(dir.Path("stdout")) + " 2> " + Quote(dir.Path("stderr"));
+  cmd += " > " + Quote(stdoutPath.empty() ? dir.Path("stdout") : stdoutPath) + " 2> " + Quote(dir.Path("stderr"));
   const int raw = std::system(cmd.c_str());
   TRun r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -421,6 +422,53 @@ TEST(ZtDumpProgram, AFileItCannotReadGivesTheMessageAndStatus1) {
     EXPECT_FALSE(r.err.empty()) << c.name;
     EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << c.name << "\n" << r.err;
     EXPECT_EQ(r.err.find('\r'), std::string::npos) << c.name;
+  }
+}
+
+// A standard output that cannot take the text (a full disk; /dev/full says so on every write) is
+// a failure with the system's reason, whatever the run itself answered; a good one keeps the
+// run's status and text.
+TEST(ZtDumpOutput, AFailedWriteOfStandardOutputIsReported) {
+  TTempDir dir;
+  struct TCase {
+    const char* name;
+    std::string out;
+    int status;
+    int expected;
+  };
+  const std::vector<TCase> cases = {
+      {"a whole JSON", "{\"atoms\": []}\n", 0, 1},
+      {"more than a buffer", std::string(1 << 20, 'x'), 0, 1},
+      {"an error status stays", "partial\n", 2, 2},
+  };
+  for (const auto& c : cases) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::FILE* err = std::fopen(dir.Path("err").c_str(), "w");
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(FinishToolOutput(c.out, "its own message\n", c.status, full, err, "zt-dump"), c.expected) << c.name;
+    std::fclose(err);
+    EXPECT_EQ(dir.Read("err"), "its own message\nzt-dump: cannot write standard output: No space left on device\n")
+        << c.name;
+  }
+  std::FILE* out = std::fopen(dir.Path("out").c_str(), "w");
+  std::FILE* err = std::fopen(dir.Path("err").c_str(), "w");
+  ASSERT_TRUE(out && err);
+  EXPECT_EQ(FinishToolOutput("{}\n", "", 0, out, err, "zt-dump"), 0);
+  std::fclose(err);
+  EXPECT_EQ(dir.Read("out"), "{}\n");
+  EXPECT_EQ(dir.Read("err"), "");
+}
+
+TEST(ZtDumpProgram, StandardOutputOnAFullDevice) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TTempDir dir;
+  const std::string path = dir.Write("scf.out", kListing);
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {path}, {"--coefficients", path}}) {
+    const TRun r = RunProgram(dir, args, "/dev/full");
+    EXPECT_EQ(r.status, 1) << args.back() << "\n" << r.err;
+    EXPECT_NE(r.err.find("zt-dump: cannot write standard output: No space left on device"), std::string::npos)
+        << args.back() << "\n" << r.err;
   }
 }
 

@@ -42,6 +42,15 @@ assert info["version"] == 1.5, info["version"]
 assert len(info["rows"]) == 19, info["rows"]
 PY
 
+# A standard output that cannot take the summary is a failure with the system's reason.
+if [ -w /dev/full ]; then
+  if "$tool" info "$dir/c.orbs" > /dev/full 2> "$dir/err"; then
+    echo "a failed write of standard output gave status 0"
+    exit 1
+  fi
+  grep -qF "zt-orbs: cannot write standard output: No space left on device" "$dir/err"
+fi
+
 printf 'Orbs' > "$dir/bad.orbs"
 if "$tool" info "$dir/bad.orbs" > /dev/null 2> "$dir/err"; then
   echo "a bad file was read"

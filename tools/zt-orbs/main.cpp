@@ -3,13 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/zt-dump/dump.h"
 #include "tools/zt-orbs/orbstool.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string out, err;
   const int status = zt::RunZtOrbs(args, out, err);
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fwrite(err.data(), 1, err.size(), stderr);
-  return status;
+  return zt::FinishToolOutput(out, err, status, stdout, stderr, "zt-orbs");
 }

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -16,12 +17,16 @@
 
 #include "app/docwindow/compositiontoolwindow.h"
 #include "app/docwindow/densitywindow.h"
+#include "app/docwindow/eigenvectorwindow.h"
 #include "app/docwindow/filefilters.h"
 #include "app/docwindow/fragmentswindow.h"
 #include "app/docwindow/setmotext.h"
 #include "app/docwindow/structurewindow.h"
+#include "app/spectrumwindow/ntopage.h"
 #include "app/spectrumwindow/spectrumwindow.h"
 #include "document/document.h"
+#include "orbitals/calculation.h"
+#include "orbitals/levelbars.h"
 #include "mainwindow_test_util.h"
 
 using namespace zt;
@@ -183,6 +188,42 @@ const WindowCase kCases[] = {
      DocumentOf<TfrStructure>(ToolWindowId::Structure, &TfrStructure::Document), WalkStructureTree},
     {"Spectrum", "ToolsSpectrum1", Road::Shown, "gamess/dvb_td.out", "gamess/water_cis_saps.out"},
 };
+
+// Once the last document has closed, the windows left on the screen say there is nothing to show
+// rather than keep a blank listing or a button that can do nothing.
+TEST(ClosedDocumentsLeave, WindowsThatSayThereIsNothingToWorkOn) {
+  if (!HaveFixture("gamess/dvb_td.out")) GTEST_SKIP() << "fixture absent";
+  AppSession app;
+  TfrMain& m = app.Main();
+  OpenOutput(app, "gamess/dvb_td.out");
+  ASSERT_EQ(m.Children().size(), 1u);
+  TDocument* d = m.Children()[0]->Document();
+  d->ActiveSer = d->ActiveMoUnit()->ListOfMoSeries()->Get(20);
+  auto* eigenvectors = dynamic_cast<TfrDecomposition*>(m.ToolWidget(ToolWindowId::Decomposition));
+  ASSERT_NE(eigenvectors, nullptr);
+  if (!eigenvectors->isVisible()) m.Action("WindowDecomposition1")->trigger();
+  ASSERT_TRUE(eigenvectors->isVisible());
+  ASSERT_EQ(eigenvectors->windowTitle(), QStringLiteral("Eigenvector #21"));
+  // The spectrum window on its NTO page, on a state whose orbitals are not made yet.
+  m.Action("ToolsSpectrum1")->trigger();
+  auto* spectrum = dynamic_cast<TfrToolSpectr*>(m.ToolWidget(ToolWindowId::Spectrum));
+  ASSERT_NE(spectrum, nullptr);
+  ASSERT_TRUE(spectrum->isVisible());
+  spectrum->pgSpectr()->setCurrentIndex(1);
+  spectrum->LowerTabs()->setCurrentIndex(1);
+  QApplication::processEvents();
+
+  d->FileSaved = true;
+  m.Action("FileClose1")->trigger();
+  FreeClosedWindows();
+  ASSERT_TRUE(m.Children().empty());
+  EXPECT_EQ(eigenvectors->windowTitle(), QStringLiteral("Eigenvector"));
+  EXPECT_EQ(eigenvectors->Text(), QStringLiteral("Please select orbital"));
+  QPushButton* estimate = spectrum->NtoPage()->btnCalcNTOs();
+  EXPECT_TRUE(estimate->isVisible());
+  EXPECT_FALSE(estimate->isEnabled());
+  LookAtEveryWindow();
+}
 
 INSTANTIATE_TEST_SUITE_P(Windows, ClosedDocuments, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.Name); });

@@ -2,7 +2,10 @@
 // basis): captions, shortcuts, enabled and checked states; the toolbars with their separators and
 // the toolbar menu; the drawing-tool mode; the refresh hub; the error boundary of commands.
 #include <QAction>
+#include <QApplication>
 #include <QShortcutEvent>
+#include <QTest>
+#include <QTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/docwindow/setmotext.h"
 #include "app/richtext/richeditors.h"
 #include "core/textutil.h"
 #include "doc_test_util.h"
@@ -18,6 +22,7 @@
 #include "mainwindow_test_util.h"
 #include "orbitals/calculation.h"
 #include "orbitals/levelbars.h"
+#include "orbitals/orbital.h"
 #include "orbitals/workmo.h"
 
 using namespace zt;
@@ -383,6 +388,40 @@ TEST(Commands, RefreshHubOrderAndSkips) {
   decomposition.Raise = false;
   for (TfrChild* c : m.Children()) c->Document()->FileSaved = true;
   for (const auto& [id, w] : saved) m.RegisterToolWindow(id, w);
+}
+
+// "Set custom text to MO" opens the window to type a note in: the keys typed next reach its
+// editor without a click, and with a level chosen they become that orbital's note.
+TEST(Commands, SetCustomTextTakesTheKeyboardWhenItOpens) {
+  AppSession app;
+  TfrMain& m = app.Main();
+  auto* w = qobject_cast<TfrToolMOData*>(m.ToolWidget(ToolWindowId::MOData));
+  ASSERT_NE(w, nullptr);
+  TCustomOrbital* orbital = nullptr;
+  std::u16string before;  // the note it has: its name; the caret stands at its start
+  if (HaveFixture("gaussian/dvb_sp.out")) {
+    ASSERT_TRUE(m.OpenCalculation(Fixture("gaussian/dvb_sp.out"), kFileTypeGaussian, false));
+    TDocument* d = m.ActiveDocument();
+    ASSERT_NE(d, nullptr);
+    d->ActiveSer = d->ActiveMoUnit()->ListOfMoSeries()->Get(34);
+    orbital = d->ActiveSer->ParentMo;
+    before = orbital->Text;
+  }
+  // The main window has the keyboard (the progress window of the load has gone).
+  m.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &m; }, 120000));
+  ASSERT_FALSE(w->isVisible());
+  m.Action("WindowMOData1")->trigger();
+  ASSERT_TRUE(w->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->reMOText(); }, 120000));
+  QTest::keyClicks(QApplication::focusWidget(), "pi*");
+  if (orbital) {
+    EXPECT_EQ(w->reMOText()->toPlainText(), QStringLiteral("pi*") + QString::fromStdU16String(before));
+    EXPECT_EQ(orbital->Text, u"pi*" + before);
+    m.ActiveDocument()->FileSaved = true;
+  } else {
+    EXPECT_TRUE(w->reMOText()->toPlainText().contains(QStringLiteral("pi*")));
+  }
 }
 
 TEST(Commands, ARaisingCommandShowsTheErrorBox) {

@@ -170,7 +170,7 @@ TEST(OpenSave, DamagedFilesGiveOneMessageAndNoWindow) {
   WriteBytes(half, doc.left(doc.size() / 2));
 
   const std::vector<std::pair<QString, QString>> cases = {
-      {empty, "This file type is not supported by Zentoralis program"},
+      {empty, "Cannot read file '" + empty + "'"},
       {tag, "This file type is not supported by Zentoralis program"},
       {noise, "This file type is not supported by Zentoralis program"},
       {half, "Cannot read file '" + half + "'"}};
@@ -181,6 +181,8 @@ TEST(OpenSave, DamagedFilesGiveOneMessageAndNoWindow) {
     ASSERT_EQ(o.messages.size(), 1);
     // A document that cannot be read names the reason on the lines after the first.
     EXPECT_EQ(o.messages[0].section('\n', 0, 0), text);
+    // A file with nothing in it is said to be empty, not of a type the program does not know.
+    if (file == empty) EXPECT_EQ(o.messages[0].section('\n', 1), "The file is empty (0 bytes)");
     EXPECT_TRUE(m.Children().empty());
   }
   // The damaged document also through the document row and through a drop: still one message.

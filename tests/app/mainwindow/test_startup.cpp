@@ -111,18 +111,22 @@ TEST(Startup, BadArgumentsLeaveNoWindow) {
   { std::ofstream(garbage) << "Orbs but nothing a document holds"; }
   struct Case {
     std::string arg;
-    int messages;  // 0: ignored silently
+    int messages;        // 0: ignored silently
+    QString reason = {};  // the second line of the message, when it is known before the unpacking
   };
-  for (const Case& c : {Case{folder, 0}, Case{folder + "/missing.orbs", 0}, Case{"", 0}, Case{empty, 1},
-                        Case{garbage, 1}}) {
+  for (const Case& c : {Case{folder, 0}, Case{folder + "/missing.orbs", 0}, Case{"", 0},
+                        Case{empty, 1, "The file is empty (0 bytes)"}, Case{garbage, 1}}) {
     AppSession app({c.arg});
     ASSERT_EQ(app.Status, 0) << c.arg;
+    // The file is opened once the shown window has been placed, from the event loop.
+    QApplication::processEvents();
     EXPECT_TRUE(app.Main().Children().empty()) << c.arg;
     const QStringList texts = app.Dialogs.MessageTexts();
     ASSERT_EQ(texts.size(), c.messages) << c.arg;
     if (c.messages) {
       EXPECT_EQ(texts[0].section('\n', 0, 0), QStringLiteral("Cannot read file '") +
                               QFileInfo(QString::fromStdString(c.arg)).absoluteFilePath() + "'");
+      if (!c.reason.isEmpty()) EXPECT_EQ(texts[0].section('\n', 1), c.reason);
     }
   }
 }
@@ -131,8 +135,12 @@ TEST(Startup, AnOutputAsArgumentIsReadAsADocumentAndOnlyTheFirstCounts) {
   if (!HaveFixture("gaussian/dvb_sp.out")) GTEST_SKIP() << "fixtures absent";
   const std::string out = Fixture("gaussian/dvb_sp.out");
   AppSession app({out, Fixture("nwchem/dvb_un_sp_ks.out")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app.Dialogs.MessageTexts().isEmpty(); }, 120000));
   EXPECT_TRUE(app.Main().Children().empty());
   const QStringList texts = app.Dialogs.MessageTexts();
   ASSERT_EQ(texts.size(), 1);
   EXPECT_EQ(texts[0].section('\n', 0, 0), "Cannot read file '" + QFileInfo(QString::fromStdString(out)).absoluteFilePath() + "'");
+  // Why, in words a chemist reads: not a document of this program, and where outputs are opened.
+  EXPECT_EQ(texts[0].section('\n', 1),
+            "The file is not a Zentoralis document. Outputs of quantum-chemistry programs are opened with File > Open.");
 }
