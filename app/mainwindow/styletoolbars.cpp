@@ -695,6 +695,9 @@ void TStyleToolbars::FontPaletteChanged() {
 }
 
 void TStyleToolbars::SetTextParamsFromMoMarkEditControl(const TFontParams& params) {
+  // An editor that has just opened reports here first: the bar serves it from now on, not from
+  // the next periodic check (a pick made before that would be lost on a greyed bar).
+  UpdateEnabling();
   // 1.
   FFontParams = params;
   // 2. the size box, unless the user is choosing one

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -97,5 +98,31 @@ class RecordingWindow : public IToolWindow {
   std::vector<std::string>* log_;
   std::unique_ptr<QWidget> widget_;
 };
+
+// Waits until a shown window's frame has stayed the same while every placing step the program
+// schedules after a show has had its turn (the main window is fitted again up to a second after
+// it is shown, a dialog is placed again once framed), as before a person's click; the frame then.
+// Each step runs as soon as it is due while the events are processed here, so a slow machine
+// only waits longer.
+inline QRect SettledFrame(QWidget& w, int quietMs = 1200, int timeoutMs = 120000) {
+  QRect last = w.frameGeometry();
+  QElapsedTimer still;
+  still.start();
+  const bool settled = QTest::qWaitFor(
+      [&] {
+        const qint64 quiet = still.elapsed();  // taken before the events below are processed
+        QApplication::processEvents();
+        const QRect now = w.frameGeometry();
+        if (now != last) {
+          last = now;
+          still.restart();
+          return false;
+        }
+        return quiet >= quietMs;
+      },
+      timeoutMs);
+  if (!settled) ADD_FAILURE() << "the window kept moving";
+  return last;
+}
 
 }  // namespace zt::mwtest

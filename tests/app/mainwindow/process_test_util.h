@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -88,6 +89,27 @@ inline void TypeText(const QString& text) { RunTool("xdotool", {"type", "--delay
 
 inline void Focus(const QString& id) { RunTool("xdotool", {"windowfocus", "--sync", id}); }
 
+// Gives a window the keyboard and waits until the X server says it has it, so that the keys sent
+// next reach it (true), or the deadline passes (false).
+inline bool FocusAndWait(const QString& id, int timeoutMs = kDeadlineMs) {
+  Focus(id);
+  return WaitUntil([&] { return RunTool("xdotool", {"getwindowfocus"}) == id; }, timeoutMs, 100);
+}
+
+// The first visible window whose name matches and that is not `except` (a question named like the
+// main window), empty when none came in time.
+inline QString WaitForOtherWindow(const QString& namePattern, const QString& except, int timeoutMs = kDeadlineMs) {
+  QString id;
+  WaitUntil(
+      [&] {
+        for (const QString& w : Windows(namePattern))
+          if (w != except) id = w;
+        return !id.isEmpty();
+      },
+      timeoutMs, 200);
+  return id;
+}
+
 // The window that has the keyboard, as the window manager says (decimal id, as xdotool gives ids).
 inline QString ActiveWindow() { return RunTool("xdotool", {"getactivewindow"}); }
 
@@ -150,6 +172,39 @@ inline QString Shot(const std::string& name) {
   return path;
 }
 
+// Types `path` into the file dialog named `caption` (Qt's own: the name field has the keyboard)
+// once it has the keyboard, and accepts it; true once the dialog has gone.
+inline bool ChooseInFileDialog(const QString& caption, const QString& path) {
+  const QString pattern = "^" + caption + "( |$)";
+  const QString dialog = WaitForWindow(pattern);
+  if (dialog.isEmpty() || !FocusAndWait(dialog)) return false;
+  Keys({"ctrl+a"});
+  TypeText(path);
+  Keys({"Return"});
+  return WaitForNoWindow(pattern);
+}
+
+// File > Open from the keyboard on the main window, and `path` chosen in its dialog.
+inline bool OpenThroughTheFileDialog(const QString& main, const QString& path) {
+  if (!FocusAndWait(main)) return false;
+  Keys({"ctrl+o"});
+  return ChooseInFileDialog("Open", path);
+}
+
+// Screenshots of the whole screen (kept under `name`) until one shows what `ready` looks for (the
+// program has painted it) or the deadline passes; the last one.
+inline QImage ShotWhen(const std::string& name, const std::function<bool(const QImage&)>& ready,
+                       int timeoutMs = kDeadlineMs) {
+  QImage img;
+  WaitUntil(
+      [&] {
+        img = QImage(Shot(name));
+        return !img.isNull() && ready(img);
+      },
+      timeoutMs, 300);
+  return img;
+}
+
 inline bool HaveTools(std::string& missing) {
   for (const char* t : {"xdotool", "import"})
     if (QStandardPaths::findExecutable(t).isEmpty()) missing += std::string(t) + " ";
@@ -188,7 +243,7 @@ class ProgramRun {
   }
   // Focuses the main window and types Alt+F4; the exit status (-1 when it did not end).
   int CloseWithAltF4(const QString& mainId) {
-    Focus(mainId);
+    if (!FocusAndWait(mainId)) return -1;
     Keys({"alt+F4"});
     return WaitForExit();
   }

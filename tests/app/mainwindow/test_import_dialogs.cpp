@@ -373,7 +373,7 @@ TEST(ImportDialogs, MissingFileHintStaysAfterAClickOnOk) {
     QWidget* shown = nullptr;
     QRect at, dialogAt;
     QTimer::singleShot(0, [&] {
-      QTest::qWait(250);  // the dialog has taken its place, as before a person's click
+      SettledFrame(*c.dialog);  // the dialog has taken its place, as before a person's click
       c.fill();
       QTest::mouseClick(c.ok, Qt::LeftButton);
       QTest::qWait(300);  // the focus moves, further events arrive: the hint must outlive them

@@ -1,11 +1,9 @@
 // The program itself under Xvfb (run by xvfb-run -a -s "-screen 0 1600x1000x24"): a document as
 // argument is shown, Alt+F4 ends the program with status 0; an output as argument gives the
 // reader's box and no document; a missing path gives nothing; only the first argument counts.
-#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <algorithm>
 #include <filesystem>
@@ -38,6 +36,44 @@ std::string WriteDocument() {
   return path;
 }
 
+// The bounding box of the pure white pixels between the toolbars and the status bar, left of the
+// tool windows that stand at the screen's right edge (the chart's background of a new document
+// window), and the saturated pixels (the level bars) inside it.
+struct WhiteArea {
+  QRect box;
+  int white = 0;
+  int coloured = 0;
+};
+
+WhiteArea WhiteAreaOf(const QImage& img) {
+  int left = img.width(), right = -1, top = img.height(), bottom = -1, white = 0;
+  for (int y = 60; y < img.height() - 60; ++y)
+    for (int x = 0; x < img.width() * 2 / 3; ++x)
+      if (img.pixelColor(x, y) == Qt::white) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        ++white;
+      }
+  WhiteArea a;
+  a.white = white;
+  if (right < 0) return a;
+  a.box = QRect(QPoint(left, top), QPoint(right, bottom));
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x)
+      if (img.pixelColor(x, y).saturation() > 100) ++a.coloured;
+  return a;
+}
+
+// A document window's chart is on the screen: a large white area (a chart of at least 200 x 200
+// pixels) with level bars in it.
+bool DocumentPainted(const QImage& shot) {
+  if (shot.isNull()) return false;
+  const WhiteArea a = WhiteAreaOf(shot);
+  return a.white > 40000 && a.coloured > 200;
+}
+
 }  // namespace
 
 TEST(Process, DocumentArgumentIsShownAndAltF4Ends) {
@@ -46,37 +82,23 @@ TEST(Process, DocumentArgumentIsShownAndAltF4Ends) {
   const std::string doc = WriteDocument();
   ASSERT_FALSE(doc.empty());
   ProgramRun run({QString::fromStdString(doc)});
-  const QString main = WaitForWindow("^Zentoralis$", 20000);
+  const QString main = WaitForWindow("^Zentoralis$");
   ASSERT_FALSE(main.isEmpty()) << run.process.readAll().toStdString();
-  QThread::msleep(1500);  // let the document window paint
-  const QString shot = QString::fromStdString(OutputDir() + "/process_document.png");
-  RunTool("import", {"-window", "root", shot}, 20000);
-  QImage img(shot);
-  ASSERT_FALSE(img.isNull());
   // A white diagram area about as large as a new document window: a third of the main window
   // wide (at least 125) and its height less min(half, 150), less the window's scroll bar, caption
-  // and calculation headers.  The bounding box of pure white pixels between the toolbars and the
-  // status bar is the chart's background.
-  int left = img.width(), right = -1, top = img.height(), bottom = -1;
-  for (int y = 60; y < img.height() - 60; ++y)
-    for (int x = 0; x < img.width(); ++x)
-      if (img.pixelColor(x, y) == Qt::white) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-  const int childW = std::max(img.width() / 3, 125), childH = img.height() - std::min(img.height() / 2, 150);
-  EXPECT_GE(right - left + 1, childW - 60) << left << ".." << right;
-  EXPECT_GE(bottom - top + 1, childH - 140) << top << ".." << bottom;
-  // Level bars inside it.
-  int coloured = 0;
-  for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x) {
-      const QColor c = img.pixelColor(x, y);
-      if (c.saturation() > 100) ++coloured;
-    }
-  EXPECT_GT(coloured, 200);
+  // and calculation headers; level bars inside it.  The screen is taken until the document window
+  // has been painted at that size (the main window is fitted to the screen after it is shown).
+  WhiteArea area;
+  const auto wide = [](const QImage& img) { return std::max(img.width() / 3, 125) - 60; };
+  const auto high = [](const QImage& img) { return img.height() - std::min(img.height() / 2, 150) - 140; };
+  const QImage img = ShotWhen("process_document.png", [&](const QImage& shot) {
+    area = WhiteAreaOf(shot);
+    return area.box.width() >= wide(shot) && area.box.height() >= high(shot) && area.coloured > 200;
+  });
+  ASSERT_FALSE(img.isNull());
+  EXPECT_GE(area.box.width(), wide(img)) << area.box.left() << ".." << area.box.right();
+  EXPECT_GE(area.box.height(), high(img)) << area.box.top() << ".." << area.box.bottom();
+  EXPECT_GT(area.coloured, 200);
   EXPECT_EQ(run.CloseWithAltF4(main), 0);  // no question: the document was not changed
 }
 
@@ -84,12 +106,12 @@ TEST(Process, AnOutputAsArgumentGivesTheReadersBox) {
   REQUIRE_PROCESS_TOOLS();
   if (!HaveFixture("gaussian/dvb_sp.out")) GTEST_SKIP() << "fixtures absent";
   ProgramRun run({QString::fromStdString(Fixture("gaussian/dvb_sp.out"))});
-  const QString box = WaitForWindow("^Error", 20000);
+  const QString box = WaitForWindow("^Error");
   ASSERT_FALSE(box.isEmpty());
-  RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_cannot_read.png")}, 20000);
-  RunTool("xdotool", {"windowfocus", "--sync", box});
-  RunTool("xdotool", {"key", "Return"});
-  const QString main = WaitForWindow("^Zentoralis$", 10000);
+  Shot("process_cannot_read.png");
+  ASSERT_TRUE(FocusAndWait(box));
+  Keys({"Return"});
+  const QString main = WaitForWindow("^Zentoralis$");
   ASSERT_FALSE(main.isEmpty());
   EXPECT_EQ(run.CloseWithAltF4(main), 0);
 }
@@ -99,7 +121,7 @@ TEST(Process, MissingPathAndSecondArgumentAreIgnored) {
   QStringList args = {"/nonexistent/zentoralis/file.orbs"};
   if (HaveFixture("gaussian/dvb_sp.out")) args << QString::fromStdString(Fixture("gaussian/dvb_sp.out"));
   ProgramRun run(args);
-  const QString main = WaitForWindow("^Zentoralis$", 20000);
+  const QString main = WaitForWindow("^Zentoralis$");
   ASSERT_FALSE(main.isEmpty());
   EXPECT_TRUE(WaitForWindow("^Error", 2000).isEmpty());
   EXPECT_EQ(run.CloseWithAltF4(main), 0);
@@ -142,31 +164,14 @@ TEST(Process, MoldenFilesThroughAnyFileAndTheGeneratorDialog) {
   REQUIRE_PROCESS_TOOLS();
   if (!HaveFixture("molden/orca/nh3_orca.molden")) GTEST_SKIP() << "fixtures absent";
   ProgramRun run({});
-  const QString main = WaitForWindow("^Zentoralis$", 30000);
+  const QString main = WaitForWindow("^Zentoralis$");
   ASSERT_FALSE(main.isEmpty()) << run.process.readAll().toStdString();
-  // File > Open, the path typed into the file dialog (again when a busy machine lost keys), and
-  // the generator dialog's window.
+  // File > Open with the path typed into the file dialog, and the generator dialog's window.
   const auto openFile = [&](const std::string& path) -> QString {
-    QString open;
-    for (int attempt = 0; attempt < 3 && open.isEmpty(); ++attempt) {
-      RunTool("xdotool", {"windowfocus", "--sync", main});
-      Keys({"ctrl+o"});
-      open = WaitForWindow("^Open( |$)", 10000);
-    }
-    if (open.isEmpty()) return {};
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      RunTool("xdotool", {"windowfocus", "--sync", open});
-      QThread::msleep(300);
-      Keys({"ctrl+a"});
-      TypeText(QString::fromStdString(path));
-      Keys({"Return"});
-      const QString selector = WaitForWindow("^Select MOLDEN generator", 10000);
-      if (!selector.isEmpty()) return selector;
-      // Type again only into a file dialog still open, never into a later window.
-      if (WaitForWindow("^Open( |$)", 500).isEmpty()) return WaitForWindow("^Select MOLDEN generator", 20000);
-    }
-    RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_molden_failed.png")}, 20000);
-    return {};
+    if (!OpenThroughTheFileDialog(main, QString::fromStdString(path))) return {};
+    const QString selector = WaitForWindow("^Select MOLDEN generator");
+    if (selector.isEmpty()) Shot("process_molden_failed.png");
+    return selector;
   };
 
   // Cancel: no window (nothing to save afterwards), no message.
@@ -174,11 +179,12 @@ TEST(Process, MoldenFilesThroughAnyFileAndTheGeneratorDialog) {
     const std::string first = Fixture("molden/orca/nh3_orca.molden");
     const QString selector = openFile(first);
     ASSERT_FALSE(selector.isEmpty());
-    RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_molden_selector.png")}, 20000);
-    RunTool("xdotool", {"windowfocus", "--sync", selector});
+    Shot("process_molden_selector.png");
+    ASSERT_TRUE(FocusAndWait(selector));
     Keys({"Escape"});
+    ASSERT_TRUE(WaitForNoWindow("^Select MOLDEN generator"));
     EXPECT_TRUE(WaitForWindow("^Error", 3000).isEmpty());
-    RunTool("xdotool", {"windowfocus", "--sync", main});
+    ASSERT_TRUE(FocusAndWait(main));
     Keys({"ctrl+s"});
     EXPECT_TRUE(WaitForWindow("^Save As( |$)", 3000).isEmpty()) << "a document window was opened";
   }
@@ -202,76 +208,65 @@ TEST(Process, MoldenFilesThroughAnyFileAndTheGeneratorDialog) {
       std::filesystem::copy_file(original, file, std::filesystem::copy_options::overwrite_existing);
       const QString selector = openFile(file);
       ASSERT_FALSE(selector.isEmpty());
-      RunTool("xdotool", {"windowfocus", "--sync", selector});
+      ASSERT_TRUE(FocusAndWait(selector));
       // The checked item has the focus; the arrows move the choice.
       for (; item < f.Item; ++item) Keys({"Down"});
       for (; item > f.Item; --item) Keys({"Up"});
       if (f.Item == kMoldenORCA) {
-        if (n == 0) RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_molden_selector_orca.png")}, 20000);
+        if (n == 0) Shot("process_molden_selector_orca.png");
         Keys({"Tab", "space"});  // no main output beside these files: uncheck the box
       }
       Keys({"Return"});
+      ASSERT_TRUE(WaitForNoWindow("^Select MOLDEN generator"));
       if (std::filesystem::path(original).filename() == "orca_zn_cc_pvqz_pure.molden") {
         // 17 orbitals over 104 functions: one warning says the listing may be cut; the file opens.
-        const QString warning = WaitForWindow("^Warning", 15000);
+        const QString warning = WaitForWindow("^Warning");
         EXPECT_FALSE(warning.isEmpty());
         if (!warning.isEmpty()) {
-          RunTool("xdotool", {"windowfocus", "--sync", warning});
+          ASSERT_TRUE(FocusAndWait(warning));
           Keys({"Return"});
+          ASSERT_TRUE(WaitForNoWindow("^Warning"));
         }
       } else {
         EXPECT_TRUE(WaitForWindow("^Error|^Warning", 1500).isEmpty());
       }
-      // Save the new window's document and read it back.
+      // Save the new window's document once its load has ended (the progress window, which takes
+      // no keys, has gone), and read it back.
       const std::string saved = shortDir + "/s" + std::to_string(n++) + ".orbs";
       std::filesystem::remove(saved);
-      // A large file is still loading for a while: ask again until the dialog comes.
-      QString save;
-      for (int attempt = 0; attempt < 12 && save.isEmpty(); ++attempt) {
-        RunTool("xdotool", {"windowfocus", "--sync", main});
-        Keys({"ctrl+s"});
-        save = WaitForWindow("^Save As( |$)", 5000);
-      }
-      ASSERT_FALSE(save.isEmpty());
-      RunTool("xdotool", {"windowfocus", "--sync", save});
-      TypeText(QString::fromStdString(saved));
-      Keys({"Return"});
+      ASSERT_TRUE(WaitForNoWindow("^Progress$"));
+      ASSERT_TRUE(FocusAndWait(main));
+      Keys({"ctrl+s"});
+      ASSERT_TRUE(ChooseInFileDialog("Save As", QString::fromStdString(saved)));
       // The document is written beside and renamed over its name: read it once it is there.
-      QElapsedTimer t;
-      t.start();
       int orbitals = -1;
-      while (orbitals < 0 && t.elapsed() < 30000) {
-        QThread::msleep(300);
+      WaitUntil([&] {
         if (std::filesystem::exists(saved)) orbitals = DocumentOrbitals(saved);
-      }
+        return orbitals >= 0;
+      });
       EXPECT_EQ(orbitals, MoldenOrbitals(file));
-      if (orbitals < 0)
-        RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_molden_failed.png")}, 20000);
+      if (orbitals < 0) Shot("process_molden_failed.png");
       std::filesystem::remove(saved);
       std::filesystem::remove(file);
     }
   }
   std::filesystem::remove_all(shortDir);
   EXPECT_GE(n, 12);
-  RunTool("xdotool", {"windowfocus", "--sync", main});
-  Keys({"alt+F4"});
-  if (!run.process.waitForFinished(15000)) {
-    // Unsaved documents are none (each was saved); a question would be a fault.
-    ADD_FAILURE() << "the program did not end";
-  }
+  // Unsaved documents are none (each was saved): a question would keep the program up.
+  EXPECT_EQ(run.CloseWithAltF4(main), 0) << "the program did not end";
 }
 
 // F1 shows the help pages when the program is started straight from the build tree.
 TEST(Process, HelpFromTheBuildTree) {
   REQUIRE_PROCESS_TOOLS();
   ProgramRun run({});
-  const QString main = WaitForWindow("^Zentoralis$", 30000);
+  const QString main = WaitForWindow("^Zentoralis$");
   ASSERT_FALSE(main.isEmpty());
-  RunTool("xdotool", {"windowfocus", "--sync", main});
+  ASSERT_TRUE(FocusAndWait(main));
   Keys({"F1"});
-  const QString help = WaitForWindow("^Zentoralis Help", 15000);
+  const QString help = WaitForWindow("^Zentoralis Help");
   EXPECT_FALSE(help.isEmpty());
-  RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_help.png")}, 20000);
+  Shot("process_help.png");
   EXPECT_EQ(run.CloseWithAltF4(main), 0);
 }
 
@@ -298,38 +293,31 @@ TEST(Process, ACutOutputOpenedFromTheMenuIsRefusedWithItsLastLine) {
   std::ofstream(cut, std::ios::binary) << text;
 
   ProgramRun run({});
-  const QString main = WaitForWindow("^Zentoralis$", 30000);
+  const QString main = WaitForWindow("^Zentoralis$");
   ASSERT_FALSE(main.isEmpty()) << run.process.readAll().toStdString();
-  QString open;
-  for (int attempt = 0; attempt < 3 && open.isEmpty(); ++attempt) {
-    RunTool("xdotool", {"windowfocus", "--sync", main});
-    Keys({"ctrl+o"});
-    open = WaitForWindow("^Open( |$)", 10000);
-  }
-  ASSERT_FALSE(open.isEmpty());
-  QString box;
-  for (int attempt = 0; attempt < 3 && box.isEmpty(); ++attempt) {
-    RunTool("xdotool", {"windowfocus", "--sync", open});
-    QThread::msleep(300);
-    Keys({"ctrl+a"});
-    TypeText(QString::fromStdString(cut));
-    Keys({"Return"});
-    box = WaitForWindow("^Error", 10000);
-    if (box.isEmpty() && WaitForWindow("^Open( |$)", 500).isEmpty()) box = WaitForWindow("^Error", 10000);
-  }
+  ASSERT_TRUE(OpenThroughTheFileDialog(main, QString::fromStdString(cut)));
+  const QString box = WaitForWindow("^Error");
   ASSERT_FALSE(box.isEmpty());
-  QThread::msleep(500);  // let the box paint
+  // The box's picture once its text is painted (dark pixels on its light face).
   const QString picture = QString::fromStdString(OutputDir() + "/process_cut_output_refused.png");
-  RunTool("import", {"-window", box, picture}, 20000);
-  RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_cut_output_screen.png")}, 20000);
-  const QImage img(picture);
+  QImage img;
+  WaitUntil([&] {
+    RunTool("import", {"-window", box, picture});
+    img = QImage(picture);
+    int dark = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) dark += img.pixelColor(x, y).lightness() < 80 ? 1 : 0;
+    return dark > 100;
+  }, kDeadlineMs, 300);
+  Shot("process_cut_output_screen.png");
   EXPECT_FALSE(img.isNull());
   EXPECT_GT(img.width(), 200);
-  RunTool("xdotool", {"windowfocus", "--sync", box});
+  ASSERT_TRUE(FocusAndWait(box));
   Keys({"Return"});
+  ASSERT_TRUE(WaitForNoWindow("^Error"));
   EXPECT_TRUE(WaitForWindow("^Error", 2000).isEmpty()) << "a second box";
   // No document came of it: there is nothing to save.
-  RunTool("xdotool", {"windowfocus", "--sync", main});
+  ASSERT_TRUE(FocusAndWait(main));
   Keys({"ctrl+s"});
   EXPECT_TRUE(WaitForWindow("^Save As( |$)", 3000).isEmpty()) << "a document window was opened";
   std::filesystem::remove_all(dir);
@@ -345,13 +333,14 @@ TEST(Process, DocumentBottomIsTheChart) {
   const std::string doc = WriteDocument();
   ASSERT_FALSE(doc.empty());
   ProgramRun run({QString::fromStdString(doc)});
-  const QString main = WaitForWindow("^Zentoralis$", 20000);
+  const QString main = WaitForWindow("^Zentoralis$");
   ASSERT_FALSE(main.isEmpty()) << run.process.readAll().toStdString();
-  QThread::msleep(2000);  // the document window paints, the main window is fitted
-  const QString shot = QString::fromStdString(OutputDir() + "/process_document_bottom.png");
-  RunTool("import", {"-window", "root", shot}, 20000);
-  QImage img(shot);
-  ASSERT_FALSE(img.isNull());
+  // The main window fitted to the screen, then the document window painted in it (its chart's
+  // white area with the level bars).
+  SettledGeometry(main);
+  const auto painted = [](const QImage& shot) { return DocumentPainted(shot); };
+  const QImage img = ShotWhen("process_document_bottom.png", painted);
+  ASSERT_TRUE(painted(img));
   // The document area's background, right of the new document window (a third of the width).
   const QColor background = img.pixelColor(img.width() / 2 + 50, img.height() / 2);
   ASSERT_NE(background, QColor(Qt::white));
@@ -376,58 +365,35 @@ TEST(Process, DocumentBottomIsTheChart) {
 
 namespace {
 
-
-// The first window named `pattern` that shows within the time, else empty; a shot of the screen
-// is kept under `shot` when it does not come.
-QString ExpectWindow(const QString& pattern, int timeoutMs, const char* shot) {
-  const QString id = WaitForWindow(pattern, timeoutMs);
-  if (id.isEmpty()) RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/" + shot)}, 20000);
+// The first window named `pattern` that shows within the deadline, else empty; a shot of the
+// screen is kept under `shot` when it does not come.
+QString ExpectWindow(const QString& pattern, const char* shot) {
+  const QString id = WaitForWindow(pattern);
+  if (id.isEmpty()) Shot(shot);
   return id;
 }
 
 // Presses the shortcut of "Calculations summary" with nothing else done (no window focused by
-// hand, no mouse) and tells whether its window came.  A second press, later, tells a load still
-// running (its progress window takes no keys) from a keyboard that went elsewhere for good.
+// hand, no mouse) once the load has ended (its progress window, which takes no keys, has gone),
+// and tells whether the summary's window came.
 bool SummaryComesFromTheKeyboard(const char* shot) {
-  for (int press = 0; press < 2; ++press) {
-    Keys({"ctrl+shift+p"});
-    const QString summary = WaitForWindow("^Calculations summary", press == 0 ? 4000 : 8000);
-    if (!summary.isEmpty()) {
-      Keys({"Escape"});  // the summary has the keyboard in its turn; Escape closes it
-      QThread::msleep(300);
-      return true;
-    }
+  if (!WaitForNoWindow("^Progress$")) return false;
+  Keys({"ctrl+shift+p"});
+  const QString summary = WaitForWindow("^Calculations summary");
+  if (summary.isEmpty()) {
+    Shot(shot);
+    return false;
   }
-  RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/" + shot)}, 20000);
-  return false;
-}
-
-// Types a path into the file dialog `caption` shows and accepts it (again when a busy machine
-// lost keys and the dialog is still there); false when the dialog did not come or did not close.
-bool ChooseInFileDialog(const QString& caption, const QString& path) {
-  const QString pattern = "^" + caption + "( |$)";
-  const QString dialog = WaitForWindow(pattern, 10000);
-  if (dialog.isEmpty()) return false;
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    RunTool("xdotool", {"windowfocus", "--sync", dialog});
-    QThread::msleep(300);
-    Keys({"ctrl+a"});
-    TypeText(path);
-    QThread::msleep(500);  // the name completer settles before Return
-    Keys({"Return"});
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 3000)
-      if (WaitForWindow(pattern, 200).isEmpty()) return true;
-  }
-  return false;
+  Keys({"Escape"});  // the summary has the keyboard in its turn; Escape closes it
+  return WaitForNoWindow("^Calculations summary");
 }
 
 }  // namespace
 
-// The keyboard after a load, under openbox: a document given on the command line and an output
-// opened through File > Open (through the real file dialog); each time the next key goes to the
-// program's window, not to the progress window that was shown during the load.  Several fresh starts: a fault met at every second start cannot pass.
+// The keyboard after a load, under openbox: a document given on the command line (the first
+// start) and an output opened through File > Open (through the real file dialog, the later
+// starts); each time the next key goes to the program's window, not to the progress window that
+// was shown during the load.  Several fresh starts: a fault met at every second start cannot pass.
 TEST(Process, KeyboardGoesToTheDocumentAfterEveryLoad) {
   REQUIRE_PROCESS_TOOLS();
   if (!HaveFixture("gamess/water_mp2.out") || !HaveFixture("gaussian/dvb_sp.out")) GTEST_SKIP() << "fixtures absent";
@@ -444,16 +410,19 @@ TEST(Process, KeyboardGoesToTheDocumentAfterEveryLoad) {
     SCOPED_TRACE("start " + std::to_string(start));
     // The first start also brings a document on the command line.
     ProgramRun run(start == 0 ? QStringList{QString::fromStdString(doc)} : QStringList{});
-    const QString main = WaitForWindow("^Zentoralis$", 30000);
+    const QString main = WaitForWindow("^Zentoralis$");
     ASSERT_FALSE(main.isEmpty()) << run.process.readAll().toStdString();
+    // Each load has ended once its document window is painted (its chart's white area with the
+    // level bars): the key is pressed then, never into a load still running.
+    const auto painted = [](const QImage& shot) { return DocumentPainted(shot); };
     if (start == 0) {
-      QThread::msleep(1500);  // the document is read at the first show
+      ASSERT_TRUE(painted(ShotWhen("process_keyboard_command_line_shown.png", painted)));
       EXPECT_TRUE(SummaryComesFromTheKeyboard("process_keyboard_command_line.png")) << "command line";
+    } else {
+      ASSERT_TRUE(OpenThroughTheFileDialog(main, output));
+      ASSERT_TRUE(painted(ShotWhen("process_keyboard_open_shown.png", painted)));
+      EXPECT_TRUE(SummaryComesFromTheKeyboard("process_keyboard_open.png")) << "File > Open";
     }
-    RunTool("xdotool", {"windowfocus", "--sync", main});
-    Keys({"ctrl+o"});
-    ASSERT_TRUE(ChooseInFileDialog("Open", output));
-    EXPECT_TRUE(SummaryComesFromTheKeyboard("process_keyboard_open.png")) << "File > Open";
   }
   std::filesystem::remove_all(dir);
 }
@@ -463,8 +432,7 @@ TEST(Process, KeyboardGoesToTheDocumentAfterEveryLoad) {
 TEST(Process, DialogsStandCentredInFrontOfToolsAndProgress) {
   REQUIRE_PROCESS_TOOLS();
   if (!HaveFixture("molden/orca/nh3_orca.molden")) GTEST_SKIP() << "fixtures absent";
-  if (QStandardPaths::findExecutable("openbox").isEmpty() || QStandardPaths::findExecutable("xprop").isEmpty())
-    GTEST_SKIP() << "needs openbox and xprop";
+  if (!HaveWindowManager()) GTEST_SKIP() << "needs openbox and xprop";
   const std::string dir = "/tmp/ztd" + std::to_string(QCoreApplication::applicationPid());
   std::filesystem::create_directories(dir);
   const QString molden = QString::fromStdString(dir + "/m");
@@ -475,15 +443,15 @@ TEST(Process, DialogsStandCentredInFrontOfToolsAndProgress) {
                              std::filesystem::copy_options::overwrite_existing);
   WindowManagerRun wm;
   ProgramRun run({});
-  const QString main = WaitForWindow("^Zentoralis$", 30000);
+  const QString main = WaitForWindow("^Zentoralis$");
   ASSERT_FALSE(main.isEmpty()) << run.process.readAll().toStdString();
-  QThread::msleep(1000);  // the tool windows take their places
+  SettledGeometry(main);  // the main window is fitted, the tool windows take their places
   const qint64 pid = run.process.processId();
 
   const auto check = [&](const QString& dialog, const char* shot) {
-    QThread::msleep(600);  // placed again once framed
-    RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/" + shot)}, 20000);
-    const QRect m = GeometryOf(main), d = GeometryOf(dialog);
+    const QRect d = SettledGeometry(dialog);  // placed again once framed
+    const QRect m = GeometryOf(main);
+    Shot(shot);
     EXPECT_LE((m.center() - d.center()).manhattanLength(), 24)
         << "main " << m.x() << "," << m.y() << " " << m.width() << "x" << m.height() << "; dialog " << d.x() << ","
         << d.y() << " " << d.width() << "x" << d.height();
@@ -494,75 +462,55 @@ TEST(Process, DialogsStandCentredInFrontOfToolsAndProgress) {
     ASSERT_LT(level(dialog), static_cast<long>(stack.size()));
     for (const QString& other : WindowsOf(pid)) {
       if (other == dialog || level(other) >= static_cast<long>(stack.size())) continue;
-      EXPECT_GT(level(dialog), level(other)) << "under " << RunTool("xdotool", {"getwindowname", other}).toStdString();
+      EXPECT_GT(level(dialog), level(other)) << "under " << WindowName(other).toStdString();
     }
   };
 
   // "Select MOLDEN generator", with the always-on-top tool windows shown.
-  RunTool("xdotool", {"windowfocus", "--sync", main});
-  Keys({"ctrl+o"});
-  ASSERT_TRUE(ChooseInFileDialog("Open", molden));
-  const QString selector = ExpectWindow("^Select MOLDEN generator", 15000, "process_selector_missing.png");
+  ASSERT_TRUE(OpenThroughTheFileDialog(main, molden));
+  const QString selector = ExpectWindow("^Select MOLDEN generator", "process_selector_missing.png");
   ASSERT_FALSE(selector.isEmpty());
   check(selector, "process_selector_placed.png");
-  RunTool("xdotool", {"windowfocus", "--sync", selector});
+  ASSERT_TRUE(FocusAndWait(selector));
   Keys({"Escape"});
+  ASSERT_TRUE(WaitForNoWindow("^Select MOLDEN generator"));
 
   // The Spartan question, asked while the progress window of the load is shown; then the box
   // that says what was loaded without the companions.
-  RunTool("xdotool", {"windowfocus", "--sync", main});
-  Keys({"ctrl+o"});
-  ASSERT_TRUE(ChooseInFileDialog("Open", spartan));
-  const QString question = ExpectWindow("^Would you like", 15000, "process_spartan_missing.png");
+  ASSERT_TRUE(OpenThroughTheFileDialog(main, spartan));
+  const QString question = ExpectWindow("^Would you like", "process_spartan_missing.png");
   ASSERT_FALSE(question.isEmpty());
   check(question, "process_spartan_placed.png");
-  RunTool("xdotool", {"windowfocus", "--sync", question});
+  ASSERT_TRUE(FocusAndWait(question));
   Keys({"Escape"});
-  const QString box = ExpectWindow("^(Warning|Information)", 15000, "process_spartan_box_missing.png");
+  const QString box = ExpectWindow("^(Warning|Information)", "process_spartan_box_missing.png");
   ASSERT_FALSE(box.isEmpty());
   check(box, "process_spartan_box_placed.png");
-  RunTool("xdotool", {"windowfocus", "--sync", box});
+  ASSERT_TRUE(FocusAndWait(box));
   Keys({"Return"});
   std::filesystem::remove_all(dir);
 }
 
 namespace {
 
-
-// File > Open, the path typed into Qt's file dialog (again when a busy machine lost keys); true
-// once the dialog has gone.
-bool OpenFromTheMenu(const QString& main, const std::string& path) {
-  QString open;
-  for (int attempt = 0; attempt < 3 && open.isEmpty(); ++attempt) {
-    RunTool("xdotool", {"windowfocus", "--sync", main});
-    Keys({"ctrl+o"});
-    open = WaitForWindow("^Open( |$)", 10000);
-  }
-  for (int attempt = 0; attempt < 3 && !open.isEmpty(); ++attempt) {
-    RunTool("xdotool", {"windowfocus", "--sync", open});
-    QThread::msleep(300);
-    Keys({"ctrl+a"});
-    TypeText(QString::fromStdString(path));
-    Keys({"Return"});
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 5000 && !Windows("^Open( |$)").isEmpty()) QThread::msleep(200);
-    if (Windows("^Open( |$)").isEmpty()) return true;
-  }
-  return false;
-}
-
 // Tools > Analyze electronic density from the keyboard (the last of the menu's first five
 // commands); the window's id, empty when it did not come.
 QString AnalyzeDensityFromTheMenu(const QString& main) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    RunTool("xdotool", {"windowfocus", "--sync", main});
-    Keys({"alt+t", "Down", "Down", "Down", "Down", "Return"});
-    const QString w = WaitForWindow("^Analyze electronic density", 10000);
-    if (!w.isEmpty()) return w;
-    Keys({"Escape", "Escape"});
-  }
-  return {};
+  if (!FocusAndWait(main)) return {};
+  Keys({"alt+t", "Down", "Down", "Down", "Down", "Return"});
+  return WaitForWindow("^Analyze electronic density");
+}
+
+// Ends the program (Alt+F4) or closes the active document (Ctrl+F4) and answers "No" to the
+// question about its changes (a second window named like the main one); false when no question
+// came.
+bool CloseAnsweringNo(const QString& main, const QString& keys) {
+  if (!FocusAndWait(main)) return false;
+  Keys({keys});
+  const QString question = WaitForOtherWindow("^Zentoralis$", main);
+  if (question.isEmpty() || !FocusAndWait(question)) return false;
+  Keys({"alt+n"});
+  return WaitUntil([&] { return !Windows("^Zentoralis$").contains(question); });
 }
 
 }  // namespace
@@ -574,59 +522,35 @@ TEST(Process, DensityWindowAfterItsDocumentWasClosed) {
   REQUIRE_PROCESS_TOOLS();
   if (!HaveFixture("gamess/water_mp2.out") || !HaveFixture("gamess/dvb_sp.out")) GTEST_SKIP() << "fixtures absent";
   ProgramRun run({});
-  const QString main = WaitForWindow("^Zentoralis$", 30000);
+  const QString main = WaitForWindow("^Zentoralis$");
   ASSERT_FALSE(main.isEmpty()) << run.process.readAll().toStdString();
-  ASSERT_TRUE(OpenFromTheMenu(main, Fixture("gamess/water_mp2.out")));
+  // Each load has ended once its document window is painted (its chart's white area with the
+  // level bars): the menu is asked for then, never during a load.
+  const auto painted = [](const QImage& shot) { return DocumentPainted(shot); };
+  ASSERT_TRUE(OpenThroughTheFileDialog(main, QString::fromStdString(Fixture("gamess/water_mp2.out"))));
+  ASSERT_TRUE(painted(ShotWhen("process_density_first.png", painted)));
   QString density = AnalyzeDensityFromTheMenu(main);
   ASSERT_FALSE(density.isEmpty());
-  RunTool("xdotool", {"windowfocus", "--sync", density});
+  ASSERT_TRUE(FocusAndWait(density));
   Keys({"Escape"});
-  QElapsedTimer t;
-  t.start();
-  while (!Windows("^Analyze electronic density").isEmpty() && t.elapsed() < 5000) QThread::msleep(200);
-  ASSERT_TRUE(Windows("^Analyze electronic density").isEmpty());
+  ASSERT_TRUE(WaitForNoWindow("^Analyze electronic density"));
 
-  // Ctrl+F4 and "No" to the question about changes (a second window named like the main one).
-  RunTool("xdotool", {"windowfocus", "--sync", main});
-  Keys({"ctrl+F4"});
-  QString question;
-  t.restart();
-  while (question.isEmpty() && t.elapsed() < 10000) {
-    for (const QString& id : Windows("^Zentoralis$"))
-      if (id != main) question = id;
-    if (question.isEmpty()) QThread::msleep(200);
-  }
-  ASSERT_FALSE(question.isEmpty());
-  RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_density_question.png")}, 20000);
-  RunTool("xdotool", {"windowfocus", "--sync", question});
-  Keys({"alt+n"});
-  QThread::msleep(500);
-  const bool opened = OpenFromTheMenu(main, Fixture("gamess/dvb_sp.out"));
-  if (!opened)
-    RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_density_failed.png")}, 20000);
+  // Ctrl+F4 and "No" to the question about changes.
+  Shot("process_density_question.png");
+  ASSERT_TRUE(CloseAnsweringNo(main, "ctrl+F4"));
+  ASSERT_FALSE(painted(ShotWhen("process_density_closed.png", [&](const QImage& shot) { return !painted(shot); })));
+  const bool opened = OpenThroughTheFileDialog(main, QString::fromStdString(Fixture("gamess/dvb_sp.out")));
+  if (!opened) Shot("process_density_failed.png");
   ASSERT_TRUE(opened);
+  ASSERT_TRUE(painted(ShotWhen("process_density_second.png", painted)));
   density = AnalyzeDensityFromTheMenu(main);
-  RunTool("import", {"-window", "root", QString::fromStdString(OutputDir() + "/process_density_again.png")}, 20000);
+  Shot("process_density_again.png");
   ASSERT_EQ(run.process.state(), QProcess::Running) << run.process.readAll().toStdString();
   ASSERT_FALSE(density.isEmpty());
-  RunTool("xdotool", {"windowfocus", "--sync", density});
+  ASSERT_TRUE(FocusAndWait(density));
   Keys({"Escape"});
-  QThread::msleep(500);
+  ASSERT_TRUE(WaitForNoWindow("^Analyze electronic density"));
   // The second output's window asks too when the program ends: "No" again.
-  RunTool("xdotool", {"windowfocus", "--sync", main});
-  Keys({"alt+F4"});
-  question.clear();
-  t.restart();
-  while (question.isEmpty() && t.elapsed() < 10000) {
-    for (const QString& id : Windows("^Zentoralis$"))
-      if (id != main) question = id;
-    if (question.isEmpty()) QThread::msleep(200);
-  }
-  if (!question.isEmpty()) {
-    RunTool("xdotool", {"windowfocus", "--sync", question});
-    Keys({"alt+n"});
-  }
-  ASSERT_TRUE(run.process.waitForFinished(15000));
-  EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(run.process.exitCode(), 0);
+  EXPECT_TRUE(CloseAnsweringNo(main, "alt+F4"));
+  EXPECT_EQ(run.WaitForExit(), 0);
 }

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -828,6 +829,65 @@ std::string Bytes(const TMemoryStream& s) {
   return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
 }
 
+// The program's six editors as the user opens and closes them: the diagram's title, foot and a
+// new mark, the spectrum's title, foot and a new mark (on its advanced page).
+std::vector<EditorRoad> EditorRoads(TfrMain& m, TfrChild& child, TfrToolSpectr& spectrumWindow) {
+  // The pointers are copied into the roads; the main window and the document outlive them.
+  TfrChild* c = &child;
+  TfrToolSpectr* spectrum = &spectrumWindow;
+  TDocument& d = *c->Document();
+  return {
+      {"diagram title", [=, &m, &d]() -> TRichEditControl* { c->EditTitle(); return c->TextEditControl(); },
+       [=, &m, &d] { c->StopEditChartText(); }, [=, &m, &d] { return Bytes(d.Title->TextData); }, [=, &m, &d] { d.Undo(); }},
+      {"diagram foot", [=, &m, &d]() -> TRichEditControl* { c->EditFoot(); return c->TextEditControl(); },
+       [=, &m, &d] { c->StopEditChartText(); }, [=, &m, &d] { return Bytes(d.Foot->TextData); }, [=, &m, &d] { d.Undo(); }},
+      {"diagram mark", [=, &m, &d]() -> TRichEditControl* {
+         ClickWithTextTool(m, c);
+         return c->Controller().MarkEditorOpen() ? c->MoMarkEditControl() : nullptr;
+       },
+       [=, &m, &d] {
+         c->StopAddingMoMark();
+         m.SetAct(SIMPLE_SELECTION);
+       },
+       [=, &m, &d] {
+         // An undone creation stays in the list, no longer drawn.
+         std::string shown;
+         for (int i = 0; i < d.MoMarks->Count(); ++i)
+           if (d.MoMarks->Get(i)->IsCanBeDrawn()) shown += Bytes(d.MoMarks->Get(i)->TextData) + "\n";
+         return shown;
+       },
+       [=, &m, &d] { d.Undo(); }},
+      {"spectrum title", [=, &m, &d]() -> TRichEditControl* { spectrum->EditTitle(); return spectrum->TextSpectrEditControl(); },
+       [=, &m, &d] { spectrum->StopEditSpectrChartText(); }, [=, &m, &d] { return Bytes(d.TitleSpectr->TextData); },
+       [=, &m, &d] { TSpectrumEditScope scope(&d); d.Undo(); }},
+      {"spectrum foot", [=, &m, &d]() -> TRichEditControl* { spectrum->EditFoot(); return spectrum->TextSpectrEditControl(); },
+       [=, &m, &d] { spectrum->StopEditSpectrChartText(); }, [=, &m, &d] { return Bytes(d.FootSpectr->TextData); },
+       [=, &m, &d] { TSpectrumEditScope scope(&d); d.Undo(); }},
+      {"spectrum mark", [=, &m, &d]() -> TRichEditControl* {
+         // The text tool on the middle of the spectrum's plot (its advanced page shows the chart).
+         spectrum->show();
+         spectrum->pgSpectr()->setCurrentIndex(1);
+         QApplication::processEvents();
+         m.SetAct(DRAW_TEXT);
+         const TRect r = spectrum->SpectrChart()->Geometry().PlotRect();
+         const QPoint p((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+         QTest::mouseClick(spectrum->SpectrChart(), Qt::LeftButton, Qt::NoModifier, p);
+         return spectrum->SpectrMarkEditControl()->Visible() ? spectrum->SpectrMarkEditControl() : nullptr;
+       },
+       [=, &m, &d] {
+         spectrum->StopAddingSpectrMark();
+         m.SetAct(SIMPLE_SELECTION);
+       },
+       [=, &m, &d] {
+         std::string shown;
+         for (int i = 0; i < d.SpectrMarks->Count(); ++i)
+           if (d.SpectrMarks->Get(i)->IsCanBeDrawn()) shown += Bytes(d.SpectrMarks->Get(i)->TextData) + "\n";
+         return shown;
+       },
+       [=, &m, &d] { TSpectrumEditScope scope(&d); d.Undo(); }},
+  };
+}
+
 }  // namespace
 
 // Each command on a selection and at an empty caret (then typing), in the diagram's title, foot
@@ -847,56 +907,7 @@ TEST(StyleToolbarsApp, EveryFormatCommandInEveryEditor) {
   ASSERT_NE(spectrum, nullptr);
   QApplication::processEvents();
 
-  std::vector<EditorRoad> roads = {
-      {"diagram title", [&]() -> TRichEditControl* { c->EditTitle(); return c->TextEditControl(); },
-       [&] { c->StopEditChartText(); }, [&] { return Bytes(d.Title->TextData); }, [&] { d.Undo(); }},
-      {"diagram foot", [&]() -> TRichEditControl* { c->EditFoot(); return c->TextEditControl(); },
-       [&] { c->StopEditChartText(); }, [&] { return Bytes(d.Foot->TextData); }, [&] { d.Undo(); }},
-      {"diagram mark", [&]() -> TRichEditControl* {
-         ClickWithTextTool(m, c);
-         return c->Controller().MarkEditorOpen() ? c->MoMarkEditControl() : nullptr;
-       },
-       [&] {
-         c->StopAddingMoMark();
-         m.SetAct(SIMPLE_SELECTION);
-       },
-       [&] {
-         // An undone creation stays in the list, no longer drawn.
-         std::string shown;
-         for (int i = 0; i < d.MoMarks->Count(); ++i)
-           if (d.MoMarks->Get(i)->IsCanBeDrawn()) shown += Bytes(d.MoMarks->Get(i)->TextData) + "\n";
-         return shown;
-       },
-       [&] { d.Undo(); }},
-      {"spectrum title", [&]() -> TRichEditControl* { spectrum->EditTitle(); return spectrum->TextSpectrEditControl(); },
-       [&] { spectrum->StopEditSpectrChartText(); }, [&] { return Bytes(d.TitleSpectr->TextData); },
-       [&] { TSpectrumEditScope scope(&d); d.Undo(); }},
-      {"spectrum foot", [&]() -> TRichEditControl* { spectrum->EditFoot(); return spectrum->TextSpectrEditControl(); },
-       [&] { spectrum->StopEditSpectrChartText(); }, [&] { return Bytes(d.FootSpectr->TextData); },
-       [&] { TSpectrumEditScope scope(&d); d.Undo(); }},
-      {"spectrum mark", [&]() -> TRichEditControl* {
-         // The text tool on the middle of the spectrum's plot (its advanced page shows the chart).
-         spectrum->show();
-         spectrum->pgSpectr()->setCurrentIndex(1);
-         QApplication::processEvents();
-         m.SetAct(DRAW_TEXT);
-         const TRect r = spectrum->SpectrChart()->Geometry().PlotRect();
-         const QPoint p((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-         QTest::mouseClick(spectrum->SpectrChart(), Qt::LeftButton, Qt::NoModifier, p);
-         return spectrum->SpectrMarkEditControl()->Visible() ? spectrum->SpectrMarkEditControl() : nullptr;
-       },
-       [&] {
-         spectrum->StopAddingSpectrMark();
-         m.SetAct(SIMPLE_SELECTION);
-       },
-       [&] {
-         std::string shown;
-         for (int i = 0; i < d.SpectrMarks->Count(); ++i)
-           if (d.SpectrMarks->Get(i)->IsCanBeDrawn()) shown += Bytes(d.SpectrMarks->Get(i)->TextData) + "\n";
-         return shown;
-       },
-       [&] { TSpectrumEditScope scope(&d); d.Undo(); }},
-  };
+  const std::vector<EditorRoad> roads = EditorRoads(m, *c, *spectrum);
 
   for (const EditorRoad& road : roads) {
     for (const FormatCommand& command : FormatCommands()) {
@@ -970,7 +981,10 @@ void PickSize(QComboBox* box, const QString& size) {
   QAbstractItemView* view = box->view();
   const int row = box->findText(size);
   ASSERT_GE(row, 0);
+  // Scrolled into the list's view first, as a person would.
+  view->scrollTo(view->model()->index(row, 0));
   const QRect r = view->visualRect(view->model()->index(row, 0));
+  ASSERT_TRUE(view->viewport()->rect().contains(r.center()));
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
 }
 
@@ -1086,5 +1100,58 @@ TEST(StyleToolbarsApp, FormatBarAndKeysWhileWritingTheSpectrumTitle) {
   EXPECT_TRUE(de->toPlainText().contains('W'));
   EXPECT_EQ(size->currentText(), "18");
   c->StopEditChartText();
+  d.FileSaved = true;
+}
+
+// The Format bar serves an editor from the moment it opens, not from the toolbar's next periodic
+// check: that check came last while no editor was open (and greyed the bar), and a size picked
+// from the list right after the editor opened still reaches the editor being written in, which
+// keeps the keyboard.  In the diagram's title, foot and marks and the spectrum's title and foot.
+TEST(StyleToolbarsApp, SizePickedAsSoonAsAnEditorOpensReachesIt) {
+  AppSession app;
+  TfrMain& m = app.Main();
+  TStyleToolbars* t = m.StyleToolbars();
+  ASSERT_NE(t, nullptr);
+  TfrChild* c = OpenExcitedStates(m);
+  if (!c) GTEST_SKIP() << "fixtures absent";
+  c->show();
+  c->ShowAll(false, false);
+  TDocument& d = *c->Document();
+  auto* spectrum = dynamic_cast<TfrToolSpectr*>(m.ToolWidget(ToolWindowId::Spectrum));
+  ASSERT_NE(spectrum, nullptr);
+  m.Action("ToolsSpectrum1")->trigger();
+  spectrum->pgSpectr()->setCurrentIndex(1);
+  QApplication::processEvents();
+  ASSERT_TRUE(spectrum->SpectrChart()->isVisible());
+  // The periodic check runs only where this test calls it, so that it cannot hide the fault.
+  t->EnablingTimer()->stop();
+  QComboBox* size = t->FontSizeBox();
+
+  for (const EditorRoad& road : EditorRoads(m, *c, *spectrum)) {
+    // A new mark of the spectrum does not keep its editor once the main window is clicked; the
+    // bar reaches it only while its own window stays active (the test of every command).
+    if (std::string(road.name) == "spectrum mark") continue;
+    SCOPED_TRACE(road.name);
+    const std::string before = road.stored();
+    t->UpdateEnabling();
+    ASSERT_FALSE(size->isEnabled()) << "an editor is still open";
+    TRichEditControl* editor = road.open();
+    ASSERT_NE(editor, nullptr);
+    QTextEdit* e = editor->Editor();
+    EXPECT_TRUE(size->isEnabled());
+    EXPECT_TRUE(t->BoldAction()->isEnabled());
+    QApplication::processEvents();  // the editor's window has become the active one
+    Activate(&m);                   // the click on the bar makes the main window active first
+    PickSize(size, "28");
+    EXPECT_EQ(editor->GetFontParams().Size, 28);
+    EXPECT_EQ(size->currentText(), "28");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == e; }, 120000));
+    Type("W");
+    EXPECT_TRUE(e->toPlainText().contains('W'));
+    road.close();
+    EXPECT_NE(road.stored(), before);
+    road.undo();
+    EXPECT_EQ(road.stored(), before);
+  }
   d.FileSaved = true;
 }

@@ -90,7 +90,7 @@ TEST(ToolDocks, MaximisedDocumentBesideTheDocks) {
   QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(c->parentWidget());
   ASSERT_NE(sub, nullptr);
   sub->showMaximized();
-  QTest::qWait(1200);  // the main window's fitting after it is framed
+  SettledFrame(m);  // the main window's fitting after it is framed
   const QRect doc(sub->mapToGlobal(QPoint(0, 0)), sub->size());
   const std::vector<QWidget*> tools = ShownTools();
   ASSERT_GE(tools.size(), 4u);
@@ -103,8 +103,9 @@ TEST(ToolDocks, MaximisedDocumentBesideTheDocks) {
         << " sub " << sub->x();
   EXPECT_GE(doc.width(), m.MdiArea()->width() / 3);
   for (QWidget* w : tools) w->hide();
-  QTest::qWait(100);
-  EXPECT_EQ(sub->width(), m.MdiArea()->width());
+  // The documents take the room the tools leave.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sub->width() == m.MdiArea()->width(); }, 120000))
+      << sub->width() << " of " << m.MdiArea()->width();
 }
 
 // The fragments, MO composition and structure windows open one below the other inside the screen
@@ -113,7 +114,7 @@ TEST(ToolDocks, MaximisedDocumentBesideTheDocks) {
 TEST(ToolDocks, StackedToolsStayApartWhenOneGrows) {
   AppSession app;
   TfrMain& m = app.Main();
-  QTest::qWait(100);
+  SettledFrame(m);
   const QRect avail = m.screen()->availableGeometry();
   {
     SCOPED_TRACE("at start");
@@ -123,15 +124,15 @@ TEST(ToolDocks, StackedToolsStayApartWhenOneGrows) {
   ASSERT_NE(composition, nullptr);
   const QSize before = composition->size();
   composition->btnMoreLess()->click();
-  QTest::qWait(100);
-  ASSERT_GT(composition->height(), before.height());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return composition->height() > before.height(); }, 120000));
+  SettledFrame(*composition);
   {
     SCOPED_TRACE("grown by the filter");
     ExpectToolsApartAndInside(avail);
   }
   composition->btnShowOptions()->click();
-  QTest::qWait(100);
-  ASSERT_GT(composition->width(), before.width());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return composition->width() > before.width(); }, 120000));
+  SettledFrame(*composition);
   {
     SCOPED_TRACE("grown by the options");
     ExpectToolsApartAndInside(avail);

@@ -177,17 +177,17 @@ TEST(ProcessToolPlacement, SpectrumWindowDocksBesideTheToolsClearOfTheDocuments)
   if (!HaveFixture("gamess/dvb_td.out") || !HaveFixture("gaussian/dvb_sp.out")) GTEST_SKIP() << "fixtures absent";
   AppSession app;
   TfrMain& m = app.Main();
-  QTest::qWait(1200);  // the main window's fitting after it is framed
+  SettledFrame(m);  // the main window's fitting after it is framed
   auto* spectrum = qobject_cast<TfrToolSpectr*>(m.ToolWidget(ToolWindowId::Spectrum));
   ASSERT_NE(spectrum, nullptr);
   app.Dialogs.PushOpenAnswer({QString::fromStdString(Fixture("gamess/dvb_td.out"))}, kOpenDialogFirstRow);
   m.Action("FileOpen1")->trigger();
-  QTest::qWait(400);
-  ASSERT_TRUE(spectrum->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum->isVisible(); }, 120000));
+  SettledFrame(*spectrum);  // docked once shown
   app.Dialogs.PushOpenAnswer({QString::fromStdString(Fixture("gaussian/dvb_sp.out"))}, kOpenDialogFirstRow);
   m.Action("FileOpen1")->trigger();
-  QTest::qWait(400);
-  ASSERT_EQ(m.Children().size(), 2u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m.Children().size() == 2u; }, 120000));
+  SettledFrame(*spectrum);
 
   const QRect frame = spectrum->frameGeometry();
   const QRect avail = spectrum->screen()->availableGeometry();
@@ -225,15 +225,15 @@ TEST(ProcessToolPlacement, CompositionWindowGrownToItsThreeDSizeCoversNoTool) {
   if (!HaveFixture("gamess/dvb_td.out")) GTEST_SKIP() << "fixtures absent";
   AppSession app;
   TfrMain& m = app.Main();
-  QTest::qWait(1200);
+  SettledFrame(m);  // the main window's fitting after it is framed
   auto* composition = qobject_cast<TfrAOContributions*>(m.ToolWidget(ToolWindowId::AOContributions));
   auto* spectrum = qobject_cast<TfrToolSpectr*>(m.ToolWidget(ToolWindowId::Spectrum));
   ASSERT_TRUE(composition && spectrum);
   ASSERT_TRUE(composition->isVisible());
   app.Dialogs.PushOpenAnswer({QString::fromStdString(Fixture("gamess/dvb_td.out"))}, kOpenDialogFirstRow);
   m.Action("FileOpen1")->trigger();
-  QTest::qWait(400);
-  ASSERT_TRUE(spectrum->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum->isVisible(); }, 120000));
+  SettledFrame(*spectrum);  // docked once shown
   const QRect documentsBefore = GlobalRect(*m.MdiArea()->viewport());
   QTabBar* tabs = nullptr;
   for (QTabBar* t : composition->findChildren<QTabBar*>())
@@ -241,8 +241,8 @@ TEST(ProcessToolPlacement, CompositionWindowGrownToItsThreeDSizeCoversNoTool) {
   ASSERT_NE(tabs, nullptr);
   const QSize before = composition->size();
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-  QTest::qWait(600);
-  ASSERT_GT(composition->height(), before.height());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return composition->height() > before.height(); }, 120000));
+  SettledFrame(*composition);  // grown, then put beside the tools
   const QRect frame = composition->frameGeometry();
   const QRect avail = composition->screen()->availableGeometry();
   EXPECT_TRUE(avail.contains(frame)) << Describe(frame) << " screen " << Describe(avail);
