@@ -111,6 +111,9 @@ TEST(Process, AnOutputAsArgumentGivesTheReadersBox) {
   Shot("process_cannot_read.png");
   ASSERT_TRUE(FocusAndWait(box));
   Keys({"Return"});
+  // The main window is on the screen before the box; Alt+F4 reaches it only once the box has gone
+  // (its button takes the Return with a short animated click, and a modal box blocks the rest).
+  ASSERT_TRUE(WaitForNoWindow("^Error"));
   const QString main = WaitForWindow("^Zentoralis$");
   ASSERT_FALSE(main.isEmpty());
   EXPECT_EQ(run.CloseWithAltF4(main), 0);
