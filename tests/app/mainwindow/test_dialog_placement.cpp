@@ -22,7 +22,7 @@ namespace {
 void PutMainWindow(TfrMain& m, const QRect& frame) {
   m.showNormal();
   m.setGeometry(frame);
-  QTest::qWait(50);
+  SettledFrame(m);
 }
 
 struct Shown {
@@ -37,10 +37,11 @@ Shown ShowAndLook(QWidget& w, const std::function<void()>& show = nullptr) {
     show();
   else
     w.show();
-  QTest::qWait(250);
-  Shown s{w.frameGeometry(), w.isVisible()};
+  // The placement runs a moment after the show; the frame once it has stopped moving.
+  const QRect frame = SettledFrame(w, 600);
+  Shown s{frame, w.isVisible()};
   w.hide();
-  QTest::qWait(20);
+  QApplication::processEvents();
   return s;
 }
 

@@ -228,7 +228,7 @@ TEST(FigureGestures, CaptionRowLeavesTheBottomToTheChart) {
   for (const QSize size : {QSize(300, 260), QSize(450, 500)}) {
     SCOPED_TRACE(size.height());
     sub->resize(size);
-    QTest::qWait(50);
+    SettledFrame(*sub, 300);
     EXPECT_LE(header->height(), row + 12);
     EXPECT_GE(header->height(), row);
     const TDocument& d = *c->Document();
@@ -333,7 +333,7 @@ TEST(FigureGestures, EveryWindowOnASmallScreen) {
   ASSERT_NE(screen, nullptr);
   const QRect avail = screen->availableGeometry();
   auto inside = [&](QWidget* w) { return avail.contains(w->frameGeometry()); };
-  QTest::qWait(400);  // the main window's fitting after it is framed
+  SettledFrame(m);  // the main window's fitting after it is framed
   EXPECT_TRUE(inside(&m)) << "main window";
   // Tool windows keep clear of the menu bar and the toolbars; dialogs stand over the main window
   // but below its menu bar.
@@ -346,7 +346,7 @@ TEST(FigureGestures, EveryWindowOnASmallScreen) {
     SCOPED_TRACE(w->windowTitle().toStdString());
     const bool was = w->isVisible();
     w->show();  // modal ones too, without waiting on them
-    QTest::qWait(250);
+    SettledFrame(*w, 600);
     EXPECT_TRUE(inside(w)) << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
                            << w->frameGeometry().width() << "x" << w->frameGeometry().height();
     EXPECT_FALSE(w->frameGeometry().intersects(menu)) << "over the menu bar";
