@@ -16,6 +16,7 @@
 #include "import/loadcheck.h"
 #include "import/moUnitRead.h"
 #include "import_test_util.h"
+#include "load_test_util.h"
 #include "mutation_util.h"
 #include "orbitals/amplitudes.h"
 #include "orbitals/calculation.h"
@@ -57,23 +58,8 @@ int LineWith(const std::vector<std::string>& lines, const std::string& marker, i
   return -1;
 }
 
-struct TLoad {
-  std::unique_ptr<TMoUnit> unit, beta;
-  bool ok = false;
-  std::vector<std::string> errors, warnings;
-  ~TLoad() { TMoUnit::ClearAndFree(std::move(unit), std::move(beta)); }
-};
-
-std::unique_ptr<TLoad> Load(const std::string& path, int code) {
-  auto r = std::make_unique<TLoad>();
-  TMessageRecorder messages;
-  r->unit = TMoUnit::CreateEmpty();
-  r->ok = ReadFile(*r->unit, path, nullptr, code);
-  r->beta = r->unit->ReleaseOwnedTwin();
-  for (size_t i = 0; i < messages.texts.size(); ++i)
-    (messages.kinds[i] == TMessageKind::Warning ? r->warnings : r->errors).push_back(messages.texts[i]);
-  return r;
-}
+using zt_test::Load;
+using zt_test::TLoad;
 
 // Each example of damage the readers used to load as another calculation.  The damage is made
 // from the fixture the way a killed job or a broken copy makes it.

@@ -18,6 +18,7 @@
 #include "import/readfile.h"
 #include "import/runs.h"
 #include "import_test_util.h"
+#include "load_test_util.h"
 #include "orbitals/calculation.h"
 #include "orbitals/spectra.h"
 #include "test_dirac_util.h"
@@ -48,38 +49,8 @@ int LineCount(const std::string& text) {
   return n + (!text.empty() && text.back() != '\n');
 }
 
-// One load through the program's loader table, as the open dialog runs it.
-struct TLoad {
-  std::unique_ptr<TMoUnit> unit, beta;
-  bool ok = false;
-  std::vector<std::string> errors, warnings;
-  ~TLoad() { TMoUnit::ClearAndFree(std::move(unit), std::move(beta)); }
-
-  int AlphaElectrons() const { return unit->MoList()->NumberOfAlphaOccOrbitals; }
-  int BetaElectrons() const { return unit->MoList()->NumberOfBetaOccOrbitals; }
-  int Orbitals() const { return unit->MoList()->FAlphaOrbitals->Count(); }
-  int States() const {
-    const TWorkExS* work = unit->WorkExS();
-    if (!work || work->CalculatedSpectrs->Count() == 0) return 0;
-    return work->CalculatedSpectrs->Get(0)->CountPeaks();
-  }
-  std::string AllWarnings() const {
-    std::string all;
-    for (const auto& w : warnings) all += w + "\n";
-    return all;
-  }
-};
-
-std::unique_ptr<TLoad> Load(const std::string& path, int code) {
-  auto r = std::make_unique<TLoad>();
-  TMessageRecorder messages;
-  r->unit = TMoUnit::CreateEmpty();
-  r->ok = ReadFile(*r->unit, path, nullptr, code);
-  r->beta = r->unit->ReleaseOwnedTwin();
-  for (size_t i = 0; i < messages.texts.size(); ++i)
-    (messages.kinds[i] == TMessageKind::Warning ? r->warnings : r->errors).push_back(messages.texts[i]);
-  return r;
-}
+using zt_test::Load;
+using zt_test::TLoad;
 
 // The number (from 1) of the first line of the text that holds `part`; 0 when none does.
 int LineOf(const std::string& text, const std::string& part) {
