@@ -21,7 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "document/document.h"
+#include "import/moUnitRead.h"
 #include "mainwindow_test_util.h"
+#include "orbitals/calculation.h"
 
 namespace zt::proctest {
 
@@ -326,6 +329,22 @@ class VirtualScreen {
   QString display_;
   std::unique_ptr<WindowManagerRun> wm_;
 };
+
+// A document of gaussian/dvb_sp.out written by the document layer under `name` in the build tree,
+// after `adjust` has had its say (titles shown and the like); its path, empty when the fixture
+// could not be read.
+inline std::string WriteDvbDocument(const std::string& name, const std::function<void(TDocument&)>& adjust = {}) {
+  std::unique_ptr<TMoUnit> unit = TMoUnit::CreateEmpty();
+  if (!ReadFile(*unit, mwtest::Fixture("gaussian/dvb_sp.out"), nullptr, kFileTypeGaussian)) return {};
+  TDocument doc;
+  doc.AddCalculation(std::move(unit));
+  doc.ApplyOptions();
+  doc.ShowAll(false);
+  if (adjust) adjust(doc);
+  const std::string path = mwtest::OutputDir() + "/" + name;
+  doc.SaveToOrbsFile(path);
+  return path;
+}
 
 }  // namespace zt::proctest
 

@@ -24,17 +24,7 @@ using namespace zt::proctest;
 namespace {
 
 // A document written by the document layer from a fixture.
-std::string WriteDocument() {
-  std::unique_ptr<TMoUnit> unit = TMoUnit::CreateEmpty();
-  if (!ReadFile(*unit, Fixture("gaussian/dvb_sp.out"), nullptr, kFileTypeGaussian)) return {};
-  TDocument doc;
-  doc.AddCalculation(std::move(unit));
-  doc.ApplyOptions();
-  doc.ShowAll(false);
-  const std::string path = OutputDir() + "/process_dvb_sp.orbs";
-  doc.SaveToOrbsFile(path);
-  return path;
-}
+std::string WriteDocument() { return WriteDvbDocument("process_dvb_sp.orbs"); }
 
 // The bounding box of the pure white pixels between the toolbars and the status bar, left of the
 // tool windows that stand at the screen's right edge (the chart's background of a new document

@@ -66,19 +66,12 @@ bool IsShown(const QString& id) {
   return false;
 }
 
-// A document of dvb_sp.out with its title and foot shown, written by the document layer.
+// A document of dvb_sp.out with its title and foot shown.
 std::string WriteDocumentWithTitleAndFoot() {
-  std::unique_ptr<TMoUnit> unit = TMoUnit::CreateEmpty();
-  if (!ReadFile(*unit, Fixture("gaussian/dvb_sp.out"), nullptr, kFileTypeGaussian)) return {};
-  TDocument doc;
-  doc.AddCalculation(std::move(unit));
-  doc.ApplyOptions();
-  doc.ShowAll(false);
-  doc.Title->SetVisible(true);
-  doc.Foot->SetVisible(true);
-  const std::string path = OutputDir() + "/process_small_title_foot.orbs";
-  doc.SaveToOrbsFile(path);
-  return path;
+  return WriteDvbDocument("process_small_title_foot.orbs", [](TDocument& doc) {
+    doc.Title->SetVisible(true);
+    doc.Foot->SetVisible(true);
+  });
 }
 
 // The first and last white rows of a column of a screenshot (the diagram's chart), from `fromY`.
