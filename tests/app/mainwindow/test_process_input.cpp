@@ -34,18 +34,6 @@ std::string WriteLongOutput(const std::string& path) {
   return out.good() ? path : std::string();
 }
 
-// Opens `path` through File > Open and the program's file dialog.
-bool OpenThroughTheDialog(const QString& main, const QString& path) {
-  Focus(main);
-  Keys({"ctrl+o"});
-  const QString dialog = WaitForWindow("^Open( |$)");
-  if (dialog.isEmpty()) return false;
-  Focus(dialog);
-  TypeText(path);
-  Keys({"Return"});
-  return WaitForNoWindow("^Open( |$)");
-}
-
 }  // namespace
 
 TEST(ProcessLoad, KeysPressedDuringALoadAreDroppedAndTheKeyboardWorksAfterIt) {
@@ -59,7 +47,7 @@ TEST(ProcessLoad, KeysPressedDuringALoadAreDroppedAndTheKeyboardWorksAfterIt) {
   const QString main = WaitForWindow("^Zentoralis$");
   ASSERT_FALSE(main.isEmpty()) << run.Output().toStdString();
 
-  ASSERT_TRUE(OpenThroughTheDialog(main, QString::fromStdString(path)));
+  ASSERT_TRUE(OpenThroughTheFileDialog(main, QString::fromStdString(path)));
   ASSERT_FALSE(WaitForWindow("^Progress$").isEmpty()) << "the load shows its progress window";
   // During the load: close the document (Ctrl+F4), delete (Delete) and end the program (Alt+F4,
   // the window manager's close of the main window, which has the keyboard).
@@ -104,7 +92,7 @@ TEST(ProcessLoad, MissingFileHintStandsBesideTheQuestionWithoutBlackCorners) {
   ProgramRun run({});
   const QString main = WaitForWindow("^Zentoralis$");
   ASSERT_FALSE(main.isEmpty()) << run.Output().toStdString();
-  ASSERT_TRUE(OpenThroughTheDialog(main, QString::fromStdString(path)));
+  ASSERT_TRUE(OpenThroughTheFileDialog(main, QString::fromStdString(path)));
   const QString question = WaitForWindow("^Would you like");
   ASSERT_FALSE(question.isEmpty());
   const QRect asked = SettledGeometry(question);
