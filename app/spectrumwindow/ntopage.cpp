@@ -1,5 +1,7 @@
 #include "app/spectrumwindow/ntopage.h"
 
+#include "app/toolwnd/elidedlabel.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,7 +86,8 @@ QWidget* TNtoPage::MakePanelBox(const QString& caption, int index, QWidget* pare
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(1);
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(caption, box));
+  // The caption gives way to the toolbar beside it on a narrow panel (whole words and "…").
+  top->addWidget(new TElidedLabel(caption, box));
   top->addStretch(1);
   auto* bar = new QToolBar(box);
   bar->setIconSize(QSize(16, 16));

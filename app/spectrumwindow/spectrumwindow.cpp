@@ -207,6 +207,13 @@ void TfrToolSpectr::SizeStateHeader(QHeaderView* header, int unit) {
   for (int i = 0; i < 3; ++i)
     header->resizeSection(i, std::max(list.horizontalAdvance(QString(chars[i], QLatin1Char('0'))),
                                       caption.horizontalAdvance(captions[i]) + pad));
+  // A narrow window never cuts the number columns and their captions: the "Advanced" list keeps
+  // room for them (and its frame and scroll bar); the titles beyond them scroll.
+  if (header == FPeaksHeader && FList) {
+    const int numbers = header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2);
+    header->parentWidget()->setMinimumWidth(numbers + 2 * FList->frameWidth() +
+                                            FList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FList));
+  }
 }
 
 void TfrToolSpectr::BuildLayout() {
@@ -240,7 +247,8 @@ void TfrToolSpectr::BuildLayout() {
   FMemoS->setReadOnly(true);
   FMemoS->setToolTip("Peak details");
   FMemoS->setFont(listFont);
-  FMemoS->setLineWrapMode(QPlainTextEdit::NoWrap);
+  FMemoS->setLineWrapMode(QPlainTextEdit::WidgetWidth);  // as the "Advanced" memo below
+  FMemoS->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   st->addWidget(simpleList);
   st->addWidget(FMemoS, 1);
   sl->addWidget(FSimpleTop, 1);
@@ -299,6 +307,9 @@ void TfrToolSpectr::BuildLayout() {
   FTree->setExpandsOnDoubleClick(false);
   FTree->setToolTip("Available spectra. Check item to enable spectrum");
   FTree->setContextMenuPolicy(Qt::CustomContextMenu);
+  // The tree may get as narrow as its toolbar (its names elide), leaving the state list and the
+  // details their room in a narrow window.
+  FTree->setMinimumWidth(treeBar->minimumSizeHint().width());
   tbl->addWidget(FTree, 1);
   tl->addWidget(treeBox, 3);
   connect(FTree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { FTree->expandItem(item); });
@@ -331,6 +342,7 @@ void TfrToolSpectr::BuildLayout() {
   FList->setFont(listFont);
   FList->setContextMenuPolicy(Qt::CustomContextMenu);
   pl->addWidget(FList, 1);
+  SizeStateHeader(FPeaksHeader, euEV);  // now that the list is there to measure
   tl->addWidget(peaks, 4);
   connect(FList, &QListWidget::itemClicked, this, [this] { ListClicked(FList); });
   connect(FListS, &QListWidget::itemClicked, this, [this] { ListClicked(FListS); });
@@ -341,8 +353,15 @@ void TfrToolSpectr::BuildLayout() {
   FMemo->setReadOnly(true);
   FMemo->setToolTip("Peak details");
   FMemo->setFont(listFont);
-  FMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A narrow memo wraps an amplitude line between its words (the coefficient goes below its
+  // orbitals) rather than cutting it at the edge; a wide one shows each line whole.
+  FMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  FMemo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   FMemo->setContextMenuPolicy(Qt::CustomContextMenu);
+  // Room for "from -> to" of numbered orbitals on one line.
+  FMemo->setMinimumWidth(QFontMetrics(listFont).horizontalAdvance(QString(8, QLatin1Char('0'))) +
+                         2 * static_cast<int>(FMemo->document()->documentMargin()) + 2 * FMemo->frameWidth() +
+                         FMemo->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FMemo));
   tl->addWidget(FMemo, 3);
 
   auto* shape = new QGroupBox("Line shape:", top);

@@ -22,7 +22,10 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWizard>
@@ -35,9 +38,11 @@
 #include "app/bridge/dialogservice.h"
 #include "app/richtext/richeditors.h"
 #include "app/spectrumwindow/spectrumdialogs.h"
+#include "app/spectrumwindow/ntopage.h"
 #include "app/spectrumwindow/spectrumwindow.h"
 #include "app/spectrumwindow/statelist.h"
 #include "app/toolwnd/colorbutton.h"
+#include "app/toolwnd/elidedlabel.h"
 #include "chart_test_util.h"
 #include "core/energy.h"
 #include "core/progress.h"
@@ -217,6 +222,89 @@ TEST(SpectrumWindow, GamessTdDftListDetailsAndKeys) {
   EXPECT_FALSE(details.contains("1.37"));
   EXPECT_EQ(w.win.m1S()->toPlainText(), details);
   w.Save("spectrum_window_gamess_dvb_td.png");
+}
+// Whether `shown` is `full` whole, or its leading whole words (a blank follows them in `full`)
+// ended with an ellipsis.
+bool WholeOrCutAtAWord(const QString& full, const QString& shown) {
+  if (shown == full) return true;
+  if (!shown.endsWith(QStringLiteral("\u2026"))) return false;
+  const QString lead = shown.chopped(1);
+  return !lead.isEmpty() && full.startsWith(lead) && full.size() > lead.size() && full[lead.size()] == QLatin1Char(' ');
+}
+
+// At the widths the docked spectrum window starts with on small screens, with the real TD-DFT
+// output: the state list's number columns stand whole under their whole captions (the titles
+// beyond them scroll), the symmetry in the status bar is whole, and on the NTO page the hole and
+// particle captions show whole words (with "…" when cut) beside their toolbars, never over them.
+TEST(SpectrumWindow, NarrowWindowCutsNoNumberNorCaption) {
+  if (!std::filesystem::exists(Fixture("gamess/dvb_td.out"))) GTEST_SKIP() << "fixture missing";
+  RegisterGamessLoaders();
+  TWin w;
+  auto unit = TMoUnit::CreateEmpty();
+  ASSERT_TRUE(ReadFile(Loaders(), *unit, Fixture("gamess/dvb_td.out"), nullptr, kFileTypeGamess));
+  w.doc->AddCalculation(std::move(unit));
+  w.Bind(w.doc->ActiveMoUnit());
+  w.win.ChooseState(0);
+  for (const int width : {511, 541}) {
+    SCOPED_TRACE(width);
+    w.win.resize(width, w.win.height());
+    w.win.LowerTabs()->setCurrentIndex(0);
+    QApplication::processEvents();
+    // The number columns: within the header's view and the list's.
+    QHeaderView* header = w.win.pPeaksHeader();
+    const int numbers = header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2);
+    EXPECT_LE(header->sectionViewportPosition(2) + header->sectionSize(2), header->viewport()->width());
+    EXPECT_LE(numbers, w.win.lbSpectr()->viewport()->width()) << "the list shows " << w.win.lbSpectr()->viewport()->width();
+    const QFontMetrics captions(header->font());
+    for (int i = 0; i < 3; ++i) {
+      const QString caption = header->model()->headerData(i, Qt::Horizontal).toString();
+      EXPECT_LE(captions.horizontalAdvance(caption), header->sectionSize(i)) << caption.toStdString();
+    }
+    // The symmetry of the chosen state.
+    QLabel* symmetry = w.win.StatusPanel(1);
+    ASSERT_TRUE(symmetry->text().startsWith("Symmetry = ")) << symmetry->text().toStdString();
+    EXPECT_LE(symmetry->fontMetrics().horizontalAdvance(symmetry->text()), symmetry->contentsRect().width())
+        << symmetry->text().toStdString();
+    // The amplitudes: a line longer than the memo goes on on the next line between its words,
+    // so no orbital number or coefficient is cut.
+    for (QPlainTextEdit* memo : {w.win.m1(), w.win.m1S()}) {
+      ASSERT_TRUE(memo->toPlainText().contains("35 -> 36")) << memo->toPlainText().toStdString();
+      const qreal room = memo->viewport()->width() - 2 * memo->document()->documentMargin();
+      for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next()) {
+        if (!b.text().contains(" -> ") || !b.layout()) continue;
+        for (int i = 0; i < b.layout()->lineCount(); ++i) {
+          const QTextLine line = b.layout()->lineAt(i);
+          EXPECT_LE(line.naturalTextWidth(), room + 1) << b.text().toStdString();
+          if (i > 0) EXPECT_EQ(b.text()[line.textStart() - 1], QLatin1Char(' ')) << b.text().toStdString();
+        }
+      }
+    }
+    // The parts of the top strip stand side by side, none squeezed below its least width.
+    const QWidget* strip = w.win.m1()->parentWidget();
+    std::vector<const QWidget*> parts;
+    for (const QObject* o : strip->children())
+      if (const auto* part = qobject_cast<const QWidget*>(o); part && part->isVisibleTo(strip)) parts.push_back(part);
+    for (size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_GE(parts[i]->width(), std::max(parts[i]->minimumWidth(), parts[i]->minimumSizeHint().width()))
+          << parts[i]->metaObject()->className();
+      for (size_t j = i + 1; j < parts.size(); ++j) EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()));
+    }
+    w.Save(("spectrum_window_narrow_" + std::to_string(width) + ".png").c_str());
+    // The NTO page's captions beside their toolbars.
+    w.win.LowerTabs()->setCurrentIndex(1);
+    w.win.NtoPage()->pNTO3D()->show();  // as "Calculate 3D-surface" shows it
+    QApplication::processEvents();
+    for (QWidget* box : {w.win.NtoPage()->pGLPanel1(), w.win.NtoPage()->pGLPanel2()}) {
+      auto* caption = box->findChild<TElidedLabel*>();
+      auto* bar = box->findChild<QToolBar*>();
+      ASSERT_TRUE(caption && bar);
+      SCOPED_TRACE(caption->text().toStdString());
+      EXPECT_TRUE(WholeOrCutAtAWord(caption->text(), caption->ShownText())) << caption->ShownText().toStdString();
+      EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->ShownText()), caption->contentsRect().width());
+      EXPECT_FALSE(caption->geometry().intersects(bar->geometry()));
+    }
+    w.Save(("spectrum_window_narrow_" + std::to_string(width) + "_nto.png").c_str());
+  }
 }
 #endif
 
