@@ -1,7 +1,5 @@
 #include "app/spectrumwindow/ntopage.h"
 
-#include "app/toolwnd/elidedlabel.h"
-
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,6 +35,7 @@
 #include "app/scene3d/scenelist.h"
 #include "app/spectrumwindow/ntorules.h"
 #include "app/spectrumwindow/spectrumwindow.h"
+#include "app/toolwnd/elidedlabel.h"
 #include "basis/basis.h"
 #include "core/progress.h"
 #include "density3d/document3d.h"

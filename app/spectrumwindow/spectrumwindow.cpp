@@ -307,9 +307,6 @@ void TfrToolSpectr::BuildLayout() {
   FTree->setExpandsOnDoubleClick(false);
   FTree->setToolTip("Available spectra. Check item to enable spectrum");
   FTree->setContextMenuPolicy(Qt::CustomContextMenu);
-  // The tree may get as narrow as its toolbar (its names elide), leaving the state list and the
-  // details their room in a narrow window.
-  FTree->setMinimumWidth(treeBar->minimumSizeHint().width());
   tbl->addWidget(FTree, 1);
   tl->addWidget(treeBox, 3);
   connect(FTree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { FTree->expandItem(item); });
@@ -358,10 +355,6 @@ void TfrToolSpectr::BuildLayout() {
   FMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   FMemo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   FMemo->setContextMenuPolicy(Qt::CustomContextMenu);
-  // Room for "from -> to" of numbered orbitals on one line.
-  FMemo->setMinimumWidth(QFontMetrics(listFont).horizontalAdvance(QString(8, QLatin1Char('0'))) +
-                         2 * static_cast<int>(FMemo->document()->documentMargin()) + 2 * FMemo->frameWidth() +
-                         FMemo->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FMemo));
   tl->addWidget(FMemo, 3);
 
   auto* shape = new QGroupBox("Line shape:", top);

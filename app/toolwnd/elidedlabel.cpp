@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace zt {
 
 namespace {
@@ -12,7 +14,7 @@ const QString kEllipsis = QStringLiteral("\u2026");
 QString ElidedAtWords(const QFontMetrics& metrics, const QString& text, int width) {
   if (metrics.horizontalAdvance(text) <= width) return text;
   QString best;
-  for (qsizetype blank = text.indexOf(QLatin1Char(' ')); blank > 0; blank = text.indexOf(QLatin1Char(' '), blank + 1)) {
+  for (qsizetype blank = text.indexOf(QLatin1Char(' '), 1); blank > 0; blank = text.indexOf(QLatin1Char(' '), blank + 1)) {
     const QString candidate = text.left(blank).trimmed() + kEllipsis;
     if (best.isEmpty() || metrics.horizontalAdvance(candidate) <= width) best = candidate;
     if (metrics.horizontalAdvance(candidate) > width) break;

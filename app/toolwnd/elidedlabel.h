@@ -25,7 +25,8 @@ class TElidedLabel : public QLabel {
 };
 
 // `text` when it fits `width` pixels in `metrics`, else its longest run of leading whole words
-// (ended where a blank follows) with "…" that fits; the first word and "…" when none fits.
+// (ended where a blank follows) with "…" that fits; the first word and "…" when none fits (a
+// text of one word stays whole).
 QString ElidedAtWords(const QFontMetrics& metrics, const QString& text, int width);
 
 }  // namespace zt

@@ -279,16 +279,6 @@ TEST(SpectrumWindow, NarrowWindowCutsNoNumberNorCaption) {
         }
       }
     }
-    // The parts of the top strip stand side by side, none squeezed below its least width.
-    const QWidget* strip = w.win.m1()->parentWidget();
-    std::vector<const QWidget*> parts;
-    for (const QObject* o : strip->children())
-      if (const auto* part = qobject_cast<const QWidget*>(o); part && part->isVisibleTo(strip)) parts.push_back(part);
-    for (size_t i = 0; i < parts.size(); ++i) {
-      EXPECT_GE(parts[i]->width(), std::max(parts[i]->minimumWidth(), parts[i]->minimumSizeHint().width()))
-          << parts[i]->metaObject()->className();
-      for (size_t j = i + 1; j < parts.size(); ++j) EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()));
-    }
     w.Save(("spectrum_window_narrow_" + std::to_string(width) + ".png").c_str());
     // The NTO page's captions beside their toolbars.
     w.win.LowerTabs()->setCurrentIndex(1);

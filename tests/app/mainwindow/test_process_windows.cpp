@@ -9,6 +9,8 @@
 // - The density window, which is modal, stands centred on the main window, on the screen and in
 //   front of every tool window and palette; its Export button takes a click, its Plot menu opens
 //   with Alt+P.
+// - The four modal analysis windows stand in front of the tool windows and on the screen, and
+//   the tool windows stay shown while one is up.
 #include <QImage>
 #include <QStandardPaths>
 
