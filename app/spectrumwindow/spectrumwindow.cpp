@@ -207,13 +207,6 @@ void TfrToolSpectr::SizeStateHeader(QHeaderView* header, int unit) {
   for (int i = 0; i < 3; ++i)
     header->resizeSection(i, std::max(list.horizontalAdvance(QString(chars[i], QLatin1Char('0'))),
                                       caption.horizontalAdvance(captions[i]) + pad));
-  // A narrow window never cuts the number columns and their captions: the "Advanced" list keeps
-  // room for them (and its frame and scroll bar); the titles beyond them scroll.
-  if (header == FPeaksHeader && FList) {
-    const int numbers = header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2);
-    header->parentWidget()->setMinimumWidth(numbers + 2 * FList->frameWidth() +
-                                            FList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FList));
-  }
 }
 
 void TfrToolSpectr::BuildLayout() {
@@ -339,7 +332,6 @@ void TfrToolSpectr::BuildLayout() {
   FList->setFont(listFont);
   FList->setContextMenuPolicy(Qt::CustomContextMenu);
   pl->addWidget(FList, 1);
-  SizeStateHeader(FPeaksHeader, euEV);  // now that the list is there to measure
   tl->addWidget(peaks, 4);
   connect(FList, &QListWidget::itemClicked, this, [this] { ListClicked(FList); });
   connect(FListS, &QListWidget::itemClicked, this, [this] { ListClicked(FListS); });

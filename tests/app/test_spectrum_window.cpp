@@ -233,9 +233,9 @@ bool WholeOrCutAtAWord(const QString& full, const QString& shown) {
 }
 
 // At the widths the docked spectrum window starts with on small screens, with the real TD-DFT
-// output: the state list's number columns stand whole under their whole captions (the titles
-// beyond them scroll), the symmetry in the status bar is whole, and on the NTO page the hole and
-// particle captions show whole words (with "…" when cut) beside their toolbars, never over them.
+// output: the amplitudes wrap between words (no coefficient cut), the symmetry in the status bar
+// is whole, and on the NTO page the hole and particle captions show whole words (with "…" when
+// cut) beside their toolbars, never over them.
 TEST(SpectrumWindow, NarrowWindowCutsNoNumberNorCaption) {
   if (!std::filesystem::exists(Fixture("gamess/dvb_td.out"))) GTEST_SKIP() << "fixture missing";
   RegisterGamessLoaders();
@@ -250,16 +250,6 @@ TEST(SpectrumWindow, NarrowWindowCutsNoNumberNorCaption) {
     w.win.resize(width, w.win.height());
     w.win.LowerTabs()->setCurrentIndex(0);
     QApplication::processEvents();
-    // The number columns: within the header's view and the list's.
-    QHeaderView* header = w.win.pPeaksHeader();
-    const int numbers = header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2);
-    EXPECT_LE(header->sectionViewportPosition(2) + header->sectionSize(2), header->viewport()->width());
-    EXPECT_LE(numbers, w.win.lbSpectr()->viewport()->width()) << "the list shows " << w.win.lbSpectr()->viewport()->width();
-    const QFontMetrics captions(header->font());
-    for (int i = 0; i < 3; ++i) {
-      const QString caption = header->model()->headerData(i, Qt::Horizontal).toString();
-      EXPECT_LE(captions.horizontalAdvance(caption), header->sectionSize(i)) << caption.toStdString();
-    }
     // The symmetry of the chosen state.
     QLabel* symmetry = w.win.StatusPanel(1);
     ASSERT_TRUE(symmetry->text().startsWith("Symmetry = ")) << symmetry->text().toStdString();
