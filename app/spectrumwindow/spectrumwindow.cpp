@@ -240,8 +240,7 @@ void TfrToolSpectr::BuildLayout() {
   FMemoS->setReadOnly(true);
   FMemoS->setToolTip("Peak details");
   FMemoS->setFont(listFont);
-  FMemoS->setLineWrapMode(QPlainTextEdit::WidgetWidth);  // as the "Advanced" memo below
-  FMemoS->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  FMemoS->setLineWrapMode(QPlainTextEdit::NoWrap);
   st->addWidget(simpleList);
   st->addWidget(FMemoS, 1);
   sl->addWidget(FSimpleTop, 1);
@@ -342,10 +341,7 @@ void TfrToolSpectr::BuildLayout() {
   FMemo->setReadOnly(true);
   FMemo->setToolTip("Peak details");
   FMemo->setFont(listFont);
-  // A narrow memo wraps an amplitude line between its words (the coefficient goes below its
-  // orbitals) rather than cutting it at the edge; a wide one shows each line whole.
-  FMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  FMemo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  FMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
   FMemo->setContextMenuPolicy(Qt::CustomContextMenu);
   tl->addWidget(FMemo, 3);
 

@@ -22,8 +22,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -233,10 +231,9 @@ bool WholeOrCutAtAWord(const QString& full, const QString& shown) {
 }
 
 // At the widths the docked spectrum window starts with on small screens, with the real TD-DFT
-// output: the amplitudes wrap between words (no coefficient cut), the symmetry in the status bar
-// is whole, and on the NTO page the hole and particle captions show whole words (with "…" when
-// cut) beside their toolbars, never over them.
-TEST(SpectrumWindow, NarrowWindowCutsNoNumberNorCaption) {
+// output: the symmetry in the status bar is whole, and on the NTO page the hole and particle
+// captions show whole words (with "…" when cut) beside their toolbars, never over them.
+TEST(SpectrumWindow, NarrowWindowKeepsTheSymmetryAndTheNtoCaptionsReadable) {
   if (!std::filesystem::exists(Fixture("gamess/dvb_td.out"))) GTEST_SKIP() << "fixture missing";
   RegisterGamessLoaders();
   TWin w;
@@ -255,20 +252,6 @@ TEST(SpectrumWindow, NarrowWindowCutsNoNumberNorCaption) {
     ASSERT_TRUE(symmetry->text().startsWith("Symmetry = ")) << symmetry->text().toStdString();
     EXPECT_LE(symmetry->fontMetrics().horizontalAdvance(symmetry->text()), symmetry->contentsRect().width())
         << symmetry->text().toStdString();
-    // The amplitudes: a line longer than the memo goes on on the next line between its words,
-    // so no orbital number or coefficient is cut.
-    for (QPlainTextEdit* memo : {w.win.m1(), w.win.m1S()}) {
-      ASSERT_TRUE(memo->toPlainText().contains("35 -> 36")) << memo->toPlainText().toStdString();
-      const qreal room = memo->viewport()->width() - 2 * memo->document()->documentMargin();
-      for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next()) {
-        if (!b.text().contains(" -> ") || !b.layout()) continue;
-        for (int i = 0; i < b.layout()->lineCount(); ++i) {
-          const QTextLine line = b.layout()->lineAt(i);
-          EXPECT_LE(line.naturalTextWidth(), room + 1) << b.text().toStdString();
-          if (i > 0) EXPECT_EQ(b.text()[line.textStart() - 1], QLatin1Char(' ')) << b.text().toStdString();
-        }
-      }
-    }
     w.Save(("spectrum_window_narrow_" + std::to_string(width) + ".png").c_str());
     // The NTO page's captions beside their toolbars.
     w.win.LowerTabs()->setCurrentIndex(1);
