@@ -62,14 +62,6 @@ bool AnyStaysOnTop(const QWidget* except) {
   return false;
 }
 
-// Whether a modal window of the program other than `except` is shown (the progress window is no
-// modal window here: it takes no input of its own).
-bool AnyModalShown(const QWidget* except) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w != except && w->isVisible() && w->isModal() && !qobject_cast<TfrProgress*>(w)) return true;
-  return false;
-}
-
 // The frame of a window: the window manager's once framed, else its own rectangle.
 QRect FrameOf(const QWidget& w) { return w.frameGeometry(); }
 
@@ -417,13 +409,6 @@ bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
   }
-  if (type == QEvent::Hide && !lowered_.empty() && !AnyModalShown(static_cast<QWidget*>(watched))) {
-    // The last modal window is gone: the tool windows let down stay on top again.
-    const std::vector<QPointer<QWidget>> tools = std::move(lowered_);
-    lowered_.clear();
-    for (const QPointer<QWidget>& t : tools)
-      if (t && t->windowHandle()) t->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
-  }
   if (type == QEvent::Hide && watched->property(kCentredProperty).toBool()) {
     // Centred again at the next show, unless the program places it itself before then.
     auto* w = static_cast<QWidget*>(watched);
@@ -454,20 +439,11 @@ bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
   // every window of the program, the questions asked in front of it included.
   if (main_ && main_->windowHandle() && w->windowHandle() && !w->windowHandle()->transientParent())
     w->windowHandle()->setTransientParent(main_->windowHandle());
+  // A dialog shown while tool windows stay on top joins their layer before it is mapped: the
+  // window manager puts a window it maps at the top of its layer, so the dialog stands in front
+  // of the tools without moving or hiding them (and is raised again whenever it is activated).
   if (IsDialog(*w) && AnyStaysOnTop(w) && w->windowHandle())
-    w->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);  // in front of the floating tools
-  if (IsDialog(*w) && w->isModal() && !qobject_cast<TfrProgress*>(w)) {
-    // Two windows that stay on top stand in whatever order the window manager keeps, which may
-    // put a tool window over the modal window that was shown last (and the tools cannot be moved
-    // aside while it is up): they are let down below it until it goes.  (A window manager may
-    // then keep them under the main window meanwhile; they take no input while it is up anyway.)
-    for (QWidget* other : QApplication::topLevelWidgets())
-      if (other != w && other->isVisible() && other->windowType() == Qt::Tool && !IsDialog(*other) &&
-          other->windowHandle() && (other->windowHandle()->flags() & Qt::WindowStaysOnTopHint)) {
-        other->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, false);
-        lowered_.emplace_back(other);
-      }
-  }
+    w->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
   if (IsDialog(*w) && w->isModal() && !qobject_cast<TfrProgress*>(w)) {
     // A question asked during a task (the Spartan companions, a reader's warning): its progress
     // window steps aside until it is answered, so that nothing covers the question.

@@ -105,10 +105,6 @@ class TWindowPlacement : public QObject {
     std::vector<QPointer<QWidget>> progress;
   };
   std::vector<Covered> covered_;
-  // The tool windows that stay on top, let down to the ordinary layer while a modal window is up
-  // (so that no window manager's stacking order can put them over it); they stay on top again
-  // once no modal window is shown.
-  std::vector<QPointer<QWidget>> lowered_;
 };
 
 }  // namespace zt

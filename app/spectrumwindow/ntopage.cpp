@@ -35,6 +35,7 @@
 #include "app/scene3d/scenelist.h"
 #include "app/spectrumwindow/ntorules.h"
 #include "app/spectrumwindow/spectrumwindow.h"
+#include "app/toolwnd/elidedlabel.h"
 #include "basis/basis.h"
 #include "core/progress.h"
 #include "density3d/document3d.h"
@@ -84,7 +85,8 @@ QWidget* TNtoPage::MakePanelBox(const QString& caption, int index, QWidget* pare
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(1);
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(caption, box));
+  // The caption gives way to the toolbar beside it on a narrow panel (whole words and "…").
+  top->addWidget(new TElidedLabel(caption, box));
   top->addStretch(1);
   auto* bar = new QToolBar(box);
   bar->setIconSize(QSize(16, 16));

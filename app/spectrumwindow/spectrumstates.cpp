@@ -1,5 +1,6 @@
 // The excited-state lists and the details of the active state of the spectrum window, and choosing
 // states with the lists, the arrow keys and the chart.
+#include <algorithm>
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
@@ -77,6 +78,11 @@ void TfrToolSpectr::ShowSymmetryStatus() {
     return;
   }
   FStatus[1]->setText(QString::fromStdString("Symmetry = " + state->SpinSymm() + " - " + state->Symm()));
+  // The panel keeps its 150 pixels unless the symmetry needs more; the work message beside it,
+  // which stretches, gives the room.
+  const int frame = FStatus[1]->width() - FStatus[1]->contentsRect().width();
+  FStatus[1]->setFixedWidth(std::max(150, FStatus[1]->fontMetrics().horizontalAdvance(FStatus[1]->text()) + frame +
+                                             FStatus[1]->fontMetrics().horizontalAdvance(QLatin1Char('x'))));
 }
 
 void TfrToolSpectr::ChooseState(int index) {

@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWizard>
@@ -35,9 +36,11 @@
 #include "app/bridge/dialogservice.h"
 #include "app/richtext/richeditors.h"
 #include "app/spectrumwindow/spectrumdialogs.h"
+#include "app/spectrumwindow/ntopage.h"
 #include "app/spectrumwindow/spectrumwindow.h"
 #include "app/spectrumwindow/statelist.h"
 #include "app/toolwnd/colorbutton.h"
+#include "app/toolwnd/elidedlabel.h"
 #include "chart_test_util.h"
 #include "core/energy.h"
 #include "core/progress.h"
@@ -217,6 +220,54 @@ TEST(SpectrumWindow, GamessTdDftListDetailsAndKeys) {
   EXPECT_FALSE(details.contains("1.37"));
   EXPECT_EQ(w.win.m1S()->toPlainText(), details);
   w.Save("spectrum_window_gamess_dvb_td.png");
+}
+// Whether `shown` is `full` whole, or its leading whole words (a blank follows them in `full`)
+// ended with an ellipsis.
+bool WholeOrCutAtAWord(const QString& full, const QString& shown) {
+  if (shown == full) return true;
+  if (!shown.endsWith(QStringLiteral("\u2026"))) return false;
+  const QString lead = shown.chopped(1);
+  return !lead.isEmpty() && full.startsWith(lead) && full.size() > lead.size() && full[lead.size()] == QLatin1Char(' ');
+}
+
+// At the widths the docked spectrum window starts with on small screens, with the real TD-DFT
+// output: the symmetry in the status bar is whole, and on the NTO page the hole and particle
+// captions show whole words (with "…" when cut) beside their toolbars, never over them.
+TEST(SpectrumWindow, NarrowWindowKeepsTheSymmetryAndTheNtoCaptionsReadable) {
+  if (!std::filesystem::exists(Fixture("gamess/dvb_td.out"))) GTEST_SKIP() << "fixture missing";
+  RegisterGamessLoaders();
+  TWin w;
+  auto unit = TMoUnit::CreateEmpty();
+  ASSERT_TRUE(ReadFile(Loaders(), *unit, Fixture("gamess/dvb_td.out"), nullptr, kFileTypeGamess));
+  w.doc->AddCalculation(std::move(unit));
+  w.Bind(w.doc->ActiveMoUnit());
+  w.win.ChooseState(0);
+  for (const int width : {511, 541}) {
+    SCOPED_TRACE(width);
+    w.win.resize(width, w.win.height());
+    w.win.LowerTabs()->setCurrentIndex(0);
+    QApplication::processEvents();
+    // The symmetry of the chosen state.
+    QLabel* symmetry = w.win.StatusPanel(1);
+    ASSERT_TRUE(symmetry->text().startsWith("Symmetry = ")) << symmetry->text().toStdString();
+    EXPECT_LE(symmetry->fontMetrics().horizontalAdvance(symmetry->text()), symmetry->contentsRect().width())
+        << symmetry->text().toStdString();
+    w.Save(("spectrum_window_narrow_" + std::to_string(width) + ".png").c_str());
+    // The NTO page's captions beside their toolbars.
+    w.win.LowerTabs()->setCurrentIndex(1);
+    w.win.NtoPage()->pNTO3D()->show();  // as "Calculate 3D-surface" shows it
+    QApplication::processEvents();
+    for (QWidget* box : {w.win.NtoPage()->pGLPanel1(), w.win.NtoPage()->pGLPanel2()}) {
+      auto* caption = box->findChild<TElidedLabel*>();
+      auto* bar = box->findChild<QToolBar*>();
+      ASSERT_TRUE(caption && bar);
+      SCOPED_TRACE(caption->text().toStdString());
+      EXPECT_TRUE(WholeOrCutAtAWord(caption->text(), caption->ShownText())) << caption->ShownText().toStdString();
+      EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->ShownText()), caption->contentsRect().width());
+      EXPECT_FALSE(caption->geometry().intersects(bar->geometry()));
+    }
+    w.Save(("spectrum_window_narrow_" + std::to_string(width) + "_nto.png").c_str());
+  }
 }
 #endif
 

@@ -120,14 +120,17 @@ inline QString WindowName(const QString& id) { return RunTool("xdotool", {"getwi
 
 // A window's rectangle on the screen (its client area), empty when it is not known.
 inline QRect GeometryOf(const QString& id) {
+  // xwininfo gives the client area where the X server has it; xdotool's geometry of a framed
+  // window puts it lower by the window manager's title bar.
   int x = 0, y = 0, w = 0, h = 0;
-  for (const QString& line : RunTool("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
-    const QStringList kv = line.split('=');
+  for (const QString& line : RunTool("xwininfo", {"-id", id}).split('\n')) {
+    const QStringList kv = line.trimmed().split(':');
     if (kv.size() != 2) continue;
-    if (kv[0] == "X") x = kv[1].toInt();
-    if (kv[0] == "Y") y = kv[1].toInt();
-    if (kv[0] == "WIDTH") w = kv[1].toInt();
-    if (kv[0] == "HEIGHT") h = kv[1].toInt();
+    const int v = kv[1].trimmed().toInt();
+    if (kv[0] == "Absolute upper-left X") x = v;
+    if (kv[0] == "Absolute upper-left Y") y = v;
+    if (kv[0] == "Width") w = v;
+    if (kv[0] == "Height") h = v;
   }
   return QRect(x, y, w, h);
 }

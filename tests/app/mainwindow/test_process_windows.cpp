@@ -9,6 +9,8 @@
 // - The density window, which is modal, stands centred on the main window, on the screen and in
 //   front of every tool window and palette; its Export button takes a click, its Plot menu opens
 //   with Alt+P.
+// - The four modal analysis windows stand in front of the tool windows and on the screen, and
+//   the tool windows stay shown while one is up.
 #include <QImage>
 #include <QStandardPaths>
 
@@ -34,40 +36,6 @@ const ScreenSize kScreens[] = {{1600, 1000}, {1280, 800}};
 std::string Describe(const QRect& r) {
   return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
          std::to_string(r.height());
-}
-
-// A window's client area on the screen, as the X server has it (xdotool adds a window manager's
-// frame to the place of a framed window); empty when the window is gone.
-QRect ClientRect(const QString& id) {
-  int x = 0, y = 0, w = 0, h = 0;
-  for (const QString& line : RunTool("xwininfo", {"-id", id}).split('\n')) {
-    const QStringList kv = line.trimmed().split(':');
-    if (kv.size() != 2) continue;
-    const int v = kv[1].trimmed().toInt();
-    if (kv[0] == "Absolute upper-left X") x = v;
-    if (kv[0] == "Absolute upper-left Y") y = v;
-    if (kv[0] == "Width") w = v;
-    if (kv[0] == "Height") h = v;
-  }
-  return QRect(x, y, w, h);
-}
-
-// The same rectangle for `quietMs` on end: the program and the window manager are done with it.
-QRect SettledClientRect(const QString& id, int quietMs = 800) {
-  QRect last = ClientRect(id);
-  QElapsedTimer still;
-  still.start();
-  WaitUntil(
-      [&] {
-        const QRect now = ClientRect(id);
-        if (now != last) {
-          last = now;
-          still.restart();
-        }
-        return still.elapsed() >= quietMs;
-      },
-      kDeadlineMs, 100);
-  return last;
 }
 
 // File > Open from the keyboard, the path typed into the real file dialog; true once the dialog
@@ -155,6 +123,35 @@ bool DocumentInFront(const std::string& shot, int left, int right, int top, Titl
   });
 }
 
+// Whether the window `id` (at `rect`) stands above every other window of the program it meets.
+bool InFrontOfTheProgram(qint64 pid, const QString& id, const QRect& rect) {
+  const std::vector<qulonglong> stack = Stacking();
+  const auto level = [&](const QString& w) { return std::find(stack.begin(), stack.end(), w.toULongLong()) - stack.begin(); };
+  for (const QString& other : WindowsOf(pid))
+    if (other != id && GeometryOf(other).intersects(rect) && level(other) < static_cast<long>(stack.size()) &&
+        level(other) > level(id))
+      return false;
+  return level(id) < static_cast<long>(stack.size());
+}
+
+// The program's other windows that meet `rect`, named, for a failure's message.
+std::string WindowsMet(qint64 pid, const QString& id, const QRect& rect) {
+  std::string met;
+  for (const QString& other : WindowsOf(pid))
+    if (other != id && GeometryOf(other).intersects(rect))
+      met += " [" + WindowName(other).toStdString() + " " + Describe(GeometryOf(other)) + "]";
+  return met;
+}
+
+// Whether the window is mapped and stands above the main window in the stack (the tool windows
+// float over the documents).
+bool ShownAboveMain(const QString& id, const QString& main) {
+  if (!RunTool("xwininfo", {"-id", id}).contains("IsViewable")) return false;
+  const std::vector<qulonglong> stack = Stacking();
+  const auto at = [&](const QString& w) { return std::find(stack.begin(), stack.end(), w.toULongLong()); };
+  return at(id) != stack.end() && at(main) != stack.end() && at(id) > at(main);
+}
+
 }  // namespace
 
 // File > Open of an output without states and then of one with states (the spectrum window opens
@@ -181,7 +178,7 @@ TEST(ProcessWindows, DocumentsOpenInsideTheAreaTheDockedSpectrumLeaves) {
       ProgramRun run({});
       const QString main = WaitForWindow("^Zentoralis$");
       ASSERT_FALSE(main.isEmpty()) << run.Output().toStdString();
-      const QRect tools = SettledClientRect(ToolId("Tools")), fragments = SettledClientRect(ToolId("Fragments contributions"));
+      const QRect tools = SettledGeometry(ToolId("Tools")), fragments = SettledGeometry(ToolId("Fragments contributions"));
       if (start == 0) {  // a document without states first: the second one is opened beside it
         ASSERT_TRUE(OpenFromTheMenu(main, Fixture("gamess/water_mp2.out")));
         TitleBar first;
@@ -191,11 +188,11 @@ TEST(ProcessWindows, DocumentsOpenInsideTheAreaTheDockedSpectrumLeaves) {
       const QString spectrumId = ToolId("Analyze spectrum");
       ASSERT_FALSE(spectrumId.isEmpty()) << Shot("missing_" + shot).toStdString();
       Layout l;
-      l.spectrum = SettledClientRect(spectrumId);
-      l.tools = SettledClientRect(ToolId("Tools"));
-      l.fragments = SettledClientRect(ToolId("Fragments contributions"));
-      l.composition = SettledClientRect(ToolId("MO composition"));
-      l.structure = SettledClientRect(ToolId("Structure"));
+      l.spectrum = SettledGeometry(spectrumId);
+      l.tools = SettledGeometry(ToolId("Tools"));
+      l.fragments = SettledGeometry(ToolId("Fragments contributions"));
+      l.composition = SettledGeometry(ToolId("MO composition"));
+      l.structure = SettledGeometry(ToolId("Structure"));
       // The document area lies between the draw tools docked at the left and the spectrum
       // window; the document window's title bar, its buttons at its right end, is seen there.
       const int left = l.tools.right() + 1, right = l.spectrum.left();
@@ -256,10 +253,10 @@ TEST(ProcessWindows, DensityWindowStandsInFrontOfTheToolWindows) {
       // The load has ended once its document window is in front (the first output), or once the
       // spectrum window has come and taken its place (the output with states).
       if (std::string(output) == "gamess/dvb_td.out") {
-        ASSERT_FALSE(SettledClientRect(ToolId("Analyze spectrum")).isEmpty());
+        ASSERT_FALSE(SettledGeometry(ToolId("Analyze spectrum")).isEmpty());
       } else {
-        const QRect tools = SettledClientRect(ToolId("Tools"));
-        const QRect right = SettledClientRect(ToolId("Fragments contributions"));
+        const QRect tools = SettledGeometry(ToolId("Tools"));
+        const QRect right = SettledGeometry(ToolId("Fragments contributions"));
         TitleBar bar;
         ASSERT_TRUE(DocumentInFront(stem + "_document.png", tools.right() + 1, right.left(), tools.top(), bar));
       }
@@ -268,30 +265,16 @@ TEST(ProcessWindows, DensityWindowStandsInFrontOfTheToolWindows) {
       Keys({"alt+t", "Down", "Down", "Down", "Down", "Return"});
       const QString density = WaitForWindow("^Analyze electronic density");
       ASSERT_FALSE(density.isEmpty()) << Shot(stem + "_missing.png").toStdString();
-      const QRect d = SettledClientRect(density);
+      const QRect d = SettledGeometry(density);
       Shot(stem + ".png");
       EXPECT_TRUE(QRect(0, 0, size.width, size.height).contains(d)) << Describe(d);
       // Centred on the main window (moved down no more than below its menu bar), not at its corner.
-      const QRect m = ClientRect(main);
+      const QRect m = GeometryOf(main);
       EXPECT_LE((m.center() - d.center()).manhattanLength(), 40) << "main " << Describe(m) << ", density " << Describe(d);
       // Nothing of the program over it: every window it meets is lower in the stack.
-      const bool inFront = WaitUntil([&] {
-        const std::vector<qulonglong> stack = Stacking();
-        const auto level = [&](const QString& id) {
-          return std::find(stack.begin(), stack.end(), id.toULongLong()) - stack.begin();
-        };
-        for (const QString& other : WindowsOf(pid))
-          if (other != density && ClientRect(other).intersects(d) && level(other) < static_cast<long>(stack.size()) &&
-              level(other) > level(density))
-            return false;
-        return level(density) < static_cast<long>(stack.size());
-      });
-      std::string met;
-      for (const QString& other : WindowsOf(pid))
-        if (other != density && ClientRect(other).intersects(d))
-          met += " [" + WindowName(other).toStdString() + " " + Describe(ClientRect(other)) + "]";
-      EXPECT_TRUE(inFront) << "a window of the program over the density window " << Describe(d) << "; it meets"
-                           << met << "; see " << stem << ".png";
+      EXPECT_TRUE(WaitUntil([&] { return InFrontOfTheProgram(pid, density, d); }))
+          << "a window of the program over the density window " << Describe(d) << "; it meets"
+          << WindowsMet(pid, density, d) << "; see " << stem << ".png";
       // A click on Export, the first button of the bar below the menu, and the export dialog.
       const QRect menuRow(d.left(), d.top(), d.width(), 22);
       RunTool("xdotool", {"mousemove", "--sync", QString::number(d.left() + 24), QString::number(menuRow.bottom() + 14)});
@@ -316,6 +299,68 @@ TEST(ProcessWindows, DensityWindowStandsInFrontOfTheToolWindows) {
       Focus(density);
       Keys({"Escape"});
       ASSERT_TRUE(WaitForNoWindow("^Analyze electronic density"));
+    }
+  }
+}
+
+// The four modal analysis windows of the Tools menu, opened with a document and the palettes
+// beside it: each lies on the screen in front of every window of the program it meets, and the
+// tool windows stay shown above the main window while it is up (a modal window hides nothing).
+TEST(ProcessWindows, ModalAnalysisWindowsStandInFrontAndHideNoToolWindow) {
+  REQUIRE_PROCESS_TOOLS();
+  if (!HaveWindowManager() || QStandardPaths::findExecutable("xwininfo").isEmpty() ||
+      QStandardPaths::findExecutable("Xvfb").isEmpty())
+    GTEST_SKIP() << "needs Xvfb, openbox, xprop and xwininfo";
+  if (!HaveFixture("gamess/water_mp2.out")) GTEST_SKIP() << "fixture absent";
+  // The window's caption and how many times Down moves from the first command of the Tools menu
+  // to its command.
+  struct Analysis {
+    const char* caption;
+    int downs;
+  };
+  const Analysis kAnalyses[] = {{"Calculate populations and valences", 0},
+                                {"Analyze MO compositions", 1},
+                                {"Analyze bonds", 2},
+                                {"Analyze electronic density", 4}};
+  const char* kTools[] = {"Tools", "Fragments contributions", "MO composition", "Structure"};
+  for (const ScreenSize& size : kScreens) {
+    SCOPED_TRACE(size.Name());
+    VirtualScreen screen(size.width, size.height);
+    ASSERT_TRUE(screen.Ok());
+    ProgramRun run({});
+    const QString main = WaitForWindow("^Zentoralis$");
+    ASSERT_FALSE(main.isEmpty()) << run.Output().toStdString();
+    const qint64 pid = run.process.processId();
+    ASSERT_TRUE(OpenFromTheMenu(main, Fixture("gamess/water_mp2.out")));
+    const QRect tools = SettledGeometry(ToolId("Tools"));
+    const QRect right = SettledGeometry(ToolId("Fragments contributions"));
+    TitleBar bar;
+    ASSERT_TRUE(DocumentInFront("windows_modal_" + size.Name() + "_document.png", tools.right() + 1, right.left(),
+                                tools.top(), bar));
+    for (const Analysis& a : kAnalyses) {
+      SCOPED_TRACE(a.caption);
+      const std::string stem = "windows_modal_" + size.Name() + "_" + std::to_string(a.downs);
+      Focus(main);
+      QStringList keys{"alt+t"};
+      for (int i = 0; i < a.downs; ++i) keys << "Down";
+      keys << "Return";
+      Keys(keys);
+      const QString id = WaitForWindow(QStringLiteral("^") + a.caption);
+      ASSERT_FALSE(id.isEmpty()) << Shot(stem + "_missing.png").toStdString();
+      const QRect r = SettledGeometry(id);
+      EXPECT_TRUE(QRect(0, 0, size.width, size.height).contains(r)) << Describe(r);
+      EXPECT_TRUE(WaitUntil([&] { return InFrontOfTheProgram(pid, id, r); }))
+          << "a window of the program over " << Describe(r) << "; it meets" << WindowsMet(pid, id, r) << "; see "
+          << Shot(stem + ".png").toStdString();
+      for (const char* tool : kTools) {
+        const QString t = ToolId(tool);
+        EXPECT_TRUE(ShownAboveMain(t, main)) << tool << " is hidden while the window is up; see "
+                                             << Shot(stem + "_tools.png").toStdString();
+      }
+      Shot(stem + ".png");
+      Focus(id);
+      Keys({"Escape"});
+      ASSERT_TRUE(WaitForNoWindow(QStringLiteral("^") + a.caption));
     }
   }
 }
