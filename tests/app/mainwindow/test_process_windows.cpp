@@ -38,20 +38,6 @@ std::string Describe(const QRect& r) {
          std::to_string(r.height());
 }
 
-// File > Open from the keyboard, the path typed into the real file dialog; true once the dialog
-// has gone.
-bool OpenFromTheMenu(const QString& main, const std::string& path) {
-  Focus(main);
-  Keys({"ctrl+o"});
-  const QString dialog = WaitForWindow("^Open( |$)");
-  if (dialog.isEmpty()) return false;
-  Focus(dialog);
-  Keys({"ctrl+a"});
-  TypeText(QString::fromStdString(path));
-  Keys({"Return"});
-  return WaitForNoWindow("^Open( |$)");
-}
-
 // Whether a pixel is of an active title bar's blue (not the grey of an inactive one, nor the
 // white of a diagram).
 bool Bluish(QRgb c) { return qBlue(c) > qRed(c) + 60 && qBlue(c) > 150; }
@@ -180,11 +166,11 @@ TEST(ProcessWindows, DocumentsOpenInsideTheAreaTheDockedSpectrumLeaves) {
       ASSERT_FALSE(main.isEmpty()) << run.Output().toStdString();
       const QRect tools = SettledGeometry(ToolId("Tools")), fragments = SettledGeometry(ToolId("Fragments contributions"));
       if (start == 0) {  // a document without states first: the second one is opened beside it
-        ASSERT_TRUE(OpenFromTheMenu(main, Fixture("gamess/water_mp2.out")));
+        ASSERT_TRUE(OpenThroughTheFileDialog(main, QString::fromStdString(Fixture("gamess/water_mp2.out"))));
         TitleBar first;
         ASSERT_TRUE(DocumentInFront("first_" + shot, tools.right() + 1, fragments.left(), tools.top(), first));
       }
-      ASSERT_TRUE(OpenFromTheMenu(main, Fixture("gamess/dvb_td.out")));
+      ASSERT_TRUE(OpenThroughTheFileDialog(main, QString::fromStdString(Fixture("gamess/dvb_td.out"))));
       const QString spectrumId = ToolId("Analyze spectrum");
       ASSERT_FALSE(spectrumId.isEmpty()) << Shot("missing_" + shot).toStdString();
       Layout l;
@@ -249,7 +235,7 @@ TEST(ProcessWindows, DensityWindowStandsInFrontOfTheToolWindows) {
       SCOPED_TRACE(output);
       const std::string name = std::filesystem::path(output).stem().string();
       const std::string stem = "windows_density_" + size.Name() + "_" + name;
-      ASSERT_TRUE(OpenFromTheMenu(main, Fixture(output)));
+      ASSERT_TRUE(OpenThroughTheFileDialog(main, QString::fromStdString(Fixture(output))));
       // The load has ended once its document window is in front (the first output), or once the
       // spectrum window has come and taken its place (the output with states).
       if (std::string(output) == "gamess/dvb_td.out") {
@@ -331,7 +317,7 @@ TEST(ProcessWindows, ModalAnalysisWindowsStandInFrontAndHideNoToolWindow) {
     const QString main = WaitForWindow("^Zentoralis$");
     ASSERT_FALSE(main.isEmpty()) << run.Output().toStdString();
     const qint64 pid = run.process.processId();
-    ASSERT_TRUE(OpenFromTheMenu(main, Fixture("gamess/water_mp2.out")));
+    ASSERT_TRUE(OpenThroughTheFileDialog(main, QString::fromStdString(Fixture("gamess/water_mp2.out"))));
     const QRect tools = SettledGeometry(ToolId("Tools"));
     const QRect right = SettledGeometry(ToolId("Fragments contributions"));
     TitleBar bar;
