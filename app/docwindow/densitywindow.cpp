@@ -533,7 +533,7 @@ void TfrToolDensity::BuildControls() {
 
 // ---- opening ----------------------------------------------------------------------------------
 
-bool TfrToolDensity::Open(TDocument* document) {
+bool TfrToolDensity::Prepare(TDocument* document) {
   // Nothing of the document shown before may be used while this one is filled in: the window may
   // last have shown a document that is closed and freed by now.
   ForgetDocument();
@@ -552,14 +552,21 @@ bool TfrToolDensity::Open(TDocument* document) {
   RenderDensJobs();
   SetMoUnit(current);
   OutputTabChanged();
+  return true;
+}
+
+bool TfrToolDensity::Open(TDocument* document) {
+  if (!Prepare(document)) return false;
   if (!isVisible()) show();
   ResizeChart();
   return true;
 }
 
 void TfrToolDensity::Show(TDocument* document) {
-  if (!Open(document)) return;
-  hide();
+  // Filled in while hidden and then shown once, modally (the chart is placed as the show lays the
+  // window out).  Shown, hidden and shown again at once, the window could reach a busy window
+  // manager out of order: it lost its place in front of the tool windows, which then covered it.
+  if (!Prepare(document)) return;
   exec();
 }
 

@@ -141,6 +141,8 @@ class TfrToolDensity : public QDialog, public IDensityPointsHost {
   void RouteWheel(QWidget* under, int delta);
   // Re-sizes the chart in its tab sheet.
   void ResizeChart();
+  // Fills the window in for a document without showing it; false when there is nothing to show.
+  bool Prepare(TDocument* document);
 
   // ---- a line profile on the chart (the 1D evaluation fills it; tests may too) ----
   void SetProfile(std::vector<QPointF> points) override;

@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -188,6 +189,36 @@ TEST(DensityJobDialog, CustomSetRowsGiveCustomOrbitalTerms) {
 }
 
 // ---- the job list ----------------------------------------------------------------------------
+
+// Opened for a document, the window is filled in and shown once, modally.  Shown, hidden and shown
+// again at once, it reached a busy window manager out of order, lost its place in front of the
+// tool windows and stood under them.
+TEST(DensityWindow, ShowMapsTheWindowOnceAndModally) {
+  NEED_FIXTURE("gamess/water_mp2.out");
+  DensityDoc d;
+  ASSERT_NE(d.LoadAny("gamess/water_mp2.out", 1), nullptr);
+  TfrToolDensity w;
+  struct Counter : QObject {
+    int shows = 0, hides = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      shows += e->type() == QEvent::Show;
+      hides += e->type() == QEvent::Hide;
+      return false;
+    }
+  } counter;
+  w.installEventFilter(&counter);
+  bool modal = false, filled = false;
+  QTimer::singleShot(0, [&] {
+    modal = QApplication::activeModalWidget() == &w;
+    filled = w.lbListOfMoUnits->count() > 0;
+    w.close();
+  });
+  w.Show(d.doc.get());
+  EXPECT_TRUE(modal);
+  EXPECT_TRUE(filled);
+  EXPECT_EQ(counter.shows, 1);
+  EXPECT_EQ(counter.hides, 1);  // closed
+}
 
 TEST(DensityWindow, JobListAddChangeRemoveMove) {
   NEED_FIXTURE("gamess/water_mp2.out");
