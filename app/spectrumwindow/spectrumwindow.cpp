@@ -209,6 +209,37 @@ void TfrToolSpectr::SizeStateHeader(QHeaderView* header, int unit) {
                                       caption.horizontalAdvance(captions[i]) + pad));
 }
 
+void TfrToolSpectr::FitTopStrip() {
+  if (!FTopStrip || !FTreeBox || !FPeaksBox || !FShapeBox || !FList || !FMemo || !FPeaksHeader) return;
+  // The room the tree, the state list and the details share (3 : 4 : 3 when there is enough).
+  auto* strip = static_cast<QBoxLayout*>(FTopStrip->layout());
+  const int room = FTopStrip->contentsRect().width() - strip->contentsMargins().left() -
+                   strip->contentsMargins().right() - FShapeBox->sizeHint().width() - 3 * strip->spacing();
+  // The state list's number columns, with the list's frame and scroll bar.
+  const int numbers = FPeaksHeader->sectionSize(0) + FPeaksHeader->sectionSize(1) + FPeaksHeader->sectionSize(2) +
+                      2 * FList->frameWidth() +
+                      FList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FList);
+  const bool narrow = room * 4 / 10 < numbers;
+  if (!narrow) {
+    // As wide as the shares give: nothing is held, and the details keep each line whole.
+    for (QWidget* part : {FTreeBox, FPeaksBox, static_cast<QWidget*>(FMemo)}) part->setMaximumWidth(QWIDGETSIZE_MAX);
+    FMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    return;
+  }
+  // A narrow strip would cut the numbers (the strengths to their first digit) and the amplitudes'
+  // coefficients.  The list gets its number columns first; the tree, whose names elide, takes a
+  // third of what is left, and the details the rest, an amplitude line wrapped between its words
+  // (the coefficient below its orbitals).  Only maximum widths are set, so that the window's least
+  // size stays what it was; held to them, no part gives up room to the others.
+  const int rest = std::max(0, room - numbers);
+  const int tree = std::max(FTreeBox->minimumSizeHint().width(), rest / 3);
+  FTreeBox->setMaximumWidth(tree);
+  FPeaksBox->setMaximumWidth(std::max(FPeaksBox->minimumSizeHint().width(), numbers));
+  FMemo->setMaximumWidth(std::max(FMemo->minimumSizeHint().width(), rest - tree));
+  FMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  FMemo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
 void TfrToolSpectr::BuildLayout() {
   auto* outer = new QVBoxLayout(ClientArea());
   outer->setContentsMargins(0, 0, 0, 0);
@@ -276,10 +307,13 @@ void TfrToolSpectr::BuildLayout() {
 
   // Top strip: toolbar and tree, state list, details, line shape.
   auto* top = new QWidget(FSplitter);
+  FTopStrip = top;
+  top->installEventFilter(this);
   auto* tl = new QHBoxLayout(top);
   tl->setContentsMargins(2, 2, 2, 2);
   tl->setSpacing(3);
   auto* treeBox = new QWidget(top);
+  FTreeBox = treeBox;
   auto* tbl = new QVBoxLayout(treeBox);
   tbl->setContentsMargins(0, 0, 0, 0);
   tbl->setSpacing(1);
@@ -299,6 +333,9 @@ void TfrToolSpectr::BuildLayout() {
   FTree->setExpandsOnDoubleClick(false);
   FTree->setToolTip("Available spectra. Check item to enable spectrum");
   FTree->setContextMenuPolicy(Qt::CustomContextMenu);
+  // The tree may get as narrow as its toolbar (its names elide): a narrow window gives its room
+  // to the state list's numbers and the amplitudes first.
+  FTree->setMinimumWidth(treeBar->minimumSizeHint().width());
   tbl->addWidget(FTree, 1);
   tl->addWidget(treeBox, 3);
   connect(FTree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { FTree->expandItem(item); });
@@ -321,6 +358,7 @@ void TfrToolSpectr::BuildLayout() {
   FTree->installEventFilter(this);
 
   auto* peaks = new QWidget(top);
+  FPeaksBox = peaks;
   auto* pl = new QVBoxLayout(peaks);
   pl->setContentsMargins(0, 0, 0, 0);
   pl->setSpacing(0);
@@ -346,6 +384,7 @@ void TfrToolSpectr::BuildLayout() {
   tl->addWidget(FMemo, 3);
 
   auto* shape = new QGroupBox("Line shape:", top);
+  FShapeBox = shape;
   auto* shl = new QGridLayout(shape);
   shl->setContentsMargins(4, 2, 4, 2);
   shl->setVerticalSpacing(1);
@@ -945,6 +984,7 @@ void TfrToolSpectr::EnergyUnitChanged() {
   }
   for (int i = 0; i < 4; ++i) FUnitActions[i]->setChecked(i == u);
   for (QHeaderView* h : {FPeaksHeader, FPeaksHeaderS}) SizeStateHeader(h, u);
+  FitTopStrip();  // the energy column's width follows its unit
   LoadShapeControls();
   FillExcitedStateList();
   FChart->update();
@@ -1242,6 +1282,8 @@ void TfrToolSpectr::changeEvent(QEvent* event) {
 bool TfrToolSpectr::eventFilter(QObject* watched, QEvent* event) {
   if (FScrollBox && watched == FScrollBox->viewport() && event->type() == QEvent::Resize) {
     RecenterPanel();
+  } else if (watched == FTopStrip && event->type() == QEvent::Resize) {
+    FitTopStrip();
   } else if (watched == FScrollBar && event->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(event);
     const int key = k->key();

@@ -279,6 +279,8 @@ class TfrToolSpectr : public TfrTToolWnd,
   // The column header of a state list, and its captions and widths for an energy unit.
   QHeaderView* MakeStateHeader(QWidget* parent);
   void SizeStateHeader(QHeaderView* header, int unit);
+  // Shares the "Advanced" page's top strip out for its width (see the definition).
+  void FitTopStrip();
 
   // ---- tree and binding ----
   void FillSpectraTree();
@@ -347,6 +349,12 @@ class TfrToolSpectr : public TfrTToolWnd,
   QHeaderView* FPeaksHeaderS = nullptr;
   QListWidget* FList = nullptr;
   QPlainTextEdit* FMemo = nullptr;
+  // The "Advanced" page's top strip and its parts: the tree with its toolbar, the state list with
+  // its header, and the line shape.
+  QWidget* FTopStrip = nullptr;
+  QWidget* FTreeBox = nullptr;
+  QWidget* FPeaksBox = nullptr;
+  QWidget* FShapeBox = nullptr;
   QComboBox* FShapeType = nullptr;
   QDoubleSpinBox* FHalfWidth = nullptr;
   QDoubleSpinBox* FCurveScale = nullptr;

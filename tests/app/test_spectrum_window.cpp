@@ -233,7 +233,7 @@ bool WholeOrCutAtAWord(const QString& full, const QString& shown) {
 // At the widths the docked spectrum window starts with on small screens, with the real TD-DFT
 // output: the symmetry in the status bar is whole, and on the NTO page the hole and particle
 // captions show whole words (with "…" when cut) beside their toolbars, never over them.
-TEST(SpectrumWindow, NarrowWindowKeepsTheSymmetryAndTheNtoCaptionsReadable) {
+TEST(SpectrumWindow, NarrowWindowKeepsTheNumbersTheAmplitudesAndTheCaptionsReadable) {
   if (!std::filesystem::exists(Fixture("gamess/dvb_td.out"))) GTEST_SKIP() << "fixture missing";
   RegisterGamessLoaders();
   TWin w;
@@ -242,6 +242,20 @@ TEST(SpectrumWindow, NarrowWindowKeepsTheSymmetryAndTheNtoCaptionsReadable) {
   w.doc->AddCalculation(std::move(unit));
   w.Bind(w.doc->ActiveMoUnit());
   w.win.ChooseState(0);
+  // From the narrowest start-up width to a wide window: the state list's number columns (number,
+  // energy, strength) lie whole in the list, and nothing of an amplitude line with its
+  // coefficient lies beyond the details' edge.
+  for (int width = 500; width <= 960; width += 10) {
+    SCOPED_TRACE(width);
+    w.win.resize(width, w.win.height());
+    QApplication::processEvents();
+    QHeaderView* header = w.win.pPeaksHeader();
+    const int numbers = header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2);
+    EXPECT_LE(numbers, w.win.lbSpectr()->viewport()->width());
+    QPlainTextEdit* details = w.win.m1();
+    ASSERT_TRUE(details->toPlainText().contains("->")) << details->toPlainText().toStdString();
+    EXPECT_EQ(details->horizontalScrollBar()->maximum(), 0) << details->toPlainText().toStdString();
+  }
   for (const int width : {511, 541}) {
     SCOPED_TRACE(width);
     w.win.resize(width, w.win.height());
