@@ -147,8 +147,7 @@ TEST(BalloonTip, ShownAtItsFieldWhichGetsTheFocus) {
   EXPECT_EQ(BalloonTip::Current(), tip2);
   EXPECT_EQ(BalloonTip::ShownCount(), 2);
   EXPECT_EQ(w.focusWidget(), a);
-  QTest::qWait(1);
-  EXPECT_TRUE(first.isNull() || !first->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull() || !first->isVisible(); }, 10000));
 
   // The timer closes it.
   QPointer<BalloonTip> second = tip2;

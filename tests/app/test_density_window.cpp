@@ -547,7 +547,7 @@ TEST(DensityWindow, TabsPanelsAndCaptions) {
   EXPECT_TRUE(h.w->gridPanel->isVisibleTo(h.w.get()));
   EXPECT_FALSE(h.w->linePlanePanel->isVisibleTo(h.w.get()));
   EXPECT_TRUE(h.w->quickOptions3D->isVisibleTo(h.w.get()));
-  QTest::qWait(20);
+  QApplication::processEvents();  // laid out before the picture
   h.w->grab().save(QString::fromStdString(OutputDirPath() + "/density_window_3d.png"));
 
   h.Mode(TDrawingMode::OneD_Mode);
@@ -562,7 +562,7 @@ TEST(DensityWindow, TabsPanelsAndCaptions) {
   std::vector<QPointF> profile;
   for (int i = 0; i <= 100; ++i) profile.emplace_back(i * 0.05, std::exp(-i * 0.05) * std::cos(i * 0.2));
   h.w->SetProfile(profile);
-  QTest::qWait(20);
+  QApplication::processEvents();  // laid out before the picture
   h.w->grab().save(QString::fromStdString(OutputDirPath() + "/density_window_1d.png"));
 
   h.Mode(TDrawingMode::TwoD_Mode);
@@ -576,14 +576,14 @@ TEST(DensityWindow, TabsPanelsAndCaptions) {
   EXPECT_EQ(h.w->cbMinValueCut->text(), "Min isovalue");
   EXPECT_EQ(h.w->pc2D->currentIndex(), 0);
   EXPECT_EQ(h.w->pc2D->tabText(1), "3D Plane selection");
-  QTest::qWait(20);
+  QApplication::processEvents();  // laid out before the picture
   h.w->grab().save(QString::fromStdString(OutputDirPath() + "/density_window_2d.png"));
 
   h.Mode(TDrawingMode::NullD_Mode);
   EXPECT_FALSE(h.w->btnGo->isVisibleTo(h.w.get()));
   EXPECT_TRUE(h.w->quickValue->isVisibleTo(h.w.get()));
   EXPECT_FALSE(h.w->quickOptions->isVisibleTo(h.w.get()));
-  QTest::qWait(20);
+  QApplication::processEvents();  // laid out before the picture
   h.w->grab().save(QString::fromStdString(OutputDirPath() + "/density_window_0d.png"));
 
   // The two dialogs, for a look.
@@ -592,7 +592,7 @@ TEST(DensityWindow, TabsPanelsAndCaptions) {
   options->SelectPage(1);
   options->resize(900, 560);
   options->show();
-  QTest::qWait(20);
+  QApplication::processEvents();  // laid out before the picture
   options->grab().save(QString::fromStdString(OutputDirPath() + "/density_options_twod.png"));
   options->close();
   TfrToolDensityAddObj* job = h.w->JobDialog();
@@ -600,7 +600,7 @@ TEST(DensityWindow, TabsPanelsAndCaptions) {
   job->AddTerm();
   job->ChooseDensity(3);
   job->show();
-  QTest::qWait(20);
+  QApplication::processEvents();  // laid out before the picture
   job->grab().save(QString::fromStdString(OutputDirPath() + "/density_job_dialog.png"));
   job->Close();
 }
@@ -652,7 +652,7 @@ TEST(DensityWindow, ExportDialogAndPictures) {
   ASSERT_TRUE(h.Open());
   h.Mode(TDrawingMode::OneD_Mode);
   h.w->SetProfile({{0, 0.5}, {1, 1.5}, {2, 0.25}, {3, 0.75}});
-  QTest::qWait(10);
+  QApplication::processEvents();
   const QSize size = h.w->Chart()->size();
   ASSERT_GT(size.width(), 20);
   {

@@ -83,8 +83,13 @@ TEST(GLNtoPage, DvbStateOneLobesInBothPanelsAndExport) {
   p.AvailableMemoryMB = [] { return int64_t(400); };
   p.Calculate3D();
   ASSERT_FALSE(p.pNTO3D()->isHidden());
-  QTest::qWait(100);
-  QApplication::processEvents();
+  // Laid out: both panels shown with their room (their pictures are drawn when taken).
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return p.HolePanel()->isVisible() && p.ParticlePanel()->isVisible() && p.HolePanel()->width() > 50 &&
+               p.ParticlePanel()->width() > 50;
+      },
+      60000));
   const QImage hole = p.HolePanel()->Picture();
   const QImage particle = p.ParticlePanel()->Picture();
   hole.save(zt_test::OutputDir() + "/nto_page_hole.png");

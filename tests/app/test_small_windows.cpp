@@ -254,7 +254,7 @@ TEST(SmallWindows, ZoomTimerAndSource) {
   EXPECT_EQ(zoom.View()->Timer()->interval(), 10);
   // Offscreen there is no screen picture: the background and the cross-hair, no error.
   zoom.View()->Grab();
-  QTest::qWait(30);
+  QApplication::processEvents();
   zoom.grab().save(Pictures() + "/small_zoom.png");
   zoom.hide();
   EXPECT_FALSE(zoom.View()->IsActive());

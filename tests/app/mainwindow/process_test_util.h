@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,11 +93,39 @@ inline void TypeText(const QString& text) { RunTool("xdotool", {"type", "--delay
 
 inline void Focus(const QString& id) { RunTool("xdotool", {"windowfocus", "--sync", id}); }
 
+inline QString WindowName(const QString& id) { return RunTool("xdotool", {"getwindowname", id}); }
+
+// What the screen holds, for the log of a step that did not come: the window with the keyboard,
+// the active one and every visible window with its name.
+inline void DescribeScreen(const char* step) {
+  std::string text = std::string("[process test] ") + step + ": focus " +
+                     RunTool("xdotool", {"getwindowfocus"}).toStdString() + ", active " +
+                     RunTool("xdotool", {"getactivewindow"}).toStdString() + "; visible:";
+  for (const QString& w : RunTool("xdotool", {"search", "--onlyvisible", "--name", "."}).split('\n', Qt::SkipEmptyParts))
+    text += " " + w.toStdString() + " '" + WindowName(w).toStdString() + "'";
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 // Gives a window the keyboard and waits until the X server says it has it, so that the keys sent
-// next reach it (true), or the deadline passes (false).
+// next reach it (true), or the deadline passes (false).  The request is made again while another
+// window has the keyboard: one of the program's windows shown meanwhile (a tool window coming up
+// late on a busy machine) may take it, as it would from a user, who would click again.
 inline bool FocusAndWait(const QString& id, int timeoutMs = kDeadlineMs) {
+  QElapsedTimer sinceRequest;
   Focus(id);
-  return WaitUntil([&] { return RunTool("xdotool", {"getwindowfocus"}) == id; }, timeoutMs, 100);
+  sinceRequest.start();
+  const bool got = WaitUntil(
+      [&] {
+        if (RunTool("xdotool", {"getwindowfocus"}) == id) return true;
+        if (sinceRequest.elapsed() > 2000) {
+          Focus(id);
+          sinceRequest.restart();
+        }
+        return false;
+      },
+      timeoutMs, 100);
+  if (!got) DescribeScreen(("no keyboard for window " + id.toStdString()).c_str());
+  return got;
 }
 
 // The first visible window whose name matches and that is not `except` (a question named like the
@@ -115,8 +144,6 @@ inline QString WaitForOtherWindow(const QString& namePattern, const QString& exc
 
 // The window that has the keyboard, as the window manager says (decimal id, as xdotool gives ids).
 inline QString ActiveWindow() { return RunTool("xdotool", {"getactivewindow"}); }
-
-inline QString WindowName(const QString& id) { return RunTool("xdotool", {"getwindowname", id}); }
 
 // A window's rectangle on the screen (its client area), empty when it is not known.
 inline QRect GeometryOf(const QString& id) {
@@ -179,15 +206,25 @@ inline QString Shot(const std::string& name) {
 }
 
 // Types `path` into the file dialog named `caption` (Qt's own: the name field has the keyboard)
-// once it has the keyboard, and accepts it; true once the dialog has gone.
+// once it has the keyboard, and accepts it; true once the dialog has gone.  The path is typed in
+// quotes, as the dialog takes one or more names: the field's completer then has no name to offer.
+// Unquoted, its list could come up at any moment (once the folder has been read in the
+// background) and take the Return that should accept the dialog.
 inline bool ChooseInFileDialog(const QString& caption, const QString& path) {
   const QString pattern = "^" + caption + "( |$)";
   const QString dialog = WaitForWindow(pattern);
-  if (dialog.isEmpty() || !FocusAndWait(dialog)) return false;
+  if (dialog.isEmpty()) {
+    DescribeScreen(("no file dialog " + caption.toStdString()).c_str());
+    return false;
+  }
+  if (!FocusAndWait(dialog)) return false;
   Keys({"ctrl+a"});
-  TypeText(path);
+  TypeText('"' + path + '"');
   Keys({"Return"});
-  return WaitForNoWindow(pattern);
+  if (WaitForNoWindow(pattern)) return true;
+  DescribeScreen(("file dialog " + caption.toStdString() + " stayed").c_str());
+  Shot("file_dialog_stayed.png");
+  return false;
 }
 
 // File > Open from the keyboard on the main window, and `path` chosen in its dialog.

@@ -371,7 +371,7 @@ TEST(FigureGestures, StartUpTextsShowFromTheirStart) {
   QWidget* fragments = m.ToolWidget(ToolWindowId::Contributions);
   ASSERT_NE(fragments, nullptr);
   fragments->show();
-  QTest::qWait(50);
+  QApplication::processEvents();  // laid out
   bool found = false;
   for (QLabel* l : fragments->findChildren<QLabel*>())
     if (l->text().startsWith("Load molecular orbital") && l->isVisible()) {

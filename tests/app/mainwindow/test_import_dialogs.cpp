@@ -392,8 +392,8 @@ TEST(ImportDialogs, MissingFileHintStaysAfterAClickOnOk) {
       c.dialog->close();
     });
     c.show();
-    QTest::qWait(20);
-    EXPECT_EQ(WindowShowing(hint), nullptr) << "the hint outlives its dialog";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WindowShowing(hint) == nullptr; }, 10000))
+        << "the hint outlives its dialog";
     EXPECT_TRUE(stayed);
     ASSERT_NE(shown, nullptr) << "no hint on the screen";
     EXPECT_TRUE(focused);

@@ -126,6 +126,12 @@ std::string WindowsMet(qint64 pid, const QString& id, const QRect& rect) {
   for (const QString& other : WindowsOf(pid))
     if (other != id && GeometryOf(other).intersects(rect))
       met += " [" + WindowName(other).toStdString() + " " + Describe(GeometryOf(other)) + "]";
+  // The whole stack, bottom to top, with each window's state and owner as the window manager has
+  // them: what put a window over another.
+  met += "\n  stack, bottom to top:";
+  for (qulonglong w : Stacking())
+    met += "\n  stack " + std::to_string(w) + " '" + WindowName(QString::number(w)).toStdString() + "' " +
+           RunTool("xprop", {"-id", QString::number(w), "_NET_WM_STATE", "WM_TRANSIENT_FOR", "_NET_WM_WINDOW_TYPE"}).toStdString();
   return met;
 }
 
@@ -247,9 +253,10 @@ TEST(ProcessWindows, DensityWindowStandsInFrontOfTheToolWindows) {
         ASSERT_TRUE(DocumentInFront(stem + "_document.png", tools.right() + 1, right.left(), tools.top(), bar));
       }
       // Tools > Analyze electronic density: the last of the menu's first five commands.
-      Focus(main);
+      ASSERT_TRUE(FocusAndWait(main));
       Keys({"alt+t", "Down", "Down", "Down", "Down", "Return"});
       const QString density = WaitForWindow("^Analyze electronic density");
+      if (density.isEmpty()) DescribeScreen("no density window");
       ASSERT_FALSE(density.isEmpty()) << Shot(stem + "_missing.png").toStdString();
       const QRect d = SettledGeometry(density);
       Shot(stem + ".png");
@@ -261,6 +268,7 @@ TEST(ProcessWindows, DensityWindowStandsInFrontOfTheToolWindows) {
       EXPECT_TRUE(WaitUntil([&] { return InFrontOfTheProgram(pid, density, d); }))
           << "a window of the program over the density window " << Describe(d) << "; it meets"
           << WindowsMet(pid, density, d) << "; see " << stem << ".png";
+
       // A click on Export, the first button of the bar below the menu, and the export dialog.
       const QRect menuRow(d.left(), d.top(), d.width(), 22);
       RunTool("xdotool", {"mousemove", "--sync", QString::number(d.left() + 24), QString::number(menuRow.bottom() + 14)});
