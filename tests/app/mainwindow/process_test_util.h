@@ -66,6 +66,19 @@ inline QStringList Windows(const QString& namePattern) {
   return ids.isEmpty() ? QStringList() : ids.split('\n');
 }
 
+inline QString WindowName(const QString& id) { return RunTool("xdotool", {"getwindowname", id}); }
+
+// What the screen holds, for the log of a step that did not come: the window with the keyboard,
+// the active one and every visible window with its name.
+inline void DescribeScreen(const char* step) {
+  std::string text = std::string("[process test] ") + step + ": focus " +
+                     RunTool("xdotool", {"getwindowfocus"}).toStdString() + ", active " +
+                     RunTool("xdotool", {"getactivewindow"}).toStdString() + "; visible:";
+  for (const QString& w : RunTool("xdotool", {"search", "--onlyvisible", "--name", "."}).split('\n', Qt::SkipEmptyParts))
+    text += " " + w.toStdString() + " '" + WindowName(w).toStdString() + "'";
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 // The X window id of the first visible window whose name matches, empty when none came in time.
 inline QString WaitForWindow(const QString& namePattern, int timeoutMs = kDeadlineMs) {
   QString id;
@@ -76,6 +89,8 @@ inline QString WaitForWindow(const QString& namePattern, int timeoutMs = kDeadli
         return !id.isEmpty();
       },
       timeoutMs, 200);
+  // (A short wait looks for a window that should not come: its absence is no news.)
+  if (id.isEmpty() && timeoutMs >= kDeadlineMs) DescribeScreen(("no window named " + namePattern.toStdString()).c_str());
   return id;
 }
 
@@ -92,19 +107,6 @@ inline void Keys(const QStringList& keys) {
 inline void TypeText(const QString& text) { RunTool("xdotool", {"type", "--delay", "5", text}); }
 
 inline void Focus(const QString& id) { RunTool("xdotool", {"windowfocus", "--sync", id}); }
-
-inline QString WindowName(const QString& id) { return RunTool("xdotool", {"getwindowname", id}); }
-
-// What the screen holds, for the log of a step that did not come: the window with the keyboard,
-// the active one and every visible window with its name.
-inline void DescribeScreen(const char* step) {
-  std::string text = std::string("[process test] ") + step + ": focus " +
-                     RunTool("xdotool", {"getwindowfocus"}).toStdString() + ", active " +
-                     RunTool("xdotool", {"getactivewindow"}).toStdString() + "; visible:";
-  for (const QString& w : RunTool("xdotool", {"search", "--onlyvisible", "--name", "."}).split('\n', Qt::SkipEmptyParts))
-    text += " " + w.toStdString() + " '" + WindowName(w).toStdString() + "'";
-  std::fprintf(stderr, "%s\n", text.c_str());
-}
 
 // Gives a window the keyboard and waits until the X server says it has it, so that the keys sent
 // next reach it (true), or the deadline passes (false).  The request is made again while another
@@ -168,16 +170,21 @@ inline QRect SettledGeometry(const QString& id, int quietMs = 600, int timeoutMs
   QRect last = GeometryOf(id);
   QElapsedTimer still;
   still.start();
-  WaitUntil(
+  int changes = 0;
+  const bool settled = WaitUntil(
       [&] {
         const QRect now = GeometryOf(id);
         if (now != last) {
           last = now;
+          ++changes;
           still.restart();
         }
         return still.elapsed() >= quietMs;
       },
       timeoutMs, 100);
+  if (!settled)
+    std::fprintf(stderr, "[process test] window %s never kept its place for %d ms (%d changes, last %d,%d %dx%d)\n",
+                 id.toStdString().c_str(), quietMs, changes, last.x(), last.y(), last.width(), last.height());
   return last;
 }
 

@@ -97,7 +97,7 @@ TEST(ProcessLoad, MissingFileHintStandsBesideTheQuestionWithoutBlackCorners) {
   ASSERT_FALSE(question.isEmpty());
   const QRect asked = SettledGeometry(question);
   // OK has the keyboard; both companions are missing.
-  Focus(question);
+  ASSERT_TRUE(FocusAndWait(question));
   Keys({"Return"});
 
   // The hint's fill colour on the screen.

@@ -103,7 +103,7 @@ TEST(ProcessSmall, AnOutputOnTheCommandLineLeavesTheMainWindowOnTheScreen) {
   ASSERT_FALSE(box.isEmpty()) << run.Output().toStdString();
   SettledGeometry(box);
   Shot("process_small_output_argument_box.png");
-  Focus(box);
+  ASSERT_TRUE(FocusAndWait(box));
   Keys({"Return"});
   ASSERT_TRUE(WaitForNoWindow("^Error"));
   const QString main = WaitForWindow("^Zentoralis$");

@@ -276,21 +276,21 @@ TEST(ProcessWindows, DensityWindowStandsInFrontOfTheToolWindows) {
       QString dialog = WaitForWindow("^Export( |$)");
       EXPECT_FALSE(dialog.isEmpty()) << "the click on Export did not reach it; see " << Shot(stem + "_click.png").toStdString();
       if (!dialog.isEmpty()) {
-        Focus(dialog);
+        ASSERT_TRUE(FocusAndWait(dialog));
         Keys({"Escape"});
         ASSERT_TRUE(WaitForNoWindow("^Export( |$)"));
       }
       // Alt+P opens the Plot menu; Return runs its first command, Export.
-      Focus(density);
+      ASSERT_TRUE(FocusAndWait(density));
       Keys({"alt+p", "Return"});
       dialog = WaitForWindow("^Export( |$)");
       EXPECT_FALSE(dialog.isEmpty()) << "Alt+P; see " << Shot(stem + "_menu.png").toStdString();
       if (!dialog.isEmpty()) {
-        Focus(dialog);
+        ASSERT_TRUE(FocusAndWait(dialog));
         Keys({"Escape"});
         ASSERT_TRUE(WaitForNoWindow("^Export( |$)"));
       }
-      Focus(density);
+      ASSERT_TRUE(FocusAndWait(density));
       Keys({"Escape"});
       ASSERT_TRUE(WaitForNoWindow("^Analyze electronic density"));
     }
@@ -334,7 +334,7 @@ TEST(ProcessWindows, ModalAnalysisWindowsStandInFrontAndHideNoToolWindow) {
     for (const Analysis& a : kAnalyses) {
       SCOPED_TRACE(a.caption);
       const std::string stem = "windows_modal_" + size.Name() + "_" + std::to_string(a.downs);
-      Focus(main);
+      ASSERT_TRUE(FocusAndWait(main));
       QStringList keys{"alt+t"};
       for (int i = 0; i < a.downs; ++i) keys << "Down";
       keys << "Return";
@@ -352,7 +352,7 @@ TEST(ProcessWindows, ModalAnalysisWindowsStandInFrontAndHideNoToolWindow) {
                                              << Shot(stem + "_tools.png").toStdString();
       }
       Shot(stem + ".png");
-      Focus(id);
+      ASSERT_TRUE(FocusAndWait(id));
       Keys({"Escape"});
       ASSERT_TRUE(WaitForNoWindow(QStringLiteral("^") + a.caption));
     }
