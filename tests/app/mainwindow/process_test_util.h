@@ -309,11 +309,25 @@ class WindowManagerRun {
   WindowManagerRun() {
     const QString wm = QStandardPaths::findExecutable("openbox");
     if (wm.isEmpty()) return;
-    process_.start(wm, {});
-    if (!process_.waitForStarted(kDeadlineMs)) return;
+    process_.setProcessChannelMode(QProcess::MergedChannels);
     // Running once it has announced itself on the root window (the active window is named only
-    // once some window is active).
-    WaitUntil([] { return RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); });
+    // once some window is active).  The window manager is a tool of the tests, not the program
+    // under test: one that ended before it announced itself is started again, and what it said
+    // goes to the log.
+    bool started = false;
+    ok_ = WaitUntil([&] {
+      if (!started || process_.state() == QProcess::NotRunning || process_.waitForFinished(0)) {
+        if (started)
+          std::fprintf(stderr, "[process test] openbox ended before it ran (status %d): %s\n", process_.exitCode(),
+                       process_.readAll().constData());
+        process_.start(wm, {});
+        started = process_.waitForStarted(kDeadlineMs);
+        return false;
+      }
+      return RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+    });
+    if (!ok_)
+      std::fprintf(stderr, "[process test] openbox did not announce itself on %s\n", qgetenv("DISPLAY").constData());
   }
   ~WindowManagerRun() {
     if (process_.state() == QProcess::NotRunning) return;
@@ -326,8 +340,12 @@ class WindowManagerRun {
   WindowManagerRun(const WindowManagerRun&) = delete;
   WindowManagerRun& operator=(const WindowManagerRun&) = delete;
 
+  // Whether the window manager runs and manages the screen.
+  bool Ok() const { return ok_; }
+
  private:
   QProcess process_;
+  bool ok_ = false;
 };
 
 // A private virtual X screen of the given size with openbox on it, for as long as this lives: the
@@ -367,7 +385,7 @@ class VirtualScreen {
   VirtualScreen(const VirtualScreen&) = delete;
   VirtualScreen& operator=(const VirtualScreen&) = delete;
 
-  bool Ok() const { return !display_.isEmpty(); }
+  bool Ok() const { return !display_.isEmpty() && wm_ && wm_->Ok(); }
   QString Display() const { return display_; }
 
  private:

@@ -398,6 +398,7 @@ TEST(Process, KeyboardGoesToTheDocumentAfterEveryLoad) {
   std::filesystem::copy_file(Fixture("gamess/water_mp2.out"), output.toStdString(),
                              std::filesystem::copy_options::overwrite_existing);
   WindowManagerRun wm;
+  ASSERT_TRUE(wm.Ok());
   constexpr int kStarts = 6;
   for (int start = 0; start < kStarts; ++start) {
     SCOPED_TRACE("start " + std::to_string(start));
@@ -435,6 +436,7 @@ TEST(Process, DialogsStandCentredInFrontOfToolsAndProgress) {
   std::filesystem::copy_file(std::string(ZT_TEST_DATA_DIR) + "/import/spartan/water_rhf.out", spartan.toStdString(),
                              std::filesystem::copy_options::overwrite_existing);
   WindowManagerRun wm;
+  ASSERT_TRUE(wm.Ok());
   ProgramRun run({});
   const QString main = WaitForWindow("^Zentoralis$");
   ASSERT_FALSE(main.isEmpty()) << run.process.readAll().toStdString();

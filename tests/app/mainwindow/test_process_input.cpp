@@ -43,6 +43,7 @@ TEST(ProcessLoad, KeysPressedDuringALoadAreDroppedAndTheKeyboardWorksAfterIt) {
   const std::string path = WriteLongOutput(OutputDir() + "/process_long_water.out");
   ASSERT_FALSE(path.empty());
   WindowManagerRun wm;
+  ASSERT_TRUE(wm.Ok());
   ProgramRun run({});
   const QString main = WaitForWindow("^Zentoralis$");
   ASSERT_FALSE(main.isEmpty()) << run.Output().toStdString();
@@ -89,6 +90,7 @@ TEST(ProcessLoad, MissingFileHintStandsBesideTheQuestionWithoutBlackCorners) {
   std::filesystem::copy_file(std::string(ZT_TEST_DATA_DIR) + "/import/spartan/water_rhf.out", path,
                              std::filesystem::copy_options::overwrite_existing);
   WindowManagerRun wm;
+  ASSERT_TRUE(wm.Ok());
   ProgramRun run({});
   const QString main = WaitForWindow("^Zentoralis$");
   ASSERT_FALSE(main.isEmpty()) << run.Output().toStdString();
