@@ -330,7 +330,14 @@ class WindowManagerRun {
       std::fprintf(stderr, "[process test] openbox did not announce itself on %s\n", qgetenv("DISPLAY").constData());
   }
   ~WindowManagerRun() {
-    if (process_.state() == QProcess::NotRunning) return;
+    if (process_.state() == QProcess::NotRunning || process_.waitForFinished(0)) {
+      // Gone before the test ended: whatever the test saw after that was seen without it.
+      if (ok_)
+        std::fprintf(stderr, "[process test] openbox had ended during the test (status %d, %s): %s\n",
+                     process_.exitCode(), process_.exitStatus() == QProcess::CrashExit ? "crashed" : "exited",
+                     process_.readAll().constData());
+      return;
+    }
     process_.terminate();
     if (!process_.waitForFinished(kDeadlineMs)) {
       process_.kill();
