@@ -84,6 +84,19 @@ struct TWin {
     doc.reset();
   }
 
+#ifdef ZT_SPECTRUM_HAVE_IMPORT
+  // The GAMESS TD-DFT output of divinylbenzene, read and added to the document and bound to the
+  // window; null when it cannot be read.
+  TMoUnit* BindGamessTdDft() {
+    RegisterGamessLoaders();
+    auto unit = TMoUnit::CreateEmpty();
+    if (!ReadFile(Loaders(), *unit, Fixture("gamess/dvb_td.out"), nullptr, kFileTypeGamess)) return nullptr;
+    TMoUnit* u = doc->AddCalculation(std::move(unit));
+    if (u) Bind(doc->ActiveMoUnit());
+    return u;
+  }
+#endif
+
   // A calculation with one visible Gauss spectrum of the states (eV, f).
   TMoUnit* AddUnit(const std::string& name, const std::vector<std::pair<double, double>>& states) {
     // A few orbitals, so that the calculation counts as drawable (bands are hit only then).
@@ -182,13 +195,9 @@ QStringList Lines(QListWidget* list) {
 #ifdef ZT_SPECTRUM_HAVE_IMPORT
 TEST(SpectrumWindow, GamessTdDftListDetailsAndKeys) {
   if (!std::filesystem::exists(Fixture("gamess/dvb_td.out"))) GTEST_SKIP() << "fixture missing";
-  RegisterGamessLoaders();
   TWin w;
-  auto unit = TMoUnit::CreateEmpty();
-  ASSERT_TRUE(ReadFile(Loaders(), *unit, Fixture("gamess/dvb_td.out"), nullptr, kFileTypeGamess));
-  TMoUnit* u = w.doc->AddCalculation(std::move(unit));
+  TMoUnit* u = w.BindGamessTdDft();
   ASSERT_NE(u, nullptr);
-  w.Bind(w.doc->ActiveMoUnit());
   ASSERT_EQ(w.win.ActiveMoUnitOfWindow(), u);
   // The spectrum is checked in the tree.
   QTreeWidget* tree = w.win.tvListOfMoUnits();
@@ -235,12 +244,8 @@ bool WholeOrCutAtAWord(const QString& full, const QString& shown) {
 // captions show whole words (with "…" when cut) beside their toolbars, never over them.
 TEST(SpectrumWindow, NarrowWindowKeepsTheNumbersTheAmplitudesAndTheCaptionsReadable) {
   if (!std::filesystem::exists(Fixture("gamess/dvb_td.out"))) GTEST_SKIP() << "fixture missing";
-  RegisterGamessLoaders();
   TWin w;
-  auto unit = TMoUnit::CreateEmpty();
-  ASSERT_TRUE(ReadFile(Loaders(), *unit, Fixture("gamess/dvb_td.out"), nullptr, kFileTypeGamess));
-  w.doc->AddCalculation(std::move(unit));
-  w.Bind(w.doc->ActiveMoUnit());
+  ASSERT_NE(w.BindGamessTdDft(), nullptr);
   w.win.ChooseState(0);
   // From the narrowest start-up width to a wide window: the state list's number columns (number,
   // energy, strength) lie whole in the list, and nothing of an amplitude line with its
