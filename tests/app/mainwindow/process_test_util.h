@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -68,6 +69,19 @@ inline QStringList Windows(const QString& namePattern) {
 
 inline QString WindowName(const QString& id) { return RunTool("xdotool", {"getwindowname", id}); }
 
+// The window manager the tests started on the current screen (0 when none runs), so that a step
+// that did not come can say what it was doing.
+inline qint64 gWindowManagerPid = 0;
+
+inline std::string ProcessState(qint64 pid) {
+  if (pid <= 0) return "none";
+  QFile stat(QString("/proc/%1/stat").arg(pid)), wchan(QString("/proc/%1/wchan").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return "pid " + std::to_string(pid) + " gone";
+  std::string text = "pid " + std::to_string(pid) + " stat " + stat.readAll().trimmed().toStdString();
+  if (wchan.open(QIODevice::ReadOnly)) text += " wchan " + wchan.readAll().toStdString();
+  return text;
+}
+
 // What the screen holds, for the log of a step that did not come: the window with the keyboard,
 // the active one and every visible window with its name.
 inline void DescribeScreen(const char* step) {
@@ -76,6 +90,9 @@ inline void DescribeScreen(const char* step) {
                      RunTool("xdotool", {"getactivewindow"}).toStdString() + "; visible:";
   for (const QString& w : RunTool("xdotool", {"search", "--onlyvisible", "--name", "."}).split('\n', Qt::SkipEmptyParts))
     text += " " + w.toStdString() + " '" + WindowName(w).toStdString() + "'";
+  text += "; pointer " + RunTool("xdotool", {"getmouselocation"}).toStdString() + "; window manager " +
+          RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).toStdString() + " (" + ProcessState(gWindowManagerPid) + "); top level windows:\n" +
+          RunTool("xwininfo", {"-root", "-children"}).toStdString();
   std::fprintf(stderr, "%s\n", text.c_str());
 }
 
@@ -328,8 +345,11 @@ class WindowManagerRun {
     });
     if (!ok_)
       std::fprintf(stderr, "[process test] openbox did not announce itself on %s\n", qgetenv("DISPLAY").constData());
+    previousPid_ = gWindowManagerPid;
+    gWindowManagerPid = process_.processId();
   }
   ~WindowManagerRun() {
+    gWindowManagerPid = previousPid_;
     if (process_.state() == QProcess::NotRunning || process_.waitForFinished(0)) {
       // Gone before the test ended: whatever the test saw after that was seen without it.
       if (ok_)
@@ -353,6 +373,7 @@ class WindowManagerRun {
  private:
   QProcess process_;
   bool ok_ = false;
+  qint64 previousPid_ = 0;
 };
 
 // A private virtual X screen of the given size with openbox on it, for as long as this lives: the

@@ -1,5 +1,6 @@
 // The program under X on a private 1280x800 screen with a window manager: an output named on the
 // command line, and the right-click menu of the diagram over its title and foot.
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -139,10 +140,22 @@ TEST(ProcessSmall, RightPressOnTheTitleAndTheFootOpensTheDiagramMenu) {
   SettledGeometry(main);
   // The diagram's chart on the screen, found from its title text (navy, near its top): a column
   // half-way between the title's end and the chart's right edge is white from the chart's top to
-  // its bottom, clear of levels, axis and title.
+  // its bottom, clear of levels, axis and title.  Taken once the screenshots have shown it at one
+  // place for a while, as the window's place is taken once settled: the document window may still
+  // be laid out after the main window has (its chart moves as the bars above it come), and the
+  // pointer must go where the title stands.
   int x = -1, titleY = -1;
   std::pair<int, int> chart{-1, -1};
+  int lastX = -2, lastTitleY = -2;
+  std::pair<int, int> lastChart{-2, -2};
+  QElapsedTimer still;
+  still.start();
   ASSERT_TRUE(WaitUntil([&] {
+    if (x != lastX || titleY != lastTitleY || chart != lastChart) still.restart();
+    if (chart.second - chart.first > 300 && still.elapsed() >= 600) return true;
+    lastX = x;
+    lastTitleY = titleY;
+    lastChart = chart;
     const QImage img(Shot("process_small_title_foot.png"));
     if (img.isNull()) return false;
     const auto navy = [&](int px, int py) {
@@ -162,7 +175,7 @@ TEST(ProcessSmall, RightPressOnTheTitleAndTheFootOpensTheDiagramMenu) {
     while (edge < img.width() && (img.pixelColor(edge, titleY + 4) == QColor(Qt::white) || edge < titleRight + 4)) ++edge;
     x = (titleRight + edge) / 2;
     chart = WhiteRun(img, x, titleY);
-    return chart.second - chart.first > 300;
+    return false;
   }));
   struct TBand {
     const char* name;
@@ -177,7 +190,7 @@ TEST(ProcessSmall, RightPressOnTheTitleAndTheFootOpensTheDiagramMenu) {
       for (const auto& [id, rect] : PopUps())
         if (rect.contains(x, band.y)) hint = id;
       return !hint.isEmpty();
-    }));
+    })) << (DescribeScreen("no hint"), Shot(std::string("process_small_no_hint_") + band.name + ".png").toStdString());
     Shot(std::string("process_small_hint_") + band.name + ".png");
     RunTool("xdotool", {"click", "3"});
     // The menu opens with its corner at the pointer.
