@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs a command on a virtual X screen of its own:  with_xvfb.sh WIDTHxHEIGHTxDEPTH command [args]
 # The server picks a free display number itself (-displayfd), so test programs started side by
-# side never race for the same number (xvfb-run -a can hand one number to two of them).
+# side never race for the same number (xvfb-run -a can hand one number to two of them).  It does
+# not reset when its last client goes (-noreset): the tools a test runs come and go.
 set -uo pipefail
 screen="$1"
 shift
 dir="$(mktemp -d)"
-Xvfb -displayfd 9 -nolisten tcp -screen 0 "$screen" 9>"$dir/display" 2>"$dir/server.log" &
+Xvfb -displayfd 9 -nolisten tcp -noreset -screen 0 "$screen" 9>"$dir/display" 2>"$dir/server.log" &
 server=$!
 cleanup() {
   kill "$server" 2>/dev/null

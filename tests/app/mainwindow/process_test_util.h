@@ -384,7 +384,9 @@ class VirtualScreen {
   VirtualScreen(int width, int height) {
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
     if (xvfb.isEmpty()) return;
-    server_.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+    // -noreset: a server resets whenever its last client goes, and before the window manager has
+    // connected every probe of the tests is the last one; a reset while it connects could drop it.
+    server_.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0",
                          QString("%1x%2x24").arg(width).arg(height)});
     if (!server_.waitForStarted(kDeadlineMs)) return;
     QByteArray number;

@@ -1,4 +1,4 @@
-// The program itself under Xvfb (run by xvfb-run -a -s "-screen 0 1600x1000x24"): a document as
+// The program itself under Xvfb (run by tests/with_xvfb.sh on a 1600x1000x24 screen): a document as
 // argument is shown, Alt+F4 ends the program with status 0; an output as argument gives the
 // reader's box and no document; a missing path gives nothing; only the first argument counts.
 #include <QImage>
