@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/document.h"
@@ -91,7 +92,8 @@ inline void DescribeScreen(const char* step) {
   for (const QString& w : RunTool("xdotool", {"search", "--onlyvisible", "--name", "."}).split('\n', Qt::SkipEmptyParts))
     text += " " + w.toStdString() + " '" + WindowName(w).toStdString() + "'";
   text += "; pointer " + RunTool("xdotool", {"getmouselocation"}).toStdString() + "; window manager " +
-          RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).toStdString() + " (" + ProcessState(gWindowManagerPid) + "); top level windows:\n" +
+          RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).toStdString() + " (" +
+          ProcessState(gWindowManagerPid) + "); top level windows:\n" +
           RunTool("xwininfo", {"-root", "-children"}).toStdString();
   std::fprintf(stderr, "%s\n", text.c_str());
 }
@@ -181,24 +183,35 @@ inline QRect GeometryOf(const QString& id) {
   return QRect(x, y, w, h);
 }
 
-// Waits until a window's rectangle has stayed the same for `quietMs` (the window manager and the
-// program have placed it); the rectangle then.
-inline QRect SettledGeometry(const QString& id, int quietMs = 600, int timeoutMs = kDeadlineMs) {
-  QRect last = GeometryOf(id);
+// Samples a value every 100 ms until it has kept one value for `quietMs` and `usable` holds of it
+// (true), or the deadline passes (false); `last` is the value sampled last, `changes` counts how
+// often it changed.
+template <class T, class Sample, class Usable>
+bool WaitUntilSteady(Sample sample, Usable usable, T& last, int& changes, int quietMs = 600,
+                     int timeoutMs = kDeadlineMs) {
+  last = sample();
   QElapsedTimer still;
   still.start();
-  int changes = 0;
-  const bool settled = WaitUntil(
+  return WaitUntil(
       [&] {
-        const QRect now = GeometryOf(id);
-        if (now != last) {
-          last = now;
+        T now = sample();
+        if (!(now == last)) {
+          last = std::move(now);
           ++changes;
           still.restart();
         }
-        return still.elapsed() >= quietMs;
+        return usable(last) && still.elapsed() >= quietMs;
       },
       timeoutMs, 100);
+}
+
+// Waits until a window's rectangle has stayed the same for `quietMs` (the window manager and the
+// program have placed it); the rectangle then.
+inline QRect SettledGeometry(const QString& id, int quietMs = 600, int timeoutMs = kDeadlineMs) {
+  QRect last;
+  int changes = 0;
+  const bool settled = WaitUntilSteady([&] { return GeometryOf(id); }, [](const QRect&) { return true; }, last,
+                                       changes, quietMs, timeoutMs);
   if (!settled)
     std::fprintf(stderr, "[process test] window %s never kept its place for %d ms (%d changes, last %d,%d %dx%d)\n",
                  id.toStdString().c_str(), quietMs, changes, last.x(), last.y(), last.width(), last.height());
@@ -237,11 +250,7 @@ inline QString Shot(const std::string& name) {
 inline bool ChooseInFileDialog(const QString& caption, const QString& path) {
   const QString pattern = "^" + caption + "( |$)";
   const QString dialog = WaitForWindow(pattern);
-  if (dialog.isEmpty()) {
-    DescribeScreen(("no file dialog " + caption.toStdString()).c_str());
-    return false;
-  }
-  if (!FocusAndWait(dialog)) return false;
+  if (dialog.isEmpty() || !FocusAndWait(dialog)) return false;
   Keys({"ctrl+a"});
   TypeText('"' + path + '"');
   Keys({"Return"});

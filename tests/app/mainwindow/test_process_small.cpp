@@ -1,6 +1,5 @@
 // The program under X on a private 1280x800 screen with a window manager: an output named on the
 // command line, and the right-click menu of the diagram over its title and foot.
-#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -144,39 +143,39 @@ TEST(ProcessSmall, RightPressOnTheTitleAndTheFootOpensTheDiagramMenu) {
   // place for a while, as the window's place is taken once settled: the document window may still
   // be laid out after the main window has (its chart moves as the bars above it come), and the
   // pointer must go where the title stands.
-  int x = -1, titleY = -1;
-  std::pair<int, int> chart{-1, -1};
-  int lastX = -2, lastTitleY = -2;
-  std::pair<int, int> lastChart{-2, -2};
-  QElapsedTimer still;
-  still.start();
-  ASSERT_TRUE(WaitUntil([&] {
-    if (x != lastX || titleY != lastTitleY || chart != lastChart) still.restart();
-    if (chart.second - chart.first > 300 && still.elapsed() >= 600) return true;
-    lastX = x;
-    lastTitleY = titleY;
-    lastChart = chart;
+  struct TTitle {
+    int x = -1, y = -1;
+    std::pair<int, int> chart{-1, -1};
+    bool operator==(const TTitle&) const = default;
+  };
+  const auto findTitle = [] {
+    TTitle t;
     const QImage img(Shot("process_small_title_foot.png"));
-    if (img.isNull()) return false;
+    if (img.isNull()) return t;
     const auto navy = [&](int px, int py) {
       const QColor c = img.pixelColor(px, py);
       return c.blue() > 90 && c.red() < 60 && c.green() < 60;
     };
-    titleY = -1;
     int titleRight = -1;
     for (int y = 90; y < 300; ++y)
       for (int cx = 70; cx < img.width() / 2; ++cx)
         if (navy(cx, y)) {
-          if (titleY < 0) titleY = y;
-          if (y < titleY + 12) titleRight = std::max(titleRight, cx);
+          if (t.y < 0) t.y = y;
+          if (y < t.y + 12) titleRight = std::max(titleRight, cx);
         }
-    if (titleY < 0) return false;
+    if (t.y < 0) return t;
     int edge = titleRight + 1;
-    while (edge < img.width() && (img.pixelColor(edge, titleY + 4) == QColor(Qt::white) || edge < titleRight + 4)) ++edge;
-    x = (titleRight + edge) / 2;
-    chart = WhiteRun(img, x, titleY);
-    return false;
-  }));
+    while (edge < img.width() && (img.pixelColor(edge, t.y + 4) == QColor(Qt::white) || edge < titleRight + 4)) ++edge;
+    t.x = (titleRight + edge) / 2;
+    t.chart = WhiteRun(img, t.x, t.y);
+    return t;
+  };
+  TTitle title;
+  int moves = 0;
+  ASSERT_TRUE(WaitUntilSteady(findTitle, [](const TTitle& t) { return t.chart.second - t.chart.first > 300; },
+                              title, moves));
+  const int x = title.x, titleY = title.y;
+  const std::pair<int, int> chart = title.chart;
   struct TBand {
     const char* name;
     int y;

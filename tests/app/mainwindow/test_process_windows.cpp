@@ -256,7 +256,6 @@ TEST(ProcessWindows, DensityWindowStandsInFrontOfTheToolWindows) {
       ASSERT_TRUE(FocusAndWait(main));
       Keys({"alt+t", "Down", "Down", "Down", "Down", "Return"});
       const QString density = WaitForWindow("^Analyze electronic density");
-      if (density.isEmpty()) DescribeScreen("no density window");
       ASSERT_FALSE(density.isEmpty()) << Shot(stem + "_missing.png").toStdString();
       const QRect d = SettledGeometry(density);
       Shot(stem + ".png");
@@ -268,7 +267,6 @@ TEST(ProcessWindows, DensityWindowStandsInFrontOfTheToolWindows) {
       EXPECT_TRUE(WaitUntil([&] { return InFrontOfTheProgram(pid, density, d); }))
           << "a window of the program over the density window " << Describe(d) << "; it meets"
           << WindowsMet(pid, density, d) << "; see " << stem << ".png";
-
       // A click on Export, the first button of the bar below the menu, and the export dialog.
       const QRect menuRow(d.left(), d.top(), d.width(), 22);
       RunTool("xdotool", {"mousemove", "--sync", QString::number(d.left() + 24), QString::number(menuRow.bottom() + 14)});
