@@ -53,6 +53,7 @@ std::unique_ptr<TNWChemText> TNWChemText::FromFile(const std::string& fileName) 
   // A regular file is mapped (no copy of a file of hundreds of megabytes); anything else, or a
   // mapping that fails, is read.  One run of a file of several is held as that run's text.
   if (TFileRunView::ReadViewText(fd, t->own_)) {
+    t->runView_ = true;
     t->data_ = t->own_.data();
     t->size_ = t->own_.size();
   } else if (S_ISREG(st.st_mode) && st.st_size > 0) {
@@ -175,8 +176,23 @@ void TNWChemText::SetNumericLines(int from, int to) {
   skipTo_ = ends_[static_cast<size_t>(to - 1)];
 }
 
+void TNWChemText::SetSearchLines(int from, int to) {
+  if (from < 1) from = 1;
+  if (to > LineCount()) to = LineCount();
+  if (to < from) {
+    searchFrom_ = 0;
+    searchTo_ = SIZE_MAX;
+    return;
+  }
+  searchFrom_ = starts_[static_cast<size_t>(from - 1)];
+  searchTo_ = ends_[static_cast<size_t>(to - 1)];
+}
+
 template <class F>
 void TNWChemText::Search(std::string_view pattern, size_t b, size_t e, F hit) const {
+  b = std::max(b, searchFrom_);
+  e = std::min(e, searchTo_);
+  if (e <= b) return;
   TBaseSearch search;
   search.SetPattern(pattern);
   search.SetCaseSensitive(false);

@@ -47,6 +47,7 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,6 +96,8 @@ class TNWChemText {
   std::string_view Line(int n) const;
   int64_t Size() const { return static_cast<int64_t>(size_); }
   const std::string& FileName() const { return fileName_; }
+  // The text is one run of a file of several (TFileRunView): the lines before it are blank.
+  bool IsRunView() const { return runView_; }
 
   // The first line in from..to that contains `pattern` (ASCII letter case ignored); 0 when none.
   int FindFrom(int from, std::string_view pattern, int to = INT_MAX) const;
@@ -113,6 +116,11 @@ class TNWChemText {
   // finders pass over them.  A second call replaces the first; to < from clears it.
   void SetNumericLines(int from, int to);
 
+  // The finders look only at lines from..to (the task of a job whose orbitals are read); the
+  // lines outside stay readable through Line.  A second call replaces the first; to < from lets
+  // the finders see every line again.
+  void SetSearchLines(int from, int to);
+
  private:
   // Calls hit(offset) for every match in the bytes b..e, in order, passing over the numeric
   // lines; stops when hit answers false.
@@ -125,6 +133,7 @@ class TNWChemText {
   int LineOfOffset(size_t offset) const;
 
   std::string fileName_;
+  bool runView_ = false;
   // The bytes: a read-only mapping of the file, or text held here.
   std::string own_;
   const char* data_ = nullptr;
@@ -134,6 +143,7 @@ class TNWChemText {
   std::vector<size_t> starts_;  // offset of the first byte of each line
   std::vector<size_t> ends_;    // offset one past its last byte (the line end excluded)
   size_t skipFrom_ = 0, skipTo_ = 0;  // bytes of the numeric lines
+  size_t searchFrom_ = 0, searchTo_ = SIZE_MAX;  // bytes the finders look at
   std::vector<size_t> masked_;        // offsets of the control bytes read as '?', rising
 };
 

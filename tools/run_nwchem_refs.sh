@@ -13,6 +13,9 @@
 #   tools/run_nwchem_refs.sh ch3i_ecp agh_ecp   # only the outputs named
 #   tools/run_nwchem_refs.sh --bench /tmp       # the benchmark output as well
 #
+# Four outputs hold several runs: jobs of two tasks (neutral then cation, cation then neutral,
+# singlet then triplet) and an optimisation that prints the vectors of every SCF.
+#
 # The potentials' outputs also run NWChem's property module ("mulliken"), whose gross populations
 # (five decimals) and bond indices are the references of the charges with potentials.
 #
@@ -118,6 +121,49 @@ write_inputs() {
     echo "task scf property"; } > "$data/agh_ecp.nw"
 }
 
+# Jobs of several runs, as users write them: one input with several tasks, and an optimisation
+# whose SCF prints its vectors at every geometry.  Each task prints its own counts, charge and
+# energy (the SCF and DFT modules spell them differently); the loads read the last finished one.
+write_run_inputs() {
+  local water='geometry units angstrom
+  O   0.000000   0.000000   0.117300
+  H   0.000000   0.757200  -0.469200
+  H   0.000000  -0.757200  -0.469200
+end
+basis spherical
+  * library 6-31g*
+end'
+  local dft='dft
+  xc b3lyp
+  print "final evals" "final vectors"
+end'
+  local uhf='scf
+  uhf
+  doublet
+  print "final evals" "final vectors"
+end'
+  # the neutral molecule (RKS), then the cation (UHF)
+  printf '%s\n' 'start h2o_neutral_cation' 'title "water B3LYP 6-31G*, then the cation UHF, one job"' \
+    "$water" "$dft" 'task dft' 'charge 1' "$uhf" 'task scf' > "$data/h2o_neutral_cation.nw"
+  # the cation (UHF), then the neutral molecule (RKS)
+  printf '%s\n' 'start h2o_cation_neutral' 'title "water cation UHF 6-31G*, then the neutral B3LYP, one job"' \
+    'charge 1' "$water" "$uhf" 'task scf' 'charge 0' "$dft" 'task dft' > "$data/h2o_cation_neutral.nw"
+  # the singlet (RHF), then the triplet (UHF), each task with the property module after its SCF
+  printf '%s\n' 'start nh3_singlet_triplet' \
+    'title "ammonia RHF STO-3G, then the triplet UHF, a property task after each"' \
+    'geometry units angstrom' '  N   0.000000   0.000000   0.116700' '  H   0.000000   0.939300  -0.272300' \
+    '  H   0.813400  -0.469600  -0.272300' '  H  -0.813400  -0.469600  -0.272300' 'end' \
+    'basis' '  * library sto-3g' 'end' \
+    'scf' '  rhf' '  singlet' '  print "final evals" "final vectors"' 'end' 'property' '  mulliken' 'end' \
+    'task scf property' \
+    'scf' '  uhf' '  triplet' '  print "final evals" "final vectors"' 'end' 'task scf property' \
+    > "$data/nh3_singlet_triplet.nw"
+  # an optimisation, vectors printed by every SCF (the line-search ones as well)
+  printf '%s\n' 'start h2o_opt' 'title "water RHF 6-31G* optimisation"' "$water" \
+    'scf' '  rhf' '  singlet' '  print "final evals" "final vectors"' 'end' 'task scf optimize' \
+    > "$data/h2o_opt.nw"
+}
+
 run() {  # $1: input base name, $2: output folder
   local name=$1 out=$2
   rm -rf "$work/run" && mkdir -p "$work/run"
@@ -130,8 +176,10 @@ run() {  # $1: input base name, $2: output folder
 
 if [[ -z "$bench" ]]; then
 write_inputs
+write_run_inputs
 names=(h2co_rhf_sph h2co_rhf_car h2co_b3lyp_sph h2co_b3lyp_car h2co_uks_cation h2co_uhf_cation
-       h2co_rohf_cation h2co_tddft h2co_uks_tddft water_eom_c2v water_eom_c1 ch3i_ecp agh_ecp)
+       h2co_rohf_cation h2co_tddft h2co_uks_tddft water_eom_c2v water_eom_c1 ch3i_ecp agh_ecp
+       h2o_neutral_cation h2o_cation_neutral nh3_singlet_triplet h2o_opt)
 if (( ${#only[@]} )); then names=("${only[@]}"); fi
 for name in "${names[@]}"; do
   run "$name" "$data"
