@@ -19,8 +19,10 @@
 // SavingNum and OtherSpinSavingNum are positions among the calculations saved in the document;
 // the container relinks the two units of an unrestricted pair from them after loading.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "basis/basis.h"
 #include "core/textutil.h"
@@ -32,6 +34,35 @@ namespace zt {
 namespace {
 constexpr const char* kNTOSetClass = "TNaturalTransitionOrbitalsSet";
 constexpr const char* kAlphaMark = "(Alpha)";
+
+// A list's block: the header, the Int32 count, then one Int64 length + blob per atom.  A count
+// made smaller leaves the later atoms' blobs unread behind the ones read; they are counted when
+// the block holds nothing else.  `stated` and `stored` stay 0 when the count holds them all.
+void CountStoredAtoms(TMemoryStream& block, int read, int& stated, int& stored) {
+  stated = stored = 0;
+  const std::vector<uint8_t>& b = block.Bytes();
+  const int64_t size = static_cast<int64_t>(b.size());
+  int64_t at = 16;
+  int32_t count = 0;
+  if (size < at + 4) return;
+  std::memcpy(&count, b.data() + at, 4);
+  at += 4;
+  if (count < 0 || count != read) return;
+  int blobs = 0;
+  while (at < size) {
+    int64_t n = 0;
+    if (size - at < 8) return;
+    std::memcpy(&n, b.data() + at, 8);
+    at += 8;
+    if (n < 16 || n > size - at) return;
+    at += n;
+    ++blobs;
+  }
+  if (blobs > count) {
+    stated = count;
+    stored = blobs;
+  }
+}
 
 void ReadInt(TIOStream& sw, int& target) {
   int32_t v = target;
@@ -167,7 +198,11 @@ void TMoUnit::ReadParams(TMemoryStream& stream, TIOStream& sw) {
     // calculation must not pass for one stored without orbitals.  (A list of a newer layout,
     // left unread by the version rule, is no damage.)
     const bool orbitalsWhole = ReadChildWhole(sw, *FMoList);
-    ReadChild(sw, *FAtoms);
+    {
+      auto block = sw.ReadChildBlock();
+      FAtoms->GetFromStream(*block);
+      CountStoredAtoms(*block, FAtoms->Count(), StatedAtoms, StoredAtoms);
+    }
     if (IsVersionLower(v, 1.6)) {
       // Older layouts kept the coefficients in a matrix of their own: row k belongs to the
       // orbital numbered k + 1.  Orbitals outside the matrix keep what the list gave them.

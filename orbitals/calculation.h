@@ -156,6 +156,10 @@ class TMoUnit : public TGraphicContainer {
   TRect ScreenRect;
   bool IsUHF = false;
   TListingFacts ListingFacts;          // what the file said of its listing (import only; not stored)
+  // Atoms stored after the count the stored atom list states (its last read; not stored):
+  // the count and the atoms the record holds, 0 and 0 when they agree.
+  int StatedAtoms = 0;
+  int StoredAtoms = 0;
 
   TMOList* MoList() const { return FMoList.get(); }
   TOptimizedMOList* OptMoLst() const { return FOptMoLst.get(); }

@@ -87,6 +87,58 @@ std::string FindCoefficientMismatch(const TMoUnit& unit) {
   return {};
 }
 
+namespace {
+
+// The electrons of the orbitals numbered below the first one a list holds (a listing that starts
+// at a later orbital keeps the file's numbers; the orbitals below it are occupied).
+int ElectronsBelowWindow(const TCustomOrbitals* orbs, int perOrbital) {
+  return orbs ? (LowestOrbitalNumber(orbs) - 1) * perOrbital : 0;
+}
+
+std::string ElectronTotalDisagreement(const TMoUnit& unit) {
+  const TMOList* mo = unit.MoList();
+  if (!mo) return {};
+  const int na = mo->NumberOfAlphaOccOrbitals, nb = mo->NumberOfBetaOccOrbitals;
+  const int total = mo->TotalNumberOfElectrons;
+  // Listings that state no occupations count every orbital as occupied, and the total as one
+  // per basis function: a count of the listing, not damage.
+  if (na == nb && total == na && total == mo->NumberOfBasisFunctions) return {};
+  long long held = static_cast<long long>(na) + nb;
+  if (mo->KindActiveOrb() == 0) {
+    held += ElectronsBelowWindow(mo->ActiveOrbitals(), 2);
+  } else {
+    // The two halves of an unrestricted pair: a list the twin did not bring counts as this one.
+    const TCustomOrbitals* own = mo->ActiveOrbitals();
+    const TCustomOrbitals* alpha = mo->FAlphaOrbitals ? mo->FAlphaOrbitals : own;
+    const TCustomOrbitals* beta = mo->FBetaOrbitals ? mo->FBetaOrbitals : own;
+    held += ElectronsBelowWindow(alpha, 1) + ElectronsBelowWindow(beta, 1);
+  }
+  if (held == total) return {};
+  return "the electron total is " + IntToStr(total) + ", the occupied orbitals hold " +
+         IntToStr(held);
+}
+
+}  // namespace
+
+std::vector<std::string> FindStoredCountDisagreements(const TMoUnit& unit) {
+  std::vector<std::string> found;
+  if (std::string s = ElectronTotalDisagreement(unit); !s.empty()) found.push_back(std::move(s));
+
+  const TAtoms* atoms = unit.LstOfAtoms();
+  const TBasis* basis = unit.Basis();
+  const TMOList* mo = unit.MoList();
+  int functions = mo ? mo->NumberOfBasisFunctions : 0;
+  if (functions <= 0 && basis) functions = basis->Size();
+  const int labels = atoms ? atoms->TotalAOCount() : 0;
+  if (labels > 0 && functions > 0 && labels != functions)
+    found.push_back(IntToStr(labels) + " AO labels for " + IntToStr(functions) + " basis functions");
+
+  if (unit.StoredAtoms > unit.StatedAtoms)
+    found.push_back("the atom list states " + IntToStr(unit.StatedAtoms) + " atoms, it holds " +
+                    IntToStr(unit.StoredAtoms));
+  return found;
+}
+
 std::string OrbitalAnalysisRefusal(const std::string& what, const std::string& problem) {
   return "Cannot compute " + what + ": " + problem + ".";
 }

@@ -106,6 +106,14 @@ std::string OrbitalAnalysisProblem(const TMoUnit& unit, bool needBasis = false);
 // of outputs and of documents hold their calculations to this.
 std::string FindCoefficientMismatch(const TMoUnit& unit);
 
+// The counts a stored calculation states against what it holds, one line per pair that
+// disagrees ("the electron total is 0, the occupied orbitals hold 10"); empty when they agree.
+// Compared: the electron total with the electrons of the occupied counts (which the stored
+// occupations give) and of the orbitals below a listed window; the AO labels of the atoms with
+// the basis functions; the atoms the atom list states with those it holds.  A count that nothing
+// else states (no labels, no basis) is not judged.  Which of the two is right is not decided.
+std::vector<std::string> FindStoredCountDisagreements(const TMoUnit& unit);
+
 // "Cannot compute <what>: <problem>." for a message box; `what` names the analysis.
 std::string OrbitalAnalysisRefusal(const std::string& what, const std::string& problem);
 

@@ -5,6 +5,7 @@
 
 #include "basis/basis.h"
 #include "core/energy.h"
+#include "core/format.h"
 #include "core/messages.h"
 #include "orbitals/bands.h"
 #include "orbitals/completeness.h"
@@ -693,8 +694,27 @@ void TWorkMo::ReadParams(TMemoryStream& stream, TIOStream& sw) {
   for (int i = first; i < FListOfMoUnit->Count(); ++i)
     if (!FindCoefficientMismatch(*FListOfMoUnit->Get(i)).empty()) damaged = true;
 
-  FLoadWasDamaged = damaged;
-  if (damaged) ShowMessageBox(kDamagedMessage, kAppTitle, TMessageKind::Warning);
+  // Stored counts that disagree with what the calculation holds: the two numbers are said, not
+  // which of them is right.  A pair states its counts on both halves; each line is said once.
+  FCountDisagreements.clear();
+  for (int i = first; i < FListOfMoUnit->Count(); ++i) {
+    const TMoUnit* u = FListOfMoUnit->Get(i);
+    // The beta half is named as its alpha half: the calculation the user sees.
+    const TMoUnit* seen = u->IsBeta() && u->OtherSpinMoUnit ? u->OtherSpinMoUnit : u;
+    const int at = FListOfMoUnit->IndexOf(seen) - first + 1;
+    for (const std::string& what : FindStoredCountDisagreements(*u)) {
+      const std::string line = "Calculation " + IntToStr(at) + " (" + seen->Name() + "): " + what + ".";
+      if (std::find(FCountDisagreements.begin(), FCountDisagreements.end(), line) == FCountDisagreements.end())
+        FCountDisagreements.push_back(line);
+    }
+  }
+
+  FLoadWasDamaged = damaged || !FCountDisagreements.empty();
+  if (FLoadWasDamaged) {
+    std::string text = damaged ? kDamagedMessage : kCountsDisagreeMessage;
+    for (const std::string& line : FCountDisagreements) text += "\n" + line;
+    ShowMessageBox(text, kAppTitle, TMessageKind::Warning);
+  }
 }
 
 }  // namespace zt

@@ -213,6 +213,11 @@ class TWorkMo : public TSavingObj, public IMoUnitContainer {
   // The text shown once when a document's calculations could be read only in part.
   static constexpr const char* kDamagedMessage =
       "The document is damaged: some calculations could be read only in part.";
+  // The head of that text when stored counts of a calculation disagree with what it holds; a
+  // line per disagreement follows, naming the calculation and both numbers.
+  static constexpr const char* kCountsDisagreeMessage = "The document is damaged: stored counts disagree.";
+  // The lines of the last read (empty when every count agreed).
+  const std::vector<std::string>& LoadCountDisagreements() const { return FCountDisagreements; }
 
  private:
   std::unique_ptr<TBasisTransformersBase> FAllBasisTransformers;
@@ -220,6 +225,7 @@ class TWorkMo : public TSavingObj, public IMoUnitContainer {
   TMoUnit* FActiveMoUnit = nullptr;
   TDocumentOptions* FParentDocOption = nullptr;
   bool FLoadWasDamaged = false;
+  std::vector<std::string> FCountDisagreements;
 };
 
 }  // namespace zt

@@ -38,6 +38,7 @@ inline zt::TMoUnit* AddHandMadeCalculation(zt::TDocument& doc,
   u->MoList()->SetAlphaOrbitals(std::move(mos));
   u->MoList()->NumberOfAlphaOccOrbitals = occupied;
   u->MoList()->NumberOfBetaOccOrbitals = occupied;
+  u->MoList()->TotalNumberOfElectrons = 2 * occupied;
   u->MoList()->NumberOfBasisFunctions = n;
   u->SoftWareName = program;
   u->SetKindActiveOrb(0);

@@ -70,6 +70,7 @@ inline std::unique_ptr<TMoUnit> Restricted(const std::string& name = "water", in
   u->MoList()->SetAlphaOrbitals(Orbitals(n, n, 7));
   u->MoList()->NumberOfAlphaOccOrbitals = nocc;
   u->MoList()->NumberOfBetaOccOrbitals = nocc;
+  u->MoList()->TotalNumberOfElectrons = 2 * nocc;
   u->MoList()->NumberOfBasisFunctions = n;
   u->SetKindActiveOrb(0);
   u->BuildAfterKindSet();
@@ -88,6 +89,7 @@ inline std::unique_ptr<TMoUnit> Unrestricted(const std::string& name = "water") 
   u->MoList()->SetBetaOrbitals(Orbitals(n, n, 13));
   u->MoList()->NumberOfAlphaOccOrbitals = 5;
   u->MoList()->NumberOfBetaOccOrbitals = 4;
+  u->MoList()->TotalNumberOfElectrons = 9;
   u->MoList()->NumberOfBasisFunctions = n;
   u->SetKindActiveOrb(1);
   u->MakeBetaTwin();

@@ -59,6 +59,7 @@ inline std::unique_ptr<TMoUnit> SmallUnit(int n, double e0 = -15, double step = 
   u->MoList()->SetAlphaOrbitals(std::move(mos));
   u->MoList()->NumberOfAlphaOccOrbitals = n / 2;
   u->MoList()->NumberOfBetaOccOrbitals = n / 2;
+  u->MoList()->TotalNumberOfElectrons = 2 * (n / 2);
   u->SetKindActiveOrb(0);
   return u;
 }

@@ -39,6 +39,7 @@ inline std::unique_ptr<TMoUnit> UnitWithLevels(const std::vector<double>& energi
   u->MoList()->SetAlphaOrbitals(std::move(mos));
   u->MoList()->NumberOfAlphaOccOrbitals = n / 2;
   u->MoList()->NumberOfBetaOccOrbitals = n / 2;
+  u->MoList()->TotalNumberOfElectrons = 2 * (n / 2);
   u->SetKindActiveOrb(0);
   u->FileName = "/data/" + file;
   u->BuildAfterKindSet();
@@ -63,6 +64,7 @@ inline std::unique_ptr<TMoUnit> UhfUnit(const std::vector<double>& alpha, const 
   u->MoList()->SetBetaOrbitals(make(beta));
   u->MoList()->NumberOfAlphaOccOrbitals = static_cast<int>(alpha.size()) / 2 + 1;
   u->MoList()->NumberOfBetaOccOrbitals = static_cast<int>(beta.size()) / 2;
+  u->MoList()->TotalNumberOfElectrons = u->MoList()->NumberOfAlphaOccOrbitals + u->MoList()->NumberOfBetaOccOrbitals;
   u->IsUHF = true;
   u->FileName = "/data/" + file;
   u->SetKindActiveOrb(1);

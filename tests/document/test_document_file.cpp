@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <map>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -765,11 +767,150 @@ TEST(DocumentFile, StoredCountsThatStillFitMarkTheDocumentDamaged) {
       ASSERT_TRUE(LoadPayload(dir, d, back));
       EXPECT_TRUE(back->doc->LoadWasDamaged());
       EXPECT_EQ(messages.count, 1);
-      EXPECT_EQ(messages.last, TWorkMo::kDamagedMessage);
+      // Counts the damage leaves in disagreement are named on the lines after the first.
+      EXPECT_EQ(messages.last.substr(0, messages.last.find('\n')), TWorkMo::kDamagedMessage);
       ASSERT_EQ(back->doc->WorkMo->ListOfMoUnit()->Count(), 1);
     }
   }
 }
+
+namespace {
+
+// Where one stored count sits in a saved payload: the first place the bytes of the object that
+// states it are found, plus the count's offset inside that object's blob.
+size_t FindStored(const std::vector<uint8_t>& payload, const TSavingObj& obj, size_t offset) {
+  const std::vector<uint8_t> bytes = obj.GetInStream()->Bytes();
+  const auto at = std::search(payload.begin(), payload.end(), bytes.begin(), bytes.end());
+  EXPECT_NE(at, payload.end());
+  return at == payload.end() ? 0 : static_cast<size_t>(at - payload.begin()) + offset;
+}
+
+#ifdef ZT_HAVE_IMPORT
+// The payload of a document that holds one calculation read from the file.
+std::vector<uint8_t> ImportedPayload(TTempDir& dir, const std::string& path, int fileType) {
+  auto u = TMoUnit::CreateEmpty();
+  if (!ReadFile(*u, path, nullptr, fileType)) return {};
+  TDocSetup s;
+  s.doc->AddCalculation(std::move(u));
+  s.doc->ApplyOptions();
+  return Payload(SaveBytes(*s.doc, dir.File("imported.orbs")));
+}
+#endif
+
+}  // namespace
+
+// A stored count of a calculation that disagrees with what the calculation holds marks the
+// document damaged, and the message names both numbers (not which one is right): the electron
+// total against the occupied orbitals, the AO labels (an atom's label list stating fewer) against
+// the basis functions, the atom list stating fewer atoms than it holds.  The document as saved
+// loads without a word.
+TEST(DocumentFile, StoredCountsThatDisagreeMarkTheDocumentDamaged) {
+  TTempDir dir;
+  struct TDoc {
+    std::string name;
+    std::vector<uint8_t> payload;
+  };
+  std::vector<TDoc> docs = {{"imported_reference.orbs", Payload(ReadWholeFile(DataPath("imported_reference.orbs")))}};
+#ifdef ZT_HAVE_IMPORT
+  if (Exists(Fixture("gamess/dvb_sp.out")))
+    docs.push_back({"gamess/dvb_sp.out", ImportedPayload(dir, Fixture("gamess/dvb_sp.out"), kFileTypeGamess)});
+  if (Exists(Fixture("gamess/dvb_un_sp.out")))
+    docs.push_back({"gamess/dvb_un_sp.out", ImportedPayload(dir, Fixture("gamess/dvb_un_sp.out"), kFileTypeGamess)});
+#endif
+  // Layouts: a list's blob is the header (16 bytes), then its Int32 count; the MO list's blob
+  // the header, then the Int32 electron total.
+  struct TCase {
+    const char* doc;
+    const char* what;
+    int field;  // 0 electron total, 1 the AO labels of the first atom with more than two, 2 atoms
+    int32_t value;
+    std::string said;
+  } cases[] = {
+      {"imported_reference.orbs", "electron total 0", 0, 0, "the electron total is 0, the occupied orbitals hold 10."},
+      {"imported_reference.orbs", "electron total 12", 0, 12, "the electron total is 12, the occupied orbitals hold 10."},
+      {"imported_reference.orbs", "the O atom with 2 of its 5 AO labels", 1, 2, "4 AO labels for 7 basis functions."},
+      {"imported_reference.orbs", "1 of 3 atoms", 2, 1, "the atom list states 1 atoms, it holds 3."},
+      {"gamess/dvb_sp.out", "electron total 0", 0, 0, "the electron total is 0, the occupied orbitals hold 70."},
+      {"gamess/dvb_sp.out", "a C atom with 2 of its 5 AO labels", 1, 2, "57 AO labels for 60 basis functions."},
+      {"gamess/dvb_sp.out", "7 of 20 atoms", 2, 7, "the atom list states 7 atoms, it holds 20."},
+      {"gamess/dvb_un_sp.out", "electron total 0", 0, 0, "the electron total is 0, the occupied orbitals hold 69."},
+  };
+  for (const TDoc& d : docs) {
+    SCOPED_TRACE(d.name);
+    ASSERT_FALSE(d.payload.empty());
+    std::unique_ptr<TDocSetup> intact;
+    {
+      TCountingMessages messages;
+      ASSERT_TRUE(LoadPayload(dir, d.payload, intact));
+      EXPECT_FALSE(intact->doc->LoadWasDamaged());
+      EXPECT_EQ(messages.count, 0) << messages.last;
+    }
+    const TMoUnit& unit = *intact->doc->WorkMo->ListOfMoUnit()->Get(0);
+    const TAtoms& atoms = *unit.LstOfAtoms();
+    int labelled = 0;
+    while (labelled < atoms.Count() && atoms.Get(labelled)->AOs.Count() <= 2) ++labelled;
+    ASSERT_LT(labelled, atoms.Count());
+    for (const TCase& c : cases) {
+      if (d.name != c.doc) continue;
+      SCOPED_TRACE(c.what);
+      std::vector<uint8_t> p = d.payload;
+      const size_t at = c.field == 0   ? FindStored(p, *unit.MoList(), 16)
+                        : c.field == 1 ? FindStored(p, atoms.Get(labelled)->AOs, 16)
+                                       : FindStored(p, atoms, 16);
+      ASSERT_GT(at, 0u);
+      std::memcpy(p.data() + at, &c.value, 4);
+      TCountingMessages messages;
+      std::unique_ptr<TDocSetup> back;
+      ASSERT_TRUE(LoadPayload(dir, p, back));
+      EXPECT_TRUE(back->doc->LoadWasDamaged());
+      EXPECT_EQ(messages.count, 1);
+      EXPECT_EQ(messages.last.rfind(TWorkMo::kCountsDisagreeMessage, 0), 0u) << messages.last;
+      EXPECT_NE(messages.last.find("Calculation 1 (" + unit.Name() + "): " + c.said), std::string::npos) << messages.last;
+      // Said once for an unrestricted pair, whose halves both state the counts.
+      const size_t first = messages.last.find(c.said);
+      EXPECT_EQ(messages.last.find(c.said, first + 1), std::string::npos) << messages.last;
+      // What was read stays: the calculations keep their places.
+      EXPECT_EQ(back->doc->WorkMo->ListOfMoUnit()->Count(), intact->doc->WorkMo->ListOfMoUnit()->Count());
+    }
+  }
+}
+
+#ifdef ZT_HAVE_IMPORT
+// Every real output a reader loads, saved as a document and read back: no stored count disagrees.
+TEST(DocumentFile, DocumentsOfEveryReadableFixtureLoadWithoutAWord) {
+  if (!Exists(Fixture("gamess/dvb_sp.out"))) GTEST_SKIP() << "fixtures absent";
+  namespace fs = std::filesystem;
+  const std::map<std::string, int> byFolder = {{"gamess", kFileTypeGamess},       {"gaussian", kFileTypeGaussian},
+                                               {"qchem", kFileTypeQchem},         {"nwchem", kFileTypeNWChem},
+                                               {"dirac", kFileTypeDirac},         {"molden/molpro", kFileTypeMolpro},
+                                               {"molden/orca", kFileTypeORCA},    {"molden/turbomole", kFileTypeTurbomole},
+                                               {"molden/cfour", kFileTypeCFOUR}};
+  std::vector<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(ZT_FIXTURES_DIR))
+    if (e.is_regular_file()) files.push_back(fs::relative(e.path(), ZT_FIXTURES_DIR).generic_string());
+  std::sort(files.begin(), files.end());
+  TTempDir dir;
+  int loaded = 0;
+  for (const std::string& rel : files) {
+    const std::string folder = rel.substr(0, rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/'));
+    if (!byFolder.count(folder)) continue;
+    SCOPED_TRACE(rel);
+    std::vector<uint8_t> payload;
+    {
+      TCountingMessages importMessages;  // what the import says is not asked here
+      payload = ImportedPayload(dir, Fixture(rel), byFolder.at(folder));
+    }
+    if (payload.empty()) continue;  // a file this reader refuses
+    TCountingMessages messages;
+    std::unique_ptr<TDocSetup> back;
+    ASSERT_TRUE(LoadPayload(dir, payload, back));
+    EXPECT_FALSE(back->doc->LoadWasDamaged());
+    EXPECT_EQ(messages.count, 0) << messages.last;
+    ++loaded;
+  }
+  EXPECT_GT(loaded, 30);
+}
+#endif
 
 TEST(DocumentFile, DamageInsideAnObjectKeepsWhatWasReadAndSaysSoOnce) {
   TTempDir dir;

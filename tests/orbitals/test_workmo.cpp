@@ -50,6 +50,7 @@ std::unique_ptr<TMoUnit> SmallUnit(int n, double e0 = -10, double step = 1) {
   u->MoList()->SetAlphaOrbitals(std::move(mos));
   u->MoList()->NumberOfAlphaOccOrbitals = n / 2;
   u->MoList()->NumberOfBetaOccOrbitals = n / 2;
+  u->MoList()->TotalNumberOfElectrons = 2 * (n / 2);
   u->SetKindActiveOrb(0);
   return u;
 }

@@ -173,6 +173,7 @@ inline std::unique_ptr<TMoUnit> UnrestrictedAlpha() {
   u->MoList()->SetBetaOrbitals(Orbitals(n, n, -20.8, 13));
   u->MoList()->NumberOfAlphaOccOrbitals = 5;
   u->MoList()->NumberOfBetaOccOrbitals = 4;
+  u->MoList()->TotalNumberOfElectrons = 9;
   u->MoList()->NumberOfBasisFunctions = n;
   u->AtomsGroups()->Add(std::make_unique<TGroupOfAtoms>(atoms, atoms->Get(2)));
   u->WorkExS()->CalculatedSpectrs->Add(Spectrum({2.0, 2.5}).release());
