@@ -43,6 +43,8 @@ inline constexpr const char* kNoCounts =
     "The file holds no line \"There are ... alpha and ... beta electrons\".";
 inline constexpr const char* kNoBasisSize =
     "The file holds no line \"There are ... shells and ... basis functions\".";
+inline constexpr const char* kNoGeometry =
+    "The atoms were not found: the file holds no table \"Standard Nuclear Orientation\".";
 inline constexpr const char* kBasisReadError = "Error reading basis set";
 inline constexpr const char* kBasisListingError = "Error reading basis";
 inline constexpr const char* kUnknownBasisType = "Only s-, p-, d-, f- ang g- types of basis function are supported";

@@ -1,6 +1,7 @@
 // Q-Chem reader: the loader that fills a calculation (file-type code 7).
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,39 @@ class TEnergyListing {
   int endLine_ = 0;
 };
 
+// The column heads of the geometry table, the line under its title: "I  Atom  X  Y  Z".
+bool IsGeometryHeads(std::string_view s) {
+  static constexpr std::string_view kHeads[] = {"I", "Atom", "X", "Y", "Z"};
+  size_t i = 0, k = 0;
+  for (; k < std::size(kHeads); ++k) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    size_t e = i;
+    while (e < s.size() && s[e] != ' ' && s[e] != '\t') ++e;
+    if (s.substr(i, e - i) != kHeads[k]) return false;
+    i = e;
+  }
+  return TrimSV(s.substr(i)).empty();
+}
+
+// Q-Chem prints the geometry ("Standard Nuclear Orientation") at the start of every job: it gives
+// the atoms their places, and an output that prints no coefficients names its atoms nowhere
+// else.  Without its title the atoms were not found: said in the line where the title was
+// expected (the one above the table's column heads, when they stand), else in the line of the
+// orbital energies the atoms belong to.  A file without orbital energies: false.
+bool RequireGeometry(TOutFile& q) {
+  constexpr std::string_view kTitle = "Standard Nuclear Orientation";
+  q.Rewind();
+  if (q.MayContain(kTitle) && q.Find(kTitle)) return true;
+  q.Rewind();
+  while (q.Find("Atom")) {
+    if (IsGeometryHeads(q.S())) throw EQchemReadError(q.LineNum() - 1, qchem_text::kNoGeometry);
+    if (!q.TryNext()) break;
+  }
+  q.Rewind();
+  if (!q.Find("Orbital Energies (a.u.)")) return false;
+  throw EQchemReadError(q.LineNum(), qchem_text::kNoGeometry);
+}
+
 // One pass over the coefficient listing: groups of columns until NBF orbitals, the end of the
 // file, or a line that is no orbital-number line.
 void ReadCoefficientPass(TOutFile& q, int nbf, TCustomOrbitals& list, std::vector<int>& bad,
@@ -414,6 +448,8 @@ bool ReadOrbitals(TMoUnit& unit, const std::string& fileName, IProgressBar* bar,
   if (r.uhf) r.beta = NewObj<TMOs>();
   unit.MoList()->SetKindActiveOrb(r.uhf ? 1 : 0);
   const bool rohf = unit.IsROHF();
+
+  if (!RequireGeometry(q)) return false;
 
   // Orbital energies.
   q.Rewind();

@@ -93,7 +93,12 @@ std::vector<TRunSlice> FindRuns(const std::string& fileName, const TRunMarks& ma
   // A run that has ended reaches to its end line; the lines after it (what the machine printed
   // after the program, the next output's own header) open the next run.
   std::vector<TRunSlice> runs(1);
-  std::vector<bool> seen(marks.Begins.size(), false);
+  std::vector<size_t> kind(marks.Begins.size());
+  for (size_t i = 0; i < kind.size(); ++i)
+    kind[i] = i < marks.Kinds.size() && marks.Kinds[i] >= 0 && static_cast<size_t>(marks.Kinds[i]) < kind.size()
+                  ? static_cast<size_t>(marks.Kinds[i])
+                  : kind.size() + i;
+  std::vector<bool> seen(2 * kind.size(), false);
   bool ended = false;
   int64_t endNext = 0;
   for (const TMarkLine& m : found) {
@@ -102,7 +107,7 @@ std::vector<TRunSlice> FindRuns(const std::string& fileName, const TRunMarks& ma
       endNext = m.Next;
       continue;
     }
-    if (ended || seen[static_cast<size_t>(m.Mark)]) {
+    if (ended || seen[kind[static_cast<size_t>(m.Mark)]]) {
       const int64_t start = ended ? std::min(endNext, m.Start) : m.Start;
       runs.back().End = start;
       TRunSlice next;
@@ -111,7 +116,7 @@ std::vector<TRunSlice> FindRuns(const std::string& fileName, const TRunMarks& ma
       std::fill(seen.begin(), seen.end(), false);
       ended = false;
     }
-    seen[static_cast<size_t>(m.Mark)] = true;
+    seen[kind[static_cast<size_t>(m.Mark)]] = true;
   }
   runs.back().End = length;
   if (marks.End.empty())
@@ -180,7 +185,7 @@ std::string GeometryNote(int distinct, int taken, int orbitalsLine) {
 }
 
 const TRunMarks* RunMarksOf(int fileType) {
-  static const TRunMarks gamess{{"EXECUTION OF GAMESS BEGUN", "EXECUTION OF FIREFLY BEGUN"}, "TERMINATED NORMALLY"};
+  static const TRunMarks gamess{{"EXECUTION OF GAMESS BEGUN", "EXECUTION OF FIREFLY BEGUN"}, "TERMINATED NORMALLY", {0, 0}};
   // A job's follow-up steps (--Link1--) each enter link 1 again.
   static const TRunMarks gaussian{{"Entering Gaussian System", "Entering Link 1 ="}, "Normal termination of Gaussian"};
   // The jobs of one input ("@@@") each announce themselves.

@@ -27,12 +27,16 @@ namespace zt {
 struct TRunMarks {
   // Texts of the lines a run opens with (letter case ignored).  A line holding one of them opens
   // a new run when the run before has ended (the new run then starts on the line after the end
-  // line), or already holds a line with the same text (the new run starts on it); the lines
-  // before the first such line belong to the first run.
+  // line), or already holds a line with the same text or one of its kind (the new run starts on
+  // it); the lines before the first such line belong to the first run.
   std::vector<std::string> Begins;
   // Text of the line a finished run holds ("" when the program prints none: every run counts as
   // finished).
   std::string End;
+  // The kind of each text of Begins, from 0 (missing entries: each text a kind of its own).
+  // Related programs that share one reader (GAMESS and Firefly) open their runs in their own
+  // words at the same place: a run holds one of those lines, never both.
+  std::vector<int> Kinds = {};
 };
 
 // One run of a file: its bytes [Begin, End) and its lines FirstLine..LastLine (from 1; counted

@@ -10,6 +10,7 @@
 // tests/data/import/qchem/ once the reader is mended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -276,6 +277,60 @@ TEST(QchemBadInput, OrientationRowLostOrRepeated) {
                                          ": its occupied orbitals hold 70 electrons, but the nuclear charges of the atoms (" +
                                          std::to_string(c.atomsCharge) + ") and the charge 0 stated in line 138 give " +
                                          std::to_string(c.atomsCharge) + ".");
+  }
+}
+
+// The title line of "Standard Nuclear Orientation" deleted or overwritten used to leave the
+// load without atoms (outputs that print no coefficients), or with atoms at the origin and no
+// basis (those that do), without a word.  Each damaged copy is refused: the atoms were not found,
+// in the line where the title was expected.  The copy as it was loads with its atoms.
+TEST(QchemBadInput, OrientationTitleDeletedOrOverwritten) {
+  std::vector<std::string> files = {QchemData("water_rules.out"), QchemData("rohf.out"), QchemData("h_doublet.out")};
+  if (FixturesPresent())
+    for (const char* name :
+         {"dvb_sp.out", "dvb_sp_un.out", "dvb_td.out", "water_cis.out", "MoOCl4_sp.out", "C_bigbasis.out"})
+      files.push_back(QchemFixture(name));
+  TTempDir dir("zt_qchem_orientation_title");
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const std::vector<std::string> original = ReadTextFileLines(file);
+    const auto title = std::find_if(original.begin(), original.end(), [](const std::string& l) {
+      return l.find("Standard Nuclear Orientation") != std::string::npos;
+    });
+    ASSERT_NE(title, original.end());
+    const int titleLine = static_cast<int>(title - original.begin()) + 1;
+    {
+      TMessages messages;
+      const auto r = LoadQchem(file);
+      ASSERT_TRUE(r->ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+      EXPECT_GT(r->U().LstOfAtoms()->Count(), 0);
+    }
+    struct TDamage {
+      const char* what;
+      bool keepLine;     // the title's line stays, overwritten
+      std::string with;  // its new text
+      int line;          // the line of the message
+    };
+    for (const TDamage& d : {TDamage{"deleted", false, "", titleLine - 1},
+                             TDamage{"overwritten", true, "             Standard Nuclear 0rientation (Angstroms)", titleLine},
+                             TDamage{"overwritten by noise", true, "#@!%&*", titleLine}}) {
+      SCOPED_TRACE(d.what);
+      std::vector<std::string> lines = original;
+      if (d.keepLine)
+        lines[static_cast<size_t>(titleLine - 1)] = d.with;
+      else
+        lines.erase(lines.begin() + (titleLine - 1));
+      std::string text;
+      for (const std::string& line : lines) text += line + "\n";
+      const std::string path = dir.Write("damaged.out", text);
+      TMessages messages;
+      const auto r = LoadQchem(path);
+      EXPECT_FALSE(r->ok);
+      ASSERT_EQ(messages.texts.size(), 1u) << (messages.texts.empty() ? "" : messages.texts.back());
+      EXPECT_EQ(messages.texts[0], "Cannot read file '" + path + "'\rError in line " + std::to_string(d.line) +
+                                       " or next\rThe atoms were not found: the file holds no table \"Standard "
+                                       "Nuclear Orientation\".");
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/linereader.h"
 #include "gaussian_test_util.h"
+#include "import/filetype.h"
 #include "import/moUnitRead.h"
 #include "import/readfile.h"
 #include "import/runs.h"
@@ -344,6 +345,105 @@ TEST(FileRuns, ALastRunWithoutOrbitalsIsRefusedWithTheRunsSaid) {
               std::string::npos)
         << l->errors[0];
   }
+}
+
+// GAMESS and Firefly open their runs with their own words ("EXECUTION OF GAMESS BEGUN",
+// "EXECUTION OF FIREFLY BEGUN"): a run of one that was cut, then a run of the other, are two
+// runs, as two runs of one program are.
+TEST(FileRuns, GamessAndFireflyRunsAreToldApart) {
+  const TRunMarks* marks = RunMarksOf(1);
+  ASSERT_NE(marks, nullptr);
+  const std::string gamess = " EXECUTION OF GAMESS BEGUN Mon Aug  5\n body\n";
+  const std::string firefly = " EXECUTION OF FIREFLY BEGUN 20:34:51\n body\n";
+  const std::string end = " EXECUTION OF FIREFLY TERMINATED NORMALLY\n";
+  TTempDir dir("zt_runs");
+  for (const std::string& text : {gamess + firefly + end, firefly + gamess + end}) {
+    const std::vector<TRunSlice> runs = FindRuns(dir.Write("runs.out", text), *marks);
+    ASSERT_EQ(runs.size(), 2u) << text;
+    EXPECT_EQ(runs[0].FirstLine, 1);
+    EXPECT_EQ(runs[0].LastLine, 2);
+    EXPECT_FALSE(runs[0].Complete);
+    EXPECT_EQ(runs[1].FirstLine, 3);
+    EXPECT_EQ(runs[1].LastLine, 5);
+    EXPECT_TRUE(runs[1].Complete);
+  }
+  // One run holds its own opening line once: nothing to split.
+  EXPECT_EQ(FindRuns(dir.Write("one.out", "head\n" + firefly + end), *marks).size(), 1u);
+}
+
+// A user's output to which the other program appended its run: a GAMESS run cut in the middle,
+// then a whole Firefly run (and the reverse).  The load is the whole run of the second program,
+// as that run alone gives it, and says once that the file holds two runs; no word of a cut run
+// but that.
+TEST(FileRuns, ACutGamessRunThenAFireflyRunLoadsTheFireflyRunWhole) {
+  if (!zt_test::FixturesPresent()) GTEST_SKIP() << "no fixtures";
+  struct TCase {
+    const char* cut;
+    int keep;  // lines of the cut run kept
+    const char* whole;
+    const char* opens;  // the line the second program opens its run with
+  };
+  const std::vector<TCase> cases = {
+      // the cut falls before the SCF, in the basis and integrals
+      {"gamess/dvb_sp.out", 1000, "gamess/firefly_dvb_td.out", "EXECUTION OF FIREFLY BEGUN"},
+      // ... in the middle of the alpha eigenvectors
+      {"gamess/dvb_un_sp.out", 2300, "gamess/firefly_dvb_un_sp.out", "EXECUTION OF FIREFLY BEGUN"},
+      // ... after the eigenvectors, in the excited states
+      {"gamess/dvb_td.out", 3000, "gamess/firefly_dvb_un_sp.out", "EXECUTION OF FIREFLY BEGUN"},
+      {"gamess/firefly_dvb_un_sp.out", 2400, "gamess/dvb_sp.out", "EXECUTION OF GAMESS BEGUN"},
+  };
+  TTempDir dir("zt_runs");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.cut) + " cut + " + c.whole);
+    const std::string cut = FirstLines(Text(Fixture(c.cut)), c.keep);
+    const std::string whole = Text(Fixture(c.whole));
+    const std::string path = dir.Write("appended.out", cut + whole);
+    EXPECT_EQ(GetFileType(path), 1);
+    const auto l = Load(path, 1);
+    ASSERT_TRUE(l->ok) << (l->errors.empty() ? "" : l->errors[0]);
+    const auto alone = Load(Fixture(c.whole), 1);
+    ASSERT_TRUE(alone->ok);
+    EXPECT_EQ(l->unit->IsUHF, alone->unit->IsUHF);
+    EXPECT_EQ(l->AlphaElectrons(), alone->AlphaElectrons());
+    EXPECT_EQ(l->BetaElectrons(), alone->BetaElectrons());
+    EXPECT_EQ(l->Orbitals(), alone->Orbitals());
+    EXPECT_EQ(l->unit->LstOfAtoms()->Count(), alone->unit->LstOfAtoms()->Count());
+    EXPECT_EQ(l->unit->Basis()->Size(), alone->unit->Basis()->Size());
+    EXPECT_EQ(l->unit->MolEnergy, alone->unit->MolEnergy);
+    EXPECT_EQ(l->States(), alone->States());
+    EXPECT_TRUE(l->errors.empty());
+    const std::string note = "The file holds 2 runs: the last one (lines " +
+                             std::to_string(LineCount(cut) + LineOf(whole, c.opens)) + " to " +
+                             std::to_string(LineCount(cut) + LineCount(whole)) + ") was read.";
+    EXPECT_EQ(Occurrences(l->AllWarnings(), note), 1) << l->AllWarnings();
+    // Besides the note, what the run alone says.
+    std::vector<std::string> others;
+    for (const std::string& w : l->warnings)
+      if (w.find("runs") == std::string::npos) others.push_back(w);
+    EXPECT_EQ(others, alone->warnings) << l->AllWarnings();
+  }
+}
+
+// The appended run cannot be read (its eigenvectors lost): the refusal says that the file holds
+// two runs and which one was read.
+TEST(FileRuns, AnUnreadableFireflyRunAfterACutGamessRunIsRefusedWithTheRunsSaid) {
+  if (!zt_test::FixturesPresent()) GTEST_SKIP() << "no fixtures";
+  const std::string cut = FirstLines(Text(Fixture("gamess/dvb_sp.out")), 2000);
+  std::string firefly = Text(Fixture("gamess/firefly_dvb_td.out"));
+  for (size_t at = firefly.find("EIGENVECTORS"); at != std::string::npos; at = firefly.find("EIGENVECTORS"))
+    firefly.replace(at, 12, "EIGENVALUES.");
+  TTempDir dir("zt_runs");
+  const std::string path = dir.Write("appended.out", cut + firefly);
+  const auto l = Load(path, 1);
+  EXPECT_FALSE(l->ok);
+  ASSERT_EQ(l->errors.size(), 1u);
+  EXPECT_NE(l->errors[0].find("Cannot read file '" + path + "'"), std::string::npos) << l->errors[0];
+  EXPECT_NE(l->errors[0].find("No molecular orbitals set was found"), std::string::npos) << l->errors[0];
+  EXPECT_NE(l->errors[0].find("The file holds 2 runs: the last one (lines " +
+                              std::to_string(LineCount(cut) + LineOf(firefly, "EXECUTION OF FIREFLY BEGUN")) + " to " +
+                              std::to_string(LineCount(cut) + LineCount(firefly)) + ") was read."),
+            std::string::npos)
+      << l->errors[0];
 }
 
 }  // namespace

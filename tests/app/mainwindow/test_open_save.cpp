@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -205,6 +206,59 @@ TEST(OpenSave, DamagedFilesGiveOneMessageAndNoWindow) {
   EXPECT_EQ(ok.newWindows, 1);
   EXPECT_EQ(ok.calculations, 2);
   EXPECT_TRUE(ok.messages.isEmpty());
+  CloseAllWindows(m);
+}
+
+// Outputs a user damaged or added to, opened through "Any file": a Q-Chem output whose geometry
+// table lost its title is refused with that said; a GAMESS run cut in the middle to which a whole
+// Firefly run was appended opens that run, and says once that the file holds two.
+TEST(OpenSave, DamagedQchemAndAppendedFireflyOutputs) {
+  if (!HaveFixture("qchem/dvb_td.out") || !HaveFixture("gamess/dvb_sp.out") ||
+      !HaveFixture("gamess/firefly_dvb_td.out"))
+    GTEST_SKIP() << "fixtures absent";
+  AppSession app;
+  TfrMain& m = app.Main();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto lines = [](const std::string& name) {
+    QList<QByteArray> l = FileBytes(QString::fromStdString(Fixture(name))).split('\n');
+    if (!l.isEmpty() && l.back().isEmpty()) l.removeLast();
+    return l;
+  };
+
+  QList<QByteArray> qchem = lines("qchem/dvb_td.out");
+  const auto title = std::find_if(qchem.begin(), qchem.end(),
+                                  [](const QByteArray& l) { return l.contains("Standard Nuclear Orientation"); });
+  ASSERT_NE(title, qchem.end());
+  const int titleLine = static_cast<int>(title - qchem.begin()) + 1;
+  qchem.erase(title);
+  const QString noTitle = dir.filePath("no_title.out");
+  WriteBytes(noTitle, qchem.join('\n') + '\n');
+  const Outcome refused = OpenThroughAnyFile(app, noTitle);
+  EXPECT_EQ(refused.newWindows, 0);
+  ASSERT_EQ(refused.messages.size(), 1);
+  QString text = refused.messages[0];
+  text.replace('\r', '\n');
+  EXPECT_EQ(text, "Cannot read file '" + noTitle + "'\nError in line " + QString::number(titleLine - 1) +
+                      " or next\nThe atoms were not found: the file holds no table \"Standard Nuclear Orientation\".");
+  EXPECT_TRUE(m.Children().empty());
+
+  const QList<QByteArray> cut = lines("gamess/dvb_sp.out").mid(0, 1800);
+  const QList<QByteArray> firefly = lines("gamess/firefly_dvb_td.out");
+  const int opens = static_cast<int>(std::find_if(firefly.begin(), firefly.end(), [](const QByteArray& l) {
+                                       return l.contains("EXECUTION OF FIREFLY BEGUN");
+                                     }) - firefly.begin()) + 1;
+  const QString appended = dir.filePath("appended.out");
+  WriteBytes(appended, cut.join('\n') + '\n' + firefly.join('\n') + '\n');
+  const Outcome read = OpenThroughAnyFile(app, appended);
+  EXPECT_EQ(read.newWindows, 1);
+  EXPECT_EQ(read.calculations, 1);
+  ASSERT_EQ(read.messages.size(), 1);
+  EXPECT_TRUE(read.messages[0].contains(QString("The file holds 2 runs: the last one (lines %1 to %2) was read.")
+                                            .arg(cut.size() + opens)
+                                            .arg(cut.size() + firefly.size())))
+      << read.messages[0].toStdString();
+  EXPECT_FALSE(read.messages[0].contains("cut")) << read.messages[0].toStdString();
   CloseAllWindows(m);
 }
 
