@@ -241,6 +241,9 @@ void TfrToolDensity::BuildControls() {
   connect(actMoveUp, &QAction::triggered, this, [this] { MoveJob(-1); });
   connect(actMoveDown, &QAction::triggered, this, [this] { MoveJob(1); });
   connect(actHelp, &QAction::triggered, this, [] { Help().ShowContext(kHelpContext); });
+  // F1: the help of the part that has the keyboard (the Advanced page's, else the window's).
+  actContextHelp = act("Help on this window", "", QKeySequence(Qt::Key_F1));
+  connect(actContextHelp, &QAction::triggered, this, [this] { Help().ShowContext(HelpContextHere()); });
 
   // The menus open from the keyboard too (Alt and the underlined letter).
   auto* menu = new QMenuBar(this);
@@ -568,6 +571,15 @@ void TfrToolDensity::Show(TDocument* document) {
   // manager out of order: it lost its place in front of the tool windows, which then covered it.
   if (!Prepare(document)) return;
   exec();
+}
+
+int TfrToolDensity::HelpContextHere() const {
+  for (const QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) {
+    bool ok = false;
+    const int context = w->property("zt_help_context").toInt(&ok);
+    if (ok && context > 0) return context;
+  }
+  return kHelpContext;
 }
 
 void TfrToolDensity::showEvent(QShowEvent* event) {

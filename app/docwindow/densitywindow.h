@@ -82,6 +82,9 @@ class TfrToolDensity : public QDialog, public IDensityPointsHost {
   void Show(TDocument* document);
   // The same preparation, shown without the modal loop (tests).
   bool Open(TDocument* document);
+  // The help context F1 opens: that of the nearest part holding the keyboard that has one (the
+  // Advanced page), else the window's.
+  int HelpContextHere() const;
 
   // ---- the evaluation of the modes ----
   // Runs the current mode's evaluation of `job`; may raise, may process events and must look at
@@ -234,6 +237,7 @@ class TfrToolDensity : public QDialog, public IDensityPointsHost {
   QAction* actMoveUp = nullptr;
   QAction* actMoveDown = nullptr;
   QAction* actHelp = nullptr;
+  QAction* actContextHelp = nullptr;  // F1
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

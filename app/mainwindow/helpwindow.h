@@ -2,8 +2,18 @@
 // <program folder>/../share/zentoralis/help, then <program folder>/../help; "index.html" is the
 // table of contents and "ctx-<n>.html" the page of help context n.  A missing page opens the
 // contents; a missing folder gives one message naming the folders tried.
+//
+// Asked for, the window comes in front of the window it was asked from, active:
+// - opened anew, it stands centred on that window, inside the screen's available area;
+// - asked for from a modal window (the density window), it belongs to that window while it is up,
+//   so that the modal window does not block it and the window manager keeps it above it (and in
+//   its layer); once that window closes it belongs to its owner (the main window) again;
+// - while it is active it stands above the tool windows that stay on top (the docked spectrum
+//   window, the palettes), and goes back among the ordinary windows when the user turns to
+//   another window.
 #pragma once
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -34,12 +44,31 @@ class HelpWindow : public QWidget, public HelpService {
   QString CurrentPage() const { return current_; }
   QTextBrowser* Browser() const { return browser_; }
 
+  // The window the help window belongs to while no modal window is up (the main window).
+  void SetOwner(QWidget* owner) { owner_ = owner; }
+  // The window the window manager keeps it above now (its owner, or the modal window it was
+  // asked from while that is up); null before it is first shown.
+  QWidget* StandsAbove() const;
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   bool ShowPage(const QString& name);
+  // Shows the window in front of the window it is asked from, active.
+  void Present();
+  // Makes `window` the one the window manager keeps this window above (null: none).
+  void BelongTo(QWidget* window);
+  // Puts the window into the layer of the windows that stay on top, or takes it out.
+  void KeepAbove(bool above);
 
   QTextBrowser* browser_ = nullptr;
   QStringList folders_;
   QString current_;
+  QPointer<QWidget> owner_;
+  // The modal window it was last asked from, watched until it closes.
+  QPointer<QWidget> modalAsker_;
 };
 
 }  // namespace zt

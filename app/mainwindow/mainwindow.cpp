@@ -396,6 +396,7 @@ void TfrMain::CreateActions() {
 
   // The help window is the program's help service.
   help_ = new HelpWindow(nullptr);
+  help_->SetOwner(this);
   SetHelpService(help_.data());
 }
 

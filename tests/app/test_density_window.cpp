@@ -838,6 +838,23 @@ TEST(DensityWindow, ShortcutsReachTheActions) {
   QTest::keyClick(h.w->lbDensJobs, Qt::Key_Delete);
   EXPECT_EQ(script.MessageTexts().size(), 1);
   EXPECT_EQ(h.w->lbDensJobs->count(), 0);
+  // F1: the help of the part that has the keyboard, the Advanced page's own in its job list, the
+  // window's on the Simple page and elsewhere (the Help menu always the window's).
+  struct Recorder : HelpService {
+    HelpService* previous = SetHelpService(this);
+    ~Recorder() override { SetHelpService(previous); }
+    void ShowContext(int context) override { contexts.push_back(context); }
+    std::vector<int> contexts;
+  } help;
+  h.w->lbDensJobs->setFocus();
+  QTest::keyClick(h.w->lbDensJobs, Qt::Key_F1);
+  h.w->pcObject->setCurrentIndex(0);
+  h.w->lbListOfMoUnits->setFocus();
+  QTest::keyClick(h.w->lbListOfMoUnits, Qt::Key_F1);
+  h.w->eElem[0][0]->setFocus();
+  QTest::keyClick(h.w->eElem[0][0], Qt::Key_F1);
+  h.w->actHelp->trigger();
+  EXPECT_EQ(help.contexts, (std::vector<int>{221, 220, 220, 220}));
 }
 
 // ---- Go and Stop ---------------------------------------------------------------------------
