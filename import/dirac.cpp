@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -401,6 +402,104 @@ int TDiracReader::LargeComponentFunctions(const std::string& fileName, int& line
   return -1;
 }
 
+namespace {
+// The whole number after `marker` in s (blanks, "=" and ":" skipped), up to the next blank; -1
+// when the marker is absent or the number is not a clean count.
+int CountAfter(const std::string& s, std::string_view marker) {
+  const size_t at = s.find(marker);
+  if (at == std::string::npos) return -1;
+  size_t p = at + marker.size();
+  while (p < s.size() && (s[p] == ' ' || s[p] == '\t' || s[p] == '=' || s[p] == ':')) ++p;
+  size_t e = p;
+  while (e < s.size() && s[e] != ' ' && s[e] != '\t' && s[e] != '\r') ++e;
+  int v = -1;
+  const auto r = std::from_chars(s.data() + p, s.data() + e, v);
+  return p < e && r.ec == std::errc() && r.ptr == s.data() + e && v >= 0 ? v : -1;
+}
+}  // namespace
+
+std::vector<TDiracReader::TElectronCount> TDiracReader::TElectronCounts::Others() const {
+  std::vector<TElectronCount> found;
+  for (const TElectronCount* c : {&Automatic, &Correlated, &Nuclear})
+    if (c->Electrons >= 0) found.push_back(*c);
+  return found;
+}
+
+TDiracReader::TElectronCounts TDiracReader::ElectronCounts(const std::string& fileName) {
+  TElectronCounts counts;
+  TTextFile f(fileName);
+  std::string s;
+  int line = 0;
+  int nuclear = -1, nuclearLine = 0, charge = 0;
+  bool chargeFound = false;
+  // The first line of each kind; a damaged number leaves that count unstated.
+  const auto take = [&](TElectronCount& c, std::string_view marker, const char* what) {
+    if (c.Line > 0 || s.find(marker) == std::string::npos) return;
+    c.Line = line;
+    c.Electrons = CountAfter(s, marker);
+    c.What = what;
+  };
+  ResetAndReadLine(line, f, s);
+  for (;;) {
+    take(counts.ClosedShell, "Closed shell SCF calculation with", "\"Closed shell SCF calculation with\"");
+    take(counts.Automatic, "no. of electrons =", "\"no. of electrons =\"");
+    take(counts.Correlated, "Number of electrons :", "\"Number of electrons :\"");
+    if (nuclearLine == 0 && ContainsText(s, "Total charge of atoms =")) {
+      nuclearLine = line;
+      nuclear = CountAfter(s, "Total charge of atoms =");
+    }
+    if (!chargeFound && ContainsText(s, "Charge of molecule")) {
+      chargeFound = true;
+      // "Charge of molecule    =   2" or "* Charge of molecule : 0"; an ion may be negative.
+      std::string t = s.substr(s.find("Charge of molecule") + std::strlen("Charge of molecule"));
+      t = Trim(t);
+      if (!t.empty() && (t[0] == '=' || t[0] == ':')) t = Trim(t.substr(1));
+      if (!TryStrToInt(GetToken(t, 1), charge)) chargeFound = false;
+    }
+    if (ContainsText(s, "* Shell specifications:")) counts.OpenShell = true;
+    if (f.Eof()) break;
+    ReadLine(line, f, s);
+  }
+  if (nuclear >= 0 && chargeFound && nuclear - charge >= 0) {
+    counts.Nuclear.Electrons = nuclear - charge;
+    counts.Nuclear.Line = nuclearLine;
+    counts.Nuclear.What = "the nuclear charges " + std::to_string(nuclear) + " less the charge " + std::to_string(charge);
+  }
+  return counts;
+}
+
+bool TDiracReader::TotalEnergy(const std::string& fileName, double& hartree, int& line) {
+  TTextFile f(fileName);
+  std::string s;
+  int lineNum = 0;
+  bool afterTable = false, readable = false;
+  double value = 0;
+  line = 0;
+  ResetAndReadLine(lineNum, f, s);
+  for (;;) {
+    if (afterTable && IsSpinorHeader(s, false)) break;
+    if (ContainsText(s, kBasisTableKey)) afterTable = true;
+    // "   Total energy                             :    -107.72315554346288" (the restart's
+    // "* REACMO: ... - Total energy: ..." gives the energy of the start vectors, not of this SCF)
+    const std::string t = Trim(s);
+    if (t.compare(0, 12, "Total energy") == 0) {
+      const std::string rest = Trim(t.substr(12));
+      if (!rest.empty() && rest[0] == ':') {
+        line = lineNum;
+        readable = ParseNumber(Trim(rest.substr(1)), value) && std::isfinite(value);
+      }
+    }
+    if (f.Eof()) break;
+    ReadLine(lineNum, f, s);
+  }
+  if (!readable) {
+    line = 0;
+    return false;
+  }
+  hartree = value;
+  return true;
+}
+
 bool TDiracReader::IsD2h(const std::string& fileName, int& lineNum) {
   TTextFile f(fileName);
   return IsD2hText(f, lineNum);
@@ -579,6 +678,8 @@ std::unique_ptr<TBiSpinorMOsSet> TDiracReader::ReadSpinorMOs(const std::string& 
 
   // Where each fermion irrep's spinors begin in the list (numbering restarts at 1 in each).
   std::vector<int> blockStarts;
+  // Whether each spinor of the list is an electronic solution (not a positronic one).
+  std::vector<char> electronic;
   const bool everySpinor = PrintsEverySpinor(f, lineNum);
   ResetAndReadLine(lineNum, f, s);
   if (FindLine(lineNum, f, s, kBasisTableKey)) {
@@ -622,6 +723,7 @@ std::unique_ptr<TBiSpinorMOsSet> TDiracReader::ReadSpinorMOs(const std::string& 
           last = number;
         }
         if (ContainsText(s, "Electronic eigenvalue no.  1")) blockStarts.push_back(list->Count());
+        const bool isElectronic = ContainsText(s, kElectronicKey);
         if (d2h && list->Count() > 0 && ContainsText(s, switchKey)) label = "e1u";
         auto spinor = std::make_unique<TBiSpinorMO>(nL, nS);
         spinor->SetSymmetry(label);
@@ -663,6 +765,7 @@ std::unique_ptr<TBiSpinorMOsSet> TDiracReader::ReadSpinorMOs(const std::string& 
           ReadLine(lineNum, f, s);
         }
         list->AddOrb(std::move(spinor));
+        electronic.push_back(isElectronic ? 1 : 0);
       } catch (const EDiracReadError&) {
         // A line of the listing that cannot be read is where the file was cut when it is the last.
         if (f.Eof()) throw EFileEnded();
@@ -685,8 +788,10 @@ std::unique_ptr<TBiSpinorMOsSet> TDiracReader::ReadSpinorMOs(const std::string& 
   auto occupy = [&](int n) {
     for (int i = 0; i < n && i < list->Count(); ++i) list->Get(i)->OccupationNum = 2;
   };
+  const TElectronCounts counts = ElectronCounts(fileName);
   ResetAndReadLine(lineNum, f, s);
-  if (FindLine(lineNum, f, s, "Closed shell SCF calculation with")) {
+  const bool closedShellLine = FindLine(lineNum, f, s, "Closed shell SCF calculation with");
+  if (closedShellLine) {
     int electrons = -1;
     for (int n = 1; n < 10; ++n)
       if (GetToken(s, n) == "with" && TryStrToInt(GetToken(s, n + 1), electrons)) break;
@@ -716,6 +821,47 @@ std::unique_ptr<TBiSpinorMOsSet> TDiracReader::ReadSpinorMOs(const std::string& 
       if (!perIrrep.empty() && 2 * placed != electrons && warnings)
         warnings->push_back("The output states " + std::to_string(electrons) + " electrons; the spinors it lists hold " +
                             std::to_string(2 * placed) + " of them.");
+    }
+  }
+  // The output states its electrons more than once.  Of a closed-shell run every count is the
+  // total: where they disagree the file contradicts itself, which is said (the SCF's own line
+  // sets the occupations); where the SCF's line is missing the others set them, if they agree.
+  if (!counts.OpenShell) {
+    const std::vector<TElectronCount> others = counts.Others();
+    const auto said = [](const TElectronCount& c) {
+      return std::to_string(c.Electrons) + " electrons in line " + std::to_string(c.Line) + " (" + c.What + ")";
+    };
+    if (closedShellLine && counts.ClosedShell.Electrons >= 0) {
+      std::string differ;
+      for (const TElectronCount& c : others)
+        if (c.Electrons != counts.ClosedShell.Electrons) differ += (differ.empty() ? "" : ", ") + said(c);
+      if (!differ.empty() && warnings)
+        warnings->push_back("The output states " + said(counts.ClosedShell) + ", but " + differ +
+                            "; the occupations follow line " + std::to_string(counts.ClosedShell.Line) + ".");
+    } else if (!closedShellLine && !others.empty()) {
+      std::string all;
+      bool agree = true;
+      for (const TElectronCount& c : others) {
+        all += (all.empty() ? "" : ", ") + said(c);
+        agree = agree && c.Electrons == others.front().Electrons;
+      }
+      if (!agree)
+        throw EDiracReadError("The line \"Closed shell SCF calculation with ... electrons\" that sets the occupations is "
+                              "missing, and the output's other counts of electrons disagree: " + all + ".");
+      // The closed shells are the spinors of lowest energy (electronic ones), wherever the
+      // listing puts them.
+      const int electrons = others.front().Electrons;
+      std::vector<int> order;
+      for (int i = 0; i < list->Count(); ++i)
+        if (electronic[static_cast<size_t>(i)]) order.push_back(i);
+      std::stable_sort(order.begin(), order.end(),
+                       [&](int a, int b) { return list->Get(a)->Energy < list->Get(b)->Energy; });
+      const int pairs = std::min(electrons / 2, static_cast<int>(order.size()));
+      for (int k = 0; k < pairs; ++k) list->Get(order[static_cast<size_t>(k)])->OccupationNum = 2;
+      if (end) end->ElectronsFromOtherCounts = electrons;
+      if (warnings)
+        warnings->push_back("The line \"Closed shell SCF calculation with ... electrons\" is missing; the output states " +
+                            all + ": they occupy the " + std::to_string(electrons / 2) + " spinors of lowest energy.");
     }
   }
   // (a fast byte search first: the line scan of a whole large output only when the text is there)

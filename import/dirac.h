@@ -30,7 +30,10 @@
 // Labels: "e1" without D2h; with D2h "e1g", switching to "e1u" at the second "Electronic
 // eigenvalue no.  1" (or for all spinors when DIRAC says "No orbital string specified in
 // fermion ircop E1g").  Occupations: 2 for the first n spinors, n from "Closed shell SCF
-// calculation with ... orbitals" (or the line after it) and from "* Shell specifications:".
+// calculation with ... orbitals" (or the line after it) and from "* Shell specifications:".  A
+// closed-shell output states its electrons in other lines too (ElectronCounts): where they differ
+// from that line a warning says so; where that line is missing they occupy the spinors of lowest
+// energy if they agree (with a warning), and the load is refused if they do not.
 #pragma once
 
 #include <memory>
@@ -101,6 +104,9 @@ class TDiracReader : public TQCReader {
   // `end` (when given) receives where the spinor listing ended.
   struct TListingEnd {
     int Line = 0;  // the last line of the listing (the file's last line when it had none)
+    // The electrons the occupations were held to where the closed-shell line is missing and the
+    // output's other counts gave them; -1 otherwise.
+    int ElectronsFromOtherCounts = -1;
   };
   static std::unique_ptr<TBiSpinorMOsSet> ReadSpinorMOs(const std::string& fileName, TAtoms* atomsL, TAtoms* atomsS,
                                                         const TBasis& basisL, const TBasis* basisS,
@@ -119,6 +125,27 @@ class TDiracReader : public TQCReader {
   // gives in its line "... L  - large components" (the first table); -1 without one.  `line` is
   // that line.
   static int LargeComponentFunctions(const std::string& fileName, int& line);
+  // The electrons a DIRAC output states, each where it states it (line 0 and count -1 where it
+  // does not, or where the number cannot be read): the SCF's own line "* Closed shell SCF
+  // calculation with 14 electrons", the automatic occupation's "i.e. no. of electrons = 14", the
+  // correlated step's "Number of electrons :  14", and the nuclear charges with the molecule's
+  // charge ("Total charge of atoms = 108", "Charge of molecule = 2").  The first line of each.
+  struct TElectronCount {
+    int Electrons = -1;
+    int Line = 0;
+    std::string What;  // how the output says it, for messages
+  };
+  struct TElectronCounts {
+    TElectronCount ClosedShell, Automatic, Correlated, Nuclear;
+    bool OpenShell = false;  // "* Shell specifications:": the closed-shell count is not the total
+    // The counts other than the closed-shell line, in the order above.
+    std::vector<TElectronCount> Others() const;
+  };
+  static TElectronCounts ElectronCounts(const std::string& fileName);
+  // The total energy (hartree) of the SCF whose spinors are listed: the last "Total energy :"
+  // line before the first spinor of the listing.  False when there is none or its number cannot
+  // be read; `line` is then 0.
+  static bool TotalEnergy(const std::string& fileName, double& hartree, int& line);
   // Whether the output says it was run in D2h.
   static bool IsD2h(const std::string& fileName, int& lineNum);
 

@@ -110,6 +110,15 @@ TLoadResult ReadDiracFile(TMoUnit& unit, const std::string& fileName, IProgressB
     if (gamesstext::FirstLineContaining(fileName, "SCF calculation with", stated) == gamesstext::TFileScan::Found &&
         gamesstext::TryIntAfter(stated, "with", electrons))
       unit.ListingFacts.StatedElectrons = electrons;
+    else if (listingEnd.ElectronsFromOtherCounts >= 0)
+      unit.ListingFacts.StatedElectrons = listingEnd.ElectronsFromOtherCounts;
+    // The SCF's total energy, where the output prints it readably; otherwise none is known (the
+    // calculation's 0 then means "not read", not an energy).
+    {
+      double energy = 0;
+      int energyLine = 0;
+      if (TDiracReader::TotalEnergy(fileName, energy, energyLine)) unit.MolEnergy = energy;
+    }
     unit.ListingFacts.EndLine = lineNum;
     mo.Clear();
     mo.SetAlphaOrbitals(std::move(mos));

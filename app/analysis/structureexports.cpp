@@ -70,7 +70,8 @@ TCalculationSummary BuildCalculationSummary(TMoUnit& unit) {
   s.LUMONumber = unit.LUMONumber();
   s.Atoms = unit.LstOfAtoms() ? unit.LstOfAtoms()->Count() : 0;
   s.LargestCoefficient = unit.GetLargestMOCoefficient();
-  s.Energy = SummaryEnergyText(unit.MolEnergy);
+  // A calculation whose reader found no energy keeps 0, which is no molecule's total energy.
+  s.Energy = unit.MolEnergy == 0 ? kEnergyNotAvailable : SummaryEnergyText(unit.MolEnergy);
   return s;
 }
 

@@ -23,6 +23,8 @@ class TWriter;
 // ---- calculation summary ---------------------------------------------------------------------
 
 inline constexpr const char* kSymmetryHeader = "Symmetry         Occupied     Virtual  ";
+// The energy field of a calculation whose output gave no energy (its MolEnergy is 0).
+inline constexpr const char* kEnergyNotAvailable = "not available";
 
 struct TCalculationSummary {
   std::string FileName;  // without its folder
@@ -34,7 +36,7 @@ struct TCalculationSummary {
   int LUMONumber = 0;
   int Atoms = 0;
   std::string LargestCoefficient;
-  std::string Energy;                // hartree, see SummaryEnergyText
+  std::string Energy;                // hartree, see SummaryEnergyText; or kEnergyNotAvailable
   std::vector<std::string> Symmetry;  // the header, then one line per label
 };
 

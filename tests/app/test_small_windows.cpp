@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,10 +15,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
+
 #include "app/analysis/structureexports.h"
 #include "app/bridge/dialogservice.h"
 #include "app/docwindow/frchild.h"
 #include "app/docwindow/smallwindows.h"
+#include "import/dirac.h"
 #include "present/documentoptions.h"
 #include "present/options.h"
 #include "structure_window_test_util.h"
@@ -133,6 +137,44 @@ TEST(SmallWindows, SummaryOfDvb) {
   }
   summary.grab().save(Pictures() + "/small_summary_dvb.png");
   summary.hide();
+}
+
+// A DIRAC output gives the SCF's total energy; a copy without that line gives none, which the
+// summary says instead of showing 0.
+TEST(SmallWindows, SummaryEnergyOfDiracOrNotAvailable) {
+  if (!HaveFixture("dirac/dirac23_scheme6_N2.out")) GTEST_SKIP() << "fixtures absent";
+  QuietMessages quiet;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string folder = dir.path().toStdString();
+  std::filesystem::copy_file(std::string(ZT_TEST_DATA_DIR) + "/import/dirac/N_sto3g_uncontracted.basis.L",
+                             folder + "/basis.L");
+  QFile in(QString::fromStdString(Fixture("dirac/dirac23_scheme6_N2.out")));
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  const QByteArray text = in.readAll();
+  const QByteArray line = "   Total energy                             :    -107.72315554346288\n";
+  ASSERT_EQ(text.count(line), 1);
+  QByteArray without = text;
+  without.replace(line, "");
+  for (const auto& [name, bytes] : {std::pair{"n2.out", text}, std::pair{"n2_cut.out", without}}) {
+    QFile out(QString::fromStdString(folder + "/" + name));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+  }
+  RegisterDiracLoader();
+  DocHarness h;
+  TMoUnit* whole = h.Read(folder + "/n2.out", 15);
+  TMoUnit* cut = h.Read(folder + "/n2_cut.out", 15);
+  ASSERT_TRUE(whole && cut) << (quiet.texts.empty() ? "" : quiet.texts[0]);
+  TfrProperties summary;
+  summary.Fill(h.doc.get(), whole);
+  EXPECT_EQ(summary.FieldText(TfrProperties::OriginalFileName), QStringLiteral("n2.out"));
+  EXPECT_EQ(summary.FieldText(TfrProperties::Energy), QStringLiteral("-107.723155543"));
+  EXPECT_EQ(summary.FieldText(TfrProperties::OccupiedAlpha), QStringLiteral("7"));
+  summary.Fill(h.doc.get(), cut);
+  EXPECT_EQ(summary.FieldText(TfrProperties::OriginalFileName), QStringLiteral("n2_cut.out"));
+  EXPECT_EQ(summary.FieldText(TfrProperties::Energy), QStringLiteral("not available"));
+  EXPECT_EQ(summary.FieldText(TfrProperties::OccupiedAlpha), QStringLiteral("7"));
 }
 
 TEST(SmallWindows, SummaryChoosesItsEntry) {

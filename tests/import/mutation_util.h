@@ -612,10 +612,18 @@ inline int StatedElectronsInText(const std::string& text, int fileType) {
       return OneStatedValue(text, "No. of electrons", [&](size_t at) {
         return detail::CleanIntAt(text, at + std::strlen("No. of electrons"));
       });
-    case 15:  // DIRAC: "* Closed shell SCF calculation with    14 electrons in    7 orbitals."
-      return OneStatedValue(text, "SCF calculation with", [&](size_t at) {
-        return detail::CleanIntAt(text, at + std::strlen("SCF calculation with"));
-      });
+    case 15: {  // DIRAC: "* Closed shell SCF calculation with    14 electrons in    7 orbitals."
+      if (text.find("SCF calculation with") != std::string::npos)
+        return OneStatedValue(text, "SCF calculation with", [&](size_t at) {
+          return detail::CleanIntAt(text, at + std::strlen("SCF calculation with"));
+        });
+      // without it, the automatic occupation's count, else the correlated step's
+      for (const char* marker : {"no. of electrons =", "Number of electrons :"}) {
+        if (text.find(marker) == std::string::npos) continue;
+        return OneStatedValue(text, marker, [&](size_t at) { return detail::CleanIntAt(text, at + std::strlen(marker)); });
+      }
+      return -1;
+    }
     default:
       return -1;
   }
