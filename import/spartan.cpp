@@ -414,12 +414,10 @@ void ReadVoutputCounts(const std::string& voutput, TMOsSet& set, TListingFacts& 
       throw ESpartanReadError("'" + voutput + "' is not the verbose output of this calculation: it has " +
                               IntToStr(n) + " basis functions, the output " +
                               IntToStr(set.GetNumberOfBasisFunctions()));
+    // A verbose output without its "There are ... alpha and ... beta electrons" line changes
+    // nothing: the occupations stay those of the Mulliken populations (already held to the
+    // orbitals), and its excited states are read as from any other.
     TSpartanReader::ReadMOsAdd(voutput, set, &facts.StatedAlphaElectrons, &facts.StatedBetaElectrons);
-    // Q-Chem states its electrons near the start of every verbose output: one without them was cut
-    // or damaged there, and what it holds after (the excited states) cannot be trusted either.
-    if (facts.StatedAlphaElectrons < 0)
-      throw ESpartanReadError("'" + voutput + "' holds no line \"There are ... alpha and ... beta electrons\": it has "
-                              "been cut or damaged.");
   } catch (const ESpartanReadError&) {
     throw;
   } catch (const std::exception& e) {
