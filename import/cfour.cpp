@@ -501,6 +501,37 @@ void RegisterCFOURReaderKind(TQCReaders& readers) { readers.Add(&CFOURReaderKind
 
 // ---- loader ---------------------------------------------------------------------------------------
 
+namespace {
+
+// The electrons per spin of the SCF reference a CFOUR main output states: the sums of its last
+// "Alpha population by irrep:" and "Beta population by irrep:" lines.  False when it states them
+// not, or not readably.
+bool StatedPopulations(const TMoldenText& out, int& alpha, int& beta) {
+  const auto sum = [&out](std::string_view title, int& total) {
+    const int at = out.FindLast(title);
+    if (at == 0) return false;
+    const std::string_view line = out.Line(at);
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return false;
+    total = 0;
+    int n = 0;
+    const std::string_view rest = line.substr(colon + 1);
+    int pos = 1;
+    std::string token;
+    for (ReadToken(rest, pos, token); !token.empty(); ReadToken(rest, pos, token)) {
+      int v = 0;
+      const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
+      if (ec != std::errc() || end != token.data() + token.size() || v < 0 || v > 100000) return false;
+      total += v;
+      ++n;
+    }
+    return n > 0;
+  };
+  return sum("Alpha population by irrep:", alpha) && sum("Beta population by irrep:", beta);
+}
+
+}  // namespace
+
 TLoadResult ReadCFOURFile(TMoUnit& unit, const std::string& fileName, IProgressBar* /*progrBar*/) {
   int& lineNum = unit.LineNum;
   const auto text = TMoldenText::FromFile(fileName);
@@ -586,22 +617,33 @@ TLoadResult ReadCFOURFile(TMoUnit& unit, const std::string& fileName, IProgressB
   unit.ListingFacts.ExpectedOrbitals = cartesianOrbitals ? basisPtr->Size() : molden::IndependentFunctions(*basisPtr);
   unit.ListingFacts.EndLine = unit.LineNum;
   // CFOUR writes "Spin= Alpha" and 1.0 per occupied orbital in a restricted listing as in the
-  // alpha half of an unrestricted one: an unrestricted file cut after its alpha orbitals loads as
-  // a restricted set of the full size.  Occupations that then do not hold the atoms' electrons
-  // are said once, with both numbers (an ion gives the same difference, so it is no refusal).
-  if (!uhf) {
-    const int nuclear = NuclearChargeSum(atoms);
-    if (nuclear >= 0 && mo.TotalNumberOfElectrons != nuclear) {
-      unit.ListingFacts.OneSpinOccupations = true;
-      unit.ListingFacts.ExpectedElectrons = nuclear;
+  // alpha half of an unrestricted one, so an unrestricted file cut after its alpha orbitals loads
+  // as a restricted set of the full size.  The Molden file states no counts that could tell (a
+  // closed-shell ion holds other electrons than its nuclear charges as well); the main output
+  // beside it does: a run whose alpha and beta populations differ had two sets of orbitals.
+  const std::string out = FindCompanionFile(fileName, "OUT");
+  std::unique_ptr<TMoldenText> outText;
+  if (!out.empty()) {
+    try {
+      outText = TMoldenText::FromFile(out);
+    } catch (const std::exception&) {
+      // an output that cannot be read says nothing
     }
+  }
+  if (!uhf && outText) {
+    int statedAlpha = 0, statedBeta = 0;
+    if (StatedPopulations(*outText, statedAlpha, statedBeta) && statedAlpha != statedBeta)
+      unit.ListingFacts.ReadNotes.push_back(
+          "The file lists " + IntToStr(mo.FAlphaOrbitals->Count()) + " orbitals of one spin, whose occupations hold " +
+          IntToStr(mo.TotalNumberOfElectrons) + " electrons; its main output '" + out + "' states " +
+          IntToStr(statedAlpha) + " alpha and " + IntToStr(statedBeta) +
+          " beta electrons: the orbitals of the other spin may have been cut (the listing ended in line " +
+          IntToStr(unit.LineNum) + ").");
   }
 
   // The EOM-CCSD states of the main output, when it is there and can be read.
   try {
-    const std::string out = FindCompanionFile(fileName, "OUT");
-    if (!out.empty()) {
-      const auto outText = TMoldenText::FromFile(out);
+    if (outText) {
       int outLine = 0;
       auto spectrum = TCFOURReader::ReadEOMSpectrum(*outText, outLine);
       if (spectrum) {

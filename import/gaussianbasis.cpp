@@ -214,13 +214,18 @@ bool FindOrientation(TGaussFile& g) {
 
 // A table and, when a second one follows, that one too (its coordinates replace the first's).
 // `lastTable` is the number of the file's last table line (-1 when not known): no line after
-// it is searched for another table.
-bool ReadTwoOrientations(TGaussFile& g, TAtoms& atoms, int lastTable) {
+// it is searched for another table.  `readAt`, when given, receives the title line of the table
+// whose coordinates the atoms keep.
+bool ReadTwoOrientations(TGaussFile& g, TAtoms& atoms, int lastTable, int* readAt = nullptr) {
   if (lastTable == 0 || (lastTable > 0 && lastTable < g.LineNum())) return false;
   if (!FindOrientation(g)) return false;
+  if (readAt) *readAt = g.LineNum();
   ReadOrientationTable(g, atoms);
   if (lastTable > 0 && lastTable <= g.LineNum()) return true;
-  if (FindOrientation(g)) ReadOrientationTable(g, atoms);
+  if (FindOrientation(g)) {
+    if (readAt) *readAt = g.LineNum();
+    ReadOrientationTable(g, atoms);
+  }
   return true;
 }
 
@@ -231,14 +236,11 @@ int OrbitalListingLine(TGaussFile& g) {
   return g.Find("Molecular Orbital Coefficients") ? g.LineNum() : 0;
 }
 
-// The geometry of the orbitals that are loaded: the last orientation table before their listing
-// (line `orbitalsLine`), read into the atoms.  An optimisation prints a table per step, a job of
-// follow-up steps one per step, and a run without symmetry prints its input table again after
-// the orbitals; Gaussian prints the orientation the orbitals are expressed in last before them.
-// `distinct` receives how many different geometries the tables of that kind hold, `at` the line
-// of the one read.
-bool ReadOrientationOfOrbitals(TGaussFile& g, TAtoms& atoms, int orbitalsLine, int& distinct, int& at) {
-  std::vector<std::pair<int, size_t>> tables;  // line and title
+// The orientation tables of the file from the current line on: title line and kind (the index
+// of the title in kOrientationTitles).
+using TTables = std::vector<std::pair<int, size_t>>;
+TTables ListOrientationTables(TGaussFile& g) {
+  TTables tables;
   while (FindOrientation(g)) {
     size_t kind = 0;
     while (kind + 1 < std::size(kOrientationTitles) && !ContainsText(g.S(), kOrientationTitles[kind])) ++kind;
@@ -246,27 +248,48 @@ bool ReadOrientationOfOrbitals(TGaussFile& g, TAtoms& atoms, int orbitalsLine, i
     if (g.Eof()) break;
     g.Next();
   }
+  return tables;
+}
+
+// The geometry of the orbitals that are loaded: the last orientation table before their listing
+// (line `orbitalsLine`), read into the atoms.  An optimisation prints a table per step, a job of
+// follow-up steps one per step, and a run without symmetry prints its input table again after
+// the orbitals; Gaussian prints the orientation the orbitals are expressed in last before them.
+// `at` receives the title line of the table read.
+bool ReadOrientationOfOrbitals(TGaussFile& g, const TTables& tables, TAtoms& atoms, int orbitalsLine, int& at) {
   const std::pair<int, size_t>* taken = nullptr;
   for (const auto& t : tables)
     if (t.first < orbitalsLine) taken = &t;
   if (!taken) return false;
   at = taken->first;
+  g.RewindOniom();
+  GoToLine(g.LineNum(), g.F(), g.S(), at);
+  ReadOrientationTable(g, atoms);
+  return true;
+}
+
+// What the load says of the geometry it took (the table in line `taken`) where that is not the
+// final one: the file's last table of the same kind holds another geometry (a table printed after
+// the orbitals, a later step of a job).  An optimisation whose orbitals follow its final geometry
+// prints many geometries and needs no word.  `why` says why that table was taken.  "" when the
+// geometry taken is the final one.
+std::string NoteIfNotFinal(TGaussFile& g, const TTables& tables, int taken, const std::string& why) {
+  const auto it = std::find_if(tables.begin(), tables.end(), [&](const auto& t) { return t.first == taken; });
+  if (it == tables.end()) return {};
   std::vector<std::vector<double>> prints;
+  std::vector<double> takenPrint;
   g.RewindOniom();
   for (const auto& t : tables) {
-    if (t.second != taken->second) continue;
+    if (t.second != it->second) continue;
     GoToLine(g.LineNum(), g.F(), g.S(), t.first);
-    if (t.first == at) {
-      ReadOrientationTable(g, atoms);
-      prints.push_back(FlatCoordinates(atoms));
-    } else {
-      TAtoms other;
-      ReadOrientationTable(g, other);
-      prints.push_back(FlatCoordinates(other));
-    }
+    TAtoms print;
+    ReadOrientationTable(g, print);
+    prints.push_back(FlatCoordinates(print));
+    if (t.first == taken) takenPrint = prints.back();
   }
-  distinct = DistinctGeometries(prints);
-  return true;
+  if (prints.empty() || DistinctGeometries({takenPrint, prints.back()}) < 2) return {};
+  return "The file prints " + std::to_string(DistinctGeometries(prints)) + " different geometries: the one in line " +
+         std::to_string(taken) + ", " + why + ", was taken.";
 }
 
 }  // namespace
@@ -290,10 +313,13 @@ std::unique_ptr<TBasis> gaussian_internal::ReadBasisEx(const std::string& fileNa
     g.RewindOniom();
     g.Next();
     bool geometryRead = false;
+    TTables tables;
+    int takenTable = 0;             // the title line of the table the atoms keep (0: not said of)
+    std::string whyTaken;
     if (orbitalsLine > 0) {
-      int distinct = 0, at = 0;
-      geometryRead = ReadOrientationOfOrbitals(g, atoms, orbitalsLine, distinct, at);
-      if (geometryRead && geometryNote) *geometryNote = GeometryNote(distinct, at, orbitalsLine);
+      tables = ListOrientationTables(g);
+      geometryRead = ReadOrientationOfOrbitals(g, tables, atoms, orbitalsLine, takenTable);
+      whyTaken = "the last before the orbitals (line " + std::to_string(orbitalsLine) + ")";
     } else {
       geometryRead = ReadTwoOrientations(g, atoms, lastTable);
     }
@@ -330,11 +356,27 @@ std::unique_ptr<TBasis> gaussian_internal::ReadBasisEx(const std::string& fileNa
     }
     ProcessAppMessages();
 
-    // Geometry, final pass: without orbitals, the tables after the end of an optimisation.
-    if (orbitalsLine <= 0 && (g.LastLine(TMark::Stationary) != 0 || g.LastLine(TMark::StepsExceeded) != 0)) {
+    // Geometry, final pass: the tables printed after the end of an optimisation hold its final
+    // geometry, which the atoms take wherever the orbitals stand.
+    if (g.LastLine(TMark::Stationary) != 0 || g.LastLine(TMark::StepsExceeded) != 0) {
       g.RewindOniom();
-      if (FindLineWithAny(g.LineNum(), g.F(), g.S(), "Stationary point found", "Number of steps exceeded"))
-        ReadTwoOrientations(g, atoms, lastTable);
+      if (FindLineWithAny(g.LineNum(), g.F(), g.S(), "Stationary point found", "Number of steps exceeded")) {
+        const int endLine = g.LineNum();
+        int at = 0;
+        if (ReadTwoOrientations(g, atoms, lastTable, &at) && at > 0) {
+          takenTable = at;
+          whyTaken = "printed after the end of the optimisation (line " + std::to_string(endLine) + ")";
+        }
+      }
+    }
+    // Said only where the geometry taken is not the file's final one.
+    if (geometryNote && takenTable > 0) {
+      if (tables.empty()) {
+        g.RewindOniom();
+        g.Next();
+        tables = ListOrientationTables(g);
+      }
+      *geometryNote = NoteIfNotFinal(g, tables, takenTable, whyTaken);
     }
 
     std::unique_ptr<TBasis> basis = shells.GetBasis(false, false, 2, true);

@@ -178,8 +178,12 @@ bool ReadAtomsEx(const std::string& fileName, TAtoms& atoms, int& lineNum, const
 // prints several (GeometryNote of import/runs.h).
 std::unique_ptr<TBasis> ReadBasisEx(const std::string& fileName, TAtoms& atoms, int& lineNum, const TGaussFacts* facts,
                                     std::string* geometryNote = nullptr);
+// `listing`, when given, receives where a listing of states stopped early (a line among the
+// amplitudes that cannot be read ends it like its end): StatesEndLine that line, ReadStates the
+// states read through, AnnouncedStates the last state the listing prints; or, when only amplitudes
+// of its last state were lost, a note in ReadNotes.  Left as they are otherwise.
 std::unique_ptr<TCISCalculatedSpectr> ReadCISSpectrumEx(const std::string& fileName, int& lineNum,
-                                                        const TGaussFacts* facts);
+                                                        const TGaussFacts* facts, TListingFacts* listing = nullptr);
 std::unique_ptr<TEOMCalculatedSpectr> ReadEOMSpectrumEx(const std::string& fileName, const TGaussFacts* facts);
 // The energy after the first "=" of an "SCF Done" line; 0 when none can be read.
 double ScfEnergyOfLine(const std::string& line);

@@ -51,15 +51,18 @@ void ShowSpectrumError(int lineNum) {
 }
 
 // A spectrum read by `read` joins the calculation; a failure is shown and the import goes on.
+// Answers whether a spectrum joined.
 template <class TRead>
-void AddSpectrum(TMoUnit& unit, int lineNumForMessage, int nbf, TRead read) {
+bool AddSpectrum(TMoUnit& unit, int lineNumForMessage, int nbf, TRead read) {
   try {
     auto spectrum = read();
-    if (!spectrum) return;
+    if (!spectrum) return false;
     CheckAmplitudeOrbitals(*spectrum, nbf);
     unit.WorkExS()->CalculatedSpectrs->Add(spectrum.release());
+    return true;
   } catch (const std::exception&) {
     ShowSpectrumError(lineNumForMessage);
+    return false;
   }
 }
 
@@ -156,7 +159,18 @@ TLoadResult ReadGaussianFile(TMoUnit& unit, const std::string& fileName, IProgre
   unit.MolEnergy = scfEnergy;
   NoteStatedChargeAndMultiplicity(fileName, unit.ListingFacts);
 
-  AddSpectrum(unit, lineNum, nbf, [&]() { return ReadCISSpectrumEx(fileName, lineNum, &facts); });
+  // A listing of states that stopped early is said with the load's warnings, once the spectrum
+  // it gave has joined (a spectrum refused says so itself).
+  TListingFacts states;
+  if (AddSpectrum(unit, lineNum, nbf, [&]() { return ReadCISSpectrumEx(fileName, lineNum, &facts, &states); })) {
+    TListingFacts& listing = unit.ListingFacts;
+    if (states.StatesEndLine > 0) {
+      listing.StatesEndLine = states.StatesEndLine;
+      listing.ReadStates = states.ReadStates;
+      listing.AnnouncedStates = states.AnnouncedStates;
+    }
+    listing.ReadNotes.insert(listing.ReadNotes.end(), states.ReadNotes.begin(), states.ReadNotes.end());
+  }
   // The EOM reader counts lines of its own: its message names the line the CIS reader left.
   const int cisLine = lineNum;
   AddSpectrum(unit, cisLine, nbf, [&]() { return ReadEOMSpectrumEx(fileName, &facts); });

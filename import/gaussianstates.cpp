@@ -6,6 +6,7 @@
 #include "core/textutil.h"
 #include "import/gaussian.h"
 #include "import/gaussianinternal.h"
+#include "orbitals/completeness.h"
 #include "orbitals/spectra.h"
 
 namespace zt {
@@ -79,6 +80,46 @@ bool FileHasMark(const std::string& fileName, TMark mark, const TGaussFacts*& fa
   return line < 0 ? FileContainsText(fileName, MarkText(mark)) : line > 0;
 }
 
+// The state number of a state line (" Excited State  38:"); -1 when it has none.
+int PrintedStateNumber(const std::string& s) {
+  const size_t at = s.find("Excited State");
+  if (at == std::string::npos) return -1;
+  int pos = static_cast<int>(at) + 1 + 13;
+  std::string token;
+  ReadToken(s, pos, token);
+  if (!token.empty() && token.back() == ':') token.pop_back();
+  return IsDigitsOnly(token) && !token.empty() && token.size() < 9 ? std::stoi(token) : -1;
+}
+
+// The listing of states ends at the first line after a state's amplitudes that does not begin
+// with an orbital number (Gaussian's "SavETr" line, or whatever follows).  A damaged amplitude
+// line ends it the same way, and the states after it would be lost without a word: the listing
+// stopped early when the line read as its end (`stopLine`, whole) holds an amplitude's arrow, or
+// when the state that should come next (`next`) follows it.  Says so in `listing`; the line
+// counter is left at the stop, where the listing's reading ended.
+void NoteEarlyStop(TGaussFile& g, const std::string& stopLine, int next, TListingFacts& listing) {
+  if (ContainsText(stopLine, "SavETr")) return;  // the end the program writes
+  const int at = g.LineNum();
+  int last = next - 1;
+  while (!g.Eof()) {
+    g.Next();
+    if (!FindLineWithout(g.LineNum(), g.F(), g.S(), " Excited State", "symmetry")) break;
+    const int number = PrintedStateNumber(g.S());
+    if (number < 0) continue;  // "Copying the excited state density ...": no state line
+    if (number != last + 1) break;  // another listing (a later step) starts at 1
+    ++last;
+  }
+  g.LineNum() = at;
+  if (last >= next) {
+    listing.StatesEndLine = at;
+    listing.ReadStates = next - 1;
+    listing.AnnouncedStates = last;
+  } else if (stopLine.find("->") != std::string::npos || stopLine.find("<-") != std::string::npos) {
+    listing.ReadNotes.push_back("The amplitudes of excited state " + std::to_string(next - 1) + " stop early, in line " +
+                                std::to_string(at) + ", which cannot be read: the ones after it were not read.");
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<TCISCalculatedSpectr> TGaussianReader::ReadCISSpectrum(const std::string& fileName, int& lineNum) {
@@ -90,7 +131,8 @@ std::unique_ptr<TEOMCalculatedSpectr> TGaussianReader::ReadEOMSpectrum(const std
 }
 
 std::unique_ptr<TCISCalculatedSpectr> gaussian_internal::ReadCISSpectrumEx(const std::string& fileName, int& lineNum,
-                                                                           const TGaussFacts* facts) {
+                                                                           const TGaussFacts* facts,
+                                                                           TListingFacts* listing) {
   std::unique_ptr<TGaussFacts> own;
   if (!FileHasMark(fileName, TMark::Excitation, facts, own)) return nullptr;
   TGaussFile g(fileName, lineNum, facts);
@@ -121,9 +163,13 @@ std::unique_ptr<TCISCalculatedSpectr> gaussian_internal::ReadCISSpectrumEx(const
     g.S() = line.size() > kLookAhead ? line.substr(kLookAhead) : std::string();
   };
   int n = 1;
+  bool listingEnded = false;  // no further state line: the listing ended at the end of the file
   readAhead();
   while (IsEmptyStr(look)) {
-    if (!FindLineWithout(g.LineNum(), g.F(), g.S(), " Excited State", "symmetry")) break;
+    if (!FindLineWithout(g.LineNum(), g.F(), g.S(), " Excited State", "symmetry")) {
+      listingEnded = true;
+      break;
+    }
     auto state = NewObj<TCISExcitedState>();
     state->Number = n;
     const std::string head = g.S();
@@ -167,6 +213,7 @@ std::unique_ptr<TCISCalculatedSpectr> gaussian_internal::ReadCISSpectrumEx(const
     }
     ++n;
   }
+  if (listing && !listingEnded) NoteEarlyStop(g, line, n, *listing);
   spectrum->SortAmplitudes();
   // Gaussian prints restricted amplitudes with the norm 1/2 (0.70711 for one pure pair).
   spectrum->AmplitudeNorm = spinResolved ? 1.0 : 0.5;

@@ -414,12 +414,10 @@ void ReadVoutputCounts(const std::string& voutput, TMOsSet& set, TListingFacts& 
       throw ESpartanReadError("'" + voutput + "' is not the verbose output of this calculation: it has " +
                               IntToStr(n) + " basis functions, the output " +
                               IntToStr(set.GetNumberOfBasisFunctions()));
+    // A verbose output without its "There are ... alpha and ... beta electrons" line changes
+    // nothing: the occupations stay those of the Mulliken populations (already held to the
+    // orbitals), and its excited states are read as from any other (the load says it lacks them).
     TSpartanReader::ReadMOsAdd(voutput, set, &facts.StatedAlphaElectrons, &facts.StatedBetaElectrons);
-    // Q-Chem states its electrons near the start of every verbose output: one without them was cut
-    // or damaged there, and what it holds after (the excited states) cannot be trusted either.
-    if (facts.StatedAlphaElectrons < 0)
-      throw ESpartanReadError("'" + voutput + "' holds no line \"There are ... alpha and ... beta electrons\": it has "
-                              "been cut or damaged.");
   } catch (const ESpartanReadError&) {
     throw;
   } catch (const std::exception& e) {
@@ -516,7 +514,19 @@ TLoadResult ReadSpartanFile(TMoUnit& unit, const std::string& fileName, IProgres
       const bool spectrumSaid = !ReadQchemSpectrum(unit, voutput, progrBar);
       // A program ends its output with a line end; one that stops inside a line was cut there,
       // and the states after the cut are missing (said once: an error of the states says enough).
-      if (countsRead && !spectrumSaid && !EndsWithLineEnd(voutput)) {
+      // Q-Chem states its electrons near the start of every verbose output: one without them was
+      // cut or damaged there, so what it holds after may be missing.  The load keeps the counts of
+      // the Mulliken populations and the states that were read, and says so once.
+      const bool countsMissing = countsRead && unit.ListingFacts.StatedAlphaElectrons < 0;
+      if (countsMissing && !spectrumSaid) {
+        int states = 0;
+        for (int i = 0; i < unit.WorkExS()->CalculatedSpectrs->Count(); ++i)
+          states += unit.WorkExS()->CalculatedSpectrs->Get(i)->ExcitedStates()->Count();
+        ShowMessageBox("'" + voutput + "' holds no line \"There are ... alpha and ... beta electrons\": it may have "
+                           "been cut or damaged.  The electron counts come from the Mulliken populations, and " +
+                           IntToStr(states) + " excited states were read from it.",
+                       "Warning", TMessageKind::Warning);
+      } else if (countsRead && !spectrumSaid && !EndsWithLineEnd(voutput)) {
         int states = 0;
         for (int i = 0; i < unit.WorkExS()->CalculatedSpectrs->Count(); ++i)
           states += unit.WorkExS()->CalculatedSpectrs->Get(i)->ExcitedStates()->Count();

@@ -209,11 +209,11 @@ void TfrContributions::TypeChosen(int index) {
 }
 
 void UpdateDecomposition(TfrDecomposition& window, TDocument* document) {
-  // Without a document (the last one closed under the window) the window keeps its plain caption
-  // but asks for an orbital, as it does for a document with no level chosen, not a blank listing.
+  // Without a document (none open, or the last one closed under the window) there is nothing to
+  // choose an orbital from: the window keeps its plain caption and an empty text.
   if (!document) {
     window.setWindowTitle(QStringLiteral("Eigenvector"));
-    window.SetText(QStringLiteral("Please select orbital"));
+    window.SetText(QString());
     return;
   }
   if (!window.isVisible()) return;

@@ -279,9 +279,11 @@ TEST(FragmentsWindow, MullikenComputesTheOverlapOnce) {
 
 TEST(EigenvectorWindowText, StatesAndListing) {
   TfrDecomposition w;
+  // Without a document there is no orbital to ask for: plain caption, empty text, shown or not,
+  // and also after a listing was shown.
   UpdateDecomposition(w, nullptr);
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Eigenvector"));
-  EXPECT_EQ(w.Text(), QStringLiteral("Please select orbital"));
+  EXPECT_EQ(w.Text(), QString());
 
   TDoc d;
   d.AddFour();
@@ -306,6 +308,10 @@ TEST(EigenvectorWindowText, StatesAndListing) {
   EXPECT_EQ(lines[7], QStringLiteral("  1  C  s        0.600000"));
   EXPECT_EQ(lines[12], QStringLiteral("  3  He"));
   EXPECT_EQ(lines[13], QString());
+
+  UpdateDecomposition(w, nullptr);
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Eigenvector"));
+  EXPECT_EQ(w.Text(), QString());
 }
 
 // The pie grows with the window: in a 450-pixel window it takes most of the chart's width, with

@@ -2,6 +2,7 @@
 // renumbering, coupled-cluster amplitude tables and density blocks, and the loader's use of "OUT".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -304,6 +305,62 @@ TEST(CFOURLoader, MainOutputBesideTheMoldenFile) {
     ASSERT_TRUE(l.Ok);
     EXPECT_TRUE(log.Entries.empty()) << log.All();
     EXPECT_EQ(l->WorkExS()->CalculatedSpectrs->Count(), 0);
+  }
+}
+
+// CFOUR writes a restricted listing as "Spin= Alpha" orbitals with 1.0 per occupied orbital, as
+// it writes the alpha half of an unrestricted one: a closed-shell ion, whose occupations hold
+// other electrons than its nuclear charges, loads without a word; a file cut after its alpha set
+// is said where the counts show it, that is where the main output beside it states different
+// alpha and beta populations.  (tests/data/import/cfour: Li+ and the Li atom in two uncontracted
+// s functions of exponents 1 and 0.2; the second orbital is the second function made orthogonal
+// to the first, coefficients -S/sqrt(1-S^2) and 1/sqrt(1-S^2) with S = (2 sqrt(0.2)/1.2)^1.5.)
+TEST(CFOURLoader, OtherSpinSaidCutOnlyWhereTheCountsShowIt) {
+  const std::string cation = ReadAll(ImportDataPath("cfour/li_cation_cfour.molden"));
+  const std::string uhf = ReadAll(ImportDataPath("cfour/li_uhf_cfour.molden"));
+  const std::string alphaHalf = uhf.substr(0, uhf.rfind(" Sym=", uhf.find("Spin= Beta")));
+  const auto populations = [](int alpha, int beta) {
+    return "          Alpha population by irrep:   " + std::to_string(alpha) + "\n" +
+           "           Beta population by irrep:   " + std::to_string(beta) + "\n";
+  };
+  struct TCase {
+    const char* what;
+    std::string molden;
+    std::string out;  // "" for none
+    bool uhf;
+    int electrons;
+    bool cut;  // the load says the other spin may have been cut
+  };
+  const TCase cases[] = {
+      {"a closed-shell cation", cation, "", false, 2, false},
+      {"a closed-shell cation with its output", cation, populations(1, 1), false, 2, false},
+      {"an unrestricted file", uhf, populations(2, 1), true, 3, false},
+      {"an unrestricted file cut after its alpha set, without its output", alphaHalf, "", false, 4, false},
+      {"an unrestricted file cut after its alpha set", alphaHalf, populations(2, 1), false, 4, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempDir dir;
+    const std::string path = dir.Write("li.molden", c.molden);
+    const std::string out = c.out.empty() ? std::string() : dir.Write("OUT", c.out);
+    TMessageLog log;
+    TLoaded l = Load(path, 8);
+    ASSERT_TRUE(l.Ok) << log.All();
+    EXPECT_EQ(l->IsUHF, c.uhf);
+    EXPECT_EQ(l->MoList()->TotalNumberOfElectrons, c.electrons);
+    EXPECT_EQ(l->MoList()->FAlphaOrbitals->Count(), 2);
+    EXPECT_LT(Deviation(l), 1e-9);
+    if (!c.cut) {
+      EXPECT_TRUE(log.Entries.empty()) << log.All();
+    } else {
+      ASSERT_EQ(log.Entries.size(), 1u) << log.All();
+      EXPECT_EQ(log.Entries[0].Kind, TMessageKind::Warning);
+      EXPECT_EQ(log.Entries[0].Text,
+                "The file lists 2 orbitals of one spin, whose occupations hold 4 electrons; its main output '" + out +
+                    "' states 2 alpha and 1 beta electrons: the orbitals of the other spin may have been cut (the "
+                    "listing ended in line " + std::to_string(std::count(alphaHalf.begin(), alphaHalf.end(), '\n')) +
+                    ").");
+    }
   }
 }
 

@@ -2,7 +2,10 @@
 // the outputs print and against cclib (tools/gen_gaussian_refs.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "basis/overlap.h"
 #include "core/textutil.h"
@@ -570,6 +573,63 @@ TEST(GaussianFixtures, EomOutputAsCalculationWithPartialOrbitalListing) {
   const TExAmplitude& a = *eom->ExcitedStates()->Get(0)->ExAmplitudesVectors()->Get(0)->Get(0);
   EXPECT_EQ(a.FromOrbs->Get(0)->GetParentMO(u.MOsSet()), u.MoList()->Get(4));
   EXPECT_EQ(a.ToOrbs->Get(0)->GetParentMO(u.MOsSet()), u.MoList()->Get(5));
+}
+
+// A damaged line among the amplitudes of a CIS state ends the listing as its end does.  The
+// states read before it stay, and the load says where the listing stopped: with the states it
+// lost when more follow, or with the amplitudes lost when the line stands in the last state.
+// (dvb_eomccsd.log: 80 CIS states before the EOM-CCSD ones, each damaged copy loses one line's
+// orbital number to letters.)
+TEST(GaussianFixtures, ADamagedAmplitudeLineSaysWhereTheStatesStop) {
+  ZT_NEED_FIXTURES();
+  std::ifstream in(GaussianFixture("dvb_eomccsd.log"), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  struct TCase {
+    const char* what;
+    const char* state;      // the state line the damaged amplitude follows
+    const char* amplitude;  // the amplitude line damaged (its orbital number made letters)
+    int states;             // CIS states loaded
+    int amplitudesOfLast;   // amplitudes of the last state loaded (-1: not looked at)
+    const char* said;       // the warning; {line} the damaged line's number
+  };
+  const TCase cases[] = {
+      {"state 37 of 80", " Excited State  37:", "\n      34", 37, -1,
+       "The listing of excited states ended in line {line}: 37 of the 80 excited states the run asks for were read."},
+      {"state 1 of 80", " Excited State   1:", "\n      32", 1, -1,
+       "The listing of excited states ended in line {line}: 1 of the 80 excited states the run asks for was read."},
+      {"the last state", " Excited State  80:", "\n      30 -> 38", 80, 5,
+       "The amplitudes of excited state 80 stop early, in line {line}, which cannot be read: the ones after it were "
+       "not read."},
+  };
+  TTempDir dir("zt_gauss_states");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t state = text.find(c.state);
+    ASSERT_NE(state, std::string::npos);
+    const size_t at = text.find(c.amplitude, state) + 1;
+    ASSERT_GT(at, state);
+    std::string damaged = text;
+    size_t p = at;
+    while (damaged[p] == ' ') ++p;
+    while (damaged[p] >= '0' && damaged[p] <= '9') damaged[p++] = 'x';
+    const int line = 1 + static_cast<int>(std::count(damaged.begin(), damaged.begin() + static_cast<long>(at), '\n'));
+    TMessageRecorder messages;
+    auto calc = LoadGaussian(dir.Write("damaged.log", damaged));
+    ASSERT_TRUE(calc->ok);
+    const auto& spectra = *calc->unit->WorkExS()->CalculatedSpectrs;
+    ASSERT_EQ(spectra.Count(), 2);
+    const auto* cis = dynamic_cast<TCISCalculatedSpectr*>(spectra.Get(0));
+    ASSERT_NE(cis, nullptr);
+    EXPECT_EQ(cis->ExcitedStates()->Count(), c.states);
+    if (c.amplitudesOfLast >= 0)
+      EXPECT_EQ(cis->ExcitedStates()->Get(c.states - 1)->ExAmplitudesVectors()->Get(0)->Count(), c.amplitudesOfLast);
+    EXPECT_EQ(spectra.Get(1)->ExcitedStates()->Count(), 10);  // the EOM-CCSD states are whole
+    std::string said = c.said;
+    said.replace(said.find("{line}"), 6, std::to_string(line));
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], said);
+    EXPECT_EQ(messages.captions[0], "Warning");
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // ends) or a fault that was mended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/textutil.h"
@@ -370,28 +371,71 @@ TEST(GaussianRules, CentreByCentreListingWithScaleFactor) {
   EXPECT_DOUBLE_EQ(atoms.Get(1)->Z, -0.9);
 }
 
-// Gaussian prints the optimised geometry after "Stationary point found" and then the population
-// analysis of the final step with its orbitals: the orbitals go with that geometry.
+// A "Standard orientation" table of water whose hydrogens stand at y = +-hy, z = hz (angstrom).
+std::string WaterTable(const char* hy, const char* hz) {
+  return std::string("                         Standard orientation:                         \n"
+                     " ---------------------------------------------------------------------\n"
+                     " Center     Atomic      Atomic             Coordinates (Angstroms)\n"
+                     " Number     Number       Type             X           Y           Z\n"
+                     " ---------------------------------------------------------------------\n"
+                     "      1          8           0        0.000000    0.000000    0.100000\n"
+                     "      2          1           0        0.000000    ") +
+         hy + "   " + hz + "\n" + "      3          1           0        0.000000   -" + hy + "   " + hz + "\n" +
+         " ---------------------------------------------------------------------\n";
+}
+
+int LineOfText(const std::string& text, const std::string& what) {
+  const size_t at = text.find(what);
+  return at == std::string::npos ? 0 : 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+}
+
+// The geometry of an optimisation, and when the load says which of several it took.  The tables
+// printed after "Stationary point found" (or "Number of steps exceeded") give the atoms their
+// coordinates wherever the orbitals stand; otherwise the last table before the orbitals does.
+// An ordinary optimisation prints one geometry per step and needs no word; a note is given only
+// where the geometry taken is not the file's final one.
 TEST(GaussianRules, FinalGeometryOfAnOptimisation) {
-  TWaterOptions o;
-  const std::string final =
-      "    -- Stationary point found.\n"
-      "                         Standard orientation:                         \n"
-      " ---------------------------------------------------------------------\n"
-      " Center     Atomic      Atomic             Coordinates (Angstroms)\n"
-      " Number     Number       Type             X           Y           Z\n"
-      " ---------------------------------------------------------------------\n"
-      "      1          8           0        0.000000    0.000000    0.100000\n"
-      "      2          1           0        0.000000    0.800000   -0.400000\n"
-      "      3          1           0        0.000000   -0.800000   -0.400000\n"
-      " ---------------------------------------------------------------------\n";
-  std::string text = WaterOutput(o);
-  text.insert(text.rfind('\n', text.find("Molecular Orbital Coefficients")) + 1, final);
-  TTempDir dir("zt_gauss");
-  TMessageRecorder messages;
-  auto calc = LoadGaussian(dir.Write("w.log", text));
-  ASSERT_TRUE(calc->ok);
-  EXPECT_NEAR(calc->unit->LstOfAtoms()->Get(1)->Y, 0.8 / 0.529177210818, 1e-12);
+  struct TCase {
+    const char* what;
+    std::string beforeScf;  // lines put before "SCF Done" (the orbitals follow it)
+    std::string after;      // lines after the orbitals
+    double hy;              // angstrom: the y of hydrogen 1 the atoms must take
+    bool note;              // the load says which geometry it took
+  };
+  const TCase cases[] = {
+      {"the end of the optimisation printed after the orbitals", "",
+       "    -- Stationary point found.\n" + WaterTable("0.800000", "-0.400000"), 0.8, false},
+      {"an ordinary optimisation: steps, the end, the final orbitals",
+       WaterTable("0.780000", "-0.450000") + WaterTable("0.795000", "-0.420000") +
+           "    -- Stationary point found.\n" + WaterTable("0.800000", "-0.400000"),
+       "", 0.8, false},
+      {"an optimisation that ran out of steps", WaterTable("0.780000", "-0.450000") + " Number of steps exceeded,  NStep=  2\n" +
+           WaterTable("0.795000", "-0.420000"), "", 0.795, false},
+      {"a table after the orbitals holds another geometry", "", WaterTable("0.850000", "-0.400000"), 0.790649, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TWaterOptions o;
+    o.after = c.after;
+    std::string text = WaterOutput(o);
+    text.insert(text.find(" SCF Done:"), c.beforeScf);
+    TTempDir dir("zt_gauss");
+    TMessageRecorder messages;
+    auto calc = LoadGaussian(dir.Write("w.log", text));
+    ASSERT_TRUE(calc->ok);
+    EXPECT_NEAR(calc->unit->LstOfAtoms()->Get(1)->Y, c.hy / 0.529177210818, 1e-12);
+    EXPECT_NEAR(calc->unit->LstOfAtoms()->Get(2)->Y, -c.hy / 0.529177210818, 1e-12);
+    if (!c.note) {
+      EXPECT_TRUE(messages.texts.empty()) << messages.texts[0];
+    } else {
+      ASSERT_EQ(messages.texts.size(), 1u);
+      EXPECT_EQ(messages.texts[0], "The file prints 2 different geometries: the one in line " +
+                                       std::to_string(LineOfText(text, "Standard orientation:")) +
+                                       ", the last before the orbitals (line " +
+                                       std::to_string(LineOfText(text, "Molecular Orbital Coefficients")) +
+                                       "), was taken.");
+    }
+  }
 }
 
 // ---- orbitals ----------------------------------------------------------------------------------

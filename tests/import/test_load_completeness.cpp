@@ -218,8 +218,8 @@ TEST(LoadCompleteness, OrbitalsLeftWithoutCoefficients) {
 // orbitals lost before the beta ones); what it cannot tell is said once with both numbers: a
 // CFOUR listing of cartesian orbitals one short (14 is also the count of the spherical set), and
 // an ORCA unrestricted file cut right after its alpha set, which reads as a restricted set whose
-// occupations hold 3 of Li2+'s 5 electrons (and a CFOUR one, whose restricted listings look the
-// same as an alpha set).
+// occupations hold 3 of Li2+'s 5 electrons.  (CFOUR's restricted listings look the same as an
+// alpha set, so its cut files are told by the populations of its main output: test_cfour.cpp.)
 TEST(LoadCompleteness, MoldenListingsShortOfOrbitals) {
   if (!zt_test::FixturesPresent()) GTEST_SKIP() << "no fixtures";
   // The lines of the orbital `k` (0-based) of a Molden file: from its "Sym=" line to the next
@@ -264,15 +264,6 @@ TEST(LoadCompleteness, MoldenListingsShortOfOrbitals) {
        true,
        "The file lists 110 orbitals of one spin, whose occupations hold 3 electrons, the nuclear charges of the "
        "atoms 6: the orbitals of the other spin may have been cut (the listing ended in line 12651)."},
-      // CFOUR writes "Spin= Alpha" and 1.0 per occupied orbital in restricted listings too
-      {"a CFOUR unrestricted file cut after its alpha set", "molden/cfour/h_donly_sph_cfour.molden", 8,
-       [&](std::vector<std::string> l) {
-         l.resize(static_cast<size_t>(orbitalLines(l, 5).first));
-         return Join(l);
-       },
-       true,
-       "The file lists 5 orbitals of one spin, whose occupations hold 0 electrons, the nuclear charges of the atoms 1: "
-       "the orbitals of the other spin may have been cut (the listing ended in line 61)."},
   };
   TTempDir dir("zt_completeness");
   for (const TCase& c : cases) {

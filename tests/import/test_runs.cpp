@@ -513,8 +513,9 @@ void ExpectShiftedBy(const TMoUnit& loaded, const TMoUnit& original, double shif
 constexpr double kAngstrom = 1 / 0.52917721092;  // bohr per angstrom, as the tables are read
 
 // A Gaussian output whose geometry is printed again: a later optimisation step before the
-// orbitals (its table is the one the orbitals follow), and a run without symmetry whose input
-// table is printed once more after the orbitals (not theirs).
+// orbitals (its table is the one the orbitals follow, and the final one: nothing to say), and a
+// run without symmetry whose input table is printed once more after the orbitals (not theirs, so
+// the geometry taken is not the final one and the load says which it took).
 TEST(GeometryOfTheOrbitals, GaussianTakesTheLastTableBeforeTheOrbitals) {
   if (!zt_test::FixturesPresent()) GTEST_SKIP() << "no fixtures";
   const auto tableEnds = [](const std::string& l, size_t n) { return n > 4 && l.find("-----") != std::string::npos; };
@@ -553,7 +554,9 @@ TEST(GeometryOfTheOrbitals, GaussianTakesTheLastTableBeforeTheOrbitals) {
     const std::string note = "The file prints 2 different geometries: the one in line " + taken +
                              ", the last before the orbitals (line " +
                              std::to_string(LineOf(text, "Molecular Orbital Coefficients")) + "), was taken.";
-    EXPECT_EQ(Occurrences(l->AllWarnings(), note), 1) << l->AllWarnings();
+    const bool final = c.shiftTaken != 0;  // the moved table is the file's last of its kind
+    EXPECT_EQ(Occurrences(l->AllWarnings(), note), final ? 0 : 1) << l->AllWarnings();
+    if (final) EXPECT_EQ(l->AllWarnings().find("different geometries"), std::string::npos) << l->AllWarnings();
     EXPECT_TRUE(original->warnings.empty()) << original->AllWarnings();
   }
 }

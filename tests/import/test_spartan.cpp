@@ -238,8 +238,8 @@ TEST(Spartan, AVerboseOutputOfAnotherCalculationIsRefused) {
 }
 
 // A verbose output damaged around its excited states used to lose them without a word.  Each
-// damaged copy keeps the calculation and says once why states are missing, or is refused when
-// the counts the load needs are gone.  (voutput: the counts in line 2, the method in line 5,
+// damaged copy keeps the calculation and says once why states are missing; one that lost only its
+// electron counts loads as it is, with the counts of the Mulliken populations.  (voutput: the counts in line 2, the method in line 5,
 // state 1 from line 11, its total energy in line 12, state 2 from line 18.)
 TEST(Spartan, ADamagedVerboseOutputSaysWhyStatesAreMissing) {
   const std::string voutput = ReadAll(SpartanData("voutput"));
@@ -253,6 +253,9 @@ TEST(Spartan, ADamagedVerboseOutputSaysWhyStatesAreMissing) {
     int states;
     std::string said;  // the one message (after "Cannot read file '...'\r" when refused); {voutput} its path
   };
+  const std::string kCountsLost =
+      "'{voutput}' holds no line \"There are ... alpha and ... beta electrons\": it may have been cut or damaged.  "
+      "The electron counts come from the Mulliken populations, and ";
   // cut inside the closing rule: both states read, but the file does not end as written
   const std::string cutInRule = voutput.substr(0, voutput.rfind("-----"));
   const TBad cases[] = {
@@ -268,9 +271,10 @@ TEST(Spartan, ADamagedVerboseOutputSaysWhyStatesAreMissing) {
        "'{voutput}' stops inside its last line: it may have been cut, and 2 excited states were read from it."},
       {"cut inside state 2", voutput.substr(0, voutput.find("0.0420000000")), true, 0,
        "Error reading spectrum.\rCheck line #22 or next."},
-      {"the counts lost", Replace(voutput, " There are        5 alpha and        5 beta electrons\n", ""), false, 0,
-       "Error in line 82 or next\r'{voutput}' holds no line \"There are ... alpha and ... beta electrons\": it has been "
-       "cut or damaged."},
+      // without its counts the occupations stay those of the Mulliken populations
+      {"the counts lost", Replace(voutput, " There are        5 alpha and        5 beta electrons\n", ""), true, 2,
+       kCountsLost + "2 excited states were read from it."},
+      {"cut before the counts", voutput.substr(0, voutput.find(" There are")), true, 0, kCountsLost + "0 excited states were read from it."},
   };
   ASSERT_EQ(lineOf(voutput, "Direct RCIS"), 5);
   TScriptedSpartanQuestion question;
@@ -284,8 +288,12 @@ TEST(Spartan, ADamagedVerboseOutputSaysWhyStatesAreMissing) {
     EXPECT_EQ(r->ok, b.loads);
     std::string said = b.said;
     if (const size_t at = said.find("{voutput}"); at != std::string::npos) said.replace(at, 9, path);
-    ASSERT_EQ(messages.texts.size(), 1u) << (messages.texts.empty() ? "" : messages.texts[0]);
-    EXPECT_EQ(messages.texts[0], b.loads ? said : "Cannot read file '" + c.output + "'\r" + said);
+    if (said.empty()) {
+      EXPECT_TRUE(messages.texts.empty()) << messages.texts[0];
+    } else {
+      ASSERT_EQ(messages.texts.size(), 1u) << (messages.texts.empty() ? "" : messages.texts[0]);
+      EXPECT_EQ(messages.texts[0], b.loads ? said : "Cannot read file '" + c.output + "'\r" + said);
+    }
     if (r->ok) {
       int states = 0;
       for (int i = 0; i < r->U().WorkExS()->CalculatedSpectrs->Count(); ++i)
@@ -294,6 +302,36 @@ TEST(Spartan, ADamagedVerboseOutputSaysWhyStatesAreMissing) {
     }
   }
   EXPECT_TRUE(question.Calls.empty());
+}
+
+// A verbose output without its "There are ... alpha and ... beta electrons" line changes nothing:
+// the occupations stay those of the Mulliken populations (here 9.9 electrons, 5 and 5), the basis
+// and the states come from the companions; the load is kept and says once that the line is
+// missing (Q-Chem writes it at the start of every output: the file may have been cut there).
+TEST(Spartan, AVerboseOutputWithoutItsCountsChangesNothing) {
+  TCase c(Replace(Rhf(), "   1  O1               8.300000", "   1  O1               8.200000"), false, true);
+  c.dir.Write("voutput", Replace(ReadAll(SpartanData("voutput")),
+                                 " There are        5 alpha and        5 beta electrons\n", ""));
+  TScriptedSpartanQuestion question;
+  TSpartanQuestionScope scope(&question);
+  TMessages messages;
+  const auto r = LoadSpartan(c.output);
+  ASSERT_TRUE(r->ok) << (messages.texts.empty() ? "" : messages.texts[0]);
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_EQ(messages.captions[0], "Warning");
+  EXPECT_NE(messages.texts[0].find("The electron counts come from the Mulliken populations, and 2 excited states were "
+                                   "read from it."),
+            std::string::npos)
+      << messages.texts[0];
+  EXPECT_TRUE(question.Calls.empty());
+  const TMOList& mo = *r->U().MoList();
+  EXPECT_EQ(mo.NumberOfAlphaOccOrbitals, 5);
+  EXPECT_EQ(mo.NumberOfBetaOccOrbitals, 5);
+  EXPECT_DOUBLE_EQ(mo.FAlphaOrbitals->Get(4)->OccupationNum, 2.0);
+  EXPECT_DOUBLE_EQ(mo.FAlphaOrbitals->Get(5)->OccupationNum, 0.0);
+  EXPECT_EQ(r->U().Basis()->Size(), 12);
+  ASSERT_EQ(r->U().WorkExS()->CalculatedSpectrs->Count(), 1);
+  EXPECT_EQ(r->U().WorkExS()->CalculatedSpectrs->Get(0)->CountPeaks(), 2);
 }
 
 // Companions are found whatever the letter case of their names.

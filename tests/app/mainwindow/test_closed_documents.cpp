@@ -189,8 +189,8 @@ const WindowCase kCases[] = {
     {"Spectrum", "ToolsSpectrum1", Road::Shown, "gamess/dvb_td.out", "gamess/water_cis_saps.out"},
 };
 
-// Once the last document has closed, the windows left on the screen say there is nothing to show
-// rather than keep a blank listing or a button that can do nothing.
+// Once the last document has closed, the windows left on the screen keep nothing of it: the
+// eigenvector window takes its plain caption and an empty text, and no button can do nothing.
 TEST(ClosedDocumentsLeave, WindowsThatSayThereIsNothingToWorkOn) {
   if (!HaveFixture("gamess/dvb_td.out")) GTEST_SKIP() << "fixture absent";
   AppSession app;
@@ -218,7 +218,7 @@ TEST(ClosedDocumentsLeave, WindowsThatSayThereIsNothingToWorkOn) {
   FreeClosedWindows();
   ASSERT_TRUE(m.Children().empty());
   EXPECT_EQ(eigenvectors->windowTitle(), QStringLiteral("Eigenvector"));
-  EXPECT_EQ(eigenvectors->Text(), QStringLiteral("Please select orbital"));
+  EXPECT_EQ(eigenvectors->Text(), QString());
   QPushButton* estimate = spectrum->NtoPage()->btnCalcNTOs();
   EXPECT_TRUE(estimate->isVisible());
   EXPECT_FALSE(estimate->isEnabled());
