@@ -83,6 +83,23 @@ inline std::string ProcessState(qint64 pid) {
   return text;
 }
 
+// The window a root property names ("window id # 0x..."), 0 when it names none.
+inline qulonglong NamedWindow(const QString& xpropOutput) {
+  const int hash = static_cast<int>(xpropOutput.indexOf('#'));
+  return hash < 0 ? 0 : xpropOutput.mid(hash + 1).trimmed().toULongLong(nullptr, 16);
+}
+
+// The check window of the window manager that manages the screen now, 0 when none does.  A window
+// manager announces itself with a window of its own that it names on the root and on that window
+// itself.  One that has ended leaves the root's property behind, naming a window that went with it:
+// that name alone says nothing, so the window must exist and name itself.
+inline qulonglong WindowManagerCheckWindow() {
+  const qulonglong named = NamedWindow(RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}));
+  if (named == 0) return 0;
+  const QString id = "0x" + QString::number(named, 16);
+  return NamedWindow(RunTool("xprop", {"-id", id, "_NET_SUPPORTING_WM_CHECK"})) == named ? named : 0;
+}
+
 // What the screen holds, for the log of a step that did not come: the window with the keyboard,
 // the active one and every visible window with its name.
 inline void DescribeScreen(const char* step) {
@@ -91,8 +108,10 @@ inline void DescribeScreen(const char* step) {
                      RunTool("xdotool", {"getactivewindow"}).toStdString() + "; visible:";
   for (const QString& w : RunTool("xdotool", {"search", "--onlyvisible", "--name", "."}).split('\n', Qt::SkipEmptyParts))
     text += " " + w.toStdString() + " '" + WindowName(w).toStdString() + "'";
+  const qulonglong check = WindowManagerCheckWindow();
   text += "; pointer " + RunTool("xdotool", {"getmouselocation"}).toStdString() + "; window manager " +
-          RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).toStdString() + " (" +
+          (check ? "announced by 0x" + QString::number(check, 16).toStdString() : std::string("not announced")) +
+          " (root names " + RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).toStdString() + "; " +
           ProcessState(gWindowManagerPid) + "); top level windows:\n" +
           RunTool("xwininfo", {"-root", "-children"}).toStdString();
   std::fprintf(stderr, "%s\n", text.c_str());
@@ -146,6 +165,14 @@ inline bool FocusAndWait(const QString& id, int timeoutMs = kDeadlineMs) {
       },
       timeoutMs, 100);
   if (!got) DescribeScreen(("no keyboard for window " + id.toStdString()).c_str());
+  return got;
+}
+
+// Waits until a window has the keyboard without asking for it (a window the program shows is
+// given it by the window manager, at once or a moment later); false when the deadline passes.
+inline bool WaitForKeyboard(const QString& id, int timeoutMs = kDeadlineMs) {
+  const bool got = WaitUntil([&] { return RunTool("xdotool", {"getwindowfocus"}) == id; }, timeoutMs, 100);
+  if (!got) DescribeScreen(("the keyboard never came to window " + id.toStdString()).c_str());
   return got;
 }
 
@@ -336,10 +363,12 @@ class WindowManagerRun {
     const QString wm = QStandardPaths::findExecutable("openbox");
     if (wm.isEmpty()) return;
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    // Running once it has announced itself on the root window (the active window is named only
-    // once some window is active).  The window manager is a tool of the tests, not the program
-    // under test: one that ended before it announced itself is started again, and what it said
-    // goes to the log.
+    // Running once it has announced itself with a check window of its own (the active window is
+    // named only once some window is active).  A window manager that ended before (the previous
+    // test's) leaves its announcement on the root: it goes first, so that only this one's can
+    // count.  The window manager is a tool of the tests, not the program under test: one that
+    // ended before it announced itself is started again, and what it said goes to the log.
+    ForgetEndedWindowManager();
     bool started = false;
     ok_ = WaitUntil([&] {
       if (!started || process_.state() == QProcess::NotRunning || process_.waitForFinished(0)) {
@@ -350,7 +379,7 @@ class WindowManagerRun {
         started = process_.waitForStarted(kDeadlineMs);
         return false;
       }
-      return RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+      return WindowManagerCheckWindow() != 0;
     });
     if (!ok_)
       std::fprintf(stderr, "[process test] openbox did not announce itself on %s\n", qgetenv("DISPLAY").constData());
@@ -365,13 +394,16 @@ class WindowManagerRun {
         std::fprintf(stderr, "[process test] openbox had ended during the test (status %d, %s): %s\n",
                      process_.exitCode(), process_.exitStatus() == QProcess::CrashExit ? "crashed" : "exited",
                      process_.readAll().constData());
-      return;
+    } else {
+      process_.terminate();
+      if (!process_.waitForFinished(kDeadlineMs)) {
+        process_.kill();
+        process_.waitForFinished(kDeadlineMs);
+      }
     }
-    process_.terminate();
-    if (!process_.waitForFinished(kDeadlineMs)) {
-      process_.kill();
-      process_.waitForFinished(kDeadlineMs);
-    }
+    // The next test on this screen, with a window manager of its own or without one, finds none
+    // announced (programs started later read the root's properties to learn what it offers).
+    ForgetEndedWindowManager();
   }
   WindowManagerRun(const WindowManagerRun&) = delete;
   WindowManagerRun& operator=(const WindowManagerRun&) = delete;
@@ -380,6 +412,19 @@ class WindowManagerRun {
   bool Ok() const { return ok_; }
 
  private:
+  // Takes off the root what a window manager that has ended left there: its announcement and the
+  // list of what it offered (a program started later would send its requests to no one).  The X
+  // server takes the check window away once it has seen the window manager's connection close,
+  // which may come a moment after its process has ended.
+  static void ForgetEndedWindowManager() {
+    if (!WaitUntil([] { return WindowManagerCheckWindow() == 0; })) {
+      std::fprintf(stderr, "[process test] a window manager still runs on %s\n", qgetenv("DISPLAY").constData());
+      return;
+    }
+    RunTool("xprop", {"-root", "-remove", "_NET_SUPPORTING_WM_CHECK"});
+    RunTool("xprop", {"-root", "-remove", "_NET_SUPPORTED"});
+  }
+
   QProcess process_;
   bool ok_ = false;
   qint64 previousPid_ = 0;

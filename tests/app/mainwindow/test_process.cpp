@@ -377,7 +377,10 @@ bool SummaryComesFromTheKeyboard(const char* shot) {
     Shot(shot);
     return false;
   }
-  Keys({"Escape"});  // the summary has the keyboard in its turn; Escape closes it
+  // The summary takes the keyboard in its turn once the window manager has given it; Escape then
+  // closes it.  (Pressed earlier, it goes to the main window, which the modal summary blocks.)
+  if (!WaitForKeyboard(summary)) return false;
+  Keys({"Escape"});
   return WaitForNoWindow("^Calculations summary");
 }
 
