@@ -240,7 +240,12 @@ void TWindowPlacement::FollowStartup(std::function<void()> placeTools) {
     connect(startupPoll_, &QTimer::timeout, this, [this] { StartupStep(); });
     startupPoll_->start();
   }
-  ScheduleStartupStep();
+  // Without a window manager the window's place is final at once: the tools are placed from it
+  // now, and a tool placed afterwards (by the user or the program) keeps its place.
+  if (FramesNever())
+    StartupStep();
+  else
+    ScheduleStartupStep();
 }
 
 void TWindowPlacement::ScheduleStartupStep() {
