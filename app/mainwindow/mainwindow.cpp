@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -1129,27 +1130,40 @@ HelpWindow* TfrMain::HelpViewer() const { return help_.data(); }
 void TfrMain::FirstShow() {
   if (firstShowDone_) return;
   firstShowDone_ = true;
-  // The draw tools stand at the left edge of the document area, in the 50-pixel strip that new
-  // document windows leave free.
-  if (QWidget* tools = ToolWidget(ToolWindowId::DrawTools)) {
-    if (layout()) layout()->activate();
-    tools->move(mdi_->mapToGlobal(QPoint(0, 0)));
-  }
   for (ToolWindowId id :
        {ToolWindowId::DrawTools, ToolWindowId::Contributions, ToolWindowId::AOContributions, ToolWindowId::Structure})
     if (QWidget* w = ToolWidget(id)) w->show();
-  // The windows at the right edge keep their left; they are stacked from the top of the document
-  // area down, so that none hides another.
-  std::vector<QWidget*> stack;
-  for (ToolWindowId id : {ToolWindowId::Contributions, ToolWindowId::AOContributions, ToolWindowId::Structure})
-    stack.push_back(ToolWidget(id));
-  placement_->StackTools(stack, mdi_->mapToGlobal(QPoint(0, 0)).y());
+  PlaceStartupTools();
+  // The window manager frames this window after it is mapped, on a busy machine long after; the
+  // tools are placed again from wherever that puts it, until it stands at its final place.
+  placement_->FollowStartup([this] { PlaceStartupTools(); });
   if (QWidget* z = ToolWidget(ToolWindowId::Zoom)) z->hide();
   SetAct(SIMPLE_SELECTION);
   // The window is mapped after this show event: a box shown from here would come before it, and
   // the window manager placed the window under it with its title bar above the screen.
   if (!commandLineFile_.empty()) QTimer::singleShot(0, this, [this] { OpenCommandLineFile(); });
   actions_.UpdateAll();
+}
+
+void TfrMain::PlaceStartupTools() {
+  if (layout()) layout()->activate();
+  const QPoint areaTop = mdi_->mapToGlobal(QPoint(0, 0));
+  // The draw tools stand at the left edge of the document area, in the 50-pixel strip that new
+  // document windows leave free.
+  if (QWidget* tools = ToolWidget(ToolWindowId::DrawTools)) tools->move(areaTop);
+  // The windows at the right edge stand 30 pixels inside the main window's right side; they are
+  // stacked from the top of the document area down, so that none hides another.
+  // The frame as the window manager has it now (the widget's own idea of it is renewed only when
+  // the window moves).
+  const QRect frame = geometry().marginsAdded(windowHandle() ? windowHandle()->frameMargins() : QMargins());
+  std::vector<QWidget*> stack;
+  for (ToolWindowId id : {ToolWindowId::Contributions, ToolWindowId::AOContributions, ToolWindowId::Structure}) {
+    QWidget* w = ToolWidget(id);
+    if (!w) continue;
+    w->move(frame.left() + frame.width() - w->frameGeometry().width() - 30, w->frameGeometry().top());
+    stack.push_back(w);
+  }
+  placement_->StackTools(stack, areaTop.y());
 }
 
 void TfrMain::OpenCommandLineFile() {

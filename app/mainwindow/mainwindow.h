@@ -227,6 +227,10 @@ class TfrMain : public QMainWindow, public TChildAppHooks, public ToolState, pub
   bool FirstShowDone() const { return firstShowDone_; }
   // The first-show steps (run by the first showEvent; tests may call them).
   void FirstShow();
+  // The tool windows the program opens with, placed from the main window's place now: the draw
+  // tools at the document area's top left, the others stacked down from the area's top, 30
+  // pixels inside the main window's right side.
+  void PlaceStartupTools();
   HelpWindow* HelpViewer() const;
   // Stop the event loop when the window has closed (the program; tests leave it off).
   bool QuitOnClose = false;

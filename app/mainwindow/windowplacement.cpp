@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -214,16 +215,107 @@ void TWindowPlacement::Place(QWidget& w) {
   if (ours) w.setProperty(kCentredProperty, true);
 }
 
-void TWindowPlacement::FitMainWindow() {
-  if (!main_ || !main_->isVisible()) return;
-  if (!main_->isMaximized() && !main_->isFullScreen()) {
-    const QRect frame = FrameOf(*main_);
-    const QRect fitted = FitInside(frame, AvailableArea(*main_));
-    if (fitted != frame) SetFrame(*main_, fitted);
+namespace {
+
+// Platforms on which no window manager frames the windows: a window's frame is its own rectangle
+// from the start.
+bool FramesNever() {
+  const QString platform = QGuiApplication::platformName();
+  return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+}  // namespace
+
+void TWindowPlacement::FollowStartup(std::function<void()> placeTools) {
+  placeStartupTools_ = std::move(placeTools);
+  if (startupDone_) return;
+  toolsPlacedAt_ = QRect();
+  if (!startupFollowing_) {
+    startupFollowing_ = true;
+    startupClock_.start();
+    // The frame's extents come as a property of the window, which Qt reads when asked and which
+    // no event announces: they are asked for until known.
+    startupPoll_ = new QTimer(this);
+    startupPoll_->setInterval(100);
+    connect(startupPoll_, &QTimer::timeout, this, [this] { StartupStep(); });
+    startupPoll_->start();
   }
-  // The tool windows placed below the bars before the frame came keep clear of them; the stack
-  // the main window made of its own tools is laid out again as a whole, so that moving one down
-  // does not put it over the next.
+  // Without a window manager the window's place is final at once: the tools are placed from it
+  // now, and a tool placed afterwards (by the user or the program) keeps its place.
+  if (FramesNever())
+    StartupStep();
+  else
+    ScheduleStartupStep();
+}
+
+void TWindowPlacement::ScheduleStartupStep() {
+  if (startupQueued_) return;
+  startupQueued_ = true;
+  QTimer::singleShot(0, this, [this] { StartupStep(); });
+}
+
+void TWindowPlacement::StartupStep() {
+  startupQueued_ = false;
+  if (!startupFollowing_ || !main_) return;
+  if (!main_->isVisible() || !main_->windowHandle()) return;  // the poll comes back
+  QWindow& handle = *main_->windowHandle();
+  const bool never = FramesNever();
+  const QMargins margins = handle.frameMargins();
+  const bool framed = never || !margins.isNull();
+  const bool timedOut = startupClock_.elapsed() >= kStartupLimitMs;
+  const auto placeTools = [this, &margins] {
+    // Only when the main window or its document area has moved since the tools were placed: a
+    // tool the user takes meanwhile is not put back.
+    const QRect client = main_->geometry();
+    QRect key = client.marginsAdded(margins);
+    if (main_->centralWidget()) key.setTopLeft(main_->centralWidget()->mapToGlobal(QPoint(0, 0)));
+    if (key == toolsPlacedAt_) return;
+    toolsPlacedAt_ = key;
+    if (placeStartupTools_) placeStartupTools_();
+    // A window docked while the main window started (an output named on the command line) docks
+    // again in the area the main window's final place leaves.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      const auto* tool = qobject_cast<const TfrTToolWnd*>(w);
+      if (tool && tool->DocksAtRight() && w->isVisible() && w->property(kPlacedProperty).toBool() &&
+          !w->property(kFloatedProperty).toBool())
+        SetFrame(*w, FitInside(DockAtRight(*w, FrameOf(*w)), AvailableArea(*w)));
+    }
+  };
+  if (answerAwaited_ && sinceRequest_.elapsed() < kStartupAnswerMs && !timedOut) return;
+  answerAwaited_ = false;
+  const QRect area = AvailableArea(*main_);
+  const QRect frame = main_->geometry().marginsAdded(margins);
+  const bool ownSize = main_->isMaximized() || main_->isFullScreen() || main_->isMinimized();
+  if (framed && !ownSize && !area.isEmpty() && frame != area && startupRequests_ < kStartupRequests && !timedOut) {
+    // The frame takes the whole available area: the client is that area less the frame's extents.
+    ++startupRequests_;
+    main_->setGeometry(area.marginsRemoved(margins));
+    if (!never) {
+      answerAwaited_ = true;
+      sinceRequest_.start();
+      return;
+    }
+  }
+  placeTools();
+  if (framed || timedOut) EndStartup();
+}
+
+void TWindowPlacement::EndStartup() {
+  startupFollowing_ = false;
+  startupDone_ = true;
+  if (startupPoll_) {
+    startupPoll_->stop();
+    startupPoll_->deleteLater();
+    startupPoll_ = nullptr;
+  }
+  KeepToolsBelowBars();
+}
+
+void TWindowPlacement::KeepToolsBelowBars() {
+  if (!main_ || !main_->isVisible()) return;
+  // The tool windows placed below the bars before the main window had its final place keep clear
+  // of them; the stack the main window made of its own tools is laid out again as a whole, so
+  // that moving one down does not put it over the next.
   const QRect bars = BarsBand();
   if (bars.isEmpty()) return;
   std::vector<QWidget*> stacked;
@@ -385,6 +477,12 @@ bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
     auto* w = static_cast<QWidget*>(watched);
     const bool tool = IsToolWindow(*w);
     if (tool || watched == mainObject_ || watched == areaObject_) ScheduleDockMargins();
+    if (startupFollowing_ && (watched == mainObject_ || watched == areaObject_)) {
+      // The window manager's answer to the place the main window asked for (or its own place for
+      // it, or the bars above the document area laid out anew).
+      if (watched == mainObject_ && event->spontaneous()) answerAwaited_ = false;
+      ScheduleStartupStep();
+    }
     // A tool window the program made larger (its content grew), not one the user is sizing.
     if (tool && type == QEvent::Resize && w->isVisible() && w->property(kPlacedProperty).toBool() &&
         w != userSizing_) {
@@ -425,13 +523,10 @@ bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
   auto* w = static_cast<QWidget*>(watched);
   if (!IsPlacedKind(*w)) return QObject::eventFilter(watched, event);
   if (w == main_) {
-    // A window manager frames the window after it is shown; fit it once the frame is known.
-    QTimer::singleShot(0, this, [this] {
-      settled_ = true;
-      FitMainWindow();
-    });
-    QTimer::singleShot(300, this, [this] { FitMainWindow(); });
-    QTimer::singleShot(1000, this, [this] { FitMainWindow(); });
+    // A window manager frames the window after it is shown, and how long that takes depends on
+    // the machine's load: the start-up follows the window until its frame is known.
+    QTimer::singleShot(0, this, [this] { settled_ = true; });
+    if (!startupFollowing_ && !startupDone_) FollowStartup(placeStartupTools_);
     return QObject::eventFilter(watched, event);
   }
   // A window of the program that no window owns (the progress window, a box shown while no

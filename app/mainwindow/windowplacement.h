@@ -23,18 +23,22 @@
 //   beneath them, and a document window the new margins would cut is moved (and narrowed) back
 //   into the viewport;
 // - the main window, once a window manager has framed it, is fitted with its frame into the
-//   available area, so its status bar stays on the screen.
+//   available area, so its status bar stays on the screen; while it starts, the tool windows it
+//   opens with follow its place (see FollowStartup).
 #pragma once
 
 #include <QMargins>
 #include <QMdiArea>
 #include <QObject>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QRect>
 
+#include <functional>
 #include <vector>
 
 class QMainWindow;
+class QTimer;
 class QWidget;
 
 namespace zt {
@@ -61,8 +65,20 @@ class TWindowPlacement : public QObject {
   QRect BarsBand() const;
   // Places a window that is being shown, by the rules above.
   void Place(QWidget& window);
-  // Fits the main window's frame into the available area (once it is framed).
-  void FitMainWindow();
+  // The main window's start-up, from its first show: when the window manager has framed it (the
+  // frame's extents are known; at once on a platform without a window manager), its frame is
+  // given the whole available area; `placeTools` runs whenever the main window's place has
+  // changed meanwhile and once more at its final place, so that the tool windows it opens with
+  // stand where that place puts them, whenever the window manager framed it and whatever it did
+  // with the place asked for before.  The start-up ends at that final place (or when no frame
+  // has come kStartupLimitMs after the show: a window manager that draws none).
+  void FollowStartup(std::function<void()> placeTools);
+  bool StartupFollowed() const { return startupDone_; }
+  static constexpr int kStartupLimitMs = 30000;
+  // How long the main window waits for the window manager's answer to the place it asked for
+  // before it asks again (a window manager that moved it elsewhere answers with that place).
+  static constexpr int kStartupAnswerMs = 2000;
+  static constexpr int kStartupRequests = 4;
   // Stacks the tool windows from `top` down, in the column each stands in, 4 pixels apart; a
   // window that would run past the bottom of the available area is made shorter (not below
   // kShortestTool) or, failing that, goes beside the others.  The stack is kept: when the main
@@ -88,6 +104,11 @@ class TWindowPlacement : public QObject {
 
  private:
   void ScheduleDockMargins();
+  void ScheduleStartupStep();
+  void StartupStep();
+  void EndStartup();
+  // Tool windows that stand over the main window's menu bar or toolbars move below them.
+  void KeepToolsBelowBars();
   // A placed tool window changed its own size: back inside the screen and off the other tools.
   void Regrown(QWidget& w);
 
@@ -99,6 +120,13 @@ class TWindowPlacement : public QObject {
   bool marginsQueued_ = false;
   QPointer<QWidget> userSizing_;  // the window whose size grip the user holds
   std::vector<QPointer<QWidget>> stack_;  // the tools StackTools laid out, in order
+  // The main window's start-up (FollowStartup).
+  std::function<void()> placeStartupTools_;
+  QTimer* startupPoll_ = nullptr;
+  QElapsedTimer startupClock_, sinceRequest_;
+  bool startupFollowing_ = false, startupDone_ = false, startupQueued_ = false, answerAwaited_ = false;
+  int startupRequests_ = 0;
+  QRect toolsPlacedAt_;  // the main window's frame when the tools were last placed
   // Progress windows hidden while a question is up, by the question.
   struct Covered {
     const QObject* by;

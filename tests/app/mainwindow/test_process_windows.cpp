@@ -6,6 +6,9 @@
 //   document area: the document window opened with it, and one opened before it, stay inside
 //   the area that is left; the new one is in front and active, its title-bar buttons showing.
 // - The layout of the windows is the same at every fresh start.
+// - At every fresh start on a fresh screen the main window's frame fills the screen, title bar
+//   and borders included, and it and the tool windows it opens with stand at the same places,
+//   none over another, whenever the window manager framed it.
 // - The density window, which is modal, stands centred on the main window, on the screen and in
 //   front of every tool window and palette; its Export button takes a click, its Plot menu opens
 //   with Alt+P.
@@ -87,6 +90,18 @@ TitleBar FindTitleBar(const QImage& shot, int left, int right, int top, int bott
     if (best.buttons >= 3) break;
   }
   return best;
+}
+
+// A window's frame, title bar and borders included, as the window manager has it (its extents
+// on the client window); empty when the window is not framed yet, but for a window that draws
+// its own frame (`own`: the tool windows), whose frame is its rectangle.
+QRect FrameOf(const QString& id, bool own) {
+  const QString extents = RunTool("xprop", {"-id", id, "_NET_FRAME_EXTENTS"});
+  const QStringList v = extents.section('=', 1).split(',', Qt::SkipEmptyParts);
+  const QRect client = GeometryOf(id);
+  if (v.size() != 4) return own ? client : QRect();
+  return client.adjusted(-v[0].trimmed().toInt(), -v[2].trimmed().toInt(), v[1].trimmed().toInt(),
+                         v[3].trimmed().toInt());
 }
 
 // The program's tool windows by their captions.
@@ -354,5 +369,70 @@ TEST(ProcessWindows, ModalAnalysisWindowsStandInFrontAndHideNoToolWindow) {
       Keys({"Escape"});
       ASSERT_TRUE(WaitForNoWindow(QStringLiteral("^") + a.caption));
     }
+  }
+}
+
+// Fresh starts of the program, each on a fresh screen with its own window manager (the window
+// manager framing the main window sooner or later than the program asks for its place, as on a
+// busy machine): the main window's frame, title bar and borders included, fills the screen at
+// every start; the main window and the four tool windows it opens with stand at one set of
+// places at every start, and no tool window covers another.
+TEST(ProcessWindows, EveryStartGivesTheMainWindowWholeAndOneLayout) {
+  REQUIRE_PROCESS_TOOLS();
+  if (!HaveWindowManager() || QStandardPaths::findExecutable("xwininfo").isEmpty() ||
+      QStandardPaths::findExecutable("Xvfb").isEmpty())
+    GTEST_SKIP() << "needs Xvfb, openbox, xprop and xwininfo";
+  // More starts by hand: ZT_STARTS=8.
+  const int starts = std::max(2, qEnvironmentVariableIntValue("ZT_STARTS"));
+  const char* kWindows[] = {"Zentoralis", "Tools", "Fragments contributions", "MO composition", "Structure"};
+  for (const ScreenSize& size : kScreens) {
+    SCOPED_TRACE(size.Name());
+    std::vector<std::vector<QRect>> layouts;
+    for (int start = 0; start < starts; ++start) {
+      SCOPED_TRACE("start " + std::to_string(start));
+      VirtualScreen screen(size.width, size.height);
+      ASSERT_TRUE(screen.Ok());
+      ProgramRun run({});
+      const QString main = WaitForWindow("^Zentoralis$");
+      ASSERT_FALSE(main.isEmpty()) << run.Output().toStdString();
+      std::vector<QString> ids;
+      for (const char* caption : kWindows) {
+        ids.push_back(WaitForWindow(QStringLiteral("^") + caption + "$"));
+        ASSERT_FALSE(ids.back().isEmpty()) << caption;
+      }
+      // Every window framed and at one place for a while: the places the start ends with.
+      std::vector<QRect> places;
+      int changes = 0;
+      const bool steady = WaitUntilSteady(
+          [&] {
+            std::vector<QRect> now;
+            for (const QString& id : ids) now.push_back(FrameOf(id, id != ids.front()));
+            return now;
+          },
+          [](const std::vector<QRect>& now) {
+            return std::none_of(now.begin(), now.end(), [](const QRect& r) { return r.isEmpty(); });
+          },
+          places, changes, 2000);
+      const std::string shot = "windows_start_" + size.Name() + "_" + std::to_string(start) + ".png";
+      Shot(shot);
+      ASSERT_TRUE(steady) << "the windows never kept their places; see " << shot;
+      const QRect screenRect(0, 0, size.width, size.height);
+      EXPECT_EQ(places[0], screenRect) << "main window's frame " << Describe(places[0]) << "; see " << shot;
+      for (size_t i = 1; i < places.size(); ++i) {
+        EXPECT_TRUE(screenRect.contains(places[i])) << kWindows[i] << " " << Describe(places[i]);
+        for (size_t j = i + 1; j < places.size(); ++j)
+          EXPECT_FALSE(places[i].intersects(places[j]))
+              << kWindows[i] << " " << Describe(places[i]) << " covers " << kWindows[j] << " " << Describe(places[j])
+              << "; see " << shot;
+      }
+      layouts.push_back(places);
+      run.process.kill();
+      run.process.waitForFinished(kDeadlineMs);
+    }
+    for (size_t start = 1; start < layouts.size(); ++start)
+      for (size_t i = 0; i < layouts[start].size(); ++i)
+        EXPECT_EQ(layouts[start][i], layouts[0][i])
+            << kWindows[i] << " at start " << start << ": " << Describe(layouts[start][i]) << ", at start 0: "
+            << Describe(layouts[0][i]);
   }
 }
