@@ -193,9 +193,11 @@ TfrMain::TfrMain(QWidget* parent) : QMainWindow(parent) {
   updater_ = new ActionUpdater(actions_, this);
   actions_.UpdateAll();
 
-  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
     actions_.UpdateAll();
     ActiveDocumentWindowChanged();
+    // Looked at once the activation now under way has been delivered to every window.
+    if (!sub) QMetaObject::invokeMethod(this, [this] { KeepADocumentWindowActive(); }, Qt::QueuedConnection);
   });
   inputFilter_ = new AppInputFilter(this);
   qApp->installEventFilter(inputFilter_);
@@ -801,6 +803,20 @@ void TfrMain::ActiveDocumentWindowChanged() {
   }
 }
 
+void TfrMain::KeepADocumentWindowActive() {
+  // The area lets its active window go while the program is inactive, and may not take one again
+  // when the program gets the keyboard back: a window system that hands the keyboard to a window
+  // just hidden (a file dialog closed on a busy machine) and back again within a load leaves the
+  // main window active with no active document, so the document's commands and keys do nothing.
+  if (mdi_->activeSubWindow() || !isActiveWindow() || QApplication::activeModalWidget()) return;
+  const QList<QMdiSubWindow*> recent = mdi_->subWindowList(QMdiArea::ActivationHistoryOrder);
+  for (auto it = recent.rbegin(); it != recent.rend(); ++it)
+    if (!(*it)->isHidden() && (*it)->isEnabled()) {
+      mdi_->setActiveSubWindow(*it);
+      return;
+    }
+}
+
 QMdiSubWindow* TfrMain::SubWindowOf(const TfrChild* child) const {
   for (QMdiSubWindow* s : mdi_->subWindowList())
     if (s->widget() == child) return s;
@@ -1184,6 +1200,14 @@ void TfrMain::OpenCommandLineFile() {
     OpenOrbsFileReported(path);
   }
   actions_.UpdateAll();
+}
+
+void TfrMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // The area's own answer to the activation comes first; a document window is made active after
+  // it only where none is.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    QMetaObject::invokeMethod(this, [this] { KeepADocumentWindowActive(); }, Qt::QueuedConnection);
 }
 
 bool TfrMain::eventFilter(QObject* watched, QEvent* event) {

@@ -160,6 +160,8 @@ class TfrMain : public QMainWindow, public TChildAppHooks, public ToolState, pub
   // Another document window became the active one (activated, or the active one closed): the
   // panels and the status bar show the new one's document, or none.
   void ActiveDocumentWindowChanged();
+  // While the program has the keyboard, one of its document windows is the active one.
+  void KeepADocumentWindowActive();
   std::vector<TfrChild*> Children() const;
   QMdiSubWindow* SubWindowOf(const TfrChild* child) const;
   // A new document window with the caption, 50 pixels right of where the MDI area put it.
@@ -243,6 +245,7 @@ class TfrMain : public QMainWindow, public TChildAppHooks, public ToolState, pub
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 #include <QTextBrowser>
 
 #include <clocale>
@@ -498,4 +499,29 @@ TEST(Documents, OpenAndAddDialogsAndTheClipboard) {
   EXPECT_TRUE(mime->hasImage());
   EXPECT_TRUE(mime->data("image/svg+xml").startsWith("<?xml"));
   for (TfrChild* w : m.Children()) w->Document()->FileSaved = true;
+}
+
+// The keyboard goes away from the program and comes back (a file dialog closed, the window system
+// handing the keyboard on late on a busy machine): the area lets its active document window go
+// while the program is inactive, and the document's commands must find it again once the main
+// window is active, or the first key after a load does nothing.
+TEST(Documents, ADocumentWindowIsActiveWheneverTheMainWindowIs) {
+  if (!HaveFixture("gamess/water_mp2.out")) GTEST_SKIP() << "fixtures absent";
+  AppSession app;
+  TfrMain& m = app.Main();
+  app.Dialogs.PushOpenAnswer({QString::fromStdString(Fixture("gamess/water_mp2.out"))}, kOpenDialogFirstRow);
+  m.Action("FileOpen1")->trigger();
+  m.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m.isActiveWindow(); }, 30000));
+  ASSERT_EQ(m.Children().size(), 1u);
+  ASSERT_NE(m.MdiArea()->activeSubWindow(), nullptr);
+  // The application loses the keyboard before its main window hears of it: the area deactivates
+  // its document window then, and nothing activates the main window again afterwards.
+  QEvent deactivate(QEvent::ApplicationDeactivate);
+  QCoreApplication::sendEvent(qApp, &deactivate);
+  QEvent activate(QEvent::ApplicationActivate);
+  QCoreApplication::sendEvent(qApp, &activate);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return m.MdiArea()->activeSubWindow() != nullptr; }, 30000));
+  EXPECT_EQ(m.ActiveChild(), m.Children()[0]);
+  EXPECT_TRUE(m.Action("FileProperties1")->isEnabled());
 }
