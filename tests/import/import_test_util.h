@@ -118,4 +118,14 @@ inline TSectionedRefs ReadSectionedRefs(const std::string& path) {
   return out;
 }
 
+// Lines 1..n of a text (each with its line end): the output of a job killed there.
+inline std::string FirstLines(const std::string& text, int n) {
+  size_t at = 0;
+  for (int i = 0; i < n && at != std::string::npos; ++i) {
+    at = text.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  return at == std::string::npos ? text : text.substr(0, at);
+}
+
 }  // namespace zt_test

@@ -12,6 +12,7 @@
 #include "import/nwchem.h"
 #include "import_test_util.h"
 #include "load_test_util.h"
+#include "test_dirac_util.h"
 #include "orbitals/calculation.h"
 
 namespace {
@@ -20,20 +21,9 @@ using namespace zt;
 
 std::string Data(const std::string& name) { return std::string(ZT_TEST_DATA_DIR) + "/import/nwchem/" + name; }
 
-std::string Text(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+std::string Text(const std::string& path) { return zt_test::ReadFileText(path); }
 
-// Lines 1..n of a text (each with its line end): the output of a job killed there.
-std::string FirstLines(const std::string& text, int n) {
-  size_t at = 0;
-  for (int i = 0; i < n && at != std::string::npos; ++i) {
-    at = text.find('\n', at);
-    if (at != std::string::npos) ++at;
-  }
-  return at == std::string::npos ? text : text.substr(0, at);
-}
+using zt_test::FirstLines;
 
 int Occurrences(const std::string& text, const std::string& part) {
   int n = 0;

@@ -34,15 +34,7 @@ std::string Fixture(const std::string& name) { return std::string(ZT_FIXTURES_DI
 
 std::string Text(const std::string& path) { return zt_test::ReadFileText(path); }
 
-// Lines 1..n of a text (each with its line end).
-std::string FirstLines(const std::string& text, int n) {
-  size_t at = 0;
-  for (int i = 0; i < n && at != std::string::npos; ++i) {
-    at = text.find('\n', at);
-    if (at != std::string::npos) ++at;
-  }
-  return at == std::string::npos ? text : text.substr(0, at);
-}
+using zt_test::FirstLines;
 
 int LineCount(const std::string& text) {
   int n = 0;
