@@ -274,10 +274,15 @@ inline QString Shot(const std::string& name) {
 // quotes, as the dialog takes one or more names: the field's completer then has no name to offer.
 // Unquoted, its list could come up at any moment (once the folder has been read in the
 // background) and take the Return that should accept the dialog.
-inline bool ChooseInFileDialog(const QString& caption, const QString& path) {
+// `place`, when given, receives where the dialog stood, its frame's margin included: without a
+// compositor the screen keeps showing the dialog there until the program paints that part again,
+// which on a busy machine may be after the load the dialog started, so a picture of the screen
+// tells nothing of the program there until then.
+inline bool ChooseInFileDialog(const QString& caption, const QString& path, QRect* place = nullptr) {
   const QString pattern = "^" + caption + "( |$)";
   const QString dialog = WaitForWindow(pattern);
   if (dialog.isEmpty() || !FocusAndWait(dialog)) return false;
+  if (place) *place = GeometryOf(dialog).adjusted(-12, -40, 12, 12);
   Keys({"ctrl+a"});
   TypeText('"' + path + '"');
   Keys({"Return"});
@@ -287,11 +292,12 @@ inline bool ChooseInFileDialog(const QString& caption, const QString& path) {
   return false;
 }
 
-// File > Open from the keyboard on the main window, and `path` chosen in its dialog.
-inline bool OpenThroughTheFileDialog(const QString& main, const QString& path) {
+// File > Open from the keyboard on the main window, and `path` chosen in its dialog (`place` as
+// for ChooseInFileDialog).
+inline bool OpenThroughTheFileDialog(const QString& main, const QString& path, QRect* place = nullptr) {
   if (!FocusAndWait(main)) return false;
   Keys({"ctrl+o"});
-  return ChooseInFileDialog("Open", path);
+  return ChooseInFileDialog("Open", path, place);
 }
 
 // Screenshots of the whole screen (kept under `name`) until one shows what `ready` looks for (the

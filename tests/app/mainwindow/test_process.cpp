@@ -35,11 +35,12 @@ struct WhiteArea {
   int coloured = 0;
 };
 
-WhiteArea WhiteAreaOf(const QImage& img) {
+// Pixels inside `ignore` do not count.
+WhiteArea WhiteAreaOf(const QImage& img, const QRect& ignore = {}) {
   int left = img.width(), right = -1, top = img.height(), bottom = -1, white = 0;
   for (int y = 60; y < img.height() - 60; ++y)
     for (int x = 0; x < img.width() * 2 / 3; ++x)
-      if (img.pixelColor(x, y) == Qt::white) {
+      if (!ignore.contains(x, y) && img.pixelColor(x, y) == Qt::white) {
         left = std::min(left, x);
         right = std::max(right, x);
         top = std::min(top, y);
@@ -52,15 +53,17 @@ WhiteArea WhiteAreaOf(const QImage& img) {
   a.box = QRect(QPoint(left, top), QPoint(right, bottom));
   for (int y = top; y <= bottom; ++y)
     for (int x = left; x <= right; ++x)
-      if (img.pixelColor(x, y).saturation() > 100) ++a.coloured;
+      if (!ignore.contains(x, y) && img.pixelColor(x, y).saturation() > 100) ++a.coloured;
   return a;
 }
 
 // A document window's chart is on the screen: a large white area (a chart of at least 200 x 200
-// pixels) with level bars in it.
-bool DocumentPainted(const QImage& shot) {
+// pixels) with level bars in it.  After a file dialog, the part of the screen where it stood is
+// left out: until the program paints there again it still shows the dialog's list, white with
+// coloured icons.
+bool DocumentPainted(const QImage& shot, const QRect& dialogPlace = {}) {
   if (shot.isNull()) return false;
-  const WhiteArea a = WhiteAreaOf(shot);
+  const WhiteArea a = WhiteAreaOf(shot, dialogPlace);
   return a.white > 40000 && a.coloured > 200;
 }
 
@@ -411,12 +414,13 @@ TEST(Process, KeyboardGoesToTheDocumentAfterEveryLoad) {
     ASSERT_FALSE(main.isEmpty()) << run.process.readAll().toStdString();
     // Each load has ended once its document window is painted (its chart's white area with the
     // level bars): the key is pressed then, never into a load still running.
-    const auto painted = [](const QImage& shot) { return DocumentPainted(shot); };
+    QRect dialog;
+    const auto painted = [&](const QImage& shot) { return DocumentPainted(shot, dialog); };
     if (start == 0) {
       ASSERT_TRUE(painted(ShotWhen("process_keyboard_command_line_shown.png", painted)));
       EXPECT_TRUE(SummaryComesFromTheKeyboard("process_keyboard_command_line.png")) << "command line";
     } else {
-      ASSERT_TRUE(OpenThroughTheFileDialog(main, output));
+      ASSERT_TRUE(OpenThroughTheFileDialog(main, output, &dialog));
       ASSERT_TRUE(painted(ShotWhen("process_keyboard_open_shown.png", painted)));
       EXPECT_TRUE(SummaryComesFromTheKeyboard("process_keyboard_open.png")) << "File > Open";
     }
@@ -524,8 +528,9 @@ TEST(Process, DensityWindowAfterItsDocumentWasClosed) {
   ASSERT_FALSE(main.isEmpty()) << run.process.readAll().toStdString();
   // Each load has ended once its document window is painted (its chart's white area with the
   // level bars): the menu is asked for then, never during a load.
-  const auto painted = [](const QImage& shot) { return DocumentPainted(shot); };
-  ASSERT_TRUE(OpenThroughTheFileDialog(main, QString::fromStdString(Fixture("gamess/water_mp2.out"))));
+  QRect dialog;
+  const auto painted = [&](const QImage& shot) { return DocumentPainted(shot, dialog); };
+  ASSERT_TRUE(OpenThroughTheFileDialog(main, QString::fromStdString(Fixture("gamess/water_mp2.out")), &dialog));
   ASSERT_TRUE(painted(ShotWhen("process_density_first.png", painted)));
   QString density = AnalyzeDensityFromTheMenu(main);
   ASSERT_FALSE(density.isEmpty());
@@ -536,8 +541,9 @@ TEST(Process, DensityWindowAfterItsDocumentWasClosed) {
   // Ctrl+F4 and "No" to the question about changes.
   Shot("process_density_question.png");
   ASSERT_TRUE(CloseAnsweringNo(main, "ctrl+F4"));
+  dialog = QRect();
   ASSERT_FALSE(painted(ShotWhen("process_density_closed.png", [&](const QImage& shot) { return !painted(shot); })));
-  const bool opened = OpenThroughTheFileDialog(main, QString::fromStdString(Fixture("gamess/dvb_sp.out")));
+  const bool opened = OpenThroughTheFileDialog(main, QString::fromStdString(Fixture("gamess/dvb_sp.out")), &dialog);
   if (!opened) Shot("process_density_failed.png");
   ASSERT_TRUE(opened);
   ASSERT_TRUE(painted(ShotWhen("process_density_second.png", painted)));

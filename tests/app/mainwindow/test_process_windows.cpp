@@ -425,6 +425,10 @@ TEST(ProcessWindows, EveryStartGivesTheMainWindowWholeAndOneLayout) {
               << kWindows[i] << " " << Describe(places[i]) << " covers " << kWindows[j] << " " << Describe(places[j])
               << "; see " << shot;
       }
+      // The places in the log, for the figures of a run by hand.
+      std::string line = "[process test] " + size.Name() + " start " + std::to_string(start) + ":";
+      for (size_t i = 0; i < places.size(); ++i) line += std::string(" ") + kWindows[i] + " " + Describe(places[i]) + ";";
+      std::fprintf(stderr, "%s\n", line.c_str());
       layouts.push_back(places);
       run.process.kill();
       run.process.waitForFinished(kDeadlineMs);
