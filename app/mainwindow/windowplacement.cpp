@@ -167,13 +167,32 @@ QRect TWindowPlacement::BarsBand() const {
   return QRect(QPoint(frame.left(), frame.top()), QPoint(frame.right(), bottom));
 }
 
+QMargins TWindowPlacement::ExpectedFrameMargins(const QWidget& w) const {
+  // A window manager frames a window only once it is mapped, and tells the frame's size later
+  // still (on a busy machine long after the window is seen).  A dialog placed as if it had no
+  // frame would come up with its title bar where its client was meant to be, and move a moment
+  // later, under a click the user already aimed.  The same window manager frames the program's
+  // dialogs as it framed the main window.
+  if (!IsDialog(w) || (w.windowFlags() & Qt::FramelessWindowHint) || w.frameGeometry() != w.geometry() || !main_ ||
+      !main_->isVisible())
+    return {};
+  const QRect frame = main_->frameGeometry(), client = main_->geometry();
+  const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                         frame.bottom() - client.bottom());
+  const bool plausible = margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0;
+  return plausible ? margins : QMargins();
+}
+
 void TWindowPlacement::Place(QWidget& w) {
   if (!IsPlacedKind(w) || &w == main_) return;
   // A dialog the program has not put anywhere: where this places it stays ours, so that a later
   // show (a window shown once to lay itself out, then run modally) places it anew.
   const bool ours = IsDialog(w) && (!w.testAttribute(Qt::WA_Moved) || w.property(kCentredProperty).toBool());
   const QRect area = AvailableArea(w);
-  QRect frame = FitInside(FrameOf(w), area);
+  // Until the window manager has framed the window, the frame it is going to have.
+  const QMargins expected = ExpectedFrameMargins(w);
+  const QRect current = FrameOf(w) + expected;
+  QRect frame = FitInside(current, area);
   if (w.windowType() == Qt::Tool && !IsDialog(w) && !w.property(kPlacedProperty).toBool()) {
     // The first place of a tool window keeps clear of the menu bar and the toolbars.
     const QRect bars = BarsBand();
@@ -211,7 +230,10 @@ void TWindowPlacement::Place(QWidget& w) {
       frame = FitInside(frame.translated(0, bar.bottom() + 1 - frame.top()), below);
     }
   }
-  if (frame != FrameOf(w)) SetFrame(w, frame);
+  // (Qt puts the client of a window it knows no frame of where the frame is asked for.)  A dialog
+  // of ours already in its place is moved there all the same: a dialog not moved is centred by Qt
+  // as its show goes on, by the client alone, and comes up beside the place this gives it.
+  if (frame != current || (ours && !w.testAttribute(Qt::WA_Moved))) SetFrame(w, frame - expected);
   if (ours) w.setProperty(kCentredProperty, true);
 }
 

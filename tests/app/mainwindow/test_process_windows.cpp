@@ -272,8 +272,13 @@ TEST(ProcessWindows, DensityWindowStandsInFrontOfTheToolWindows) {
       Keys({"alt+t", "Down", "Down", "Down", "Down", "Return"});
       const QString density = WaitForWindow("^Analyze electronic density");
       ASSERT_FALSE(density.isEmpty()) << Shot(stem + "_missing.png").toStdString();
+      const QRect seen = GeometryOf(density);
       const QRect d = SettledGeometry(density);
       Shot(stem + ".png");
+      // It comes up where it stays: a window that moves once the window manager has framed it
+      // (its title bar first where its client was meant to be) takes a click aimed at it
+      // elsewhere on a busy machine.
+      EXPECT_EQ(seen, d) << "first seen at " << Describe(seen) << ", then at " << Describe(d);
       EXPECT_TRUE(QRect(0, 0, size.width, size.height).contains(d)) << Describe(d);
       // Centred on the main window (moved down no more than below its menu bar), not at its corner.
       const QRect m = GeometryOf(main);
