@@ -66,11 +66,17 @@ bool AnyStaysOnTop(const QWidget* except) {
 // The frame of a window: the window manager's once framed, else its own rectangle.
 QRect FrameOf(const QWidget& w) { return w.frameGeometry(); }
 
+// The margins of a window's frame as Qt knows them (none before the window manager has framed it).
+QMargins FrameMarginsOf(const QWidget& w) {
+  const QRect frame = w.frameGeometry(), client = w.geometry();
+  return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                  frame.bottom() - client.bottom());
+}
+
 // Moves a window so that its frame takes `frame` (the client follows the frame's margins).
 void SetFrame(QWidget& w, const QRect& frame) {
-  const QRect now = w.frameGeometry(), client = w.geometry();
-  const QMargins margins(client.left() - now.left(), client.top() - now.top(), now.right() - client.right(),
-                         now.bottom() - client.bottom());
+  const QRect now = w.frameGeometry();
+  const QMargins margins = FrameMarginsOf(w);
   if (frame.size() != now.size()) {
     const QSize size = frame.marginsRemoved(margins).size().expandedTo(w.minimumSize());
     w.resize(size);
@@ -173,12 +179,10 @@ QMargins TWindowPlacement::ExpectedFrameMargins(const QWidget& w) const {
   // frame would come up with its title bar where its client was meant to be, and move a moment
   // later, under a click the user already aimed.  The same window manager frames the program's
   // dialogs as it framed the main window.
-  if (!IsDialog(w) || (w.windowFlags() & Qt::FramelessWindowHint) || w.frameGeometry() != w.geometry() || !main_ ||
+  if (!IsDialog(w) || (w.windowFlags() & Qt::FramelessWindowHint) || !FrameMarginsOf(w).isNull() || !main_ ||
       !main_->isVisible())
     return {};
-  const QRect frame = main_->frameGeometry(), client = main_->geometry();
-  const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                         frame.bottom() - client.bottom());
+  const QMargins margins = FrameMarginsOf(*main_);
   const bool plausible = margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0;
   return plausible ? margins : QMargins();
 }
