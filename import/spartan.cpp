@@ -407,6 +407,15 @@ bool EndsWithLineEnd(const std::string& fileName) {
   return last == '\n' || last == '\r';
 }
 
+// The file holds nothing but blanks and line ends (or cannot be read).
+bool HoldsNoText(const std::string& fileName) {
+  std::ifstream in(std::filesystem::path(fileName), std::ios::binary);
+  char c = 0;
+  while (in.get(c))
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+  return true;
+}
+
 void ReadVoutputCounts(const std::string& voutput, TMOsSet& set, TListingFacts& facts) {
   try {
     // A verbose output of another calculation must not lend its counts or states.
@@ -416,7 +425,7 @@ void ReadVoutputCounts(const std::string& voutput, TMOsSet& set, TListingFacts& 
                               IntToStr(set.GetNumberOfBasisFunctions()));
     // A verbose output without its "There are ... alpha and ... beta electrons" line changes
     // nothing: the occupations stay those of the Mulliken populations (already held to the
-    // orbitals), and its excited states are read as from any other (the load says it lacks them).
+    // orbitals), and its excited states are read as from any other.
     TSpartanReader::ReadMOsAdd(voutput, set, &facts.StatedAlphaElectrons, &facts.StatedBetaElectrons);
   } catch (const ESpartanReadError&) {
     throw;
@@ -514,18 +523,11 @@ TLoadResult ReadSpartanFile(TMoUnit& unit, const std::string& fileName, IProgres
       const bool spectrumSaid = !ReadQchemSpectrum(unit, voutput, progrBar);
       // A program ends its output with a line end; one that stops inside a line was cut there,
       // and the states after the cut are missing (said once: an error of the states says enough).
-      // Q-Chem states its electrons near the start of every verbose output: one without them was
-      // cut or damaged there, so what it holds after may be missing.  The load keeps the counts of
-      // the Mulliken populations and the states that were read, and says so once.
-      const bool countsMissing = countsRead && unit.ListingFacts.StatedAlphaElectrons < 0;
-      if (countsMissing && !spectrumSaid) {
-        int states = 0;
-        for (int i = 0; i < unit.WorkExS()->CalculatedSpectrs->Count(); ++i)
-          states += unit.WorkExS()->CalculatedSpectrs->Get(i)->ExcitedStates()->Count();
-        ShowMessageBox("'" + voutput + "' holds no line \"There are ... alpha and ... beta electrons\": it may have "
-                           "been cut or damaged.  The electron counts come from the Mulliken populations, and " +
-                           IntToStr(states) + " excited states were read from it.",
-                       "Warning", TMessageKind::Warning);
+      if (countsRead && !spectrumSaid && HoldsNoText(voutput)) {
+        // An empty verbose output is no program's output (a cut or a failed copy): without a word
+        // the calculation would look like one without excited states.
+        ShowMessageBox("'" + voutput + "' holds no text: no excited states were read from it.", "Warning",
+                       TMessageKind::Warning);
       } else if (countsRead && !spectrumSaid && !EndsWithLineEnd(voutput)) {
         int states = 0;
         for (int i = 0; i < unit.WorkExS()->CalculatedSpectrs->Count(); ++i)

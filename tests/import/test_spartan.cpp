@@ -253,9 +253,6 @@ TEST(Spartan, ADamagedVerboseOutputSaysWhyStatesAreMissing) {
     int states;
     std::string said;  // the one message (after "Cannot read file '...'\r" when refused); {voutput} its path
   };
-  const std::string kCountsLost =
-      "'{voutput}' holds no line \"There are ... alpha and ... beta electrons\": it may have been cut or damaged.  "
-      "The electron counts come from the Mulliken populations, and ";
   // cut inside the closing rule: both states read, but the file does not end as written
   const std::string cutInRule = voutput.substr(0, voutput.rfind("-----"));
   const TBad cases[] = {
@@ -271,10 +268,10 @@ TEST(Spartan, ADamagedVerboseOutputSaysWhyStatesAreMissing) {
        "'{voutput}' stops inside its last line: it may have been cut, and 2 excited states were read from it."},
       {"cut inside state 2", voutput.substr(0, voutput.find("0.0420000000")), true, 0,
        "Error reading spectrum.\rCheck line #22 or next."},
-      // without its counts the occupations stay those of the Mulliken populations
-      {"the counts lost", Replace(voutput, " There are        5 alpha and        5 beta electrons\n", ""), true, 2,
-       kCountsLost + "2 excited states were read from it."},
-      {"cut before the counts", voutput.substr(0, voutput.find(" There are")), true, 0, kCountsLost + "0 excited states were read from it."},
+      // without its counts the occupations stay those of the Mulliken populations: nothing to say
+      {"the counts lost", Replace(voutput, " There are        5 alpha and        5 beta electrons\n", ""), true, 2, ""},
+      // an empty verbose output holds no states, which a calculation of none would look like
+      {"emptied to a line end", "\n", true, 0, "'{voutput}' holds no text: no excited states were read from it."},
   };
   ASSERT_EQ(lineOf(voutput, "Direct RCIS"), 5);
   TScriptedSpartanQuestion question;
@@ -306,8 +303,7 @@ TEST(Spartan, ADamagedVerboseOutputSaysWhyStatesAreMissing) {
 
 // A verbose output without its "There are ... alpha and ... beta electrons" line changes nothing:
 // the occupations stay those of the Mulliken populations (here 9.9 electrons, 5 and 5), the basis
-// and the states come from the companions; the load is kept and says once that the line is
-// missing (Q-Chem writes it at the start of every output: the file may have been cut there).
+// and the states come from the companions, and nothing is said.
 TEST(Spartan, AVerboseOutputWithoutItsCountsChangesNothing) {
   TCase c(Replace(Rhf(), "   1  O1               8.300000", "   1  O1               8.200000"), false, true);
   c.dir.Write("voutput", Replace(ReadAll(SpartanData("voutput")),
@@ -317,12 +313,7 @@ TEST(Spartan, AVerboseOutputWithoutItsCountsChangesNothing) {
   TMessages messages;
   const auto r = LoadSpartan(c.output);
   ASSERT_TRUE(r->ok) << (messages.texts.empty() ? "" : messages.texts[0]);
-  ASSERT_EQ(messages.texts.size(), 1u);
-  EXPECT_EQ(messages.captions[0], "Warning");
-  EXPECT_NE(messages.texts[0].find("The electron counts come from the Mulliken populations, and 2 excited states were "
-                                   "read from it."),
-            std::string::npos)
-      << messages.texts[0];
+  EXPECT_TRUE(messages.texts.empty()) << messages.texts[0];
   EXPECT_TRUE(question.Calls.empty());
   const TMOList& mo = *r->U().MoList();
   EXPECT_EQ(mo.NumberOfAlphaOccOrbitals, 5);
