@@ -48,6 +48,12 @@ class TTempDir {
     f.write(content.data(), static_cast<std::streamsize>(content.size()));
     return p.string();
   }
+  // Writes the lines of a file, each with its line end, and answers its path.
+  std::string WriteLines(const std::string& name, const std::vector<std::string>& lines) const {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return Write(name, text);
+  }
   std::string Read(const std::string& name) const {
     std::ifstream f(path_ / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());

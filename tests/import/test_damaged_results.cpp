@@ -142,9 +142,7 @@ TEST(DamagedResults, EachGivesOneMessageNamingTheLine) {
     SCOPED_TRACE(c.what);
     TLines lines = ReadTextFileLines(std::string(ZT_FIXTURES_DIR) + "/" + c.file);
     c.damage(lines);
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    const std::string path = dir.Write("damaged.out", text);
+    const std::string path = dir.WriteLines("damaged.out", lines);
     TMessageRecorder messages;
     auto unit = TMoUnit::CreateEmpty();
     const bool ok = ReadFile(*unit, path, nullptr, c.code);

@@ -232,9 +232,7 @@ TEST(QchemBadInput, DamagedEnergyListing) {
     SCOPED_TRACE(c.what);
     TLines lines = ReadTextFileLines(QchemData(c.file));
     c.damage(lines);
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    const std::string path = dir.Write("damaged.out", text);
+    const std::string path = dir.WriteLines("damaged.out", lines);
     TMessages messages;
     const auto r = LoadQchem(path);
     EXPECT_FALSE(r->ok);
@@ -265,9 +263,7 @@ TEST(QchemBadInput, OrientationRowLostOrRepeated) {
     SCOPED_TRACE(c.what);
     TLines lines = ReadTextFileLines(QchemFixture("dvb_sp.out"));
     c.damage(lines);
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    const std::string path = dir.Write("damaged.out", text);
+    const std::string path = dir.WriteLines("damaged.out", lines);
     TMessages messages;
     const auto r = LoadQchem(path);
     EXPECT_FALSE(r->ok);
@@ -320,9 +316,7 @@ TEST(QchemBadInput, OrientationTitleDeletedOrOverwritten) {
         lines[static_cast<size_t>(titleLine - 1)] = d.with;
       else
         lines.erase(lines.begin() + (titleLine - 1));
-      std::string text;
-      for (const std::string& line : lines) text += line + "\n";
-      const std::string path = dir.Write("damaged.out", text);
+      const std::string path = dir.WriteLines("damaged.out", lines);
       TMessages messages;
       const auto r = LoadQchem(path);
       EXPECT_FALSE(r->ok);
@@ -371,9 +365,7 @@ TEST(QchemBadInput, DamagedOrbitalNumbersOfTheCoefficients) {
                                                                             : numbers.rfind(" " + c.from) + 1;
     ASSERT_EQ(numbers.compare(at, c.from.size(), c.from), 0) << numbers;
     numbers.replace(at, c.from.size(), c.to);
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    const std::string path = dir.Write("damaged.out", text);
+    const std::string path = dir.WriteLines("damaged.out", lines);
     TMessages messages;
     const auto r = LoadQchem(path);
     EXPECT_FALSE(r->ok);
@@ -405,10 +397,8 @@ TEST(QchemBadInput, EnergyListingShorterThanTheBasis) {
     SCOPED_TRACE(c.what);
     TLines lines = ReadTextFileLines(QchemData("rows_24.out"));
     c.shorten(lines);
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
     TMessages messages;
-    const auto r = LoadQchem(dir.Write("short.out", text));
+    const auto r = LoadQchem(dir.WriteLines("short.out", lines));
     ASSERT_TRUE(r->ok);
     ASSERT_EQ(r->U().MoList()->FAlphaOrbitals->Count(), c.orbitals);
     EXPECT_EQ(r->U().MoList()->FAlphaOrbitals->Get(c.orbitals - 1)->Symmetry(), c.orbitals == 21 ? "b2" : "a2");
