@@ -825,7 +825,8 @@ std::unique_ptr<TBiSpinorMOsSet> TDiracReader::ReadSpinorMOs(const std::string& 
   }
   // The output states its electrons more than once.  Of a closed-shell run every count is the
   // total: where they disagree the file contradicts itself, which is said (the SCF's own line
-  // sets the occupations); where the SCF's line is missing the others set them, if they agree.
+  // sets the occupations); where the SCF's line is missing the others set them without a word if
+  // they agree, and the load is refused if they do not.
   if (!counts.OpenShell) {
     const std::vector<TElectronCount> others = counts.Others();
     const auto said = [](const TElectronCount& c) {
@@ -859,9 +860,6 @@ std::unique_ptr<TBiSpinorMOsSet> TDiracReader::ReadSpinorMOs(const std::string& 
       const int pairs = std::min(electrons / 2, static_cast<int>(order.size()));
       for (int k = 0; k < pairs; ++k) list->Get(order[static_cast<size_t>(k)])->OccupationNum = 2;
       if (end) end->ElectronsFromOtherCounts = electrons;
-      if (warnings)
-        warnings->push_back("The line \"Closed shell SCF calculation with ... electrons\" is missing; the output states " +
-                            all + ": they occupy the " + std::to_string(electrons / 2) + " spinors of lowest energy.");
     }
   }
   // (a fast byte search first: the line scan of a whole large output only when the text is there)

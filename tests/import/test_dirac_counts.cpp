@@ -155,7 +155,7 @@ TEST(DiracElectrons, EveryFixtureStatesItsCountInSeveralLines) {
 }
 
 // One line deleted from each output that can be loaded: the occupations are those of the
-// undamaged output, and the load says what it held them to.
+// undamaged output, which the output's other counts give, and as they agree nothing is said.
 TEST(DiracElectrons, WithoutTheClosedShellLineTheOtherCountsHoldTheOccupations) {
   NEED_FIXTURES();
   for (const TFixture& f : Fixtures()) {
@@ -183,16 +183,8 @@ TEST(DiracElectrons, WithoutTheClosedShellLineTheOtherCountsHoldTheOccupations) 
                 whole->Unit->MoList()->FAlphaOrbitals->Get(j)->OccupationNum)
           << j;
     }
-    // Said once, with the count and where the output states it (in the load's one warning box,
-    // after what the undamaged output is warned of).
-    ASSERT_EQ(l->Warnings.size(), 1u);
-    const std::string& said = l->Warnings[0];
-    const std::string before = FirstOr(whole->Warnings);
-    EXPECT_EQ(said.compare(0, before.size(), before), 0) << said;
-    EXPECT_NE(said.find("\"Closed shell SCF calculation with ... electrons\" is missing"), std::string::npos) << said;
-    EXPECT_NE(said.find(std::to_string(f.Electrons) + " electrons in line "), std::string::npos) << said;
-    EXPECT_NE(said.find("occupy the " + std::to_string(f.Electrons / 2) + " spinors of lowest energy"), std::string::npos)
-        << said;
+    // The counts agree: nothing more is said than of the undamaged output.
+    EXPECT_EQ(l->Warnings, whole->Warnings);
   }
 }
 
@@ -218,9 +210,6 @@ TEST(DiracElectrons, CountsThatDisagreeAreRefusedOrSaid) {
       {"the automatic count changed", Replaced(text, automatic, "i.e. no. of electrons =  16"), true,
        {"14 electrons in line 648 (\"Closed shell SCF calculation with\")", "16 electrons in line 643",
         "the occupations follow line 648"}},
-      // A count that cannot be read states nothing; the others agree.
-      {"no SCF line, the automatic count damaged", Replaced(WithoutLine(text, closed), automatic, "i.e. no. of electrons =  1x"),
-       true, {"is missing", "14 electrons in line 641", "occupy the 7 spinors"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -235,6 +224,14 @@ TEST(DiracElectrons, CountsThatDisagreeAreRefusedOrSaid) {
     } else {
       EXPECT_NE(messages[0].find("Cannot read file"), std::string::npos) << messages[0];
     }
+  }
+  // A count that cannot be read states nothing; the others agree, and nothing is said.
+  {
+    TTempDir dir("zt_dirac_count");
+    auto l = LoadText(dir, co, Replaced(WithoutLine(text, closed), automatic, "i.e. no. of electrons =  1x"));
+    ASSERT_TRUE(l->Ok) << FirstOr(l->Errors);
+    EXPECT_TRUE(l->Warnings.empty()) << FirstOr(l->Warnings);
+    EXPECT_EQ(l->Unit->MoList()->TotalNumberOfElectrons, 14);
   }
   // Every line that states the count gone: nothing is known, and nothing changes.
   std::string bare = WithoutLine(text, closed);
