@@ -420,7 +420,7 @@ int CountAfter(const std::string& s, std::string_view marker) {
 
 std::vector<TDiracReader::TElectronCount> TDiracReader::TElectronCounts::Others() const {
   std::vector<TElectronCount> found;
-  for (const TElectronCount* c : {&Automatic, &Correlated, &Nuclear})
+  for (const TElectronCount* c : {&Automatic, &Nuclear})
     if (c->Electrons >= 0) found.push_back(*c);
   return found;
 }
@@ -443,7 +443,6 @@ TDiracReader::TElectronCounts TDiracReader::ElectronCounts(const std::string& fi
   for (;;) {
     take(counts.ClosedShell, "Closed shell SCF calculation with", "\"Closed shell SCF calculation with\"");
     take(counts.Automatic, "no. of electrons =", "\"no. of electrons =\"");
-    take(counts.Correlated, "Number of electrons :", "\"Number of electrons :\"");
     if (nuclearLine == 0 && ContainsText(s, "Total charge of atoms =")) {
       nuclearLine = line;
       nuclear = CountAfter(s, "Total charge of atoms =");
@@ -823,10 +822,12 @@ std::unique_ptr<TBiSpinorMOsSet> TDiracReader::ReadSpinorMOs(const std::string& 
                             std::to_string(2 * placed) + " of them.");
     }
   }
-  // The output states its electrons more than once.  Of a closed-shell run every count is the
-  // total: where they disagree the file contradicts itself, which is said (the SCF's own line
-  // sets the occupations); where the SCF's line is missing the others set them without a word if
-  // they agree, and the load is refused if they do not.
+  // The output states the SCF's electrons more than once.  Of a closed-shell run every such count
+  // is the total: where they disagree the file contradicts itself, which is said (the SCF's own
+  // line sets the occupations); where the SCF's line is missing the others set them without a
+  // word if they agree, and the load is refused if they do not.  Where no line states them at
+  // all, nothing can be occupied, which is said rather than passed off as a run without
+  // electrons.
   if (!counts.OpenShell) {
     const std::vector<TElectronCount> others = counts.Others();
     const auto said = [](const TElectronCount& c) {
@@ -839,7 +840,12 @@ std::unique_ptr<TBiSpinorMOsSet> TDiracReader::ReadSpinorMOs(const std::string& 
       if (!differ.empty() && warnings)
         warnings->push_back("The output states " + said(counts.ClosedShell) + ", but " + differ +
                             "; the occupations follow line " + std::to_string(counts.ClosedShell.Line) + ".");
-    } else if (!closedShellLine && !others.empty()) {
+    } else if (!closedShellLine && others.empty()) {
+      if (warnings)
+        warnings->push_back("The number of electrons was not found: the output holds no line \"Closed shell SCF "
+                            "calculation with ... electrons\" and no other count of the SCF's electrons, so no spinor "
+                            "is occupied.");
+    } else if (!closedShellLine) {
       std::string all;
       bool agree = true;
       for (const TElectronCount& c : others) {

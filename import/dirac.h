@@ -125,18 +125,19 @@ class TDiracReader : public TQCReader {
   // gives in its line "... L  - large components" (the first table); -1 without one.  `line` is
   // that line.
   static int LargeComponentFunctions(const std::string& fileName, int& line);
-  // The electrons a DIRAC output states, each where it states it (line 0 and count -1 where it
-  // does not, or where the number cannot be read): the SCF's own line "* Closed shell SCF
-  // calculation with 14 electrons", the automatic occupation's "i.e. no. of electrons = 14", the
-  // correlated step's "Number of electrons :  14", and the nuclear charges with the molecule's
-  // charge ("Total charge of atoms = 108", "Charge of molecule = 2").  The first line of each.
+  // The electrons of the SCF a DIRAC output states, each where it states it (line 0 and count -1
+  // where it does not, or where the number cannot be read): the SCF's own line "* Closed shell
+  // SCF calculation with 14 electrons", the automatic occupation's "i.e. no. of electrons = 14",
+  // and the nuclear charges with the molecule's charge ("Total charge of atoms = 108", "Charge of
+  // molecule = 2").  The first line of each.  A correlated step's "Number of electrons :" is not
+  // among them: it counts only the electrons that step correlates (a frozen core is left out).
   struct TElectronCount {
     int Electrons = -1;
     int Line = 0;
     std::string What;  // how the output says it, for messages
   };
   struct TElectronCounts {
-    TElectronCount ClosedShell, Automatic, Correlated, Nuclear;
+    TElectronCount ClosedShell, Automatic, Nuclear;
     bool OpenShell = false;  // "* Shell specifications:": the closed-shell count is not the total
     // The counts other than the closed-shell line, in the order above.
     std::vector<TElectronCount> Others() const;

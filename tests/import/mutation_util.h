@@ -617,12 +617,12 @@ inline int StatedElectronsInText(const std::string& text, int fileType) {
         return OneStatedValue(text, "SCF calculation with", [&](size_t at) {
           return detail::CleanIntAt(text, at + std::strlen("SCF calculation with"));
         });
-      // without it, the automatic occupation's count, else the correlated step's
-      for (const char* marker : {"no. of electrons =", "Number of electrons :"}) {
-        if (text.find(marker) == std::string::npos) continue;
-        return OneStatedValue(text, marker, [&](size_t at) { return detail::CleanIntAt(text, at + std::strlen(marker)); });
-      }
-      return -1;
+      // without it, the automatic occupation's count (a correlated step's "Number of electrons :"
+      // leaves a frozen core out: no total)
+      if (text.find("no. of electrons =") == std::string::npos) return -1;
+      return OneStatedValue(text, "no. of electrons =", [&](size_t at) {
+        return detail::CleanIntAt(text, at + std::strlen("no. of electrons ="));
+      });
     }
     default:
       return -1;

@@ -359,7 +359,8 @@ const char* kABBasis =
 
 std::string ABOutput(const std::string& coefLines) {
   return "Point group: C1\n" + SynthGeometry({{"C", 0, 0, 0}, {"H", 0, 0, 2}}) + SynthBasisTable() +
-         SynthHeader(1, -1.5) + coefLines + "\n" + SynthRunEnd();
+         " * Closed shell SCF calculation with     2 electrons in    1 orbitals.\n\n" + SynthHeader(1, -1.5) +
+         coefLines + "\n" + SynthRunEnd();
 }
 
 TEST(DiracRules, SubstMovingWholeAtomsAlsoPlacesTheSmallComponent) {

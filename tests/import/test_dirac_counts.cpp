@@ -1,9 +1,10 @@
 // What a DIRAC output states beside its spinors: the SCF's total energy, and the number of
 // electrons, which a closed-shell output prints several times (the SCF's "* Closed shell SCF
 // calculation with N electrons", the automatic occupation's "i.e. no. of electrons =", the
-// correlated step's "Number of electrons :", and the nuclear charges with the molecule's charge).
-// Checked against the numbers the real outputs print, on the outputs as they are and on copies
-// made here with one of those lines deleted or changed.
+// nuclear charges with the molecule's charge); a correlated step's "Number of electrons :" counts
+// only the electrons it correlates and is no total.  Checked against the numbers the real outputs
+// print, on the outputs as they are and on copies made here with one of those lines deleted or
+// changed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -45,17 +46,20 @@ struct TFixture {
   const char* Basis;  // "" where no basis file of the run is at hand (the output cannot be loaded)
   double Energy;      // "Total energy :" as the output prints it
   int Electrons;      // as the output states it
+  bool OtherTotals;   // the output also prints "no. of electrons =" and the nuclear charges
 };
 
 // Every DIRAC fixture; the energies and counts are copied from the outputs.
 const std::vector<TFixture>& Fixtures() {
   static const std::vector<TFixture> all = {
-      {"dirac23_scheme6_N2.out", "N_sto3g_uncontracted.basis.L", -107.72315554346288, 14},
-      {"methane.whitespace_mol.out", "CH4_sto3g_uncontracted.basis.L", -37.460336926707029, 10},
-      {"CO_CO.out", "CO_631g_uncontracted.basis.L", -112.69196608861731, 14},
-      {"F2_F2.out", "F_631g.basis.L", -198.51536583923647, 18},
-      {"dirac19_N2_N2.out", "", -108.77168398458645, 14},
-      {"x2c_uo2_238.out", "", -28188.131635077800, 106},
+      {"dirac23_scheme6_N2.out", "N_sto3g_uncontracted.basis.L", -107.72315554346288, 14, true},
+      {"methane.whitespace_mol.out", "CH4_sto3g_uncontracted.basis.L", -37.460336926707029, 10, true},
+      {"CO_CO.out", "CO_631g_uncontracted.basis.L", -112.69196608861731, 14, true},
+      {"F2_F2.out", "F_631g.basis.L", -198.51536583923647, 18, true},
+      {"dirac19_N2_N2.out", "", -108.77168398458645, 14, true},
+      {"x2c_uo2_238.out", "", -28188.131635077800, 106, true},
+      // FO-: the SCF's line is the only total; the correlated step freezes two core pairs
+      {"fo_anion_x2c_relcc_frozen_core.out", "FO_321g_uncontracted.basis.L", -173.30048523294320, 18, false},
   };
   return all;
 }
@@ -128,6 +132,7 @@ TEST(DiracEnergy, WithoutAReadableTotalEnergyNoneIsKnown) {
 TEST(DiracElectrons, EveryFixtureStatesItsCountInSeveralLines) {
   NEED_FIXTURES();
   for (const TFixture& f : Fixtures()) {
+    if (!f.OtherTotals) continue;
     SCOPED_TRACE(f.Output);
     const std::string text = ReadFileText(DiracFixture(f.Output));
     TTempDir dir("zt_dirac_count");
@@ -159,7 +164,7 @@ TEST(DiracElectrons, EveryFixtureStatesItsCountInSeveralLines) {
 TEST(DiracElectrons, WithoutTheClosedShellLineTheOtherCountsHoldTheOccupations) {
   NEED_FIXTURES();
   for (const TFixture& f : Fixtures()) {
-    if (*f.Basis == 0) continue;
+    if (*f.Basis == 0 || !f.OtherTotals) continue;
     SCOPED_TRACE(f.Output);
     const std::string text = ReadFileText(DiracFixture(f.Output));
     TTempDir dir("zt_dirac_count");
@@ -233,14 +238,68 @@ TEST(DiracElectrons, CountsThatDisagreeAreRefusedOrSaid) {
     EXPECT_TRUE(l->Warnings.empty()) << FirstOr(l->Warnings);
     EXPECT_EQ(l->Unit->MoList()->TotalNumberOfElectrons, 14);
   }
-  // Every line that states the count gone: nothing is known, and nothing changes.
+  // Every line that states the count gone: the spinors load, and that none is occupied is said
+  // (a run without electrons is no result a closed-shell output gives).
   std::string bare = WithoutLine(text, closed);
   for (const char* m : {"no. of electrons =", "Total charge of atoms ="}) bare = WithoutLine(bare, m);
   TTempDir dir("zt_dirac_count");
   auto l = LoadText(dir, co, bare);
   ASSERT_TRUE(l->Ok) << FirstOr(l->Errors);
-  EXPECT_TRUE(l->Warnings.empty()) << FirstOr(l->Warnings);
+  ASSERT_EQ(l->Warnings.size(), 1u);
+  EXPECT_NE(l->Warnings[0].find("The number of electrons was not found"), std::string::npos) << l->Warnings[0];
   EXPECT_EQ(l->Unit->MoList()->TotalNumberOfElectrons, 0);
+}
+
+// A correlated step counts only the electrons it correlates: with a frozen core its "Number of
+// electrons :" is below the SCF's total, and the file does not contradict itself.
+TEST(DiracElectrons, ACorrelatedStepsCountIsNoTotal) {
+  NEED_FIXTURES();
+  // The FO- output as DIRAC wrote it: 18 electrons in the SCF, 14 correlated.
+  const TFixture& fo = Fixtures()[6];
+  const std::string foText = ReadFileText(DiracFixture(fo.Output));
+  {
+    TTempDir dir("zt_dirac_count");
+    auto l = LoadText(dir, fo, foText);
+    ASSERT_TRUE(l->Ok) << FirstOr(l->Errors);
+    EXPECT_TRUE(l->Warnings.empty()) << FirstOr(l->Warnings);
+    EXPECT_EQ(l->Unit->MoList()->TotalNumberOfElectrons, 18);
+    EXPECT_EQ(l->Unit->MoList()->NumberOfAlphaOccOrbitals, 9);
+    EXPECT_EQ(l->Unit->ListingFacts.StatedElectrons, 18);
+    EXPECT_NEAR(l->Unit->MolEnergy, fo.Energy, 1e-12 * std::fabs(fo.Energy));
+  }
+  // Copies of the correlated runs among the other outputs with one core pair (and two) frozen:
+  // the same load and the same words as the output as written, with and without the SCF's line.
+  for (const TFixture& f : Fixtures()) {
+    if (*f.Basis == 0 || !f.OtherTotals) continue;
+    const std::string text = ReadFileText(DiracFixture(f.Output));
+    const std::string stated = "Number of electrons :                    " + std::to_string(f.Electrons);
+    if (text.find(stated) == std::string::npos) continue;
+    SCOPED_TRACE(f.Output);
+    TTempDir dir0("zt_dirac_count");
+    auto whole = LoadText(dir0, f, text);
+    ASSERT_TRUE(whole->Ok) << FirstOr(whole->Errors);
+    for (int frozen : {2, 4}) {
+      const std::string lowered = Replaced(text, stated, "Number of electrons :                    " +
+                                                             std::to_string(f.Electrons - frozen));
+      for (bool withScfLine : {true, false}) {
+        SCOPED_TRACE(std::to_string(frozen) + " frozen" + (withScfLine ? "" : ", without the SCF's line"));
+        TTempDir dir("zt_dirac_count");
+        auto l = LoadText(dir, f, withScfLine ? lowered : WithoutLine(lowered, "Closed shell SCF calculation with"));
+        ASSERT_TRUE(l->Ok) << FirstOr(l->Errors);
+        EXPECT_EQ(l->Warnings, whole->Warnings);
+        EXPECT_EQ(l->Unit->MoList()->TotalNumberOfElectrons, f.Electrons);
+      }
+    }
+  }
+  // The FO- output without its SCF line states no total: its 14 correlated electrons are not
+  // taken for one, and that the count was not found is said.
+  TTempDir dir("zt_dirac_count");
+  auto l = LoadText(dir, fo, WithoutLine(foText, "Closed shell SCF calculation with"));
+  ASSERT_TRUE(l->Ok) << FirstOr(l->Errors);
+  ASSERT_EQ(l->Warnings.size(), 1u) << FirstOr(l->Warnings);
+  EXPECT_NE(l->Warnings[0].find("The number of electrons was not found"), std::string::npos) << l->Warnings[0];
+  EXPECT_EQ(l->Unit->MoList()->TotalNumberOfElectrons, 0);
+  EXPECT_EQ(l->Unit->ListingFacts.StatedElectrons, -1);
 }
 
 }  // namespace
