@@ -973,7 +973,8 @@ TEST(DocumentFile, StoredCountsThatDisagreeEitherWayMarkTheDocumentDamaged) {
 #endif
 
 #ifdef ZT_HAVE_IMPORT
-// Every real output a reader loads, saved as a document and read back: no stored count disagrees.
+// Every real output a reader loads, saved as a document and read back: no stored count disagrees
+// (nor does a list hold more orbitals than the basis has functions).
 TEST(DocumentFile, DocumentsOfEveryReadableFixtureLoadWithoutAWord) {
   if (!Exists(Fixture("gamess/dvb_sp.out"))) GTEST_SKIP() << "fixtures absent";
   namespace fs = std::filesystem;
@@ -986,18 +987,35 @@ TEST(DocumentFile, DocumentsOfEveryReadableFixtureLoadWithoutAWord) {
   for (const auto& e : fs::recursive_directory_iterator(ZT_FIXTURES_DIR))
     if (e.is_regular_file()) files.push_back(fs::relative(e.path(), ZT_FIXTURES_DIR).generic_string());
   std::sort(files.begin(), files.end());
+  // DIRAC outputs are read with a large-component basis beside them (the test data's files); their
+  // spinors are listed against that basis, a layout of its own.
+  const std::map<std::string, std::string> diracBasis = {{"dirac/CO_CO.out", "CO_631g_uncontracted"},
+                                                         {"dirac/F2_F2.out", "F_631g"},
+                                                         {"dirac/dirac23_scheme6_N2.out", "N_sto3g_uncontracted"},
+                                                         {"dirac/methane.whitespace_mol.out", "CH4_sto3g_uncontracted"}};
   TTempDir dir;
-  int loaded = 0;
+  int loaded = 0, diracLoaded = 0;
   for (const std::string& rel : files) {
     const std::string folder = rel.substr(0, rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/'));
     if (!byFolder.count(folder)) continue;
     SCOPED_TRACE(rel);
+    std::string path = Fixture(rel);
+    const auto basis = diracBasis.find(rel);
+    if (basis != diracBasis.end()) {
+      const std::string beside = dir.File("dirac");
+      fs::create_directories(beside);
+      path = beside + "/" + fs::path(rel).filename().string();
+      fs::copy_file(Fixture(rel), path, fs::copy_options::overwrite_existing);
+      fs::copy_file(std::string(ZT_TEST_DATA_DIR) + "/import/dirac/" + basis->second + ".basis.L", beside + "/basis.L",
+                    fs::copy_options::overwrite_existing);
+    }
     std::vector<uint8_t> payload;
     {
       TCountingMessages importMessages;  // what the import says is not asked here
-      payload = ImportedPayload(dir, Fixture(rel), byFolder.at(folder));
+      payload = ImportedPayload(dir, path, byFolder.at(folder));
     }
     if (payload.empty()) continue;  // a file this reader refuses
+    if (basis != diracBasis.end()) ++diracLoaded;
     TCountingMessages messages;
     std::unique_ptr<TDocSetup> back;
     ASSERT_TRUE(LoadPayload(dir, payload, back));
@@ -1006,6 +1024,7 @@ TEST(DocumentFile, DocumentsOfEveryReadableFixtureLoadWithoutAWord) {
     ++loaded;
   }
   EXPECT_GT(loaded, 30);
+  EXPECT_EQ(diracLoaded, static_cast<int>(diracBasis.size()));
 }
 #endif
 
