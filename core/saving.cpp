@@ -240,17 +240,11 @@ void TSavingObjs::WriteParams(TMemoryStream& stream, TIOStream& sw) const {
     if (IsNeedToSave(p)) WriteChild(sw, *p);
 }
 
-namespace {
-
-// An item of the layout it was written in uses its block to the last byte; one that could not be
-// read whole, or of that layout and short of the end, sat in a block whose stated size is wrong.
-bool ItemBlockDamaged(const TSavingObj& item, const TMemoryStream& block, bool whole) {
+bool TSavingObjs::ItemBlockDamaged(const TSavingObj& item, const TMemoryStream& block, bool whole) {
   if (!whole) return true;
   const bool sameLayout = std::fabs(item.ReadVers - item.Version()) <= 0.005;
   return sameLayout && block.Position() != block.Size();
 }
-
-}  // namespace
 
 void TSavingObjs::ReadParams(TMemoryStream& stream, TIOStream& sw) {
   TSavingObj::ReadParams(stream, sw);

@@ -200,6 +200,10 @@ class TSavingObjs : public TSavingObj {
   // list whose items cannot be damaged alone overrides it; by default a failure inside an item
   // keeps what was read and goes unnoticed.
   virtual void ItemRead(const TSavingObj& item, const TMemoryStream& block, bool whole) {}
+  // Whether an item's block is damaged: it could not be read whole, or the item is of the layout
+  // it was written in and did not use its block to the last byte (the block's stated size is not
+  // what its content used).  An item of another layout may leave bytes it does not know.
+  static bool ItemBlockDamaged(const TSavingObj& item, const TMemoryStream& block, bool whole);
 };
 
 // Typed access on top of a list base.
