@@ -240,16 +240,26 @@ void TSavingObjs::WriteParams(TMemoryStream& stream, TIOStream& sw) const {
     if (IsNeedToSave(p)) WriteChild(sw, *p);
 }
 
+bool TSavingObjs::ItemBlockDamaged(const TSavingObj& item, const TMemoryStream& block, bool whole) {
+  if (!whole) return true;
+  const bool sameLayout = std::fabs(item.ReadVers - item.Version()) <= 0.005;
+  return sameLayout && block.Position() != block.Size();
+}
+
 void TSavingObjs::ReadParams(TMemoryStream& stream, TIOStream& sw) {
   TSavingObj::ReadParams(stream, sw);
+  LastRead = {};
   int32_t k = 0;
   // A negative count is damage, not an empty list.
   if (sw.ReadRaw(&k, 4) != 4 || k < 0) throw EReadError();
+  LastRead.Stated = k;
   for (int32_t i = 0; i < k; ++i) {
     auto block = sw.ReadChildBlock();  // a missing block ends the list
+    ++LastRead.Taken;
     auto item = CreateChild();
     if (!item) continue;  // a list that keeps no items of this kind skips the block
     const bool whole = item->GetFromStreamWhole(*block);
+    if (ItemBlockDamaged(*item, *block, whole)) ++LastRead.Damaged;
     ItemRead(*item, *block, whole);
     Add(item.release());
   }
@@ -281,15 +291,18 @@ void TSavingCollection::WriteParams(TMemoryStream& stream, TIOStream& sw) const 
 
 void TSavingCollection::ReadParams(TMemoryStream& stream, TIOStream& sw) {
   TSavingObj::ReadParams(stream, sw);
+  LastRead = {};
   int32_t k = 0;
   if (sw.ReadRaw(&k, 4) != 4) throw EReadError();
+  if (k >= 0) LastRead.Stated = k;
   for (int32_t i = 0; i < k; ++i) {
     std::string name;
     sw.Read(name);
     auto item = CreateChildByClassName(name);
     auto block = sw.ReadChildBlock();  // consumed even when the class is unknown
+    ++LastRead.Taken;
     if (!item) continue;
-    item->GetFromStreamAndFreeStream(std::move(block));
+    if (ItemBlockDamaged(*item, *block, item->GetFromStreamWhole(*block))) ++LastRead.Damaged;
     Add(item.release());
   }
 }

@@ -179,6 +179,19 @@ class TSavingObjs : public TSavingObj {
 
   const std::vector<TSavingObj*>& Items() const { return FItems; }
 
+  // What the last ReadParams of a stored list met (not stored): the count stated in front of the
+  // items (-1 when none could be read), the stored items it took (fewer than stated when the list
+  // ended early), and how many of those were damaged: a block that could not be read whole, or
+  // one an item of its own layout did not fill (its stated size is not what its content used).
+  // Nothing is judged here; a caller that asks clears the facts before the read, so that a list
+  // left unread by the version rule shows Stated -1.
+  struct TReadFacts {
+    int Stated = -1;
+    int Taken = 0;
+    int Damaged = 0;
+  };
+  TReadFacts LastRead;
+
  protected:
   std::vector<TSavingObj*> FItems;
   bool owns_;
@@ -187,6 +200,10 @@ class TSavingObjs : public TSavingObj {
   // list whose items cannot be damaged alone overrides it; by default a failure inside an item
   // keeps what was read and goes unnoticed.
   virtual void ItemRead(const TSavingObj& item, const TMemoryStream& block, bool whole) {}
+  // Whether an item's block is damaged: it could not be read whole, or the item is of the layout
+  // it was written in and did not use its block to the last byte (the block's stated size is not
+  // what its content used).  An item of another layout may leave bytes it does not know.
+  static bool ItemBlockDamaged(const TSavingObj& item, const TMemoryStream& block, bool whole);
 };
 
 // Typed access on top of a list base.

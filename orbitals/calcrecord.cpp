@@ -35,33 +35,44 @@ namespace {
 constexpr const char* kNTOSetClass = "TNaturalTransitionOrbitalsSet";
 constexpr const char* kAlphaMark = "(Alpha)";
 
-// A list's block: the header, the Int32 count, then one Int64 length + blob per atom.  A count
-// made smaller leaves the later atoms' blobs unread behind the ones read; they are counted when
-// the block holds nothing else.  `stated` and `stored` stay 0 when the count holds them all.
-void CountStoredAtoms(TMemoryStream& block, int read, int& stated, int& stored) {
+// The stored atom list against the atoms its read gave (`facts`, cleared before the read).  Its
+// block: the header, the Int32 count, then one Int64 length + blob per atom.  Walked by those
+// lengths, the blobs end exactly at the block's end when every length is right; the atoms the
+// block holds are then those blobs (a count made smaller leaves some unread behind the ones read,
+// one made larger ends the list early, cleanly).  Where the lengths do not lead to the end, what
+// the read took is what the list holds.  `stated` and `stored` stay 0 when the count agrees; the
+// answer is false when atoms were read only in part: an atom's block held less or more than the
+// atom (its stated size is wrong), or the list stopped before its count at bytes it could not
+// read.  A list left unread by the version rule is not judged.
+bool JudgeStoredAtoms(const TMemoryStream& block, const TSavingObjs::TReadFacts& facts, int& stated, int& stored) {
   stated = stored = 0;
-  const std::vector<uint8_t>& b = block.Bytes();
-  const int64_t size = static_cast<int64_t>(b.size());
-  int64_t at = 16;
-  int32_t count = 0;
-  if (size < at + 4) return;
-  std::memcpy(&count, b.data() + at, 4);
-  at += 4;
-  if (count < 0 || count != read) return;
+  if (facts.Stated < 0) return true;
+  const uint8_t* b = block.Memory();
+  const int64_t size = block.Size();
+  int64_t at = 16 + 4;
   int blobs = 0;
-  while (at < size) {
+  bool chained = size >= at;
+  while (chained && at < size) {
     int64_t n = 0;
-    if (size - at < 8) return;
-    std::memcpy(&n, b.data() + at, 8);
+    if (size - at < 8) {
+      chained = false;
+      break;
+    }
+    std::memcpy(&n, b + at, 8);
     at += 8;
-    if (n < 16 || n > size - at) return;
+    if (n < 16 || n > size - at) {
+      chained = false;
+      break;
+    }
     at += n;
     ++blobs;
   }
-  if (blobs > count) {
-    stated = count;
-    stored = blobs;
+  const int held = chained ? blobs : facts.Taken;
+  if (held != facts.Stated) {
+    stated = facts.Stated;
+    stored = held;
   }
+  return facts.Damaged == 0 && (facts.Taken >= facts.Stated || chained);
 }
 
 void ReadInt(TIOStream& sw, int& target) {
@@ -198,10 +209,14 @@ void TMoUnit::ReadParams(TMemoryStream& stream, TIOStream& sw) {
     // calculation must not pass for one stored without orbitals.  (A list of a newer layout,
     // left unread by the version rule, is no damage.)
     const bool orbitalsWhole = ReadChildWhole(sw, *FMoList);
+    // Atoms read only in part make the record damaged in the same way; a count that disagrees
+    // with the atoms stored is said by the container.
+    bool atomsWhole = true;
     {
       auto block = sw.ReadChildBlock();
+      FAtoms->LastRead = {};
       FAtoms->GetFromStream(*block);
-      CountStoredAtoms(*block, FAtoms->Count(), StatedAtoms, StoredAtoms);
+      atomsWhole = JudgeStoredAtoms(*block, FAtoms->LastRead, StatedAtoms, StoredAtoms);
     }
     if (IsVersionLower(v, 1.6)) {
       // Older layouts kept the coefficients in a matrix of their own: row k belongs to the
@@ -275,7 +290,7 @@ void TMoUnit::ReadParams(TMemoryStream& stream, TIOStream& sw) {
       const size_t at = LowerCase(FName).find(LowerCase(kAlphaMark));
       if (at != std::string::npos) FName.erase(at);
     }
-    if (!orbitalsWhole) throw EReadError();
+    if (!orbitalsWhole || !atomsWhole) throw EReadError();
   } catch (...) {
     finish();
     throw;

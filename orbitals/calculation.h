@@ -156,8 +156,8 @@ class TMoUnit : public TGraphicContainer {
   TRect ScreenRect;
   bool IsUHF = false;
   TListingFacts ListingFacts;          // what the file said of its listing (import only; not stored)
-  // Atoms stored after the count the stored atom list states (its last read; not stored):
-  // the count and the atoms the record holds, 0 and 0 when they agree.
+  // The count the stored atom list states against the atoms the record holds (its last read; not
+  // stored), in either direction; 0 and 0 when they agree.
   int StatedAtoms = 0;
   int StoredAtoms = 0;
 

@@ -133,7 +133,16 @@ std::vector<std::string> FindStoredCountDisagreements(const TMoUnit& unit) {
   if (labels > 0 && functions > 0 && labels != functions)
     found.push_back(IntToStr(labels) + " AO labels for " + IntToStr(functions) + " basis functions");
 
-  if (unit.StoredAtoms > unit.StatedAtoms)
+  // No listing holds more orbitals than the basis has functions: near-dependencies dropped and
+  // printed windows give fewer, which is no damage.  An orbital numbered above the basis size
+  // counts up to its number.  (Each half of a pair judges the orbitals it holds.)
+  if (const TCustomOrbitals* orbs = mo ? mo->ActiveOrbitals() : nullptr; orbs && mo->NumberOfBasisFunctions > 0) {
+    const int held = std::max(orbs->Count(), HighestOrbitalNumber(orbs));
+    if (held > mo->NumberOfBasisFunctions)
+      found.push_back(IntToStr(mo->NumberOfBasisFunctions) + " basis functions for " + IntToStr(held) + " orbitals");
+  }
+
+  if (unit.StoredAtoms != unit.StatedAtoms)
     found.push_back("the atom list states " + IntToStr(unit.StatedAtoms) + " atoms, it holds " +
                     IntToStr(unit.StoredAtoms));
   return found;

@@ -110,8 +110,10 @@ std::string FindCoefficientMismatch(const TMoUnit& unit);
 // disagrees ("the electron total is 0, the occupied orbitals hold 10"); empty when they agree.
 // Compared: the electron total with the electrons of the occupied counts (which the stored
 // occupations give) and of the orbitals below a listed window; the AO labels of the atoms with
-// the basis functions; the atoms the atom list states with those it holds.  A count that nothing
-// else states (no labels, no basis) is not judged.  Which of the two is right is not decided.
+// the basis functions; the basis functions with the orbitals listed (more orbitals than
+// functions); the atoms the atom list states with those it holds, in either direction.  A count
+// that nothing else states (no labels, no basis) is not judged.  Which of the two is right is not
+// decided.
 std::vector<std::string> FindStoredCountDisagreements(const TMoUnit& unit);
 
 // "Cannot compute <what>: <problem>." for a message box; `what` names the analysis.

@@ -326,8 +326,7 @@ void TCustomOrbitals::ItemRead(const TSavingObj& item, const TMemoryStream& bloc
   }
   // An orbital of this very layout fills its block: bytes left over mean a stored count that
   // is too small (a coefficient count of 0 then reads the coefficients as the occupation).
-  const bool sameLayout = std::fabs(item.ReadVers - item.Version()) <= 0.005;
-  if (sameLayout && block.Position() != block.Size()) FReadDamaged = true;
+  if (ItemBlockDamaged(item, block, whole)) FReadDamaged = true;
   const std::vector<uint8_t> head(block.Memory(), block.Memory() + kHead);
   if (FReadHead.empty())
     FReadHead = head;

@@ -520,6 +520,84 @@ TEST_F(SavingTest, ListReadingSurvivesDamagedItemsAndMissingBlocks) {
   g_freed.clear();
 }
 
+// What a list's read met, for a caller that judges its stored counts: the count stated, the
+// stored items taken and those among them whose block's stated size is wrong (the item could not
+// be read whole, or is of its own layout and did not fill it).  A count made larger or smaller
+// leaves the items whole; a byte count made larger leaves a byte unread in that item, and the list
+// then meets its next length in the wrong place and ends; an item of a newer layout that leaves
+// bytes it does not know is no damage.
+TEST_F(SavingTest, ListReadTellsTheStatedCountTheItemsTakenAndTheDamagedOnes) {
+  TSampleList src;
+  for (const char* name : {"a", "b", "c"}) src.Add(NewObj<TSample>(name));
+  const std::vector<uint8_t> bytes = src.GetInStream()->Bytes();
+  g_freed.clear();
+  const size_t second = 20 + 8 + static_cast<size_t>(src[0]->GetInStream()->Size());  // its Int64 length
+  const int64_t secondLen = src[1]->GetInStream()->Size();
+  auto setCount = [](std::vector<uint8_t>& b, int32_t n) { std::memcpy(b.data() + 16, &n, 4); };
+  auto setLength = [&](std::vector<uint8_t>& b, int64_t n) { std::memcpy(b.data() + second, &n, 8); };
+
+  struct TCase {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int stated, taken, damaged, count;
+  };
+  std::vector<TCase> cases;
+  cases.push_back({"intact", bytes, 3, 3, 0, 3});
+  {
+    auto b = bytes;
+    setCount(b, 4);
+    cases.push_back({"count one more", b, 4, 3, 0, 3});
+    setCount(b, 2);
+    cases.push_back({"count one fewer", b, 2, 2, 0, 2});
+  }
+  {
+    auto b = bytes;
+    setLength(b, secondLen + 1);
+    cases.push_back({"second item's byte count one more", b, 3, 2, 1, 2});
+    setLength(b, 10);  // not even the header
+    cases.push_back({"second item's byte count below its header", b, 3, 2, 1, 2});
+  }
+  {
+    // The second item written by a newer layout with a field this one does not know.
+    TSample newer("n");
+    newer.SetVersion(1.8);
+    auto blob = newer.GetInStream()->Bytes();
+    blob.insert(blob.end(), {1, 2, 3, 4});
+    std::vector<uint8_t> b(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(second));
+    const int64_t n = static_cast<int64_t>(blob.size());
+    b.insert(b.end(), reinterpret_cast<const uint8_t*>(&n), reinterpret_cast<const uint8_t*>(&n) + 8);
+    b.insert(b.end(), blob.begin(), blob.end());
+    b.insert(b.end(), bytes.begin() + static_cast<std::ptrdiff_t>(second + 8 + secondLen), bytes.end());
+    cases.push_back({"second item of a newer layout", b, 3, 3, 0, 3});
+  }
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMemoryStream ms(c.bytes);
+    TSampleList back;
+    back.GetFromStream(ms);
+    EXPECT_EQ(back.LastRead.Stated, c.stated);
+    EXPECT_EQ(back.LastRead.Taken, c.taken);
+    EXPECT_EQ(back.LastRead.Damaged, c.damaged);
+    EXPECT_EQ(back.Count(), c.count);
+  }
+
+  // A list whose stored minimum version is above its own is left unread by the version rule:
+  // the facts cleared before the read stay cleared.
+  auto tooNewBytes = bytes;
+  const double far = 9.0;
+  std::memcpy(tooNewBytes.data() + 8, &far, 8);
+  TMemoryStream tooNew(tooNewBytes);
+  TMemoryStream intact(bytes);
+  TSampleList list;
+  list.GetFromStream(intact);
+  ASSERT_EQ(list.LastRead.Stated, 3);
+  list.LastRead = {};
+  list.GetFromStream(tooNew);
+  EXPECT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.LastRead.Stated, -1);
+  g_freed.clear();
+}
+
 TEST_F(SavingTest, OwningListFreesFirstToLastAndCollectionLastToFirst) {
   {
     TSampleList list;

@@ -876,7 +876,105 @@ TEST(DocumentFile, StoredCountsThatDisagreeMarkTheDocumentDamaged) {
 }
 
 #ifdef ZT_HAVE_IMPORT
-// Every real output a reader loads, saved as a document and read back: no stored count disagrees.
+// Documents of real outputs with one stored count changed either way, each marked damaged with
+// the counts named on a line of the message:
+//  - the atom list's count one more or one fewer than the atoms it holds (every atom loads);
+//  - the byte count of an atom in the middle of the list one more or one fewer: the list meets the
+//    next atom's length in the wrong place and ends there, so the calculation holds the atoms up to
+//    that one, read in part;
+//  - the basis size one below the orbitals listed (outputs without coefficients among them, where
+//    nothing else states it), and one above the size it had where AO labels state it too.
+TEST(DocumentFile, StoredCountsThatDisagreeEitherWayMarkTheDocumentDamaged) {
+  if (!Exists(Fixture("qchem/dvb_td.out"))) GTEST_SKIP() << "fixtures absent";
+  const std::pair<const char*, int> outputs[] = {
+      {"qchem/dvb_td.out", kFileTypeQchem},        {"qchem/water_cis.out", kFileTypeQchem},
+      {"gamess/dvb_sp.out", kFileTypeGamess},      {"gamess/water_cis_saps.out", kFileTypeGamess},
+      {"gaussian/dvb_un_sp.log", kFileTypeGaussian}, {"gaussian/dvb_sp.out", kFileTypeGaussian},
+      {"nwchem/dvb_sp_hf.out", kFileTypeNWChem},   {"molden/molpro/nh3_molpro2012.molden", kFileTypeMolpro},
+      {"molden/orca/h2o.molden.input", kFileTypeORCA}};
+  TTempDir dir;
+  for (const auto& [rel, type] : outputs) {
+    SCOPED_TRACE(rel);
+    std::vector<uint8_t> payload;
+    {
+      TCountingMessages importMessages;
+      payload = ImportedPayload(dir, Fixture(rel), type);
+    }
+    ASSERT_FALSE(payload.empty());
+    std::unique_ptr<TDocSetup> intact;
+    {
+      TCountingMessages messages;
+      ASSERT_TRUE(LoadPayload(dir, payload, intact));
+      ASSERT_FALSE(intact->doc->LoadWasDamaged()) << messages.last;
+    }
+    const TMoUnit& unit = *intact->doc->WorkMo->ListOfMoUnit()->Get(0);
+    const TAtoms& atoms = *unit.LstOfAtoms();
+    const TMOList& mo = *unit.MoList();
+    const int n = atoms.Count();
+    ASSERT_GE(n, 3);
+    const int nbf = mo.NumberOfBasisFunctions;
+    int orbitals = mo.Count();
+    for (int i = 0; i < mo.Count(); ++i) orbitals = std::max(orbitals, mo.Get(i)->OrbitalID);
+    ASSERT_GT(nbf, 1);
+    const int middle = n / 2 - 1;  // an atom before the last: the list ends after it
+    const std::string atomList = "the atom list states ";
+
+    struct TCase {
+      std::string what;
+      size_t at;  // where the new value goes
+      int64_t value;
+      int width;  // 4 or 8 bytes
+      std::string said;
+      const char* head;  // the message's first line
+      int atomsLoaded;   // -1: not asked
+    };
+    const size_t count = FindStored(payload, atoms, 16);
+    const size_t length = FindStored(payload, *atoms.Get(middle), 0) - 8;
+    int64_t blob = 0;
+    std::memcpy(&blob, payload.data() + length, 8);
+    ASSERT_EQ(blob, atoms.Get(middle)->GetInStream()->Size());
+    const size_t basis = FindStored(payload, mo, 16 + 4 * 4);
+    const char* counts = TWorkMo::kCountsDisagreeMessage;
+    const char* inPart = TWorkMo::kDamagedMessage;
+    // Coefficients that no longer fit the basis size are damage of their own.
+    const char* basisHead = mo.Count() > 0 && mo.Get(0)->Size() > 0 ? inPart : counts;
+    std::vector<TCase> cases = {
+        {"atom count one more", count, n + 1, 4, atomList + std::to_string(n + 1) + " atoms, it holds " + std::to_string(n), counts, n},
+        {"atom count one fewer", count, n - 1, 4, atomList + std::to_string(n - 1) + " atoms, it holds " + std::to_string(n), counts, n - 1},
+        {"middle atom's byte count one fewer", length, blob - 1, 8,
+         atomList + std::to_string(n) + " atoms, it holds " + std::to_string(middle + 1), inPart, middle + 1},
+        {"middle atom's byte count one more", length, blob + 1, 8,
+         atomList + std::to_string(n) + " atoms, it holds " + std::to_string(middle + 1), inPart, middle + 1},
+        {"basis size below the orbitals", basis, orbitals - 1, 4,
+         std::to_string(orbitals - 1) + " basis functions for " + std::to_string(orbitals) + " orbitals", basisHead, -1}};
+    if (const int labels = atoms.TotalAOCount(); labels > 0)
+      cases.push_back({"basis size one more", basis, nbf + 1, 4,
+                       std::to_string(labels) + " AO labels for " + std::to_string(nbf + 1) + " basis functions", basisHead, -1});
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      std::vector<uint8_t> p = payload;
+      std::memcpy(p.data() + c.at, &c.value, static_cast<size_t>(c.width));
+      TCountingMessages messages;
+      std::unique_ptr<TDocSetup> back;
+      ASSERT_TRUE(LoadPayload(dir, p, back));
+      EXPECT_TRUE(back->doc->LoadWasDamaged());
+      EXPECT_EQ(messages.count, 1);
+      EXPECT_EQ(messages.last.substr(0, messages.last.find('\n')), c.head);
+      EXPECT_NE(messages.last.find("\nCalculation 1 (" + unit.Name() + "): " + c.said + "."), std::string::npos)
+          << messages.last;
+      const TListOfMoUnit& units = *back->doc->WorkMo->ListOfMoUnit();
+      ASSERT_EQ(units.Count(), intact->doc->WorkMo->ListOfMoUnit()->Count());
+      if (c.atomsLoaded >= 0) {
+        EXPECT_EQ(units.Get(0)->LstOfAtoms()->Count(), c.atomsLoaded);
+      }
+    }
+  }
+}
+#endif
+
+#ifdef ZT_HAVE_IMPORT
+// Every real output a reader loads, saved as a document and read back: no stored count disagrees
+// (nor does a list hold more orbitals than the basis has functions).
 TEST(DocumentFile, DocumentsOfEveryReadableFixtureLoadWithoutAWord) {
   if (!Exists(Fixture("gamess/dvb_sp.out"))) GTEST_SKIP() << "fixtures absent";
   namespace fs = std::filesystem;
@@ -889,18 +987,35 @@ TEST(DocumentFile, DocumentsOfEveryReadableFixtureLoadWithoutAWord) {
   for (const auto& e : fs::recursive_directory_iterator(ZT_FIXTURES_DIR))
     if (e.is_regular_file()) files.push_back(fs::relative(e.path(), ZT_FIXTURES_DIR).generic_string());
   std::sort(files.begin(), files.end());
+  // DIRAC outputs are read with a large-component basis beside them (the test data's files); their
+  // spinors are listed against that basis, a layout of its own.
+  const std::map<std::string, std::string> diracBasis = {{"dirac/CO_CO.out", "CO_631g_uncontracted"},
+                                                         {"dirac/F2_F2.out", "F_631g"},
+                                                         {"dirac/dirac23_scheme6_N2.out", "N_sto3g_uncontracted"},
+                                                         {"dirac/methane.whitespace_mol.out", "CH4_sto3g_uncontracted"}};
   TTempDir dir;
-  int loaded = 0;
+  int loaded = 0, diracLoaded = 0;
   for (const std::string& rel : files) {
     const std::string folder = rel.substr(0, rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/'));
     if (!byFolder.count(folder)) continue;
     SCOPED_TRACE(rel);
+    std::string path = Fixture(rel);
+    const auto basis = diracBasis.find(rel);
+    if (basis != diracBasis.end()) {
+      const std::string beside = dir.File("dirac");
+      fs::create_directories(beside);
+      path = beside + "/" + fs::path(rel).filename().string();
+      fs::copy_file(Fixture(rel), path, fs::copy_options::overwrite_existing);
+      fs::copy_file(std::string(ZT_TEST_DATA_DIR) + "/import/dirac/" + basis->second + ".basis.L", beside + "/basis.L",
+                    fs::copy_options::overwrite_existing);
+    }
     std::vector<uint8_t> payload;
     {
       TCountingMessages importMessages;  // what the import says is not asked here
-      payload = ImportedPayload(dir, Fixture(rel), byFolder.at(folder));
+      payload = ImportedPayload(dir, path, byFolder.at(folder));
     }
     if (payload.empty()) continue;  // a file this reader refuses
+    if (basis != diracBasis.end()) ++diracLoaded;
     TCountingMessages messages;
     std::unique_ptr<TDocSetup> back;
     ASSERT_TRUE(LoadPayload(dir, payload, back));
@@ -909,6 +1024,7 @@ TEST(DocumentFile, DocumentsOfEveryReadableFixtureLoadWithoutAWord) {
     ++loaded;
   }
   EXPECT_GT(loaded, 30);
+  EXPECT_EQ(diracLoaded, static_cast<int>(diracBasis.size()));
 }
 #endif
 
