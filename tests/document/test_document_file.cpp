@@ -992,6 +992,7 @@ TEST(DocumentFile, DocumentsOfEveryReadableFixtureLoadWithoutAWord) {
   const std::map<std::string, std::string> diracBasis = {{"dirac/CO_CO.out", "CO_631g_uncontracted"},
                                                          {"dirac/F2_F2.out", "F_631g"},
                                                          {"dirac/dirac23_scheme6_N2.out", "N_sto3g_uncontracted"},
+                                                         {"dirac/fo_anion_x2c_relcc_frozen_core.out", "FO_321g_uncontracted"},
                                                          {"dirac/methane.whitespace_mol.out", "CH4_sto3g_uncontracted"}};
   TTempDir dir;
   int loaded = 0, diracLoaded = 0;
