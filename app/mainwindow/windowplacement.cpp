@@ -179,13 +179,17 @@ QMargins TWindowPlacement::ExpectedFrameMargins(const QWidget& w) const {
   // still (on a busy machine long after the window is seen).  A dialog placed as if it had no
   // frame would come up with its title bar where its client was meant to be, and move a moment
   // later, under a click the user already aimed.  The same window manager frames the program's
-  // dialogs as it framed the main window.
+  // dialogs as it framed the main window, but for the handle that window managers draw along the
+  // bottom of a window the user can size (the main window's bottom edge is thicker than its
+  // sides): a dialog of a fixed size gets none, and its bottom edge is as thin as a side.
   if (!IsDialog(w) || (w.windowFlags() & Qt::FramelessWindowHint) || !FrameMarginsOf(w).isNull() || !main_ ||
       !main_->isVisible())
     return {};
-  const QMargins margins = FrameMarginsOf(*main_);
+  QMargins margins = FrameMarginsOf(*main_);
   const bool plausible = margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0;
-  return plausible ? margins : QMargins();
+  if (!plausible) return {};
+  if (w.minimumSize() == w.maximumSize()) margins.setBottom(std::min(margins.bottom(), margins.left()));
+  return margins;
 }
 
 void TWindowPlacement::Place(QWidget& w) {

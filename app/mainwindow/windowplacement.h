@@ -65,8 +65,9 @@ class TWindowPlacement : public QObject {
   QRect BarsBand() const;
   // Places a window that is being shown, by the rules above.
   void Place(QWidget& window);
-  // The margins the window manager's frame is going to add to a dialog it has not framed yet
-  // (none once framed, or where no frame is seen on the main window).
+  // The margins the window manager's frame is going to add to a dialog it has not framed yet:
+  // the main window's, with a bottom edge as thin as a side for a dialog of a fixed size (none
+  // once framed, or where no frame is seen on the main window).
   QMargins ExpectedFrameMargins(const QWidget& window) const;
   // The main window's start-up, from its first show: when the window manager has framed it (the
   // frame's extents are known; at once on a platform without a window manager), its frame is

@@ -10,6 +10,7 @@
 //   and borders included, and it and the tool windows it opens with stand at the same places,
 //   none over another, whenever the window manager framed it; from the first moment they are
 //   all seen they stand where they stay.
+// - The dialogs of a fixed size come up centred on the main window where they stay.
 // - The density window, which is modal, stands centred on the main window, on the screen and in
 //   front of every tool window and palette; its Export button takes a click, its Plot menu opens
 //   with Alt+P.
@@ -19,7 +20,9 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -521,6 +524,90 @@ TEST(ProcessWindows, TheWindowsOfTheStartComeUpWhereTheyStay) {
                                     << movedAt << " ms later at " << Describe(now[i]) << "; see " << stem << ".png";
       run.process.kill();
       run.process.waitForFinished(kDeadlineMs);
+    }
+  }
+}
+
+// The dialogs of a fixed size at their first opening, on a fresh screen under openbox: the
+// Molden generator selector (File > Open of a Molden file) and the energy range (Ctrl+R with a
+// document): each comes up where it stays, centred on the main window.  A window manager draws no
+// handle along the bottom of a window that cannot be sized, so such a dialog's frame is not the
+// main window's: placed as if it were, it comes up too high and moves once it is framed.
+TEST(ProcessWindows, DialogsOfAFixedSizeComeUpCentredWhereTheyStay) {
+  REQUIRE_PROCESS_TOOLS();
+  if (!HaveWindowManager() || QStandardPaths::findExecutable("xwininfo").isEmpty() ||
+      QStandardPaths::findExecutable("Xvfb").isEmpty())
+    GTEST_SKIP() << "needs Xvfb, openbox, xprop and xwininfo";
+  if (!HaveFixture("molden/orca/nh3_orca.molden") || !HaveFixture("gamess/water_mp2.out"))
+    GTEST_SKIP() << "fixtures absent";
+  // The frame of a dialog as soon as it is seen (looked for as often as the tools allow), and
+  // once it has kept its place for a while.
+  const auto firstAndSettled = [](const QString& pattern, QString& id, QRect& first, QRect& settled) {
+    if (!WaitUntil(
+            [&] {
+              const QStringList found = Windows(pattern);
+              if (!found.isEmpty()) id = found.first();
+              return !found.isEmpty();
+            },
+            kDeadlineMs, 10))
+      return false;
+    first = FrameOf(id, false);
+    int changes = 0;
+    return WaitUntilSteady([&] { return FrameOf(id, false); }, [](const QRect& r) { return !r.isEmpty(); }, settled,
+                           changes, 1000);
+  };
+  for (const ScreenSize& size : kScreens) {
+    SCOPED_TRACE(size.Name());
+    VirtualScreen screen(size.width, size.height);
+    ASSERT_TRUE(screen.Ok());
+    ProgramRun run({});
+    const QString main = WaitForWindow("^Zentoralis$");
+    ASSERT_FALSE(main.isEmpty()) << run.Output().toStdString();
+    QRect mainFrame;
+    int changes = 0;
+    ASSERT_TRUE(WaitUntilSteady([&] { return FrameOf(main, false); }, [](const QRect& r) { return !r.isEmpty(); },
+                                mainFrame, changes));
+    const struct {
+      const char* name;
+      const char* pattern;
+      std::function<bool()> open;
+    } dialogs[] = {
+        {"Molden generator selector", "^Select MOLDEN generator",
+         [&] { return OpenThroughTheFileDialog(main, QString::fromStdString(Fixture("molden/orca/nh3_orca.molden"))); }},
+        {"energy range", "^Select energy range",
+         [&] {
+           if (!OpenThroughTheFileDialog(main, QString::fromStdString(Fixture("gamess/water_mp2.out")))) return false;
+           // Once the load has ended: its document window is in front.
+           const QRect tools = SettledGeometry(ToolId("Tools"));
+           const QRect right = SettledGeometry(ToolId("Fragments contributions"));
+           TitleBar bar;
+           if (!DocumentInFront("windows_fixed_dialog_" + size.Name() + "_document.png", tools.right() + 1, right.left(),
+                                tools.top(), bar) ||
+               !FocusAndWait(main))
+             return false;
+           Keys({"ctrl+r"});
+           return true;
+         }},
+    };
+    for (const auto& d : dialogs) {
+      SCOPED_TRACE(d.name);
+      const std::string stem = "windows_fixed_dialog_" + size.Name() + "_" + std::string(d.name).substr(0, 6);
+      ASSERT_TRUE(d.open());
+      QString id;
+      QRect first, settled;
+      ASSERT_TRUE(firstAndSettled(d.pattern, id, first, settled)) << Shot(stem + "_missing.png").toStdString();
+      Shot(stem + ".png");
+      std::fprintf(stderr, "[process test] %s %s: first seen %s, then %s\n", size.Name().c_str(), d.name,
+                   Describe(first).c_str(), Describe(settled).c_str());
+      EXPECT_EQ(first, settled) << "first seen at " << Describe(first) << ", then at " << Describe(settled);
+      // Centred on the main window's frame (to the pixel that an odd difference of sizes leaves).
+      EXPECT_LE(std::abs(settled.center().x() - mainFrame.center().x()), 1)
+          << Describe(settled) << " on " << Describe(mainFrame);
+      EXPECT_LE(std::abs(settled.center().y() - mainFrame.center().y()), 1)
+          << Describe(settled) << " on " << Describe(mainFrame);
+      ASSERT_TRUE(FocusAndWait(id));
+      Keys({"Escape"});
+      ASSERT_TRUE(WaitForNoWindow(d.pattern));
     }
   }
 }
