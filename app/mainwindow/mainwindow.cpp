@@ -1164,8 +1164,14 @@ void TfrMain::FirstShow() {
     PlaceStartupTools();
     if (shown) return;
     shown = true;
+    // Not activated: they may come while the user already types into the main window or a
+    // dialog, and the window manager would give each the keyboard as it maps it.
     for (ToolWindowId id : tools)
-      if (QWidget* w = ToolWidget(id)) w->show();
+      if (QWidget* w = ToolWidget(id); w && !w->isVisible()) {
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        w->show();
+        w->setAttribute(Qt::WA_ShowWithoutActivating, false);
+      }
   });
   if (QWidget* z = ToolWidget(ToolWindowId::Zoom)) z->hide();
   SetAct(SIMPLE_SELECTION);

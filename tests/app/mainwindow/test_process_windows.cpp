@@ -563,10 +563,10 @@ TEST(ProcessWindows, DialogsOfAFixedSizeComeUpCentredWhereTheyStay) {
     ProgramRun run({});
     const QString main = WaitForWindow("^Zentoralis$");
     ASSERT_FALSE(main.isEmpty()) << run.Output().toStdString();
-    QRect mainFrame;
-    int changes = 0;
-    ASSERT_TRUE(WaitUntilSteady([&] { return FrameOf(main, false); }, [](const QRect& r) { return !r.isEmpty(); },
-                                mainFrame, changes));
+    // The start-up has ended once the tool windows it opens with are seen (they come only at the
+    // main window's final place).
+    ASSERT_FALSE(ToolId("Structure").isEmpty());
+    const QRect mainFrame = FrameOf(main, false);
     const struct {
       const char* name;
       const char* pattern;
