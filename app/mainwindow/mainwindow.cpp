@@ -1146,13 +1146,33 @@ HelpWindow* TfrMain::HelpViewer() const { return help_.data(); }
 void TfrMain::FirstShow() {
   if (firstShowDone_) return;
   firstShowDone_ = true;
-  for (ToolWindowId id :
-       {ToolWindowId::DrawTools, ToolWindowId::Contributions, ToolWindowId::AOContributions, ToolWindowId::Structure})
-    if (QWidget* w = ToolWidget(id)) w->show();
-  PlaceStartupTools();
-  // The window manager frames this window after it is mapped, on a busy machine long after; the
-  // tools are placed again from wherever that puts it, until it stands at its final place.
-  placement_->FollowStartup([this] { PlaceStartupTools(); });
+  // The window manager frames this window after it is mapped, on a busy machine long after, and
+  // the window then moves to its final place: the tools come only there (at once without a window
+  // manager), so that they never stand over the toolbar of a window about to move.  They are
+  // placed before they are shown, laid out first (the size a window's layout gives it at its show
+  // is the size it is placed with), so that the window manager maps each where it stays.  A
+  // window manager that draws no frame gets them at once and has them placed again while the
+  // window moves; a tool the user has closed meanwhile stays closed.
+  placement_->FollowStartup([this, shown = false]() mutable {
+    const ToolWindowId tools[] = {ToolWindowId::DrawTools, ToolWindowId::Contributions, ToolWindowId::AOContributions,
+                                  ToolWindowId::Structure};
+    for (ToolWindowId id : tools)
+      if (QWidget* w = ToolWidget(id); w && !w->isVisible()) {
+        w->ensurePolished();
+        if (w->layout()) w->layout()->activate();
+      }
+    PlaceStartupTools();
+    if (shown) return;
+    shown = true;
+    // Not activated: they may come while the user already types into the main window or a
+    // dialog, and the window manager would give each the keyboard as it maps it.
+    for (ToolWindowId id : tools)
+      if (QWidget* w = ToolWidget(id); w && !w->isVisible()) {
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        w->show();
+        w->setAttribute(Qt::WA_ShowWithoutActivating, false);
+      }
+  });
   if (QWidget* z = ToolWidget(ToolWindowId::Zoom)) z->hide();
   SetAct(SIMPLE_SELECTION);
   // The window is mapped after this show event: a box shown from here would come before it, and

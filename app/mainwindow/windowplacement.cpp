@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <QMoveEvent>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -178,13 +179,17 @@ QMargins TWindowPlacement::ExpectedFrameMargins(const QWidget& w) const {
   // still (on a busy machine long after the window is seen).  A dialog placed as if it had no
   // frame would come up with its title bar where its client was meant to be, and move a moment
   // later, under a click the user already aimed.  The same window manager frames the program's
-  // dialogs as it framed the main window.
+  // dialogs as it framed the main window, but for the handle that window managers draw along the
+  // bottom of a window the user can size (the main window's bottom edge is thicker than its
+  // sides): a dialog of a fixed size gets none, and its bottom edge is as thin as a side.
   if (!IsDialog(w) || (w.windowFlags() & Qt::FramelessWindowHint) || !FrameMarginsOf(w).isNull() || !main_ ||
       !main_->isVisible())
     return {};
-  const QMargins margins = FrameMarginsOf(*main_);
+  QMargins margins = FrameMarginsOf(*main_);
   const bool plausible = margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0;
-  return plausible ? margins : QMargins();
+  if (!plausible) return {};
+  if (w.minimumSize() == w.maximumSize()) margins.setBottom(std::min(margins.bottom(), margins.left()));
+  return margins;
 }
 
 void TWindowPlacement::Place(QWidget& w) {
@@ -252,13 +257,15 @@ bool FramesNever() {
 
 }  // namespace
 
-void TWindowPlacement::FollowStartup(std::function<void()> placeTools) {
-  placeStartupTools_ = std::move(placeTools);
+void TWindowPlacement::FollowStartup(std::function<void()> showTools) {
+  placeStartupTools_ = std::move(showTools);
   if (startupDone_) return;
   toolsPlacedAt_ = QRect();
   if (!startupFollowing_) {
     startupFollowing_ = true;
     startupClock_.start();
+    // Before the window manager has said anything, the window is where Qt created it.
+    if (main_) reported_ = main_->geometry();
     // The frame's extents come as a property of the window, which Qt reads when asked and which
     // no event announces: they are asked for until known.
     startupPoll_ = new QTimer(this);
@@ -307,23 +314,35 @@ void TWindowPlacement::StartupStep() {
         SetFrame(*w, FitInside(DockAtRight(*w, FrameOf(*w)), AvailableArea(*w)));
     }
   };
-  if (answerAwaited_ && sinceRequest_.elapsed() < kStartupAnswerMs && !timedOut) return;
-  answerAwaited_ = false;
+  if (answerAwaited_) {
+    // The window manager's confirmation of the place asked for ends the wait at once; without an
+    // answer the place is asked for again after a while.
+    if (reported_ != requested_ && sinceRequest_.elapsed() < kStartupAnswerMs && !timedOut) return;
+    answerAwaited_ = false;
+  }
   const QRect area = AvailableArea(*main_);
   const QRect frame = main_->geometry().marginsAdded(margins);
   const bool ownSize = main_->isMaximized() || main_->isFullScreen() || main_->isMinimized();
   if (framed && !ownSize && !area.isEmpty() && frame != area && startupRequests_ < kStartupRequests && !timedOut) {
     // The frame takes the whole available area: the client is that area less the frame's extents.
     ++startupRequests_;
-    main_->setGeometry(area.marginsRemoved(margins));
+    requested_ = area.marginsRemoved(margins);
+    main_->setGeometry(requested_);
     if (!never) {
       answerAwaited_ = true;
       sinceRequest_.start();
       return;
     }
   }
-  placeTools();
-  if (framed || timedOut) EndStartup();
+  if (framed || timedOut) {
+    placeTools();
+    EndStartup();
+  } else if (handle.isExposed()) {
+    // On the screen without a frame (a window manager frames a window before it shows it): one
+    // that draws none, or none at all.  The tools come now and follow the window while a frame
+    // may still come.
+    placeTools();
+  }
 }
 
 void TWindowPlacement::EndStartup() {
@@ -346,10 +365,13 @@ void TWindowPlacement::KeepToolsBelowBars() {
   if (bars.isEmpty()) return;
   std::vector<QWidget*> stacked;
   bool stackUnderBars = false;
+  std::vector<QWidget*> stackedShown;
   for (const QPointer<QWidget>& w : stack_) {
     if (!w) continue;
     stacked.push_back(w.data());
-    stackUnderBars = stackUnderBars || (w->isVisible() && FrameOf(*w).intersects(bars));
+    if (!w->isVisible()) continue;
+    stackedShown.push_back(w.data());
+    stackUnderBars = stackUnderBars || FrameOf(*w).intersects(bars);
   }
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || w->windowType() != Qt::Tool || IsDialog(*w)) continue;
@@ -359,7 +381,7 @@ void TWindowPlacement::KeepToolsBelowBars() {
     frame.moveTop(bars.bottom() + 1);
     SetFrame(*w, FitInside(frame, AvailableArea(*w)));
   }
-  if (stackUnderBars) StackTools(stacked, bars.bottom() + 1);
+  if (stackUnderBars) StackTools(stackedShown, bars.bottom() + 1);
 }
 
 void TWindowPlacement::StackTools(const std::vector<QWidget*>& tools, int top) {
@@ -367,7 +389,7 @@ void TWindowPlacement::StackTools(const std::vector<QWidget*>& tools, int top) {
   for (QWidget* w : tools)
     if (w) stack_.emplace_back(w);
   for (QWidget* w : tools) {
-    if (!w || !w->isVisible()) continue;
+    if (!w) continue;
     const QRect area = AvailableArea(*w);
     QRect frame = FrameOf(*w);
     frame.moveTop(top);
@@ -487,8 +509,16 @@ void TWindowPlacement::Regrown(QWidget& w) {
 }
 
 bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
-  if (!watched->isWidgetType()) return QObject::eventFilter(watched, event);
   const QEvent::Type type = event->type();
+  if (startupFollowing_ && !watched->isWidgetType() && main_ && watched == main_->windowHandle()) {
+    // The window manager's answers come to the main window's native window first: its place as
+    // the window manager has it (the widget hears only of a place that differs from the one it
+    // asked for), and its exposure (shown, framed or not).
+    if (event->spontaneous() && type == QEvent::Move) reported_.moveTopLeft(static_cast<QMoveEvent*>(event)->pos());
+    if (event->spontaneous() && type == QEvent::Resize) reported_.setSize(static_cast<QResizeEvent*>(event)->size());
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Expose) ScheduleStartupStep();
+  }
+  if (!watched->isWidgetType()) return QObject::eventFilter(watched, event);
   // A window sized by its grip is the user's to size.
   if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) && qobject_cast<QSizeGrip*>(watched))
     userSizing_ = type == QEvent::MouseButtonPress ? static_cast<QWidget*>(watched)->window() : nullptr;
@@ -551,8 +581,13 @@ bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
   if (w == main_) {
     // A window manager frames the window after it is shown, and how long that takes depends on
     // the machine's load: the start-up follows the window until its frame is known.
-    QTimer::singleShot(0, this, [this] { settled_ = true; });
-    if (!startupFollowing_ && !startupDone_) FollowStartup(placeStartupTools_);
+    // A main window that opens tools with it starts the following itself, from its own show
+    // (after this filter), so that its tools come with the start-up's end even where that end
+    // is at once; any other is followed from the next turn.
+    QTimer::singleShot(0, this, [this] {
+      settled_ = true;
+      if (!startupFollowing_ && !startupDone_) FollowStartup(placeStartupTools_);
+    });
     return QObject::eventFilter(watched, event);
   }
   // A window of the program that no window owns (the progress window, a box shown while no

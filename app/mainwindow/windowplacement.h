@@ -65,27 +65,32 @@ class TWindowPlacement : public QObject {
   QRect BarsBand() const;
   // Places a window that is being shown, by the rules above.
   void Place(QWidget& window);
-  // The margins the window manager's frame is going to add to a dialog it has not framed yet
-  // (none once framed, or where no frame is seen on the main window).
+  // The margins the window manager's frame is going to add to a dialog it has not framed yet:
+  // the main window's, with a bottom edge as thin as a side for a dialog of a fixed size (none
+  // once framed, or where no frame is seen on the main window).
   QMargins ExpectedFrameMargins(const QWidget& window) const;
   // The main window's start-up, from its first show: when the window manager has framed it (the
   // frame's extents are known; at once on a platform without a window manager), its frame is
-  // given the whole available area; `placeTools` runs whenever the main window's place has
-  // changed meanwhile and once more at its final place, so that the tool windows it opens with
-  // stand where that place puts them, whenever the window manager framed it and whatever it did
-  // with the place asked for before.  The start-up ends at that final place (or when no frame
-  // has come kStartupLimitMs after the show: a window manager that draws none).
-  void FollowStartup(std::function<void()> placeTools);
+  // given the whole available area.  `showTools` shows the tool windows the main window opens
+  // with, placed from its place: it runs once the window manager has confirmed that final place
+  // (or put the window elsewhere kStartupRequests times), so that they appear where they stay and
+  // never over the bars of a main window that is about to move.  A window manager that shows the
+  // window without a frame gets them as soon as the window is seen; they are placed again
+  // whenever its place changes until the start-up ends, at the final place or when no frame has
+  // come kStartupLimitMs after the show (a window manager that draws none).
+  void FollowStartup(std::function<void()> showTools);
   bool StartupFollowed() const { return startupDone_; }
   static constexpr int kStartupLimitMs = 30000;
   // How long the main window waits for the window manager's answer to the place it asked for
-  // before it asks again (a window manager that moved it elsewhere answers with that place).
+  // before it asks again.  The answer usually comes at once: the window manager's confirmation
+  // ends the wait, and so does a place of its own that differs from the one asked for.
   static constexpr int kStartupAnswerMs = 2000;
   static constexpr int kStartupRequests = 4;
-  // Stacks the tool windows from `top` down, in the column each stands in, 4 pixels apart; a
-  // window that would run past the bottom of the available area is made shorter (not below
-  // kShortestTool) or, failing that, goes beside the others.  The stack is kept: when the main
-  // window's frame later moves its bars, the stack is laid out again below them.
+  // Stacks the tool windows from `top` down, in the column each stands in, 4 pixels apart, shown
+  // or still hidden (so that they are shown where they stay); a window that would run past the
+  // bottom of the available area is made shorter (not below kShortestTool) or, failing that, goes
+  // beside the others.  The stack is kept: when the main window's frame later moves its bars, the
+  // shown ones are laid out again below them.
   void StackTools(const std::vector<QWidget*>& tools, int top);
   static constexpr int kShortestTool = 120;
   // How far from a side of the document area a tool window may stand and still be docked there.
@@ -126,6 +131,10 @@ class TWindowPlacement : public QObject {
   // The main window's start-up (FollowStartup).
   std::function<void()> placeStartupTools_;
   QTimer* startupPoll_ = nullptr;
+  // The place the main window asked the window manager for, and the last place the window
+  // manager gave it (its client rectangles): Qt moves the widget at the request already, and
+  // tells it nothing when the answer is the place asked for.
+  QRect requested_, reported_;
   QElapsedTimer startupClock_, sinceRequest_;
   bool startupFollowing_ = false, startupDone_ = false, startupQueued_ = false, answerAwaited_ = false;
   int startupRequests_ = 0;

@@ -8,7 +8,9 @@
 // - The layout of the windows is the same at every fresh start.
 // - At every fresh start on a fresh screen the main window's frame fills the screen, title bar
 //   and borders included, and it and the tool windows it opens with stand at the same places,
-//   none over another, whenever the window manager framed it.
+//   none over another, whenever the window manager framed it; from the first moment they are
+//   all seen they stand where they stay.
+// - The dialogs of a fixed size come up centred on the main window where they stay.
 // - The density window, which is modal, stands centred on the main window, on the screen and in
 //   front of every tool window and palette; its Export button takes a click, its Plot menu opens
 //   with Alt+P.
@@ -18,7 +20,9 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +114,23 @@ struct Layout {
 };
 
 QString ToolId(const QString& caption) { return WaitForWindow("^" + caption); }
+
+// The main window and the tool windows it opens with, by their captions.
+const char* const kStartWindows[] = {"Zentoralis", "Tools", "Fragments contributions", "MO composition", "Structure"};
+
+// The frames of the start's windows (`ids` in the order of kStartWindows): the main window's as
+// the window manager draws it (empty before it has framed it), the tool windows' their own.
+std::vector<QRect> StartPlaces(const std::vector<QString>& ids) {
+  std::vector<QRect> places;
+  for (const QString& id : ids) places.push_back(FrameOf(id, id != ids.front()));
+  return places;
+}
+
+std::string DescribePlaces(const std::vector<QRect>& places) {
+  std::string text;
+  for (size_t i = 0; i < places.size(); ++i) text += std::string(" ") + kStartWindows[i] + " " + Describe(places[i]) + ";";
+  return text;
+}
 
 // Waits until a screenshot shows the active document window's title bar, its buttons at its
 // right end, inside the band [left, right) of the rows `top` to `top` + 60: a document window in
@@ -389,7 +410,7 @@ TEST(ProcessWindows, EveryStartGivesTheMainWindowWholeAndOneLayout) {
     GTEST_SKIP() << "needs Xvfb, openbox, xprop and xwininfo";
   // More starts by hand: ZT_STARTS=8.
   const int starts = std::max(2, qEnvironmentVariableIntValue("ZT_STARTS"));
-  const char* kWindows[] = {"Zentoralis", "Tools", "Fragments contributions", "MO composition", "Structure"};
+  const auto& kWindows = kStartWindows;
   for (const ScreenSize& size : kScreens) {
     SCOPED_TRACE(size.Name());
     std::vector<std::vector<QRect>> layouts;
@@ -409,11 +430,7 @@ TEST(ProcessWindows, EveryStartGivesTheMainWindowWholeAndOneLayout) {
       std::vector<QRect> places;
       int changes = 0;
       const bool steady = WaitUntilSteady(
-          [&] {
-            std::vector<QRect> now;
-            for (const QString& id : ids) now.push_back(FrameOf(id, id != ids.front()));
-            return now;
-          },
+          [&] { return StartPlaces(ids); },
           [](const std::vector<QRect>& now) {
             return std::none_of(now.begin(), now.end(), [](const QRect& r) { return r.isEmpty(); });
           },
@@ -431,9 +448,7 @@ TEST(ProcessWindows, EveryStartGivesTheMainWindowWholeAndOneLayout) {
               << "; see " << shot;
       }
       // The places in the log, for the figures of a run by hand.
-      std::string line = "[process test] " + size.Name() + " start " + std::to_string(start) + ":";
-      for (size_t i = 0; i < places.size(); ++i) line += std::string(" ") + kWindows[i] + " " + Describe(places[i]) + ";";
-      std::fprintf(stderr, "%s\n", line.c_str());
+      std::fprintf(stderr, "[process test] %s start %d:%s\n", size.Name().c_str(), start, DescribePlaces(places).c_str());
       layouts.push_back(places);
       run.process.kill();
       run.process.waitForFinished(kDeadlineMs);
@@ -443,5 +458,156 @@ TEST(ProcessWindows, EveryStartGivesTheMainWindowWholeAndOneLayout) {
         EXPECT_EQ(layouts[start][i], layouts[0][i])
             << kWindows[i] << " at start " << start << ": " << Describe(layouts[start][i]) << ", at start 0: "
             << Describe(layouts[0][i]);
+  }
+}
+
+// Fresh starts of the program, each on a fresh screen with its own window manager: from the first
+// moment the main window and every tool window it opens with are all seen, each stands where it
+// stays.  A tool window shown at a place the main window's start-up later moves it from stands
+// meanwhile over the toolbar and takes a click aimed at Open.  The places are read as soon as all
+// the windows are seen, then every 100 ms for 10 s, which is longer than the start-up ever took
+// to move them.
+TEST(ProcessWindows, TheWindowsOfTheStartComeUpWhereTheyStay) {
+  REQUIRE_PROCESS_TOOLS();
+  if (!HaveWindowManager() || QStandardPaths::findExecutable("xwininfo").isEmpty() ||
+      QStandardPaths::findExecutable("Xvfb").isEmpty())
+    GTEST_SKIP() << "needs Xvfb, openbox, xprop and xwininfo";
+  constexpr int kWatchMs = 10000;
+  // More starts by hand: ZT_STARTS=8.
+  const int starts = std::max(2, qEnvironmentVariableIntValue("ZT_STARTS"));
+  for (const ScreenSize& size : kScreens) {
+    SCOPED_TRACE(size.Name());
+    for (int start = 0; start < starts; ++start) {
+      SCOPED_TRACE("start " + std::to_string(start));
+      VirtualScreen screen(size.width, size.height);
+      ASSERT_TRUE(screen.Ok());
+      QElapsedTimer sinceStart;
+      sinceStart.start();
+      ProgramRun run({});
+      // As often as the tools allow, until every window of the start is seen at once.
+      std::vector<QString> ids;
+      const bool seen = WaitUntil(
+          [&] {
+            ids.clear();
+            for (const char* caption : kStartWindows) {
+              const QStringList found = Windows(QStringLiteral("^") + caption + "$");
+              if (found.isEmpty()) return false;
+              ids.push_back(found.first());
+            }
+            return true;
+          },
+          kDeadlineMs, 10);
+      ASSERT_TRUE(seen) << run.Output().toStdString();
+      const std::vector<QRect> first = StartPlaces(ids);
+      const qint64 shownAfter = sinceStart.elapsed();
+      const std::string stem = "windows_first_seen_" + size.Name() + "_" + std::to_string(start);
+      Shot(stem + ".png");
+      std::fprintf(stderr, "[process test] %s start %d, all seen %lld ms after the start:%s\n", size.Name().c_str(),
+                   start, static_cast<long long>(shownAfter), DescribePlaces(first).c_str());
+      EXPECT_FALSE(first.front().isEmpty()) << "the main window was seen before it was framed";
+      // Watched for a while: every reading is the first.
+      QElapsedTimer watch;
+      watch.start();
+      std::vector<QRect> now = first;
+      qint64 movedAt = -1;
+      if (WaitUntil(
+              [&] {
+                now = StartPlaces(ids);
+                return now != first;
+              },
+              kWatchMs, 100)) {
+        movedAt = watch.elapsed();
+        Shot(stem + "_moved.png");
+      }
+      for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(now[i], first[i]) << kStartWindows[i] << " first seen at " << Describe(first[i]) << ", "
+                                    << movedAt << " ms later at " << Describe(now[i]) << "; see " << stem << ".png";
+      run.process.kill();
+      run.process.waitForFinished(kDeadlineMs);
+    }
+  }
+}
+
+// The dialogs of a fixed size at their first opening, on a fresh screen under openbox: the
+// Molden generator selector (File > Open of a Molden file) and the energy range (Ctrl+R with a
+// document): each comes up where it stays, centred on the main window.  A window manager draws no
+// handle along the bottom of a window that cannot be sized, so such a dialog's frame is not the
+// main window's: placed as if it were, it comes up too high and moves once it is framed.
+TEST(ProcessWindows, DialogsOfAFixedSizeComeUpCentredWhereTheyStay) {
+  REQUIRE_PROCESS_TOOLS();
+  if (!HaveWindowManager() || QStandardPaths::findExecutable("xwininfo").isEmpty() ||
+      QStandardPaths::findExecutable("Xvfb").isEmpty())
+    GTEST_SKIP() << "needs Xvfb, openbox, xprop and xwininfo";
+  if (!HaveFixture("molden/orca/nh3_orca.molden") || !HaveFixture("gamess/water_mp2.out"))
+    GTEST_SKIP() << "fixtures absent";
+  // The frame of a dialog as soon as it is seen (looked for as often as the tools allow), and
+  // once it has kept its place for a while.
+  const auto firstAndSettled = [](const QString& pattern, QString& id, QRect& first, QRect& settled) {
+    if (!WaitUntil(
+            [&] {
+              const QStringList found = Windows(pattern);
+              if (!found.isEmpty()) id = found.first();
+              return !found.isEmpty();
+            },
+            kDeadlineMs, 10))
+      return false;
+    first = FrameOf(id, false);
+    int changes = 0;
+    return WaitUntilSteady([&] { return FrameOf(id, false); }, [](const QRect& r) { return !r.isEmpty(); }, settled,
+                           changes, 1000);
+  };
+  for (const ScreenSize& size : kScreens) {
+    SCOPED_TRACE(size.Name());
+    VirtualScreen screen(size.width, size.height);
+    ASSERT_TRUE(screen.Ok());
+    ProgramRun run({});
+    const QString main = WaitForWindow("^Zentoralis$");
+    ASSERT_FALSE(main.isEmpty()) << run.Output().toStdString();
+    // The start-up has ended once the tool windows it opens with are seen (they come only at the
+    // main window's final place).
+    ASSERT_FALSE(ToolId("Structure").isEmpty());
+    const QRect mainFrame = FrameOf(main, false);
+    const struct {
+      const char* name;
+      const char* pattern;
+      std::function<bool()> open;
+    } dialogs[] = {
+        {"Molden generator selector", "^Select MOLDEN generator",
+         [&] { return OpenThroughTheFileDialog(main, QString::fromStdString(Fixture("molden/orca/nh3_orca.molden"))); }},
+        {"energy range", "^Select energy range",
+         [&] {
+           if (!OpenThroughTheFileDialog(main, QString::fromStdString(Fixture("gamess/water_mp2.out")))) return false;
+           // Once the load has ended: its document window is in front.
+           const QRect tools = SettledGeometry(ToolId("Tools"));
+           const QRect right = SettledGeometry(ToolId("Fragments contributions"));
+           TitleBar bar;
+           if (!DocumentInFront("windows_fixed_dialog_" + size.Name() + "_document.png", tools.right() + 1, right.left(),
+                                tools.top(), bar) ||
+               !FocusAndWait(main))
+             return false;
+           Keys({"ctrl+r"});
+           return true;
+         }},
+    };
+    for (const auto& d : dialogs) {
+      SCOPED_TRACE(d.name);
+      const std::string stem = "windows_fixed_dialog_" + size.Name() + "_" + std::string(d.name).substr(0, 6);
+      ASSERT_TRUE(d.open());
+      QString id;
+      QRect first, settled;
+      ASSERT_TRUE(firstAndSettled(d.pattern, id, first, settled)) << Shot(stem + "_missing.png").toStdString();
+      Shot(stem + ".png");
+      std::fprintf(stderr, "[process test] %s %s: first seen %s, then %s\n", size.Name().c_str(), d.name,
+                   Describe(first).c_str(), Describe(settled).c_str());
+      EXPECT_EQ(first, settled) << "first seen at " << Describe(first) << ", then at " << Describe(settled);
+      // Centred on the main window's frame (to the pixel that an odd difference of sizes leaves).
+      EXPECT_LE(std::abs(settled.center().x() - mainFrame.center().x()), 1)
+          << Describe(settled) << " on " << Describe(mainFrame);
+      EXPECT_LE(std::abs(settled.center().y() - mainFrame.center().y()), 1)
+          << Describe(settled) << " on " << Describe(mainFrame);
+      ASSERT_TRUE(FocusAndWait(id));
+      Keys({"Escape"});
+      ASSERT_TRUE(WaitForNoWindow(d.pattern));
+    }
   }
 }
