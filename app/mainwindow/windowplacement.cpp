@@ -265,7 +265,10 @@ void TWindowPlacement::FollowStartup(std::function<void()> showTools) {
     startupFollowing_ = true;
     startupClock_.start();
     // Before the window manager has said anything, the window is where Qt created it.
-    if (main_) reported_ = main_->geometry();
+    if (main_) {
+      reported_ = main_->geometry();
+      mainHandle_ = main_->windowHandle();
+    }
     // The frame's extents come as a property of the window, which Qt reads when asked and which
     // no event announces: they are asked for until known.
     startupPoll_ = new QTimer(this);
@@ -292,6 +295,7 @@ void TWindowPlacement::StartupStep() {
   if (!startupFollowing_ || !main_) return;
   if (!main_->isVisible() || !main_->windowHandle()) return;  // the poll comes back
   QWindow& handle = *main_->windowHandle();
+  mainHandle_ = &handle;
   const bool never = FramesNever();
   const QMargins margins = handle.frameMargins();
   const bool framed = never || !margins.isNull();
@@ -348,6 +352,7 @@ void TWindowPlacement::StartupStep() {
 void TWindowPlacement::EndStartup() {
   startupFollowing_ = false;
   startupDone_ = true;
+  mainHandle_ = nullptr;
   if (startupPoll_) {
     startupPoll_->stop();
     startupPoll_->deleteLater();
@@ -510,7 +515,9 @@ void TWindowPlacement::Regrown(QWidget& w) {
 
 bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (startupFollowing_ && !watched->isWidgetType() && main_ && watched == main_->windowHandle()) {
+  // (The native window is only compared: the main window may be coming apart, and then it is no
+  // longer a main window to ask for its native window.)
+  if (startupFollowing_ && mainHandle_ && watched == mainHandle_) {
     // The window manager's answers come to the main window's native window first: its place as
     // the window manager has it (the widget hears only of a place that differs from the one it
     // asked for), and its exposure (shown, framed or not).

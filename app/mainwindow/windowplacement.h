@@ -135,6 +135,7 @@ class TWindowPlacement : public QObject {
   // manager gave it (its client rectangles): Qt moves the widget at the request already, and
   // tells it nothing when the answer is the place asked for.
   QRect requested_, reported_;
+  const QObject* mainHandle_ = nullptr;  // the main window's native window while it starts
   QElapsedTimer startupClock_, sinceRequest_;
   bool startupFollowing_ = false, startupDone_ = false, startupQueued_ = false, answerAwaited_ = false;
   int startupRequests_ = 0;
