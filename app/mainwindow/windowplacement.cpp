@@ -368,19 +368,16 @@ void TWindowPlacement::KeepToolsBelowBars() {
   // that moving one down does not put it over the next.
   const QRect bars = BarsBand();
   if (bars.isEmpty()) return;
-  std::vector<QWidget*> stacked;
   bool stackUnderBars = false;
   std::vector<QWidget*> stackedShown;
   for (const QPointer<QWidget>& w : stack_) {
-    if (!w) continue;
-    stacked.push_back(w.data());
-    if (!w->isVisible()) continue;
+    if (!w || !w->isVisible()) continue;
     stackedShown.push_back(w.data());
     stackUnderBars = stackUnderBars || FrameOf(*w).intersects(bars);
   }
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || w->windowType() != Qt::Tool || IsDialog(*w)) continue;
-    if (std::find(stacked.begin(), stacked.end(), w) != stacked.end()) continue;
+    if (std::find(stackedShown.begin(), stackedShown.end(), w) != stackedShown.end()) continue;
     QRect frame = FrameOf(*w);
     if (!frame.intersects(bars)) continue;
     frame.moveTop(bars.bottom() + 1);
