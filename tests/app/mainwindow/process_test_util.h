@@ -511,3 +511,12 @@ inline std::string WriteDvbDocument(const std::string& name, const std::function
     std::string missing_;                                                                        \
     if (!zt::proctest::HaveTools(missing_)) GTEST_SKIP() << "missing tools: " << missing_;       \
   } while (0)
+
+// A test that starts the program on screens of its own, each with a window manager.
+#define REQUIRE_FRESH_SCREENS()                                                                   \
+  do {                                                                                           \
+    REQUIRE_PROCESS_TOOLS();                                                                     \
+    if (!zt::proctest::HaveWindowManager() || QStandardPaths::findExecutable("xwininfo").isEmpty() || \
+        QStandardPaths::findExecutable("Xvfb").isEmpty())                                        \
+      GTEST_SKIP() << "needs Xvfb, openbox, xprop and xwininfo";                                 \
+  } while (0)

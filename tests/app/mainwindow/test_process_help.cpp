@@ -95,10 +95,7 @@ bool CloseHelp(const QString& help) {
 }  // namespace
 
 TEST(ProcessHelp, HelpOpensInFrontActiveAndWholeFromTheDensityWindowAndBesideTheDockedSpectrum) {
-  REQUIRE_PROCESS_TOOLS();
-  if (!HaveWindowManager() || QStandardPaths::findExecutable("xwininfo").isEmpty() ||
-      QStandardPaths::findExecutable("Xvfb").isEmpty())
-    GTEST_SKIP() << "needs Xvfb, openbox, xprop and xwininfo";
+  REQUIRE_FRESH_SCREENS();
   if (!HaveFixture("gamess/dvb_td.out")) GTEST_SKIP() << "fixture absent";
   for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
     const std::string stem = QString("help_%1x%2").arg(size.width()).arg(size.height()).toStdString();

@@ -188,10 +188,7 @@ bool ShownAboveMain(const QString& id, const QString& main) {
 // starts the output with states alone gives the same.  Five fresh starts at each screen size give
 // the same places of the tool windows, the spectrum window docked against those at the right.
 TEST(ProcessWindows, DocumentsOpenInsideTheAreaTheDockedSpectrumLeaves) {
-  REQUIRE_PROCESS_TOOLS();
-  if (!HaveWindowManager() || QStandardPaths::findExecutable("xwininfo").isEmpty() ||
-      QStandardPaths::findExecutable("Xvfb").isEmpty())
-    GTEST_SKIP() << "needs Xvfb, openbox, xprop and xwininfo";
+  REQUIRE_FRESH_SCREENS();
   if (!HaveFixture("gamess/water_mp2.out") || !HaveFixture("gamess/dvb_td.out")) GTEST_SKIP() << "fixtures absent";
   constexpr int kStarts = 5;
   constexpr int kTolerance = 4;  // pixels a real screen may differ by
@@ -260,10 +257,7 @@ TEST(ProcessWindows, DocumentsOpenInsideTheAreaTheDockedSpectrumLeaves) {
 // on the main window, and in front of every other window of the program that it meets; a click on its Export button
 // opens the export dialog, and Alt+P opens its Plot menu, whose first command is Export.
 TEST(ProcessWindows, DensityWindowStandsInFrontOfTheToolWindows) {
-  REQUIRE_PROCESS_TOOLS();
-  if (!HaveWindowManager() || QStandardPaths::findExecutable("xwininfo").isEmpty() ||
-      QStandardPaths::findExecutable("Xvfb").isEmpty())
-    GTEST_SKIP() << "needs Xvfb, openbox, xprop and xwininfo";
+  REQUIRE_FRESH_SCREENS();
   if (!HaveFixture("gamess/water_mp2.out") || !HaveFixture("gamess/dvb_td.out")) GTEST_SKIP() << "fixtures absent";
   for (const ScreenSize& size : kScreens) {
     SCOPED_TRACE(size.Name());
@@ -340,10 +334,7 @@ TEST(ProcessWindows, DensityWindowStandsInFrontOfTheToolWindows) {
 // beside it: each lies on the screen in front of every window of the program it meets, and the
 // tool windows stay shown above the main window while it is up (a modal window hides nothing).
 TEST(ProcessWindows, ModalAnalysisWindowsStandInFrontAndHideNoToolWindow) {
-  REQUIRE_PROCESS_TOOLS();
-  if (!HaveWindowManager() || QStandardPaths::findExecutable("xwininfo").isEmpty() ||
-      QStandardPaths::findExecutable("Xvfb").isEmpty())
-    GTEST_SKIP() << "needs Xvfb, openbox, xprop and xwininfo";
+  REQUIRE_FRESH_SCREENS();
   if (!HaveFixture("gamess/water_mp2.out")) GTEST_SKIP() << "fixture absent";
   // The window's caption and how many times Down moves from the first command of the Tools menu
   // to its command.
@@ -404,10 +395,7 @@ TEST(ProcessWindows, ModalAnalysisWindowsStandInFrontAndHideNoToolWindow) {
 // every start; the main window and the four tool windows it opens with stand at one set of
 // places at every start, and no tool window covers another.
 TEST(ProcessWindows, EveryStartGivesTheMainWindowWholeAndOneLayout) {
-  REQUIRE_PROCESS_TOOLS();
-  if (!HaveWindowManager() || QStandardPaths::findExecutable("xwininfo").isEmpty() ||
-      QStandardPaths::findExecutable("Xvfb").isEmpty())
-    GTEST_SKIP() << "needs Xvfb, openbox, xprop and xwininfo";
+  REQUIRE_FRESH_SCREENS();
   // More starts by hand: ZT_STARTS=8.
   const int starts = std::max(2, qEnvironmentVariableIntValue("ZT_STARTS"));
   const auto& kWindows = kStartWindows;
@@ -468,10 +456,7 @@ TEST(ProcessWindows, EveryStartGivesTheMainWindowWholeAndOneLayout) {
 // the windows are seen, then every 100 ms for 10 s, which is longer than the start-up ever took
 // to move them.
 TEST(ProcessWindows, TheWindowsOfTheStartComeUpWhereTheyStay) {
-  REQUIRE_PROCESS_TOOLS();
-  if (!HaveWindowManager() || QStandardPaths::findExecutable("xwininfo").isEmpty() ||
-      QStandardPaths::findExecutable("Xvfb").isEmpty())
-    GTEST_SKIP() << "needs Xvfb, openbox, xprop and xwininfo";
+  REQUIRE_FRESH_SCREENS();
   constexpr int kWatchMs = 10000;
   // More starts by hand: ZT_STARTS=8.
   const int starts = std::max(2, qEnvironmentVariableIntValue("ZT_STARTS"));
@@ -534,10 +519,7 @@ TEST(ProcessWindows, TheWindowsOfTheStartComeUpWhereTheyStay) {
 // handle along the bottom of a window that cannot be sized, so such a dialog's frame is not the
 // main window's: placed as if it were, it comes up too high and moves once it is framed.
 TEST(ProcessWindows, DialogsOfAFixedSizeComeUpCentredWhereTheyStay) {
-  REQUIRE_PROCESS_TOOLS();
-  if (!HaveWindowManager() || QStandardPaths::findExecutable("xwininfo").isEmpty() ||
-      QStandardPaths::findExecutable("Xvfb").isEmpty())
-    GTEST_SKIP() << "needs Xvfb, openbox, xprop and xwininfo";
+  REQUIRE_FRESH_SCREENS();
   if (!HaveFixture("molden/orca/nh3_orca.molden") || !HaveFixture("gamess/water_mp2.out"))
     GTEST_SKIP() << "fixtures absent";
   // The frame of a dialog as soon as it is seen (looked for as often as the tools allow), and
